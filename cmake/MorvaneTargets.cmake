@@ -1,0 +1,53 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+# A deliverable (shared library or program) finds the project's libraries beside itself or in
+# ../lib, so build/bin/morvane runs from any folder without LD_LIBRARY_PATH.
+function(morvane_deliverable target)
+  set_target_properties(${target} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN/../lib:$ORIGIN")
+endfunction()
+
+# morvane_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...])
+# One GoogleTest executable; every TEST in it becomes its own CTest test, so each runs in a
+# process of its own (the libraries keep per-process state).
+function(morvane_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${T_NAME} PRIVATE
+    MORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    MORVANE_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
+    MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+endfunction()
+
+# morvane_fuzz_target(NAME name SOURCES ... LIBS ... [CORPUS dir])
+# The same source serves two builds. With MORVANE_FUZZ (clang) it is a libFuzzer binary in
+# build/fuzz; otherwise a replay program that feeds every file of its seed corpus through
+# the target, registered as a test, so the seeds are checked on every build.
+function(morvane_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(MORVANE_FUZZ)
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${F_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+    if(F_CORPUS)
+      add_test(NAME ${F_NAME}.seeds COMMAND ${F_NAME} ${F_CORPUS})
+    endif()
+  endif()
+  if(F_CORPUS)
+    set_property(TARGET ${F_NAME} PROPERTY MORVANE_CORPUS ${F_CORPUS})
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${F_NAME} ${F_CORPUS}\n")
+  else()
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${F_NAME} -\n")
+  endif()
+endfunction()

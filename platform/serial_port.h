@@ -1,0 +1,72 @@
+#pragma once
+// A serial port on termios. Names of the form "COM<n>" map to the device named by the
+// environment variable COM<n>_DEVICE when it is set, else to /dev/ttyS<n-1>; any other name
+// that starts with "/" is taken as a device path.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/api.h"
+#include "platform/clock.h"
+
+namespace platform {
+
+enum class Parity { None, Odd, Even, Mark, Space };
+
+struct SerialSettings {
+    int baud = 9600;          // any standard rate from 50 to 4000000
+    int dataBits = 8;         // 5 to 8
+    Parity parity = Parity::None;
+    int stopBits = 1;         // 1 or 2
+    bool hardwareFlow = false;  // RTS/CTS
+};
+
+class PLATFORM_API SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // "COM3" -> $COM3_DEVICE or /dev/ttyS2; "/dev/x" -> "/dev/x"; anything else -> "".
+    static std::string ResolveDevice(const std::string& name);
+
+    // Opens for exclusive use (TIOCEXCL plus an advisory lock, so a second opener in this or
+    // another process fails), raw mode, the given settings. On failure returns false and
+    // leaves a readable reason in LastError().
+    bool Open(const std::string& name, const SerialSettings& settings);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    bool Configure(const SerialSettings& settings);  // change settings of an open port
+    const SerialSettings& Settings() const { return settings_; }
+
+    // Writes all bytes within `timeout` ms: returns the count written (all of them), or -1 on
+    // an error or when the time ran out before everything was written.
+    int Write(std::span<const uint8_t> bytes, Millis timeout);
+    // Reads what arrives within `timeout` ms, at most into.size() bytes: returns the count
+    // (0 when nothing came in time) or -1 on an error (port closed, line hung up).
+    int Read(std::span<uint8_t> into, Millis timeout);
+    // Bytes waiting to be read now, without blocking.
+    int Available() const;
+
+    bool SetDtr(bool on);   // best effort: a pseudo-terminal has no modem lines
+    bool SetRts(bool on);
+    void Purge();           // drop unread input and unsent output
+    bool Drain(Millis timeout);  // wait until the output has left
+
+    int Fd() const { return fd_; }
+    const std::string& LastError() const { return lastError_; }
+    const std::string& DevicePath() const { return device_; }
+
+private:
+    int fd_ = -1;
+    SerialSettings settings_;
+    std::string device_;
+    std::string lastError_;
+};
+
+// True when `baud` is a rate termios can set.
+PLATFORM_API bool IsSupportedBaud(int baud);
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// A temporary folder for one test, removed with everything in it when the test ends, and a
+// guard that makes it the working folder (the libraries write their logs there).
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class WorkingDir {
+public:
+    explicit WorkingDir(const std::filesystem::path& dir);
+    ~WorkingDir();
+    WorkingDir(const WorkingDir&) = delete;
+    WorkingDir& operator=(const WorkingDir&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+// The whole content of a file as bytes; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
+}  // namespace testsupport
