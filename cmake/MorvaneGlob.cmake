@@ -1,9 +1,14 @@
-# morvane_glob_library(name STATIC|SHARED dir [EXCLUDE regex]) : a library made of every
-# .cpp in `dir` (not recursive) except those matching the regex. Nothing is made while the
-# folder holds no source yet, so a module can join the build file by file.
+# morvane_glob_library(name STATIC|SHARED dir [RECURSE] [EXCLUDE regex]) : a library made of
+# every .cpp in `dir` (and its subfolders with RECURSE) except those matching the regex.
+# Nothing is made while the folder holds no source yet, so a module can join the build file
+# by file.
 function(morvane_glob_library name kind dir)
-  cmake_parse_arguments(G "" "EXCLUDE" "" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(G "RECURSE" "EXCLUDE" "" ${ARGN})
+  if(G_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   if(G_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${G_EXCLUDE}")
   endif()
