@@ -6,40 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "pos/session.h"
+#include "pos/settings.h"
+
 namespace pos {
 
-// Error numbers the library raises itself; the others arrive from the terminal.
+// Error numbers this part of the library raises (the frame codec, links and session name
+// theirs in frame.h, link.h and session.h).
 enum : int {
     kErrNone = 0,
-    kErrBadCrc = 1,
-    kErrBadSize = 2,
-    kErrTooLarge = 4,
-    kErrTimeout = 6,
-    kErrUnknownPacket = 7,
-    kErrUnknownItem = 8,
-    kErrNoDevice = 9,
-    kErrImpossible = 10,
-    kErrAbortiveEot = 13,
-    kErrBusy = 14,
-    kErrUserBreak = 16,
-    kErrWritePort = 17,
-    kErrIncorrectAnswer = 19,
-    kErrLightCrc = 21,
-    kErrTcpSocket = 24,
-    kErrPosNotFound = 25,
-    kErrDeviceAborted = 26,
-    kErrServerUnstable = 28,
-    kErrModemNoAnswer = 30,
     kErrLogoFile = 31,
-    kErrModemUnavailable = 33,
-    kErrTcpIncomplete = 35,
-    kErrTcpNumber = 36,
-    kErrOpenSerial = 51,
-    kErrSetTimeouts = 52,
-    kErrSwSerial = 54,
-    kErrHwSerial = 55,
     kErrBinFile = 72,
-    kErrSynchronize = 76,
     kErrStoreRawMissing = 151,
     kErrJournalWrite = 700,
     kErrJournalCreate = 701,
@@ -63,11 +40,8 @@ std::string ErrorTableText(int code, int language);
 int ErrorTableRows();
 int ErrorTableCode(int row);
 
-// The last error of the process (0 none).
-int LastError();
-void SetLastError(int code);
-
-// One detail text that describes the most recent failure more closely.
+// The detail text of the most recent failure, process-wide: set by the links, the session
+// and the journal store, read with the error's text.
 void SetErrorDetail(int code, std::string text);
 // The detail when `code` is its code (it stays); otherwise the detail is dropped and "" returned.
 std::string TakeErrorDetail(int code);
@@ -81,60 +55,62 @@ public:
     virtual std::string IndexText() = 0;   // as POS_GetIndex gives it (with its side effect)
 };
 
-class CPosLog {
+// The communication log of the session: last error, error lines, traces, the terminal's
+// reported error. Files that cannot be opened are skipped; logging never changes the outcome
+// of an exchange.
+class CPosLog : public SessionLog {
 public:
-    CPosLog();
+    explicit CPosLog(const CPosConfig& config);
 
     void SetContext(LogContext* context) { context_ = context; }
 
-    // Records `code` as the last error (always with replace, else only when none is set) and
+    int LastError() const override;
+    void SetLastError(int code) override;
+    // Records `code` as the last error (with replace always, else only when none is set) and
     // writes its error line.
-    void LogError(int code, bool replace);
+    void LogError(int code, bool replace) override;
     // Takes over the payload of an ERR or LOG packet from the terminal.
-    void LogTerminalError(std::string_view payload);
-    // POS_ErrorText.
-    std::string ErrorText(int code);
-    // The terminal's remembered error; cleared when an exchange begins.
-    void ClearTerminalError();
+    void LogTerminalError(const Bytes& payload) override;
+    void ClearTerminalError() override;
     int TerminalErrorCode() const { return terminalCode_; }
+    void SetErrorDetail(int code, const std::string& text) override;
+    // POS_ErrorText: the terminal's text for the code it last reported, else the table text
+    // of LANGUAGE followed by the detail of that code.
+    std::string ErrorText(int code) override;
 
-    void RestartStopwatch();
+    void RestartStopwatch() override;
     // " (%4d)" of the milliseconds since the last restart; restarts the stopwatch.
     std::string ElapsedText();
 
-    // Packet trace of a frame sent or received (when LOG_TO_FILE_PACKET).
-    void LogPacket(bool sent, std::string_view frame);
-    // Raw frame bytes to "SendPOS.dat" / "RecPOS.dat" (when LOG_TO_FILE_BYTE).
-    void WriteRawBytes(std::string_view frame, bool sent);
-    void WriteStartLine();
-    void WriteConnLine();
+    void WriteStartLine() override;
+    void WriteConnLine() override;
+    // Packet trace (when LOG_TO_FILE_PACKET); an ENQ password is masked.
+    void LogPacket(const Bytes& frame, bool sent) override;
+    // Raw frame bytes to "SendPOS.dat" / "RecPOS.dat" (when LOG_TO_FILE_BYTE); masked too.
+    void WriteRawBytes(const Bytes& frame, bool sent) override;
     // The modem dialogue as one line of "Modem.dat" (when LOG_TO_FILE_PACKET).
-    void LogModem(const std::string& text);
-    // A free line in the day's log (when LOG_TO_FILE_PACKET), e.g. noise or a peer address.
-    void LogNote(const std::string& text);
-
-    // Appends text and CR LF to `file` ("" is the day's log); silently skipped on failure.
-    void AppendLogLine(const std::string& text, const std::string& file = "");
+    void LogModem(const std::string& text) override;
+    // Text and CR LF to the day's log.
+    void AppendLogLine(const std::string& line) override;
+    // Text and CR LF to `file`; silently skipped when it cannot be opened.
+    static void AppendLine(const std::string& text, const std::string& file);
+    // POS_DeleteLog: 0, or 1 when a file could not be deleted (nothing when DELETE_LOG_FILE is 0).
+    int DeleteLogs() override;
 
     // The day's log as named when the library loaded.
     const std::string& DayLogName() const { return dayLog_; }
     // "Log%y%m%d.dat" for the current local date (POS_GetLogPath).
     static std::string LogFileName();
-    // POS_DeleteLog: 0, or 1 when a file could not be deleted.
-    int DeleteLogs();
-
-    // Frame bytes with an ENQ password replaced by asterisks (both traces use it).
-    static std::string MaskPassword(std::string_view frame);
 
 private:
     std::string ContextText();
-    std::string ErrorLine(int code, const std::string& first, const std::string& second);
+    int64_t SinceRestart() const;
 
+    const CPosConfig& config_;
     LogContext* context_ = nullptr;
     int64_t stopwatch_ = 0;
     int terminalCode_ = 0;
-    std::string terminalText1_;
-    std::string terminalText2_;
+    std::string terminalText_;
     std::string dayLog_;
 };
 
