@@ -102,11 +102,13 @@ public:
     // Reads one whole frame (STX to the last check byte) into `frame`: 0 or a link error
     // (6, 21, 2, 25, 35, 36), with a detail text in detail().
     virtual int ReceiveFrame(Bytes& frame) = 0;
-    // Reads a modem's answer: every byte goes to text(), the printable ones (0x21..0x7F) to
-    // `printable`. Returns 0 or a link error.
-    virtual int ReadModemReply(Bytes& printable);
-    // Server operations of the TCP link; the serial link has none.
-    virtual int ServerListen() { return 0; }
+    // Reads a modem's answer, polling up to modemWait seconds in TIMEOUT steps and leaving
+    // at the first read that brings bytes: every byte goes to text(), the printable ones
+    // (0x21..0x7F) to `printable`.
+    virtual void ReadModemReply(Bytes& printable, int modemWaitSeconds);
+    // Server operations of the TCP link; the serial link has none. `onPending` is called
+    // (from a watcher thread) once when a terminal is waiting to be accepted.
+    virtual int ServerListen(std::function<void()> onPending) { (void)onPending; return 0; }
     virtual void ServerStop() {}
     virtual int ServerAccept() { return 0; }
     virtual bool IsListening() const { return false; }

@@ -6,6 +6,7 @@
 // The exports (exports.cpp) call the steps below; the logo and memory-image transfers call
 // the lower steps (OpenLink, BeginExchange, SendAndWait, BuildAck ...) directly.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,7 +182,8 @@ private:
     bool Frame();                  // frames toSend in place; false on a link error
     bool SendFramed();             // sends toSend (the frame), traces it
     uint8_t NextSequence();
-    void ParseReceived(const Bytes& frame);
+    void ParseReceived(const Bytes& frame, int& error, std::string& detail);
+    int ModemDialogue(bool dial);
     void ReadServerJob();
     void DialModem();
     void HangUpModem();
@@ -196,6 +198,7 @@ private:
     HostWindow defaultHost_;
     HostWindow* host_ = &defaultHost_;
     int budget_ = 0;               // WACK reads left in this ReceiveReply
+    int linkError_ = 0;            // a failed dial waits here for the first send
 };
 
 // The modem state of the process: 0 at load, 1 connected, 2 hung up.
