@@ -10,7 +10,7 @@
 //   --app N, --pos N      the address block
 //   --modem               answer AT commands; --dial-answer TEXT (default CONNECT 9600)
 //   --fault SPEC          kind[:count[:arg[:text1[:text2]]]], kinds: silence err log ack wait
-//                         badcheck badetx badlight partial partialclose noise split repeat
+//                         pass badcheck badetx badlight partial partialclose noise split repeat
 //   --job N               with --connect: the job whose table rows are sent (default 21)
 #include <arpa/inet.h>
 #include <csignal>

@@ -107,7 +107,7 @@ bool ParseFault(const std::string& text, Fault& fault) {
     for (std::string part; std::getline(in, part, ':');) parts.push_back(part);
     if (parts.empty()) return false;
     static const std::pair<const char*, Fault::Kind> kinds[] = {
-        {"silence", Fault::Silence}, {"err", Fault::Err}, {"log", Fault::Log}, {"ack", Fault::Ack},
+        {"pass", Fault::Pass}, {"silence", Fault::Silence}, {"err", Fault::Err}, {"log", Fault::Log}, {"ack", Fault::Ack},
         {"wait", Fault::Wait}, {"badcheck", Fault::BadCheck}, {"badetx", Fault::BadEtx},
         {"badlight", Fault::BadLight}, {"partial", Fault::Partial}, {"partialclose", Fault::PartialClose},
         {"noise", Fault::Noise}, {"split", Fault::Split}, {"repeat", Fault::Repeat},
@@ -328,7 +328,7 @@ void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {
         if (!faults_.empty()) {
             fault = faults_.front();
             faulty = true;
-            if (fault.kind == Fault::Wait || --faults_.front().count <= 0) faults_.pop_front();
+            if (fault.kind == Fault::Wait || fault.kind == Fault::Repeat || --faults_.front().count <= 0) faults_.pop_front();
         }
     }
     if (faulty && fault.kind == Fault::Silence) return;
@@ -393,7 +393,8 @@ void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {
         SendRaw(link, frame.substr(b));
         return;
     }
-    SendRaw(link, frame);
+    const int copies = faulty && fault.kind == Fault::Repeat ? std::max(1, fault.count) : 1;
+    for (int i = 0; i < copies; ++i) SendRaw(link, frame);
 }
 
 void PosTerminal::PrepareOutgoing() {

@@ -20,6 +20,7 @@ using pos::Bytes;
 
 struct Fault {
     enum Kind {
+        Pass,        // the normal answer (to script a fault for a later frame)
         Silence,     // no answer
         Err,         // answer ERR code, text1, text2
         Log,         // answer LOG code, text1, text2 (the PC repeats its frame)
@@ -32,8 +33,14 @@ struct Fault {
         PartialClose,// the first `bytes` bytes, then the connection is closed
         Noise,       // `bytes` noise bytes before the answer
         Split,       // the answer in three pieces, 20 ms apart
-        Repeat,      // the answer carries the previous frame's sequence byte
+        Repeat,      // the answer carries the previous frame's sequence byte, sent `count` times
     };
+    Fault() = default;
+    // `arg` is the code of Err, Log and Ack, the byte count of Partial, PartialClose and Noise.
+    Fault(Kind k, int n = 1, int arg = 0, std::string t1 = {}, std::string t2 = {})
+        : kind(k), count(n), code(arg), text1(std::move(t1)), text2(std::move(t2)),
+          bytes(static_cast<size_t>(arg > 0 ? arg : 0)) {}
+
     Kind kind = Silence;
     int count = 1;           // frames it applies to (Wait: number of ACK 3 frames)
     int code = 0;
