@@ -28,6 +28,12 @@ posemu::TerminalOptions Modem(const char* dialAnswer = "\r\nCONNECT 9600\r\n") {
     return o;
 }
 
+// Commands sent without awaiting an answer reach the emulator a moment later.
+std::vector<std::string> CommandsOnceThere(const PtyTerminal& t, size_t count) {
+    for (int i = 0; i < 200 && t.terminal.ModemCommands().size() < count; ++i) platform::SleepMs(5);
+    return t.terminal.ModemCommands();
+}
+
 }  // namespace
 
 TEST(SessionModem, DialsOnceAndHangsUp) {
@@ -35,7 +41,7 @@ TEST(SessionModem, DialsOnceAndHangsUp) {
     ModemEngine e(t);
     EXPECT_EQ(e.session.ModemCall(), 0);
     EXPECT_EQ(e.session.ModemStatus(), 0);
-    EXPECT_EQ(t.terminal.ModemCommands(), (std::vector<std::string>{"ATE0V1", "ATDT5551234", "ATH1"}));
+    EXPECT_EQ(CommandsOnceThere(t, 3), (std::vector<std::string>{"ATE0V1", "ATDT5551234", "ATH1"}));
     // Connected: a second call dials nothing.
     EXPECT_EQ(e.session.ModemCall(), 0);
     platform::SleepMs(50);
@@ -45,7 +51,7 @@ TEST(SessionModem, DialsOnceAndHangsUp) {
     EXPECT_EQ(e.session.ModemHangUp(), 0);
     EXPECT_EQ(e.session.ModemStatus(), 1);
     EXPECT_EQ(e.config.modemWait, 4);
-    const auto commands = t.terminal.ModemCommands();
+    const auto commands = CommandsOnceThere(t, 5);
     ASSERT_EQ(commands.size(), 5u);
     EXPECT_EQ(commands[3], "+++");
     EXPECT_EQ(commands[4], "ATH0");
@@ -66,7 +72,7 @@ TEST(SessionModem, RefusedDialAndCommandTexts) {
         e.config.modemInit = "";
         e.config.phoneNumber = "123\rATZ\n";
         EXPECT_EQ(e.session.ModemCall(), 0);
-        EXPECT_EQ(t.terminal.ModemCommands(), (std::vector<std::string>{"ATDT123ATZ", "ATH1"}));
+        EXPECT_EQ(CommandsOnceThere(t, 2), (std::vector<std::string>{"ATDT123ATZ", "ATH1"}));
     }
 }
 
@@ -79,7 +85,7 @@ TEST(SessionModem, ExchangeDialsFirstWhenTheModemIsOn) {
     e.session.toSend = Values({"7"});
     EXPECT_EQ(e.session.Send(), 0);
     e.session.Close();
-    EXPECT_EQ(t.terminal.ModemCommands(), (std::vector<std::string>{"ATE0V1", "ATDT5551234", "ATH1"}));
+    EXPECT_EQ(CommandsOnceThere(t, 3), (std::vector<std::string>{"ATE0V1", "ATDT5551234", "ATH1"}));
     EXPECT_EQ(Types(t.terminal.ReceivedFrames()), (std::vector<uint8_t>{kEnq, kJob, kHead, kVar, kEot}));
     ASSERT_FALSE(e.log.modem.empty());
     EXPECT_NE(e.log.modem[0].find("ATDT5551234\r"), std::string::npos);
