@@ -144,6 +144,12 @@ TEST_F(PosApi, JobOnlyIsEnqJobAndEot) {
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(Hex(f[1].payload), "0A 32 0B 0A 32 31 0B 0A 31 0B 0A 31 0B 0A 34 0B");
     EXPECT_EQ(f[2].type, 4);
+    // Nothing came back, but job-only reading still names the field at the cursor.
+    PosString value{}, name{};
+    EXPECT_EQ(POS_GetData(&value, &name), 0);
+    EXPECT_EQ(std::string(name.text), "PLU_ID");
+    PosStringFree(&value);
+    PosStringFree(&name);
     POS_Clear();
     EXPECT_EQ(Text(POS_ConfigGet("JOB_ONLY")), "0");
 }
@@ -181,8 +187,8 @@ TEST_F(PosApi, SilentTerminalSeesTheSameFrameOncePerRound) {
     POS_SetData("1");
     EXPECT_EQ(POS_Send(), 25);
     EXPECT_EQ(Text(POS_ErrorText(25)), "Requested POS not found");
-    const auto f = peer.Frames();
-    ASSERT_EQ(f.size(), 3u);
+    const auto f = peer.WaitFrames(3);
+    ASSERT_EQ(f.size(), 3u) << DayLog();
     for (const auto& frame : f) EXPECT_EQ(Hex(frame.raw), Hex(kEnq));
 
     peer.Stop();   // nothing listens any more

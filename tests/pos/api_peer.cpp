@@ -131,11 +131,13 @@ bool ReadFrame(int fd, Frame& frame, int timeoutMs) {
         if (!ReadExact(fd, head, 1, deadline)) return false;
         if (head[0] == '\x02') break;
     }
-    if (!ReadExact(fd, head, 4, deadline)) return false;
+    // Once a frame has begun, the rest gets time of its own: a frame is never cut in two.
+    const int64_t rest = Now() + 2000;
+    if (!ReadExact(fd, head, 4, rest)) return false;
     const size_t n = (static_cast<uint8_t>(head[2]) << 8) | static_cast<uint8_t>(head[3]);
     if (n < 8 || n > 2048) return false;
     std::string raw = head;
-    if (!ReadExact(fd, raw, n - 5, deadline + 1000)) return false;
+    if (!ReadExact(fd, raw, n - 5, rest)) return false;
     frame = Frame{};
     frame.raw = raw;
     frame.type = static_cast<uint8_t>(raw[1]);
@@ -158,6 +160,18 @@ void Peer::Stop() {
     if (master_ >= 0) ::close(master_);
     if (keepSlave_ >= 0) ::close(keepSlave_);
     listenFd_ = master_ = keepSlave_ = -1;
+}
+
+std::vector<Frame> Peer::WaitFrames(size_t count, int timeoutMs) {
+    const int64_t deadline = Now() + timeoutMs;
+    while (Now() < deadline) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (frames_.size() >= count) break;
+        }
+        ::usleep(5000);
+    }
+    return Frames();
 }
 
 std::vector<Frame> Peer::Frames() {

@@ -52,6 +52,8 @@ public:
     void ConnectAndPlay(int port, std::vector<std::string> packets);
 
     std::vector<Frame> Frames();
+    // The frames once `count` have arrived, or after `timeoutMs`.
+    std::vector<Frame> WaitFrames(size_t count, int timeoutMs = 1000);
     int Connections() const { return connections_; }
     void Stop();
 
