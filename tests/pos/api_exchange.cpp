@@ -206,6 +206,49 @@ TEST_F(PosApi, DamagedAnswersGiveFrameErrorsWithTheirDetail) {
     EXPECT_EQ(Text(POS_ErrorText(2)), "Bad size of packet");
 }
 
+TEST_F(PosApi, WrongCheckBytesAndLightCheck) {
+    std::string badPair = Ack(0);
+    badPair[badPair.size() - 1] ^= 0x01;
+    std::string badLight = Ack(0);
+    badLight[4] ^= 0x01;
+    struct Case { std::string answer; int code; std::string text; };
+    const uint8_t even = static_cast<uint8_t>(badPair[badPair.size() - 2]);
+    const uint8_t odd = static_cast<uint8_t>(badPair[badPair.size() - 1]);
+    const Case cases[] = {
+        {badPair, 1, "Bad CRC [ " + std::to_string(even) + " / " + std::to_string(even) + " ] [ " +
+                         std::to_string(odd) + " / " + std::to_string(odd ^ 1) + " ]"},
+        {badLight, 21, "Bad light CRC"},
+    };
+    for (const auto& c : cases) {
+        Peer peer;
+        const std::string answer = c.answer;
+        peer.ListenTcp([answer](const Frame&, int) { return std::vector<std::string>{answer}; });
+        UseTcp(peer);
+        EXPECT_EQ(POS_Test(), c.code);
+        EXPECT_EQ(Text(POS_ErrorText(c.code)), c.text);
+        EXPECT_EQ(peer.WaitFrames(2).size(), 2u);   // the ENQ and its one resend
+    }
+}
+
+TEST_F(PosApi, BreakEndsTheExchangeWithError16) {
+    Peer peer;
+    peer.ListenTcp(Agreeable());
+    UseTcp(peer);
+    POS_SetJob(10, 0);
+    POS_SetData("1");
+    ASSERT_EQ(POS_Send(), 0);
+    POS_Break();
+    EXPECT_EQ(POS_ErrorCode(), 16);
+    EXPECT_TRUE(POS_IsFinish());
+    EXPECT_EQ(peer.Frames().back().type, 21);
+    // Clearing forgets the error; the next exchange starts on a new link.
+    POS_Clear();
+    EXPECT_EQ(POS_ErrorCode(), 0);
+    POS_SetData("2");
+    ASSERT_EQ(POS_Send(), 0);
+    EXPECT_EQ(peer.Connections(), 2);
+}
+
 TEST_F(PosApi, WithoutALinkKindNothingIsOpened) {
     POS_ConfigSet("COM_YN", "0");
     EXPECT_EQ(Text(POS_ConfigGet("COM_LPT_TCP")), "");
