@@ -2,6 +2,8 @@
 // on the wire, a full send and receive, the terminal's errors, silence and damaged frames.
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "api_fixture.h"
@@ -294,6 +296,13 @@ TEST_F(PosApi, LogsAreDeletedOnlyWhenAllowed) {
     POS_ConfigSet("DELETE_LOG_FILE", "1");
     EXPECT_EQ(POS_DeleteLog(), 0);
     EXPECT_TRUE(DayLog().empty());
+
+    // A file that cannot be deleted stops the deletion and is reported; the rest stay.
+    std::filesystem::create_directory(dir_.path() / "RecPOS.dat");
+    std::filesystem::create_directory(dir_.path() / "RecPOS.dat" / "x");
+    { std::ofstream(dir_.path() / "SendPOS.dat") << "kept"; }
+    EXPECT_EQ(POS_DeleteLog(), 1);
+    EXPECT_EQ(File("SendPOS.dat"), "kept");
 
     // With LOG_TO_FILE off only the elapsed-time marker is written.
     POS_ConfigSet("LOG_TO_FILE", "0");
