@@ -111,6 +111,7 @@ TEST_F(PosApi, ServerRoleRefusesAWrongPassword) {
     POS_ConfigSet("TCP_IP_PORT", std::to_string(port).c_str());
     POS_ConfigSet("PASSWORD", "pw");
     POS_ConfigSet("LOG_TO_FILE_PACKET", "1");
+    POS_ConfigSet("LOG_TO_FILE_BYTE", "1");
     ASSERT_EQ(POS_Server_Listen(0), 0);
     Peer terminal;
     terminal.ConnectAndPlay(port, {MakeFrame(5, Val("guess"), 1), MakeFrame(15, Val("1") + Val("21"), 2)});
@@ -123,6 +124,10 @@ TEST_F(PosApi, ServerRoleRefusesAWrongPassword) {
     const std::string log = DayLog();
     EXPECT_NE(log.find("127.0.0.1"), std::string::npos) << log;
     EXPECT_EQ(log.find("guess"), std::string::npos) << log;
+    EXPECT_NE(log.find("->ENQ_"), std::string::npos) << log;   // traced, masked
+    const std::string received = File("RecPOS.dat");
+    EXPECT_FALSE(received.empty());
+    EXPECT_EQ(received.find("guess"), std::string::npos);
     POS_Server_Stop();
 }
 
