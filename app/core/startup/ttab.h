@@ -76,6 +76,12 @@ public:
     void NacitajSetup();
     bool UlozSetup();
     bool UlozStp();        // writes Stp to dodStorPath()
+    // Decimals shown for unit prices (JC) and item totals (CC): PresnostJC / PresnostCC
+    // 1 and 2 give 3 and 4, anything else 2. Applied at start and after the settings are saved.
+    int DecimalsJC = 2;
+    int DecimalsCC = 2;
+    void NastavFormatJC();
+    void NastavFormatCC();
 
     // ----- database -----
     bool hasDataDB() const { return db_ != nullptr; }

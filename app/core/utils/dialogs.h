@@ -32,6 +32,7 @@ using DialogButtons = uint32_t;  // OR of DialogButton values
 constexpr DialogButtons operator|(DialogButton a, DialogButton b) {
     return static_cast<uint32_t>(a) | static_cast<uint32_t>(b);
 }
+constexpr DialogButtons operator|(DialogButtons a, DialogButton b) { return a | static_cast<uint32_t>(b); }
 constexpr bool Has(DialogButtons set, DialogButton b) { return (set & static_cast<uint32_t>(b)) != 0; }
 
 // Buttons of a set in row order, their captions, and the default and cancel (Escape) buttons.
