@@ -246,12 +246,16 @@ bool CompanyDb::upgradeAndOpen() {
     }
     Table& uct = table("Uct");
     try {
-        uct.open(true);
-        if (!uct.hasStoredField("Ost")) {
+        // Only a table that lacks the field needs exclusive use; others may be working in it.
+        uct.open();
+        const bool lacksOst = !uct.hasStoredField("Ost");
+        uct.close();
+        if (lacksOst) {
+            uct.open(true);
             uct.addMissingField("Ost");
             uct.alterMeta(codePage_, 1);
+            uct.close();
         }
-        uct.close();
     } catch (const DbError&) {
         uct.close();
         dialogs_.SpravaChyba(QStringLiteral("Chyba pri konvertovaní súboru Uct.dat !\nObnovte prosím údaje zo zálohy !"));
