@@ -28,7 +28,9 @@ QString TxBut::note() const { return EInt->isHidden() ? QString() : EInt->text()
 
 void TxBut::setNoteVisible(bool visible) {
     EInt->setVisible(visible);
-    if (!visible) layout()->setAlignment(Qt::AlignRight);
+    // Without the note the buttons keep their size at the right edge.
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    if (!visible && row->indexOf(EInt) == 0) row->insertStretch(1, 1);
 }
 
 }  // namespace morvane::forms

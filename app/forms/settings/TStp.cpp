@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,8 +147,10 @@ TStp::TStp(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     vat->addRow(QStringLiteral("Základná sadzba"), EdD2);
     vat->addRow(QStringLiteral("Výsledná suma dokladu :"), CBZaokr);
     vat->addRow(QStringLiteral("Splatnosť"), EdSpl);
-    vat->addRow(QStringLiteral("Konverzný kurz"), EdKurz);
-    vat->addRow(QString(), new QLabel(QStringLiteral("Sk/EUR"), this));
+    auto* kurzRow = new QHBoxLayout;
+    kurzRow->addWidget(EdKurz, 1);
+    kurzRow->addWidget(new QLabel(QStringLiteral("Sk/EUR"), this));
+    vat->addRow(QStringLiteral("Konverzný kurz"), kurzRow);
     vat->addRow(QStringLiteral("Jednotkové ceny uvádzať s presnosťou na :"), CBPresnostJC);
     vat->addRow(QStringLiteral("Celkové ceny uvádzať s presnosťou na :"), CBPresnostCC);
     vat->addRow(QStringLiteral("Vzhľad"), SkinB);

@@ -1,5 +1,6 @@
 #include "app/forms/users/TLogn.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -21,7 +22,7 @@ TLogn::TLogn(startup::TTab& tab, QWidget* parent) : QDialog(parent) {
     Gr->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Gr->setSelectionBehavior(QAbstractItemView::SelectRows);
     Gr->verticalHeader()->hide();
-    Gr->horizontalHeader()->setStretchLastSection(true);
+    Gr->viewport()->installEventFilter(this);
 
     dataset::Table& lgn = tab.table(QStringLiteral("Lgn"));
     const qint64 keep = lgn.bookmark();
@@ -38,10 +39,12 @@ TLogn::TLogn(startup::TTab& tab, QWidget* parent) : QDialog(parent) {
     resize(640, 360);
 }
 
-void TLogn::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    const QList<int> w = database::StlpceSirky(Gr->viewport()->width(), Gr->rowCount(), {15, 15, 35});
-    for (int c = 0; c < w.size() && c < Gr->columnCount(); ++c) Gr->setColumnWidth(c, w[c]);
+bool TLogn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Gr->viewport() && event->type() == QEvent::Resize) {
+        const QList<int> w = database::StlpceSirky(Gr->viewport()->width(), Gr->rowCount(), {15, 15, 35});
+        for (int col = 0; col < w.size() && col < Gr->columnCount(); ++col) Gr->setColumnWidth(col, w[col]);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ShowLgn(startup::TTab& tab, const QString& tableName, QWidget* parent) {

@@ -15,7 +15,8 @@ public:
     QTableWidget* Gr;
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    // Column widths follow the grid's own size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // ShowLgn: the edit log of the current row of `tableName`, shown modally.

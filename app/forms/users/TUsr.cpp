@@ -43,6 +43,7 @@ TUsr::TUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     Gr->setSelectionBehavior(QAbstractItemView::SelectRows);
     Gr->setSelectionMode(QAbstractItemView::SingleSelection);
     Gr->verticalHeader()->hide();
+    Gr->viewport()->installEventFilter(this);
     // Selected rows are navy with white text while the grid has focus, light grey otherwise.
     QPalette pal = Gr->palette();
     pal.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 128));
@@ -176,10 +177,12 @@ void TUsr::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void TUsr::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    const QList<int> w = database::StlpceSirky(Gr->viewport()->width(), Gr->rowCount(), {25, 70});
-    for (int c = 0; c < w.size() && c < Gr->columnCount(); ++c) Gr->setColumnWidth(c, w[c]);
+bool TUsr::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Gr->viewport() && event->type() == QEvent::Resize) {
+        const QList<int> w = database::StlpceSirky(Gr->viewport()->width(), Gr->rowCount(), {25, 70});
+        for (int col = 0; col < w.size() && col < Gr->columnCount(); ++col) Gr->setColumnWidth(col, w[col]);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace morvane::forms

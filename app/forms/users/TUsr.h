@@ -31,7 +31,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+    // Column widths follow the grid's own size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void syncCursor();      // moves the Usr cursor to the selected row and sets the actions
