@@ -8,6 +8,7 @@
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
+#include "app/forms/dialogs/TMinModal.h"
 
 namespace morvane::forms {
 
@@ -37,6 +38,7 @@ TLogn::TLogn(startup::TTab& tab, QWidget* parent) : QDialog(parent) {
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(Gr);
     resize(640, 360);
+    new TMinModal(this, parent ? parent->window() : nullptr);
 }
 
 bool TLogn::eventFilter(QObject* watched, QEvent* event) {
