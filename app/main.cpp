@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <exception>
 
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
@@ -15,9 +16,14 @@ int main(int argc, char** argv) {
     morvane::utils::DialogsGuard seam(dialogs);
 
     morvane::startup::TTab tab(dialogs, morvane::forms::StartupForms());
-    if (tab.DataModuleCreate() == morvane::startup::TTab::Start::Ended) return 0;
-
-    morvane::forms::TPl pl(tab);
-    pl.show();
-    return app.exec();
+    try {
+        if (tab.DataModuleCreate() == morvane::startup::TTab::Start::Ended) return 0;
+        morvane::forms::TPl pl(tab);
+        pl.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        // Whatever escaped the forms ends the program with a message, not a silent abort.
+        dialogs.SpravaChyba(QString::fromUtf8(e.what()));
+        return 1;
+    }
 }

@@ -36,7 +36,7 @@ int DecimalsFor(int64_t presnost) { return presnost == 1 ? 3 : presnost == 2 ? 4
 
 QString ProgramFolder() {
     const QByteArray home = qgetenv("MORVANE_HOME");
-    if (!home.isEmpty()) return WithSlash(QDir::cleanPath(QString::fromLocal8Bit(home)));
+    if (!home.isEmpty()) return WithSlash(QDir(QString::fromLocal8Bit(home)).absolutePath());
     return WithSlash(QCoreApplication::applicationDirPath());
 }
 

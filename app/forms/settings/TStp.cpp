@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
@@ -224,6 +225,7 @@ void TStp::reject() {
 void OtvorNastavenie(startup::TTab& tab, QWidget* parent) {
     TStp form(tab, parent);
     form.exec();
+    if (tab.hasDataDB()) tab.table(QStringLiteral("Dok")).refresh();
 }
 
 }  // namespace morvane::forms

@@ -49,7 +49,7 @@ private:
     startup::TTab& tab_;
 };
 
-// OtvorNastavenie: shows TStp modally. The caller refreshes its document table afterwards.
+// OtvorNastavenie: shows TStp modally, then re-reads the document table.
 void OtvorNastavenie(startup::TTab& tab, QWidget* parent = nullptr);
 
 }  // namespace morvane::forms
