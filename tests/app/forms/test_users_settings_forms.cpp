@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
 #include "app/core/settings/setup_record.h"
 #include "app/core/startup/company_folders.h"
@@ -184,4 +185,20 @@ TEST(SettingsForms, OtherSettingsAreSavedForTheCompany) {
     EXPECT_EQ(s.Uhr, 0);
     EXPECT_EQ(s.Ucet, 1);
     EXPECT_EQ(run.tab->Stp, s);
+}
+
+TEST(UserForms, RowHeldByAnotherUserGivesTheEditLockWarning) {
+    Running run;
+    // Another program instance editing the administrator's row.
+    dataset::Table other(database::CompanyTableDef("Usr"), run.tab->PthData);
+    other.open();
+    ASSERT_TRUE(other.locate({"PC"}, {qint64{1}}));
+    other.edit();
+
+    forms::TUsr list(*run.tab);
+    list.oprav();
+    EXPECT_EQ(run.dialogs.texts(),
+              QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
+    EXPECT_EQ(run.usr().state(), dataset::DataState::Browse);
+    other.cancel();
 }
