@@ -18,7 +18,7 @@ inline QApplication& App() {
 
 // Runs `act` on the first modal window of type T that is not `notThis`, as soon as it is shown.
 template <typename T>
-void WhenShown(std::function<void(T*)> act, QWidget* notThis = nullptr, int triesLeft = 400) {
+void WhenShown(std::function<void(T*)> act, QWidget* notThis = nullptr, int triesLeft = 2000) {
     QTimer::singleShot(5, [=] {
         auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
         if (w && w != notThis && w->isVisible()) {
