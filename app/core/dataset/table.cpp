@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <unordered_map>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -22,6 +23,10 @@ namespace {
 
 // Marks our table files; a file without it is not one of ours.
 constexpr int kApplicationId = 0x4D4F5256;  // "MORV"
+// Rows read together in one read transaction.
+constexpr int kBlockRows = 64;
+// Rows of a range read together with its keys; further rows are read in blocks.
+constexpr size_t kPrefetchRows = 50000;
 // Byte 0 of the lock file: shared by every normal open, exclusive for an exclusive open.
 // Bytes from kRowLockBase + row id: held while that row is edited or deleted.
 constexpr off_t kRowLockBase = 16;
@@ -111,7 +116,9 @@ MetaRead ReadMetaRows(sqlite3* db) {
 
 sqlite3* OpenFile(const QString& path, int flags) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    // A connection belongs to one Table (or the memory database) and is used by one thread at a
+    // time, so SQLite's own per-call mutex is not needed.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = QStringLiteral("open %1: %2").arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         sqlite3_close(db);
@@ -132,6 +139,9 @@ sqlite3* OpenFile(const QString& path, int flags) {
 // exists only during a write, so a table file at rest is complete by itself (backup, swap).
 void SetFilePragmas(sqlite3* db) {
     sql::Exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    // Up to 16 MB of pages per table stay cached between reads: re-filtering a big table (the
+    // main window's document list) then reads from memory. Small tables never fill it.
+    sql::Exec(db, QStringLiteral("PRAGMA cache_size=-16000"));
     Stmt jm(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
     jm.step();
 }
@@ -185,9 +195,13 @@ MemoryDatabase::MemoryDatabase() {
 
 MemoryDatabase::~MemoryDatabase() { sqlite3_close_v2(db_); }
 
-Table::Table(TableDef def, QString folder) : def_(std::move(def)), folder_(std::move(folder)) {}
+Table::Table(TableDef def, QString folder) : def_(std::move(def)), folder_(std::move(folder)) {
+    for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
+}
 
-Table::Table(TableDef def, MemoryDatabase& memory) : def_(std::move(def)), memory_(&memory) {}
+Table::Table(TableDef def, MemoryDatabase& memory) : def_(std::move(def)), memory_(&memory) {
+    for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
+}
 
 Table::~Table() {
     setMaster(nullptr, {}, {});
@@ -300,11 +314,24 @@ void Table::readSchema() {
     const QByteArray q = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)).toUtf8();
     const int rc = sqlite3_prepare_v2(db_, q.constData(), static_cast<int>(q.size()), &readStmt_, nullptr);
     if (rc != SQLITE_OK) sql::Fail(db_, rc, QStringLiteral("prepare row read"));
+    if (blockStmt_) sqlite3_finalize(blockStmt_);
+    blockStmt_ = nullptr;
+    QStringList marks;
+    for (int i = 0; i < kBlockRows; ++i) marks << QStringLiteral("?");
+    const QByteArray b = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid IN (%3)")
+                             .arg(selectList_, Quote(def_.name), marks.join(QLatin1Char(',')))
+                             .toUtf8();
+    const int rb = sqlite3_prepare_v2(db_, b.constData(), static_cast<int>(b.size()), &blockStmt_, nullptr);
+    if (rb != SQLITE_OK) sql::Fail(db_, rb, QStringLiteral("prepare block read"));
+    invalidateBlock();
 }
 
 void Table::closeConnection() {
     if (readStmt_) sqlite3_finalize(readStmt_);
     readStmt_ = nullptr;
+    if (blockStmt_) sqlite3_finalize(blockStmt_);
+    blockStmt_ = nullptr;
+    invalidateBlock();
     if (db_ && !memory_) sqlite3_close_v2(db_);
     db_ = nullptr;
     lock_.reset();
@@ -739,12 +766,30 @@ void Table::notifyDetails() {
 
 void Table::loadRows(qint64 keepRowId) {
     std::vector<QVariant> binds;
-    const QString q = QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + whereClause(binds) + orderClause();
+    const QString where = whereClause(binds);
+    // A range (or a detail's link) is a view meant to be read: its rows come with their keys in
+    // one pass. The whole table gets only its keys; rows are then read in blocks as visited.
+    const bool withRows = rangeActive_ && !linkEmpty_;
+    const QString q = QStringLiteral("SELECT rowid%1 FROM %2").arg(withRows ? QLatin1Char(',') + selectList_ : QString(), Quote(def_.name)) +
+                      where + orderClause();
     Stmt st(db_, q);
     for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
     std::vector<qint64> ids;
-    while (st.step()) ids.push_back(st.int64(0));
+    std::vector<RawRow> rows;
+    while (st.step()) {
+        ids.push_back(st.int64(0));
+        if (withRows && rows.size() < kPrefetchRows) {
+            rows.emplace_back();
+            fillRaw(rows.back(), st.get(), 1);
+        }
+    }
     rowIds_.swap(ids);
+    invalidateBlock();
+    if (!rows.empty()) {
+        block_.swap(rows);
+        blockFound_.assign(block_.size(), true);
+        blockStart_ = 0;
+    }
     setPositionAfterLoad(keepRowId);
 }
 
@@ -918,6 +963,7 @@ void Table::findNearest(const QVariantList& values) {
 // ----- values --------------------------------------------------------------------------------
 
 int Table::columnIndex(const QString& field) const {
+    if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) return *it;
     for (int i = 0; i < def_.fields.size(); ++i)
         if (def_.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -928,9 +974,120 @@ void Table::invalidateRow() const {
     calcDone_ = false;
 }
 
+void Table::invalidateBlock() const {
+    blockStart_ = -1;
+    block_.clear();
+    blockFound_.clear();
+    raw_ = nullptr;
+    rowLoaded_ = false;
+}
+
+void Table::readBlock(int from) const {
+    invalidateBlock();
+    const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
+    if (n <= 0 || !blockStmt_) return;
+    sqlite3_reset(blockStmt_);
+    for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(blockStmt_, i + 1, i < n ? rowIds_[from + i] : 0);
+    std::unordered_map<qint64, int> slot;
+    for (int i = 0; i < n; ++i) slot.emplace(rowIds_[from + i], i);
+    std::vector<RawRow> rows(n);
+    std::vector<bool> found(n, false);
+    int rc;
+    while ((rc = sqlite3_step(blockStmt_)) == SQLITE_ROW) {
+        const auto it = slot.find(sqlite3_column_int64(blockStmt_, 0));
+        if (it == slot.end()) continue;
+        fillRaw(rows[it->second], blockStmt_, 1);
+        found[it->second] = true;
+    }
+    sqlite3_reset(blockStmt_);
+    if (rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
+    block_.swap(rows);
+    blockFound_.swap(found);
+    blockStart_ = from;
+}
+
+void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
+    const int fields = static_cast<int>(def_.fields.size());
+    r.cells.assign(fields, RawCell{});
+    for (int f = 0; f < fields; ++f) {
+        if (!present_[f]) continue;
+        RawCell& c = r.cells[f];
+        c.kind = sqlite3_column_type(st, col);
+        if (c.kind == SQLITE_INTEGER) {
+            c.i = sqlite3_column_int64(st, col);
+        } else if (c.kind == SQLITE_FLOAT) {
+            c.d = sqlite3_column_double(st, col);
+        } else if (c.kind == SQLITE_TEXT || c.kind == SQLITE_BLOB) {
+            const char* p = c.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, col))
+                                                  : static_cast<const char*>(sqlite3_column_blob(st, col));
+            c.len = sqlite3_column_bytes(st, col);
+            c.off = static_cast<int>(r.bytes.size());
+            r.bytes.append(p, c.len);
+        }
+        ++col;
+    }
+}
+
+QVariant Table::fromRaw(int field) const {
+    const RawCell& c = raw_->cells[field];
+    const FieldType type = def_.fields[field].type;
+    auto text = [&] { return QString::fromUtf8(raw_->bytes.constData() + c.off, c.len); };
+    switch (c.kind) {
+    case SQLITE_INTEGER:
+        switch (type) {
+        case FieldType::Boolean: return c.i != 0;
+        case FieldType::String:
+        case FieldType::Memo: return QString::number(c.i);
+        default: return c.i;
+        }
+    case SQLITE_FLOAT: return c.d;
+    case SQLITE_TEXT:
+        switch (type) {
+        case FieldType::Date: return QDate::fromString(text(), Qt::ISODate);
+        case FieldType::DateTime: return QDateTime::fromString(text(), Qt::ISODateWithMs);
+        case FieldType::Blob: return QByteArray(raw_->bytes.constData() + c.off, c.len);
+        default: return text();
+        }
+    case SQLITE_BLOB: return QByteArray(raw_->bytes.constData() + c.off, c.len);
+    default: return {};
+    }
+}
+
 void Table::readCurrent() const {
     if (rowLoaded_) return;
+    const size_t n = static_cast<size_t>(def_.fields.size());
+    if (static_cast<size_t>(row_.size()) != n) row_ = QVariantList(def_.fields.size());
+    raw_ = nullptr;
+    rowFound_ = false;
+    rowLoaded_ = true;
+    if (pos_ >= 0 && pos_ < static_cast<int>(rowIds_.size())) {
+        if (blockStart_ < 0 || pos_ < blockStart_ || pos_ >= blockStart_ + static_cast<int>(block_.size())) {
+            // Moving backwards reads the block that ends here, so prior() is served too.
+            const bool backwards = blockStart_ >= 0 && pos_ < blockStart_;
+            try {
+                readBlock(backwards ? std::max(0, pos_ - kBlockRows + 1) : pos_);
+            } catch (...) {
+                rowLoaded_ = false;
+                throw;
+            }
+        }
+        const int i = pos_ - blockStart_;
+        rowFound_ = blockFound_[i];
+        if (rowFound_) raw_ = &block_[i];
+    }
+    // Values are made from the raw row when first asked for; a row that is gone reads empty.
+    if (raw_) {
+        converted_.assign(n, false);
+    } else {
+        for (auto& v : row_) v = QVariant();
+        converted_.assign(n, true);
+    }
+}
+
+void Table::readCurrentFresh() const {
     row_ = QVariantList(def_.fields.size());
+    converted_.assign(def_.fields.size(), true);
+    raw_ = nullptr;
     rowLoaded_ = true;
     rowFound_ = false;
     const qint64 id = bookmark();
@@ -957,6 +1114,10 @@ QVariant Table::value(const QString& field) const {
         if (state_ == DataState::Edit || state_ == DataState::Insert) return buffer_[i];
         if (state_ == DataState::Inactive) return {};
         readCurrent();
+        if (!converted_[i]) {
+            row_[i] = fromRaw(i);
+            converted_[i] = true;
+        }
         return row_[i];
     }
     for (int c = 0; c < def_.calcFields.size(); ++c) {
@@ -1094,8 +1255,9 @@ void Table::edit() {
     if (!rowLock(id)) throw DbError(DbError::Kind::RowLocked, QStringLiteral("%1: row %2 is being edited").arg(def_.name).arg(id));
     // Edit what is on disk now, not what was read before someone else saved.
     invalidateRow();
+    invalidateBlock();
     try {
-        readCurrent();
+        readCurrentFresh();
     } catch (...) {
         rowUnlock(id);
         throw;

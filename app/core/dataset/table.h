@@ -14,6 +14,7 @@
 // the table's definition.
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
@@ -198,6 +199,9 @@ private:
     struct Lock;
     void loadRows(qint64 keepRowId);
     void readCurrent() const;
+    void readCurrentFresh() const;
+    void readBlock(int from) const;
+    void invalidateBlock() const;
     void invalidateRow() const;
     void applyMasterRange();
     void notifyDetails();
@@ -240,6 +244,31 @@ private:
     mutable bool inCalc_ = false;
     mutable QVariantList calc_;
     sqlite3_stmt* readStmt_ = nullptr;
+    // Rows are read in blocks of neighbours, one read transaction per block rather than per
+    // row; an edit always reads its row afresh.
+    sqlite3_stmt* blockStmt_ = nullptr;
+    mutable int blockStart_ = -1;
+    // A row as read: column values kept as SQLite gave them (texts as UTF-8 bytes) and turned
+    // into field values only when asked for.
+    struct RawCell {
+        union {
+            qint64 i = 0;
+            double d;
+        };
+        int off = 0, len = 0;  // into RawRow::bytes
+        int kind = 0;          // SQLite fundamental type; 0 = field not in the file
+    };
+    struct RawRow {
+        std::vector<RawCell> cells;
+        QByteArray bytes;
+    };
+    mutable std::vector<RawRow> block_;
+    mutable std::vector<bool> blockFound_;
+    mutable const RawRow* raw_ = nullptr;                  // current row in the block
+    mutable std::vector<bool> converted_;
+    QVariant fromRaw(int field) const;
+    void fillRaw(RawRow& row, sqlite3_stmt* stmt, int firstColumn) const;
+    QHash<QString, int> fieldIndex_;                       // exact field name -> index
     std::vector<bool> present_;                            // stored field exists in the file
     QString selectList_;                                   // present stored fields, in order
     bool linkEmpty_ = false;                               // master has no current row
