@@ -274,6 +274,7 @@ void Table::open(bool exclusive) {
         state_ = DataState::Browse;
         if (master_) applyMasterRange();
         else loadRows(0);
+        notifyDetails();
     } catch (...) {
         closeConnection();
         throw;
@@ -360,7 +361,8 @@ TableMeta Table::meta() const {
 TableMeta Table::ReadMeta(const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name + QStringLiteral(".dat"));
     if (!QFileInfo::exists(path)) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(path));
-    sqlite3* db = OpenFile(path, SQLITE_OPEN_READONLY);
+    // A write that a crash left half done is rolled back from its journal before reading.
+    sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE);
     try {
         const MetaRead m = ReadMetaRows(db);
         sqlite3_close(db);

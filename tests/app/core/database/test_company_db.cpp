@@ -230,6 +230,34 @@ TEST_F(CompanyTest, UpgradeAddsOstAndLocaleKeepingDescriptionsAndRows) {
     EXPECT_TRUE(db->stampMatches());
 }
 
+TEST_F(CompanyTest, ASaveCutShortByACrashIsRolledBackAtTheNextStart) {
+    db->createAll();
+    db.reset();
+    ChildProcess writer([&](ChildProcess& c) {
+        // A long write that has already reached the table file when the process dies.
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2((folder + "/Usr.dat").toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, "PRAGMA cache_size=2; BEGIN; UPDATE _meta SET value='XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX' "
+                          "WHERE key='description'; CREATE TABLE filler(x); "
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+                          "INSERT INTO filler SELECT randomblob(200) FROM n;",
+                     nullptr, nullptr, nullptr);
+        c.send('w');
+        c.receive(60000);
+        return 0;
+    });
+    ASSERT_EQ(writer.receive(), 'w');
+    writer.kill();
+    ASSERT_TRUE(QFile::exists(folder + "/Usr.dat-journal"));
+
+    CompanyDb next(folder, 1051, dialogs);
+    EXPECT_TRUE(next.stampMatches());
+    EXPECT_TRUE(next.openAll());
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(next.table("Usr").recordCount(), 1);
+    EXPECT_TRUE(Table::Verify(CompanyTableDef("Usr"), folder).ok);
+}
+
 TEST_F(CompanyTest, DamagedTableIsOfferedRepairOnOpen) {
     db->createAll();
     for (int i = 0; i < 5; ++i) AddRow(db->table("Adr"), {{"PCSk", 1}, {"Nazov1", QString("Odberateľ %1").arg(i)}});
