@@ -230,6 +230,32 @@ TEST_F(CompanyTest, UpgradeAddsOstAndLocaleKeepingDescriptionsAndRows) {
     EXPECT_TRUE(db->stampMatches());
 }
 
+TEST_F(CompanyTest, UpgradeThatCannotHaveTheTableToItselfSaysSoAndGoesOn) {
+    db->createAll();
+    db.reset();
+    const TableMeta old = Table::ReadMeta(folder, "Uct");
+    {
+        TableDef oldDef = CompanyTableDef("Uct");
+        oldDef.fields.removeLast();
+        QFile::remove(folder + "/Uct.dat");
+        Table t(oldDef, folder);
+        t.create(old);
+    }
+    SetMeta(folder, "Adr", "locale", 0);
+    // Another instance works in both tables.
+    Table adr(CompanyTableDef("Adr"), folder), uct(CompanyTableDef("Uct"), folder);
+    adr.open();
+    uct.open();
+
+    db = std::make_unique<CompanyDb>(folder, 1051, dialogs);
+    EXPECT_TRUE(db->upgradeAndOpen());
+    EXPECT_EQ(dialogs.texts(), QStringList({"Chyba pri konvertovaní databázy Adr !",
+                                            "Chyba pri konvertovaní súboru Uct.dat !\nObnovte prosím údaje zo zálohy !"}));
+    EXPECT_EQ(Table::ReadMeta(folder, "Adr").locale, 0);  // left as it was
+    EXPECT_FALSE(db->table("Uct").hasStoredField("Ost"));
+    EXPECT_TRUE(db->table("Uct").isNull("Ost"));
+}
+
 TEST_F(CompanyTest, ASaveCutShortByACrashIsRolledBackAtTheNextStart) {
     db->createAll();
     db.reset();
