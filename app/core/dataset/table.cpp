@@ -1011,20 +1011,35 @@ void Table::readBlock(int from) const {
 void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
     const int fields = static_cast<int>(def_.fields.size());
     r.cells.assign(fields, RawCell{});
+    // Kinds and lengths first, so the row's bytes are allocated once.
+    int total = 0;
+    for (int f = 0, c = col; f < fields; ++f) {
+        if (!present_[f]) continue;
+        RawCell& cell = r.cells[f];
+        cell.kind = sqlite3_column_type(st, c);
+        if (cell.kind == SQLITE_TEXT) {
+            sqlite3_column_text(st, c);  // texts are measured in UTF-8
+            cell.len = sqlite3_column_bytes(st, c);
+        } else if (cell.kind == SQLITE_BLOB) {
+            cell.len = sqlite3_column_bytes(st, c);
+        }
+        total += cell.len;
+        ++c;
+    }
+    r.bytes.clear();
+    r.bytes.reserve(total);
     for (int f = 0; f < fields; ++f) {
         if (!present_[f]) continue;
-        RawCell& c = r.cells[f];
-        c.kind = sqlite3_column_type(st, col);
-        if (c.kind == SQLITE_INTEGER) {
-            c.i = sqlite3_column_int64(st, col);
-        } else if (c.kind == SQLITE_FLOAT) {
-            c.d = sqlite3_column_double(st, col);
-        } else if (c.kind == SQLITE_TEXT || c.kind == SQLITE_BLOB) {
-            const char* p = c.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, col))
-                                                  : static_cast<const char*>(sqlite3_column_blob(st, col));
-            c.len = sqlite3_column_bytes(st, col);
-            c.off = static_cast<int>(r.bytes.size());
-            r.bytes.append(p, c.len);
+        RawCell& cell = r.cells[f];
+        if (cell.kind == SQLITE_INTEGER) {
+            cell.i = sqlite3_column_int64(st, col);
+        } else if (cell.kind == SQLITE_FLOAT) {
+            cell.d = sqlite3_column_double(st, col);
+        } else if (cell.kind == SQLITE_TEXT || cell.kind == SQLITE_BLOB) {
+            const char* p = cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, col))
+                                                     : static_cast<const char*>(sqlite3_column_blob(st, col));
+            cell.off = static_cast<int>(r.bytes.size());
+            r.bytes.append(p, cell.len);
         }
         ++col;
     }
