@@ -208,6 +208,28 @@ TEST_F(TableTest, CaseInsensitiveIndexOrdersLocatesAndFindsNearestInSlovak) {
     EXPECT_EQ(t->asString("Meno"), QStringLiteral("lano"));  // a failed locate stays put
 }
 
+TEST_F(TableTest, IndexesBuiltUnderOtherSortRulesAreRebuilt) {
+    auto t = created();
+    AddPeople(*t, {{"chata", 1, {}}, {"hora", 2, {}}, {"cesta", 3, {}}});
+    t->close();
+    {
+        // As if the file came from a system whose ICU lacked the Slovak rules: its index holds
+        // the plain order (chata before hora).
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(t->filePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_create_collation(db, "SK_CI", SQLITE_UTF8, nullptr, [](void*, int la, const void* a, int lb, const void* b) {
+            const int r = memcmp(a, b, static_cast<size_t>(std::min(la, lb)));
+            return r != 0 ? r : la - lb;
+        });
+        ASSERT_EQ(sqlite3_exec(db, "REINDEX SK_CI; UPDATE _meta SET value='fallback-C' WHERE key='collation'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    t->open();
+    EXPECT_EQ(Names(*t), QStringList({"cesta", "hora", "chata"}));
+    EXPECT_TRUE(Table::Verify(PeopleDef(), folder).ok);
+}
+
 TEST_F(TableTest, ValuesAreBoundNeverSpliced) {
     auto t = created();
     const QString tricky = QStringLiteral("a' OR '1'='1");
