@@ -515,6 +515,14 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
         say(QStringLiteral("missing"));
         return false;
     }
+    // The file may be replaced below: nobody else may have the table open meanwhile.
+    Lock hold;
+    const QString lockPath = QDir(folder).filePath(def.name + QStringLiteral(".lck"));
+    hold.fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (hold.fd < 0 || !hold.set(F_WRLCK, 0)) {
+        say(QStringLiteral("in use"));
+        return false;
+    }
     // First the cheap mend: damaged indexes are rebuilt from the rows.
     MetaRead meta;
     QStringList cols;

@@ -103,7 +103,8 @@ public:
     static VerifyResult Verify(const TableDef& def, const QString& folder);
     // Forced repair of a closed table file: rebuild the indexes and, when the rows themselves
     // are damaged, copy every readable row into a fresh file that replaces the damaged one
-    // (kept beside it as "<name>.dat.damaged"). Returns false when nothing could be saved.
+    // (kept beside it as "<name>.dat.damaged"). Returns false when nothing could be saved or
+    // someone else has the table open.
     static bool Repair(const TableDef& def, const QString& folder, QString* detail = nullptr);
 
     // In-memory tables: create or drop the table in the memory database.

@@ -1,5 +1,7 @@
 // The dataset layer against real table files in a temp folder.
 #include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -526,6 +528,19 @@ TEST_F(TableTest, DamagedIndexIsFoundAndRebuilt) {
         EXPECT_EQ(e.kind(), DbError::Kind::Damaged);
     }
     EXPECT_FALSE(Table::Verify(PeopleDef(), folder).ok);
+    {
+        // Never under someone who still has the table open (as any open holds its lock file).
+        const int fd = ::open((folder + "/Osoba.lck").toUtf8().constData(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_len = 1;
+        ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &fl), 0);
+        QString detail;
+        EXPECT_FALSE(Table::Repair(PeopleDef(), folder, &detail));
+        EXPECT_EQ(detail, "in use");
+        ::close(fd);
+    }
     EXPECT_TRUE(Table::Repair(PeopleDef(), folder));
     EXPECT_TRUE(Table::Verify(PeopleDef(), folder).ok);
     t->open();
