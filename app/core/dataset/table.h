@@ -117,7 +117,7 @@ public:
     void setIndex(const QString& name);                   // empty = row order; keeps no position
     // Rows whose key (the current index's leading fields, as many as given) lies between `low`
     // and `high`, both inclusive. Text fields of a case-insensitive index compare in the Slovak
-    // collation.
+    // collation. An empty (null) value, or more values than the index has fields, is refused.
     void setRange(const QVariantList& low, const QVariantList& high);
     void cancelRange();
     bool hasRange() const { return rangeActive_; }
