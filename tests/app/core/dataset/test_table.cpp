@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -286,6 +287,41 @@ TEST_F(TableTest, CompoundIndexRangesAndNavigation) {
     t->setIndex("");
     EXPECT_EQ(Names(*t), QStringList({"a", "b", "c", "d", "e", "f"}));
     EXPECT_THROW(t->setIndex("idxNic"), DbError);
+}
+
+TEST_F(TableTest, BigViewReadsAlikeForwardBackwardAndByJumps) {
+    auto t = created();
+    t->setIndex("idxPC");
+    for (int i = 1; i <= 300; ++i) AddPeople(*t, {{"x", i, {}}});
+    t->close();
+    t->open();  // a whole table: rows are read in blocks as the cursor visits them
+    t->setIndex("idxPC");
+    QList<qint64> forward, backward;
+    for (t->first(); !t->eof(); t->next()) forward << t->asInt("Vek");
+    for (t->last(); !t->bof(); t->prior()) backward << t->asInt("Vek");
+    ASSERT_EQ(forward.size(), 300);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
+    for (int pos : {250, 3, 299, 64, 63, 128, 0}) {
+        t->moveTo(pos);
+        EXPECT_EQ(t->asInt("Vek"), pos + 1) << pos;
+    }
+
+    // A row deleted by someone else after this view was read: it reads empty, nothing breaks,
+    // and a refresh drops it.
+    auto other = make();
+    other->open();
+    other->setIndex("idxPC");
+    other->moveTo(200);
+    other->remove();
+    t->moveTo(150);
+    EXPECT_EQ(t->asInt("Vek"), 151);
+    t->moveTo(200);
+    EXPECT_TRUE(t->isNull("Vek"));
+    EXPECT_THROW(t->edit(), DbError);
+    EXPECT_EQ(t->recordCount(), 299);  // the failed edit re-read the view
+    t->moveTo(200);
+    EXPECT_EQ(t->asInt("Vek"), 202);
 }
 
 TEST_F(TableTest, EditInsertPostCancelDelete) {
