@@ -6,6 +6,7 @@
 #include <QThread>
 #include <cmath>
 
+#include "app/core/amounts/document_amounts.h"
 #include "app/core/users/passwords.h"
 #include "app/core/utils/dialogs.h"
 
@@ -53,6 +54,10 @@ QString IdText(const QString& ico, const QString& dic, const QString& icdph) {
     }
     return s;
 }
+
+amounts::Money MoneyOf(const Table& t, const char* field) { return amounts::Money::FromRaw(t.asInt(QString::fromUtf8(field))); }
+amounts::Money MoneyOf(const QVariant& v) { return amounts::Money::FromRaw(v.toLongLong()); }
+qint64 Raw(amounts::Money m) { return m.raw(); }
 
 QVariantMap RowOf(const Table& t) {
     QVariantMap m;
@@ -336,6 +341,14 @@ Table& CompanyDb::recreateDoPt() {
     t.dropInMemory();
     t.createInMemory();
     t.open();
+    t.setCalcHandler([this](Table& row) { computeCalc(row); });
+    return t;
+}
+
+std::unique_ptr<Table> CompanyDb::openView(const QString& name) {
+    auto t = std::make_unique<Table>(CompanyTableDef(name), folder_);
+    t->open();
+    if (!t->def().calcFields.isEmpty()) t->setCalcHandler([this](Table& row) { computeCalc(row); });
     return t;
 }
 
@@ -416,6 +429,10 @@ void CompanyDb::SpravaZamknutyDelete() {
 }
 
 // ----- calculated fields ---------------------------------------------------------------------
+
+AmountSettings CompanyDb::amountSettings() const {
+    return calc_.amountSettings ? calc_.amountSettings() : AmountSettings{};
+}
 
 void CompanyDb::computeCalc(Table& t) {
     const QString& n = t.name();
@@ -501,7 +518,37 @@ void CompanyDb::computeCalc(Table& t) {
         t.setCalc("xOdbPPD", xOdb + QStringLiteral(", ") + Str(adr, "Mesto"));
         t.setCalc("xPopis", (s("Popis").isEmpty() ? QString() : s("Popis") + QStringLiteral(" - ")) + xOdb);
         t.setCalc("xTypPop", calc_.typeName && !t.isNull("Typ") ? calc_.typeName(static_cast<int>(t.asInt("Typ"))) : QString());
-    } else if (n == QLatin1String("DoP")) {
+
+        const AmountSettings set = amountSettings();
+        amounts::DocumentInputs in;
+        in.s0 = MoneyOf(t, "S0");
+        in.s1 = MoneyOf(t, "S1");
+        in.s2 = MoneyOf(t, "S2");
+        in.d1 = static_cast<int>(t.asInt("D1"));
+        in.d2 = static_cast<int>(t.asInt("D2"));
+        in.zal = MoneyOf(t, "Zal");
+        in.zalDph = MoneyOf(t, "ZalDPH");
+        in.zaokr = static_cast<int>(t.asInt("Zaokr"));
+        in.mena = t.isNull("Mena") ? -1 : mena;
+        in.menaText = xMena;
+        const amounts::DocumentAmounts a = amounts::ComputeDocument(in, set.konverznyKurz, set.format);
+        t.setCalc("xS0", Raw(a.xS0));
+        t.setCalc("xS1", Raw(a.xS1));
+        t.setCalc("xS2", Raw(a.xS2));
+        t.setCalc("xDPH1", Raw(a.xDPH1));
+        t.setCalc("xDPH2", Raw(a.xDPH2));
+        t.setCalc("xSBez", Raw(a.xSBez));
+        t.setCalc("xSDPH", Raw(a.xSDPH));
+        t.setCalc("xS", Raw(a.xS));
+        t.setCalc("xZ", Raw(a.xZ));
+        t.setCalc("xHal", Raw(a.xHal));
+        t.setCalc("xUBez", Raw(a.xUBez));
+        t.setCalc("xUDPH", Raw(a.xUDPH));
+        t.setCalc("xU", Raw(a.xU));
+        t.setCalc("xSlovom", a.xSlovom);
+        t.setCalc("xKurz", a.xKurz);
+        t.setCalc("xEUR", a.xEUR);
+    } else if (n == QLatin1String("DoP") || n == QLatin1String("DoPt")) {
         // The VAT per cent of the item's class comes from its document.
         QVariant d1, d2;
         Table* dok = t.master();
@@ -528,9 +575,22 @@ void CompanyDb::computeCalc(Table& t) {
             t.setCalc("xPopis", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "Popis"));
             t.setCalc("xMJ", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "MJ"));
         }
+        const AmountSettings set = amountSettings();
+        const amounts::ItemInputs item{MoneyOf(t, "Cena"), MoneyOf(t, "Mnoz"), amounts::Money::FromUnits(z),
+                                       static_cast<int>(cls)};
+        const amounts::ItemAmounts a = amounts::ComputeItem(item, static_cast<int>(d1.toLongLong()),
+                                                            static_cast<int>(d2.toLongLong()), set.presnostJC, set.presnostCC);
+        t.setCalc("xJCsD", Raw(a.xJCsD));
+        t.setCalc("xCS", Raw(a.xCS));
+        t.setCalc("xCSsD", Raw(a.xCSsD));
+    } else if (n == QLatin1String("UsP")) {
+        const AmountSettings set = amountSettings();
+        t.setCalc("xCenasDPH", Raw(amounts::CatalogueGrossPrice(MoneyOf(t, "Cena"), static_cast<int>(t.asInt("DPH")),
+                                                                set.znizenaSadzba, set.zakladnaSadzba, set.presnostJC)));
     } else if (n == QLatin1String("Pol")) {
         const qint64 z = t.asInt("Zlava");
         t.setCalc("xZlava", z != 0 ? QString::number(z) + QStringLiteral(" %") : QString());
+        t.setCalc("xSpolu", Raw(amounts::OverviewTotal(MoneyOf(t, "Mnoz"), MoneyOf(t, "Cena"), amounts::Money::FromUnits(z))));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "app/core/amounts/money.h"
 #include "app/core/dataset/table.h"
 
 namespace morvane::utils { class Dialogs; }
@@ -37,8 +38,22 @@ QString NahodnyPopis();
 // the description's place in the fold order (1-12). Never cancels an earlier description.
 QString PridajDoPecate(const QString& stamp, const QString& description, int foldIndex);
 
+// The settings the money calculated fields depend on; read afresh on every row, so a change
+// saved in the settings shows at the next read.
+struct AmountSettings {
+    int znizenaSadzba = 0;        // reduced and standard VAT per cent (catalogue prices)
+    int zakladnaSadzba = 0;
+    int presnostJC = 0;           // precision index of unit prices and of item totals
+    int presnostCC = 0;
+    amounts::Money konverznyKurz; // Sk per EUR; zero: no conversion texts
+    amounts::NumberFormat format;
+};
+
 // What the calculated fields need from the rest of the program.
 struct CalcContext {
+    // The settings of the money fields; defaults (no rates, 2 decimals, no rate of exchange)
+    // while unset.
+    std::function<AmountSettings()> amountSettings;
     // Currency list text of the main window for `Mena`; empty while there is no main window.
     std::function<QString(int mena)> currencyText;
     QStringList paymentMethods;                      // LSpUhr, index = Dok.SpUhr
@@ -92,6 +107,9 @@ public:
     bool hasTable(const QString& name) const;
     // DoPt is created anew each time items are copied.
     Table& recreateDoPt();
+    // A second cursor over a company table, open, with the same calculated fields: for a view
+    // (the document grid) that reads rows without moving the forms' current row.
+    std::unique_ptr<Table> openView(const QString& name);
 
     // DBToNumPC: edit-log code of the table and PC of its current row. An unsaved row gets a
     // number reserved for it (the same one its post will use). false (after the "?? Lgn : "
@@ -111,6 +129,7 @@ public:
 private:
     void installHandlers();
     void computeCalc(Table& t);
+    AmountSettings amountSettings() const;
     std::unique_ptr<Table>& slot(const QString& name);
 
     QString folder_;

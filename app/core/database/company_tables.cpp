@@ -47,7 +47,7 @@ QList<TableDef> BuildCompanyTables() {
                   {X("idxPopis", {"Popis"}, true, true)}, "idxPopis", {}, 512};
     t << TableDef{"UsP",
                   {F("PCSk", I), F("Popis", S, 60), F("PC", A), F("Info", M), F("MJ", S, 5), F("Cena", C), F("DPH", SI)},
-                  {X("idxPopis", {"PCSk", "Popis"}, true, true)}, "idxPopis", {}, 64};
+                  {X("idxPopis", {"PCSk", "Popis"}, true, true)}, "idxPopis", {F("xCenasDPH", C)}, 64};
     t << TableDef{"AdS", {F("Nazov", S, 30), F("PC", A)},
                   {X("idxNazov", {"Nazov"}, true, true)}, "idxNazov", {}, 512};
     t << TableDef{"Adr",
@@ -81,13 +81,19 @@ QList<TableDef> BuildCompanyTables() {
                    F("xICO", S, 20), F("xDIC", S, 20), F("xICDPH", S, 20), F("xID", S, 80), F("xBanka", S, 60),
                    F("xBUcet", S, 40), F("xBUcetEdDok", S, 100), F("xBInfo", S, 60), F("xBId", S, 130), F("xVS", S, 15),
                    F("xSpUhr", S, 30), F("xSpec", S, 30), F("xUx", S, 1), F("xOdbPPD", S, 120), F("xPopis", S, 255),
-                   F("xTypPop", S, 30)},
+                   F("xTypPop", S, 30),
+                   // Amounts derived from the stored bases, rates, advance and rounding mode.
+                   F("xS0", C), F("xS1", C), F("xS2", C), F("xDPH1", C), F("xDPH2", C), F("xSBez", C), F("xSDPH", C),
+                   F("xS", C), F("xZ", C), F("xHal", C), F("xUBez", C), F("xUDPH", C), F("xU", C), F("xSlovom", S, 255),
+                   F("xKurz", S, 60), F("xEUR", S, 30)},
                   64};
     t << TableDef{"DoP",
                   {F("PCDok", I), F("PCUsP", I), F("PC", A), F("PopisFree", M), F("MJFree", S, 6), F("Info", M),
                    F("Cena", C), F("DPH", SI), F("Mnoz", C), F("Zlava", SI)},
                   {X("idxPC", {"PCDok"})}, "idxPC",
-                  {F("xDPH", SI), F("xDPHPerc", S, 3), F("xZlPerc", S, 5), F("xPopis", S, 90), F("xMJ", S, 6)}, 64};
+                  {F("xDPH", SI), F("xDPHPerc", S, 3), F("xZlPerc", S, 5), F("xPopis", S, 90), F("xMJ", S, 6), F("xJCsD", C),
+                   F("xCS", C), F("xCSsD", C)},
+                  64};
     t << TableDef{"DoT",
                   {F("TypDok", SI), F("Info", M), F("B1", B), F("B2", B), F("B3", B), F("C1", C), F("C2", C), F("C3", C),
                    F("I1", I), F("I2", I), F("I3", I)},
@@ -100,7 +106,7 @@ QList<TableDef> BuildMemoryTables() {
     t << TableDef{"Pol",
                   {F("PCPol", I), F("Datum", D), F("Doklad", S, 15), F("Popis", S, 60), F("Mnoz", C), F("Cena", C),
                    F("MJ", S, 6), F("Zlava", SI)},
-                  {X("idxDat", {"Datum"}), X("idxPolDat", {"PCPol", "Datum"})}, "idxDat", {F("xZlava", S, 5)}, 64};
+                  {X("idxDat", {"Datum"}), X("idxPolDat", {"PCPol", "Datum"})}, "idxDat", {F("xZlava", S, 5), F("xSpolu", C)}, 64};
     // The copied items of one document: DoP's stored fields and calculated fields, no current index.
     TableDef dopt = BuildCompanyTables()[11];
     dopt.name = QStringLiteral("DoPt");

@@ -1,0 +1,199 @@
+#include "app/core/documents/document_list.h"
+
+#include <algorithm>
+
+#include "app/core/database/company_db.h"
+#include "app/core/dataset/sql.h"
+#include "app/core/utils/dialogs.h"
+
+namespace documents {
+
+using morvane::dataset::DbError;
+using morvane::dataset::Table;
+namespace sql = morvane::dataset::sql;
+
+namespace {
+
+struct TypeRow {
+    const char* name;
+    const char* listItem;
+};
+constexpr TypeRow kTypes[] = {
+    {"Preddavková faktúra", "Preddavkové faktúry"},
+    {"Zálohová faktúra", "Zálohové faktúry"},
+    {"Faktúra", "Faktúry"},
+    {"Dobropis", "Dobropisy"},
+    {"Dodací list", "Dodacie listy"},
+    {"Ponukový list", "Ponukové listy"},
+    {"Objednávka", "Objednávky"},
+    {"Príjmový pokladničný doklad", "Príjmové PD"},
+    {"Vlastný doklad", "Vlastný typ ..."},
+    {"Výdavkový pokladničný doklad", "Výdavkové PD"},
+};
+static_assert(std::size(kTypes) == kTypeCount);
+
+}  // namespace
+
+QString GetTyp(int typ) {
+    return typ >= 0 && typ < kTypeCount ? QString::fromUtf8(kTypes[typ].name) : QString();
+}
+
+QString TypeListItem(int typ, const QString& uNazov) {
+    if (typ == kTypeOwn && !uNazov.isEmpty()) return uNazov;
+    return typ >= 0 && typ < kTypeCount ? QString::fromUtf8(kTypes[typ].listItem) : QString();
+}
+
+QStringList TypeListItems(const QString& uNazov) {
+    QStringList items;
+    for (int i = 0; i < kTypeCount; ++i) items << TypeListItem(i, uNazov);
+    return items;
+}
+
+const QStringList& Currencies() {
+    static const QStringList list = {"Sk",  "Kč",  "EUR", "USD", "GBP", "AUD", "DKK", "JPY", "CAD",
+                                     "HUF", "NOK", "PLN", "SIT", "CHF", "SEK", "XDR", "DIN"};
+    return list;
+}
+
+QString CurrencyText(int mena) { return mena >= 0 && mena < Currencies().size() ? Currencies()[mena] : QString(); }
+
+const QStringList& PaymentStates() {
+    static const QStringList list = {QStringLiteral("Všetky"), QStringLiteral("Uhradené"), QStringLiteral("Neuhradené")};
+    return list;
+}
+
+QString PeriodText(const QDate& od, const QDate& doDna, const QLocale& locale) {
+    auto shortDate = [&](const QDate& d) { return locale.toString(d, QLocale::ShortFormat).remove(QLatin1Char(' ')); };
+    return shortDate(od) + QStringLiteral(" - ") + shortDate(doDna);
+}
+
+QString FilterDescription(const Filter& f, const QString& uNazov, const QLocale& locale) {
+    QString tx = TypeListItem(f.typ, uNazov) + QStringLiteral(" (") + CurrencyText(f.mena) + QStringLiteral(") za obdobie ") +
+                 PeriodText(f.od, f.doDna, locale);
+    if (f.stav != kAll && f.stav < PaymentStates().size())
+        tx += QStringLiteral(" (") + PaymentStates()[f.stav].toLower() + QLatin1Char(')');
+    if (f.odb != 0) tx += QStringLiteral("   *   Odberateľ :  ") + f.odbText;
+    if (f.spc != 0) tx += QStringLiteral("   *   Špecifikácia :  ") + f.spcText;
+    return tx;
+}
+
+QString FilterIndex(const Filter& f) {
+    QString name = QStringLiteral("idx");
+    if (f.odb != 0) name += QLatin1Char('O');
+    if (f.spc != 0) name += QLatin1Char('S');
+    if (f.stav != kAll) name += QLatin1Char('U');
+    return name;
+}
+
+void FilterRange(const Filter& f, QVariantList& low, QVariantList& high) {
+    QVariantList keys = {f.typ, f.mena};
+    if (f.odb != 0) keys << f.odb;
+    if (f.spc != 0) keys << f.spc;
+    if (f.stav != kAll) keys << (f.stav == kPaid);
+    low = keys;
+    high = keys;
+    low << f.od;
+    high << f.doDna;
+}
+
+void ApplyRange(Table& dok, const Filter& f) {
+    QVariantList low, high;
+    FilterRange(f, low, high);
+    const QString index = FilterIndex(f);
+    if (dok.indexName() != index) dok.setIndex(index);
+    dok.setRange(low, high);
+}
+
+void ApplyFilter(morvane::database::CompanyDb& db, const Filter& f) {
+    Table& dok = db.table("Dok");
+    const QVariant pc = dok.isEmpty() ? QVariant() : dok.value("PC");
+
+    Table& dot = db.table("DoT");
+    dot.setRange({f.typ}, {f.typ});
+
+    ApplyRange(dok, f);
+    if (pc.isNull() || !dok.locate({"PC"}, {pc})) dok.last();
+}
+
+bool CanIssueReceipt(const Table& dok) {
+    if (dok.isEmpty()) return false;
+    const qint64 typ = dok.asInt("Typ");
+    return typ >= 0 && typ <= 3 && dok.asInt("Mena") == kCurrencyEur;
+}
+
+NumberProposal VypocitajDalsieCislo(Table& dok) {
+    const int count = dok.recordCount();
+    if (count < 2) return ProposeNextNumber(count, {}, {});
+    const int keep = dok.recNo();
+    dok.moveTo(count - 1);
+    const QString last = dok.asString("Cislo");
+    dok.moveTo(count - 2);
+    const QString previous = dok.asString("Cislo");
+    dok.moveTo(keep);
+    return ProposeNextNumber(count, last, previous);
+}
+
+bool IsLastInList(const Table& dok) { return !dok.isEmpty() && dok.recNo() == dok.recordCount() - 1; }
+
+DeleteResult DeleteDocument(morvane::database::CompanyDb& db, morvane::utils::Dialogs& dialogs) {
+    Table& dok = db.table("Dok");
+    if (dok.isEmpty()) return DeleteResult::Declined;
+    if (dialogs.SpravaOtazka(QStringLiteral("Skutočne si želáte vymazať tento doklad a všetky jeho položky ?")) != 2)
+        return DeleteResult::Declined;
+    if (!IsLastInList(dok) &&
+        dialogs.SpravaOtazka(QStringLiteral("Doklad nie je posledný ! Ak ho vymažete, číselný rad bude prerušený ! "
+                                            "Skutočne si želáte napriek tomu vymazať tento doklad ?")) != 2)
+        return DeleteResult::Declined;
+
+    // The document's lock keeps every other instance out of the document and its items: items
+    // are only ever changed while their document is being edited.
+    try {
+        dok.edit();
+    } catch (const DbError&) {
+        db.SpravaZamknutyDelete();
+        return DeleteResult::Locked;
+    }
+    const qint64 rowId = dok.bookmark();
+    const QVariant itemsKey = dok.value("PC_");
+    const int keep = dok.recNo();
+    Table& dop = db.table("DoP");
+
+    // Items and document go in one transaction over both files, so a failure part-way leaves
+    // neither a document without its items nor items without their document.
+    sqlite3* c = dok.connection();
+    bool attached = false, begun = false, done = false;
+    try {
+        sql::Stmt attach(c, QStringLiteral("ATTACH DATABASE ? AS items"));
+        attach.bind(1, dop.filePath());
+        attach.step();
+        attached = true;
+        sql::Exec(c, QStringLiteral("BEGIN IMMEDIATE"));
+        begun = true;
+        {
+            sql::Stmt delItems(c, QStringLiteral("DELETE FROM items.%1 WHERE %2=?").arg(sql::Quote("DoP"), sql::Quote("PCDok")));
+            if (!itemsKey.isNull()) {
+                delItems.bind(1, itemsKey);
+                delItems.step();
+            }
+            sql::Stmt delDoc(c, QStringLiteral("DELETE FROM main.%1 WHERE rowid=?").arg(sql::Quote("Dok")));
+            delDoc.bind(1, rowId);
+            delDoc.step();
+        }
+        sql::Exec(c, QStringLiteral("COMMIT"));
+        done = true;
+    } catch (const DbError&) {
+        if (begun) sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (attached) sqlite3_exec(c, "DETACH DATABASE items", nullptr, nullptr, nullptr);
+    dok.cancel();
+    if (!done) {
+        db.SpravaZamknutyDelete();
+        return DeleteResult::Failed;
+    }
+    dok.refresh();
+    if (!dok.isEmpty()) dok.moveTo(std::min(keep, dok.recordCount() - 1));
+    if (dop.isOpen()) dop.refresh();
+    return DeleteResult::Deleted;
+}
+
+}  // namespace documents

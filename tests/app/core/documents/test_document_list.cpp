@@ -1,0 +1,383 @@
+// The document list against a real company: filter ranges, the next number over the listed
+// documents, the delete rules, and the money fields computed on every read.
+#include <QDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "app/core/database/company_db.h"
+#include "app/core/documents/document_list.h"
+#include "app/core/utils/dialogs.h"
+#include "support/temp_dir.h"
+
+using morvane::database::AmountSettings;
+using morvane::database::CompanyDb;
+using morvane::dataset::Table;
+using morvane::utils::DialogButton;
+using morvane::utils::ScriptedDialogs;
+using namespace documents;
+
+namespace {
+
+constexpr qint64 kUnit = 10000;
+
+struct Doc {
+    int typ, mena;
+    qint64 odb, spc;
+    QDate date;
+    bool paid;
+    const char* cislo;
+};
+
+class DocumentList : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    ScriptedDialogs dialogs;
+    QString folder;
+    std::unique_ptr<CompanyDb> db;
+    AmountSettings settings;
+
+    void SetUp() override {
+        folder = QDir(QString::fromStdString(dir.path().string())).filePath("Data/Firma");
+        QDir().mkpath(folder);
+        db = std::make_unique<CompanyDb>(folder, 1051, dialogs);
+        db->createAll();
+        db->calcContext().currencyText = CurrencyText;
+        db->calcContext().amountSettings = [this] { return settings; };
+    }
+
+    Table& dok() { return db->table("Dok"); }
+
+    qint64 addDoc(const Doc& d) {
+        Table& t = dok();
+        t.insert();
+        t.setValue("Typ", d.typ);
+        t.setValue("Mena", d.mena);
+        t.setValue("Odb", d.odb);
+        t.setValue("Spc", d.spc);
+        t.setValue("DVyst", d.date);
+        t.setValue("Uhr", d.paid);
+        t.setValue("Cislo", QString::fromUtf8(d.cislo));
+        t.setValue("D1", 10);
+        t.setValue("D2", 20);
+        t.setValue("Zaokr", 0);
+        const qint64 pc = t.asInt("PC_");
+        t.post();
+        return pc;
+    }
+
+    void addItem(qint64 pcDok, qint64 cena, qint64 mnoz, int zlava, int dph) {
+        Table& t = db->table("DoP");
+        t.insert();
+        t.setValue("PCDok", pcDok);
+        t.setValue("Cena", cena);
+        t.setValue("Mnoz", mnoz);
+        t.setValue("Zlava", zlava);
+        t.setValue("DPH", dph);
+        t.post();
+    }
+
+    QStringList listed() {
+        QStringList out;
+        Table& t = dok();
+        const int keep = t.recNo();
+        for (t.first(); !t.eof(); t.next()) out << t.asString("Cislo");
+        if (keep >= 0) t.moveTo(keep);
+        return out;
+    }
+
+    int itemsOf(qint64 pcDok) {
+        int n = 0;
+        Table& t = db->table("DoP");
+        t.setMaster(nullptr, {}, {});
+        t.cancelRange();
+        for (t.first(); !t.eof(); t.next())
+            if (t.asInt("PCDok") == pcDok) ++n;
+        t.setMaster(&dok(), {"PC_"}, {"PCDok"});
+        return n;
+    }
+
+    static Filter Year(int typ, int mena) {
+        Filter f;
+        f.typ = typ;
+        f.mena = mena;
+        f.od = QDate(2025, 1, 1);
+        f.doDna = QDate(2025, 12, 31);
+        return f;
+    }
+};
+
+const Doc kDocs[] = {
+    {2, 2, 1, 0, QDate(2025, 1, 10), true, "F1"},   {2, 2, 2, 1, QDate(2025, 3, 31), false, "F2"},
+    {2, 2, 1, 1, QDate(2025, 4, 1), false, "F3"},   {2, 0, 1, 0, QDate(2025, 2, 1), true, "S1"},
+    {3, 2, 1, 0, QDate(2025, 2, 1), false, "D1"},   {2, 2, 1, 0, QDate(2024, 12, 31), false, "OLD"},
+    {2, 2, 2, 0, QDate(2026, 1, 1), true, "NEW"},
+};
+
+}  // namespace
+
+TEST(DocumentTypes, NamesListItemsAndCurrencies) {
+    EXPECT_EQ(GetTyp(2), "Faktúra");
+    EXPECT_EQ(GetTyp(9), "Výdavkový pokladničný doklad");
+    EXPECT_EQ(GetTyp(10), "");
+    EXPECT_EQ(GetTyp(-1), "");
+    EXPECT_EQ(TypeListItem(2, {}), "Faktúry");
+    EXPECT_EQ(TypeListItem(8, {}), "Vlastný typ ...");
+    EXPECT_EQ(TypeListItem(8, "Reklamácie"), "Reklamácie");
+    EXPECT_EQ(TypeListItems({}).size(), kTypeCount);
+    for (const auto& item : TypeListItems({})) EXPECT_FALSE(item.isEmpty());
+    ASSERT_EQ(Currencies().size(), kCurrencyCount);
+    EXPECT_EQ(CurrencyText(1), "Kč");
+    EXPECT_EQ(CurrencyText(16), "DIN");
+    EXPECT_EQ(CurrencyText(17), "");
+}
+
+TEST_F(DocumentList, FilterListsOnlyTheDocumentsOfTypeCurrencyPeriodCustomerSpecificationAndState) {
+    for (const auto& d : kDocs) addDoc(d);
+    struct Case {
+        int typ, mena, stav;
+        qint64 odb, spc;
+        QDate od, doDna;
+        QStringList expected;
+        const char* index;
+    };
+    const QDate y0(2025, 1, 1), y1(2025, 12, 31);
+    const Case cases[] = {
+        {2, 2, kAll, 0, 0, y0, y1, {"F1", "F2", "F3"}, "idx"},
+        {2, 2, kAll, 0, 0, y0, QDate(2025, 3, 31), {"F1", "F2"}, "idx"},   // both ends count
+        {2, 2, kAll, 0, 0, QDate(2024, 1, 1), QDate(2026, 12, 31), {"OLD", "F1", "F2", "F3", "NEW"}, "idx"},
+        {2, 2, kPaid, 0, 0, y0, y1, {"F1"}, "idxU"},
+        {2, 2, kUnpaid, 0, 0, y0, y1, {"F2", "F3"}, "idxU"},
+        {2, 2, kAll, 1, 0, y0, y1, {"F1", "F3"}, "idxO"},
+        {2, 2, kUnpaid, 1, 0, y0, y1, {"F3"}, "idxOU"},
+        {2, 2, kAll, 0, 1, y0, y1, {"F2", "F3"}, "idxS"},
+        {2, 2, kPaid, 0, 1, y0, y1, {}, "idxSU"},
+        {2, 2, kAll, 2, 1, y0, y1, {"F2"}, "idxOS"},
+        {2, 2, kUnpaid, 1, 1, y0, y1, {"F3"}, "idxOSU"},
+        {2, 0, kAll, 0, 0, y0, y1, {"S1"}, "idx"},
+        {3, 2, kAll, 0, 0, y0, y1, {"D1"}, "idx"},
+        {4, 2, kAll, 0, 0, y0, y1, {}, "idx"},
+    };
+    for (const auto& c : cases) {
+        Filter f = Year(c.typ, c.mena);
+        f.stav = c.stav;
+        f.odb = c.odb;
+        f.spc = c.spc;
+        f.od = c.od;
+        f.doDna = c.doDna;
+        ApplyFilter(*db, f);
+        EXPECT_EQ(dok().indexName().toStdString(), c.index);
+        EXPECT_EQ(listed(), c.expected) << c.index << " typ " << c.typ << " mena " << c.mena << " stav " << c.stav
+                                        << " odb " << c.odb << " spc " << c.spc;
+    }
+}
+
+TEST_F(DocumentList, FilterStaysOnTheCurrentDocumentOrGoesToTheLast) {
+    for (const auto& d : kDocs) addDoc(d);
+    ApplyFilter(*db, Year(2, 2));
+    ASSERT_TRUE(dok().locate({"Cislo"}, {"F1"}));
+    Filter unpaidless = Year(2, 2);
+    unpaidless.odb = 1;
+    ApplyFilter(*db, unpaidless);
+    EXPECT_EQ(dok().asString("Cislo"), "F1");   // still listed: stays
+    unpaidless.stav = kUnpaid;
+    ApplyFilter(*db, unpaidless);
+    EXPECT_EQ(dok().asString("Cislo"), "F3");   // gone from the list: the last one
+}
+
+TEST_F(DocumentList, DescriptionNamesTypeCurrencyPeriodStateCustomerAndSpecification) {
+    const QLocale sk(QLocale::Slovak, QLocale::Slovakia);
+    Filter f = Year(2, 2);
+    const QString period = PeriodText(f.od, f.doDna, sk);
+    EXPECT_EQ(period, "1.1.2025 - 31.12.2025");   // the dates lose their blanks
+    EXPECT_EQ(FilterDescription(f, {}, sk), "Faktúry (EUR) za obdobie " + period);
+    f.stav = kPaid;
+    f.odb = 7;
+    f.odbText = "Alfa s.r.o.";
+    f.spc = 3;
+    f.spcText = "Servis";
+    EXPECT_EQ(FilterDescription(f, {}, sk), "Faktúry (EUR) za obdobie " + period +
+                                                " (uhradené)   *   Odberateľ :  Alfa s.r.o.   *   Špecifikácia :  Servis");
+    f = Year(8, 0);
+    f.stav = kUnpaid;
+    EXPECT_EQ(FilterDescription(f, "Reklamácie", sk), "Reklamácie (Sk) za obdobie " + period + " (neuhradené)");
+}
+
+TEST_F(DocumentList, CashRegisterReceiptOnlyForInvoiceTypesInEur) {
+    for (const auto& d : kDocs) addDoc(d);
+    ApplyFilter(*db, Year(2, 2));
+    EXPECT_TRUE(CanIssueReceipt(dok()));
+    ApplyFilter(*db, Year(2, 0));   // the same kind of invoice in "Sk"
+    EXPECT_FALSE(CanIssueReceipt(dok()));
+    addDoc({4, 2, 1, 0, QDate(2025, 5, 5), false, "DL1"});
+    ApplyFilter(*db, Year(4, 2));   // a delivery note in EUR
+    EXPECT_FALSE(CanIssueReceipt(dok()));
+    ApplyFilter(*db, Year(5, 2));   // empty list
+    EXPECT_FALSE(CanIssueReceipt(dok()));
+}
+
+TEST_F(DocumentList, NextNumberFollowsTheLastTwoListedDocuments) {
+    addDoc({2, 2, 0, 0, QDate(2025, 2, 1), false, "2012004"});
+    ApplyFilter(*db, Year(2, 2));
+    auto one = VypocitajDalsieCislo(dok());
+    EXPECT_EQ(one.number, "?");
+    EXPECT_EQ(one.message, "Očíslujte, prosím, tento doklad ručne. Automatické číslovanie je možné až od tretieho dokladu.");
+
+    // Same date: the later document (higher PC) is the last one.
+    addDoc({2, 2, 0, 0, QDate(2025, 2, 1), false, "2012005"});
+    addDoc({2, 2, 0, 0, QDate(2025, 1, 15), false, "2012003"});
+    addDoc({2, 0, 0, 0, QDate(2025, 3, 1), false, "X99"});   // another currency does not count
+    ApplyFilter(*db, Year(2, 2));
+    dok().first();
+    auto next = VypocitajDalsieCislo(dok());
+    EXPECT_EQ(next.number, "2012006");
+    EXPECT_TRUE(next.message.isEmpty());
+    EXPECT_EQ(dok().asString("Cislo"), "2012003");   // the current document stays current
+
+    addDoc({2, 2, 0, 0, QDate(2025, 6, 1), false, "100"});
+    addDoc({2, 2, 0, 0, QDate(2025, 6, 2), false, "9"});
+    ApplyFilter(*db, Year(2, 2));
+    auto cannot = VypocitajDalsieCislo(dok());
+    EXPECT_EQ(cannot.number, "?");
+    EXPECT_EQ(cannot.message, "Nemôžem vypočítať číslo nového dokladu, zadajte ho prosím ručne.\rPosledný doklad má číslo : 9");
+}
+
+TEST_F(DocumentList, DeleteAsksTwiceInTheMiddleOnceAtTheEndAndTakesTheItems) {
+    const qint64 a = addDoc({2, 2, 0, 0, QDate(2025, 1, 1), false, "A"});
+    const qint64 b = addDoc({2, 2, 0, 0, QDate(2025, 2, 1), false, "B"});
+    const qint64 c = addDoc({2, 2, 0, 0, QDate(2025, 3, 1), false, "C"});
+    for (qint64 pc : {a, b, c}) {
+        addItem(pc, 10 * kUnit, kUnit, 0, 2);
+        addItem(pc, 5 * kUnit, 2 * kUnit, 0, 1);
+    }
+    ApplyFilter(*db, Year(2, 2));
+    const QString q1 = "Skutočne si želáte vymazať tento doklad a všetky jeho položky ?";
+    const QString q2 = "Doklad nie je posledný ! Ak ho vymažete, číselný rad bude prerušený ! Skutočne si želáte napriek tomu vymazať tento doklad ?";
+
+    // Declined at the second question: nothing changes.
+    ASSERT_TRUE(dok().locate({"Cislo"}, {"B"}));
+    dialogs.answer(DialogButton::Ano);
+    dialogs.answer(DialogButton::Nie);
+    EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Declined);
+    EXPECT_EQ(dialogs.texts(), (QStringList{q1, q2}));
+    EXPECT_EQ(listed(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(itemsOf(b), 2);
+
+    dialogs.clear();
+    dialogs.answer(DialogButton::Ano);
+    dialogs.answer(DialogButton::Ano);
+    EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Deleted);
+    EXPECT_EQ(dialogs.texts(), (QStringList{q1, q2}));
+    EXPECT_EQ(listed(), (QStringList{"A", "C"}));
+    EXPECT_EQ(itemsOf(b), 0);
+    EXPECT_EQ(itemsOf(a), 2);
+    EXPECT_EQ(dok().state(), morvane::dataset::DataState::Browse);
+
+    dialogs.clear();
+    dok().last();
+    dialogs.answer(DialogButton::Ano);
+    EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Deleted);
+    EXPECT_EQ(dialogs.texts(), QStringList{q1});
+    EXPECT_EQ(listed(), QStringList{"A"});
+    EXPECT_EQ(itemsOf(c), 0);
+}
+
+TEST_F(DocumentList, DeleteOfALockedDocumentWarnsAndChangesNothing) {
+    const qint64 a = addDoc({2, 2, 0, 0, QDate(2025, 1, 1), false, "A"});
+    addItem(a, 10 * kUnit, kUnit, 0, 2);
+    ApplyFilter(*db, Year(2, 2));
+
+    // Another cursor (as another program instance would) edits the document.
+    auto other = db->openView("Dok");
+    ASSERT_TRUE(other->locate({"PC"}, {a}));
+    other->edit();
+    dialogs.answer(DialogButton::Ano);
+    EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Locked);
+    EXPECT_EQ(dialogs.texts().last(), "Nemôžem vymazať tento záznam, pretože ho práve edituje iný užívateľ !");
+    EXPECT_EQ(listed(), QStringList{"A"});
+    EXPECT_EQ(itemsOf(a), 1);
+    other->cancel();
+}
+
+TEST_F(DocumentList, DeleteThatFailsPartWayLeavesDocumentAndItems) {
+    const qint64 a = addDoc({2, 2, 0, 0, QDate(2025, 1, 1), false, "A"});
+    addItem(a, 10 * kUnit, kUnit, 0, 2);
+    addItem(a, 20 * kUnit, kUnit, 0, 2);
+    ApplyFilter(*db, Year(2, 2));
+
+    // The items go first; the document row then refuses to go, as a failing disk would.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QDir(folder).filePath("Dok.dat").toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER refuse BEFORE DELETE ON Dok BEGIN SELECT RAISE(ABORT, 'disk'); END",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    dialogs.answer(DialogButton::Ano);
+    EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Failed);
+    EXPECT_EQ(dialogs.texts().last(), "Nemôžem vymazať tento záznam, pretože ho práve edituje iný užívateľ !");
+    EXPECT_EQ(listed(), QStringList{"A"});
+    EXPECT_EQ(itemsOf(a), 2);
+    EXPECT_EQ(dok().state(), morvane::dataset::DataState::Browse);
+    // The lock went with the failed attempt: the document can be edited again.
+    EXPECT_NO_THROW(dok().edit());
+    dok().cancel();
+}
+
+TEST_F(DocumentList, MoneyFieldsAreComputedOnEveryRead) {
+    settings.konverznyKurz = amounts::Money::FromRaw(301260);   // 30.1260 Sk/EUR
+    Table& t = dok();
+    t.insert();
+    t.setValue("Typ", 2);
+    t.setValue("Mena", 2);
+    t.setValue("DVyst", QDate(2025, 1, 1));
+    t.setValue("S2", 1002500);   // 100.25 at 20 %: VAT 20.05 rounds to 20.10
+    t.setValue("D1", 10);
+    t.setValue("D2", 20);
+    t.setValue("Zaokr", 0);
+    const qint64 pc = t.asInt("PC_");
+    t.post();
+    ApplyFilter(*db, Year(2, 2));
+    EXPECT_EQ(t.asInt("xDPH2"), 201000);
+    EXPECT_EQ(t.asInt("xS"), 1203500);
+    EXPECT_EQ(t.asInt("xU"), 1204000);
+    EXPECT_EQ(t.asInt("xHal"), 500);
+    EXPECT_EQ(t.asString("xSlovom"), "Jednostodvadsať EUR + 40/100");
+    EXPECT_EQ(t.asString("xEUR"), "3627,17 Sk");
+    EXPECT_TRUE(t.asString("xKurz").startsWith("Konverzný kurz : 30,1260"));
+
+    // Items: 3 x 10.005 less 10 % at 20 %, by the settings' precisions.
+    addItem(pc, 100050, 3 * kUnit, 10, 2);
+    Table& dop = db->table("DoP");
+    dop.refresh();
+    dop.first();
+    EXPECT_EQ(dop.asInt("xJCsD"), 120100);
+    EXPECT_EQ(dop.asInt("xCS"), 270100);
+    EXPECT_EQ(dop.asInt("xCSsD"), 324100);
+    settings.presnostJC = 2;   // four decimals
+    settings.presnostCC = 2;
+    dop.refresh();
+    EXPECT_EQ(dop.asInt("xJCsD"), 120060);
+    EXPECT_EQ(dop.asInt("xCS"), 270135);
+    EXPECT_EQ(dop.asInt("xCSsD"), 324162);
+
+    // Catalogue price with VAT at the settings' rates, and the item overview total.
+    settings.presnostJC = 0;
+    settings.znizenaSadzba = 10;
+    Table& usp = db->table("UsP");
+    usp.insert();
+    usp.setValue("PCSk", 1);
+    usp.setValue("Popis", "Skrutka");
+    usp.setValue("Cena", 100050);
+    usp.setValue("DPH", 1);
+    usp.post();
+    ASSERT_TRUE(usp.locate({"Popis"}, {"Skrutka"}));
+    EXPECT_EQ(usp.asInt("xCenasDPH"), 110100);   // 10.01 x 1.10 = 11.011 -> 11.01
+
+    Table& pol = db->table("Pol");
+    pol.insert();
+    pol.setValue("Mnoz", 3 * kUnit);
+    pol.setValue("Cena", 100050);
+    pol.setValue("Zlava", 10);
+    pol.post();
+    pol.first();
+    EXPECT_EQ(pol.asInt("xSpolu"), 270100);
+}
