@@ -1,43 +1,586 @@
 #include "app/forms/TPl.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/core/database/company_db.h"
+#include "app/core/dataset/table.h"
 #include "app/core/utils/dialogs.h"
+#include "app/forms/main/DocumentModel.h"
+#include "app/forms/main/TSelObd.h"
 #include "app/forms/settings/FormStorage.h"
 #include "app/forms/settings/Skins.h"
 #include "app/forms/settings/TOst.h"
 #include "app/forms/settings/TStp.h"
 #include "app/forms/startup/TSelDir.h"
 #include "app/forms/users/TLog.h"
+#include "app/forms/users/TLogn.h"
 #include "app/forms/users/TUsr.h"
 
 namespace morvane::forms {
+
+using dataset::DataState;
+using dataset::DbError;
+using settings::SetupField;
+
+namespace {
+
+constexpr int kPrintDocumentList = 100;
+// Grid colours: the selected row while the grid has the focus, and otherwise.
+const QColor kSelectedFocus(0x00, 0x00, 0x80);
+const QColor kSelectedNoFocus(0xE8, 0xE8, 0xE8);
+
+QToolButton* Tlacidlo(const QString& text, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    return b;
+}
+
+// Keys that open a chooser from its read-only text: space, page and arrow keys, Home, End.
+bool OtvaraVyber(int key) {
+    switch (key) {
+        case Qt::Key_Space: case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home:
+        case Qt::Key_Left: case Qt::Key_Up: case Qt::Key_Right: case Qt::Key_Down:
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace
 
 TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     setObjectName(QStringLiteral("Pl"));
     setMinimumSize(800, 300);
     resize(1000, 700);
-    setCentralWidget(new QWidget(this));
+
+    auto& calc = tab_.DataDB().calcContext();
+    calc.currencyText = documents::CurrencyText;
+    calc.typeName = documents::GetTyp;
+    calc.amountSettings = [this] {
+        database::AmountSettings s;
+        s.znizenaSadzba = static_cast<int>(static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba)));
+        s.zakladnaSadzba = static_cast<int>(static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba)));
+        s.presnostJC = static_cast<int>(tab_.Setup.value(SetupField::PresnostJC));
+        s.presnostCC = static_cast<int>(tab_.Setup.value(SetupField::PresnostCC));
+        s.konverznyKurz = amounts::Money::FromRaw(tab_.Setup.value(SetupField::KonverznyKurz));
+        return s;
+    };
+
+    auto* central = new QWidget(this);
+    auto* box = new QVBoxLayout(central);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addLayout(buildFilterBar(central));
+
+    Gr = new QTableView(central);
+    Gr->setObjectName(QStringLiteral("Gr"));
+    Gr->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Gr->setSelectionMode(QAbstractItemView::SingleSelection);
+    Gr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Gr->verticalHeader()->hide();
+    Gr->verticalHeader()->setDefaultSectionSize(Gr->fontMetrics().height() + 6);
+    Gr->horizontalHeader()->setHighlightSections(false);
+    QPalette pal = Gr->palette();
+    pal.setColor(QPalette::Active, QPalette::Highlight, kSelectedFocus);
+    pal.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, kSelectedNoFocus);
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    Gr->setPalette(pal);
+    model_ = new DocumentModel(tab_.DataDB().openView(QStringLiteral("Dok")), this);
+    Gr->setModel(model_);
+    Gr->installEventFilter(this);
+    Gr->viewport()->installEventFilter(this);
+    connect(Gr->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
+        if (syncing_ || !cur.isValid()) return;
+        dok().moveTo(cur.row());
+        OnOffERP();
+    });
+    box->addWidget(Gr, 1);
+    setCentralWidget(central);
+
+    buildActions();
+
+    new FormStorage(this, tab_.IniName, QStringLiteral("Pl"));
+    const QString uNazov = tab_.Stp.UNazov;
+    FiTyp->addItems(documents::TypeListItems(uNazov));
+    FiMena->addItems(documents::Currencies());
+    CBUhr->addItems(documents::PaymentStates());
+    FiTyp->setCurrentIndex(2);
+    const int mena = static_cast<int>(tab_.Setup.value(SetupField::PoslednaMena));
+    FiMena->setCurrentIndex(mena >= 0 && mena < documents::kCurrencyCount ? mena : 0);
+    CBUhr->setCurrentIndex(documents::kAll);
+    const int year = QDate::currentDate().year();
+    FDOd = QDate(year, 1, 1);
+    FDDo = QDate(year, 12, 31);
+    for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) connect(cb, &QComboBox::currentIndexChanged, this, &TPl::Filter);
+
+    setFormulare(PripojeneFormulare());
+    setWindowTitle(tab_.Titulok());
+    Filter();
+    NahrajSkin(static_cast<int>(tab_.Setup.value(SetupField::Vzhlad)));
+}
+
+TPl::~TPl() = default;
+
+QGridLayout* TPl::buildFilterBar(QWidget* parent) {
+    auto* bar = new QGridLayout();
+    auto label = [&](const char* text, int row, int col) {
+        bar->addWidget(new QLabel(QString::fromUtf8(text), parent), row, col);
+    };
+    FiTyp = new QComboBox(parent);
+    FiTyp->setObjectName(QStringLiteral("FiTyp"));
+    FiMena = new QComboBox(parent);
+    FiMena->setObjectName(QStringLiteral("FiMena"));
+    CBUhr = new QComboBox(parent);
+    CBUhr->setObjectName(QStringLiteral("CBUhr"));
+    FiObd = new QLineEdit(parent);
+    FiOdb = new QLineEdit(parent);
+    FiSpc = new QLineEdit(parent);
+    for (QLineEdit* e : {FiObd, FiOdb, FiSpc}) {
+        e->setReadOnly(true);
+        e->installEventFilter(this);
+    }
+    SObd = Tlacidlo(QStringLiteral("..."), parent);
+    SOdb = Tlacidlo(QStringLiteral("..."), parent);
+    COdb = Tlacidlo(QStringLiteral("X"), parent);
+    SSpc = Tlacidlo(QStringLiteral("..."), parent);
+    CSpc = Tlacidlo(QStringLiteral("X"), parent);
+    connect(SObd, &QToolButton::clicked, this, &TPl::VyberObdobie);
+    connect(SOdb, &QToolButton::clicked, this, &TPl::VyberOdberatela);
+    connect(COdb, &QToolButton::clicked, this, &TPl::ZrusOdberatela);
+    connect(SSpc, &QToolButton::clicked, this, &TPl::VyberSpecifikaciu);
+    connect(CSpc, &QToolButton::clicked, this, &TPl::ZrusSpecifikaciu);
+
+    label("Typ", 0, 0);
+    bar->addWidget(FiTyp, 0, 1);
+    label("Mena", 0, 2);
+    bar->addWidget(FiMena, 0, 3);
+    label("Obdobie", 0, 4);
+    bar->addWidget(FiObd, 0, 5);
+    bar->addWidget(SObd, 0, 6);
+    label("Stav", 1, 0);
+    bar->addWidget(CBUhr, 1, 1);
+    label("Odberateľ", 1, 2);
+    auto* odb = new QHBoxLayout();
+    odb->addWidget(FiOdb, 1);
+    odb->addWidget(SOdb);
+    odb->addWidget(COdb);
+    bar->addLayout(odb, 1, 3);
+    label("Špecifikácia", 1, 4);
+    bar->addWidget(FiSpc, 1, 5);
+    auto* spc = new QHBoxLayout();
+    spc->addWidget(SSpc);
+    spc->addWidget(CSpc);
+    bar->addLayout(spc, 1, 6);
+    bar->setColumnStretch(1, 1);
+    bar->setColumnStretch(3, 2);
+    bar->setColumnStretch(5, 2);
+    return bar;
+}
+
+void TPl::buildActions() {
+    QMenu* doklady = menuBar()->addMenu(QStringLiteral("Doklady"));
+    AIDok = doklady->addAction(QStringLiteral("Nový"), this, &TPl::NovyDoklad);
+    AEDok = doklady->addAction(QStringLiteral("Oprav"), this, &TPl::OpravDoklad);
+    ADDok = doklady->addAction(QStringLiteral("Vymaž"), this, &TPl::VymazDoklad);
+    AUDok = doklady->addAction(QStringLiteral("Prehľad editácii a interných poznámok"), this, [this] {
+        if (!listEmpty()) ShowLgn(tab_, QStringLiteral("Dok"), this);
+    });
+    doklady->addSeparator();
+    APrn = doklady->addAction(QStringLiteral("Tlač doklad"), this, &TPl::TlacDokladu);
+    APrnDok = doklady->addAction(QStringLiteral("Tlač zoznam dokladov"), this, &TPl::TlacZoznamu);
+    AERP = doklady->addAction(QStringLiteral("Pokladničný doklad o úhrade hotovostnej faktúry"), this, [this] {
+        if (formulare_.cashRegister && !listEmpty()) formulare_.cashRegister(*this);
+        OnOffERP();
+    });
+    doklady->addSeparator();
+    ACopy = doklady->addAction(QStringLiteral("Kopíruj položky dokladu"), this, [this] {
+        if (formulare_.copyItems && !listEmpty()) formulare_.copyItems(*this);
+    });
+    ACopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    AFPol = doklady->addAction(QStringLiteral("Prehľad položiek"), this, [this] {
+        if (formulare_.itemOverview) formulare_.itemOverview(*this);
+    });
+    AUhr = doklady->addAction(QStringLiteral("Úhrada"), this, [this] {
+        if (!formulare_.payment || listEmpty()) return;
+        formulare_.payment(*this);
+        obnovDoklady();
+    });
+
+    auto simple = [this](QMenu* menu, const char* caption, std::function<void(TPl&)> TPlFormulare::*form) {
+        return menu->addAction(QString::fromUtf8(caption), this, [this, form] {
+            if (formulare_.*form) (formulare_.*form)(*this);
+            obnovDoklady();
+        });
+    };
+    QMenu* pomocne = menuBar()->addMenu(QStringLiteral("Pomocné evidencie"));
+    AAdr = simple(pomocne, "Adresár odberateľov", &TPlFormulare::addressBook);
+    AUsT = simple(pomocne, "Užívateľské texty", &TPlFormulare::userTexts);
+    AUsP = simple(pomocne, "Sortiment", &TPlFormulare::catalogue);
+    ASpc = simple(pomocne, "Špecifikácie dokladov", &TPlFormulare::specifications);
 
     QMenu* dodavatel = menuBar()->addMenu(QStringLiteral("Dodávateľ"));
+    ADod = dodavatel->addAction(QStringLiteral("Základné údaje"), this, &TPl::ZakladneUdaje);
+    AUct = simple(dodavatel, "Bankové účty", &TPlFormulare::bankAccounts);
     AOst = dodavatel->addAction(QStringLiteral("Ostatné nastavenia"), this, [this] {
         TOst form(tab_, this);
         form.exec();
     });
+
     QMenu* servis = menuBar()->addMenu(QStringLiteral("Servis"));
-    AStp = servis->addAction(QStringLiteral("Nastavenie programu"), this, [this] { OtvorNastavenie(tab_, this); });
+    AStp = servis->addAction(QStringLiteral("Nastavenie programu"), this, [this] {
+        OtvorNastavenie(tab_, this);
+        obnovDoklady();
+    });
     MUs = servis->addAction(QStringLiteral("Užívatelia programu"), this, [this] {
         TUsr form(tab_, this);
         form.exec();
     });
+    ADoT = servis->addAction(QStringLiteral("Spoločný text dokladov"), this, &TPl::SpolocnyText);
+    AZal = simple(servis, "Zálohovanie údajov", &TPlFormulare::backup);
+    AObn = simple(servis, "Obnova údajov zo zálohy", &TPlFormulare::restore);
     MRep = servis->addAction(QStringLiteral("Kontrola databázy"), this, &TPl::kontrolaDB);
+    AKon = simple(servis, "Konverzia údajov z programu TARVEX", &TPlFormulare::importOld);
 
-    new FormStorage(this, tab_.IniName, QStringLiteral("Pl"));
-    mena_ = static_cast<int>(tab_.Setup.value(settings::SetupField::PoslednaMena));
-    setWindowTitle(tab_.Titulok());
-    NahrajSkin(static_cast<int>(tab_.Setup.value(settings::SetupField::Vzhlad)));
+    QMenu* pomoc = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    AAb = simple(pomoc, "O programe ...", &TPlFormulare::about);
+    AHlp = simple(pomoc, "Nápoveda", &TPlFormulare::help);
+
+    QToolBar* tb = addToolBar(QStringLiteral("Doklady"));
+    tb->setObjectName(QStringLiteral("Nastroje"));
+    tb->setMovable(false);
+    for (QAction* a : {AIDok, AEDok, ADDok, APrn, AERP, AUhr}) tb->addAction(a);
+}
+
+void TPl::setFormulare(const TPlFormulare& formulare) {
+    formulare_ = formulare;
+    povolAkcie();
+}
+
+// An action whose form belongs to a part of the program that is not connected yet is shown
+// disabled rather than doing nothing when chosen.
+void TPl::povolAkcie() {
+    const auto& f = formulare_;
+    AIDok->setEnabled(bool(f.editDocument));
+    AEDok->setEnabled(bool(f.editDocument));
+    APrn->setEnabled(bool(f.print));
+    APrnDok->setEnabled(bool(f.print));
+    ACopy->setEnabled(bool(f.copyItems));
+    AFPol->setEnabled(bool(f.itemOverview));
+    AUhr->setEnabled(bool(f.payment));
+    AAdr->setEnabled(bool(f.addressBook));
+    AUsT->setEnabled(bool(f.userTexts));
+    AUsP->setEnabled(bool(f.catalogue));
+    ASpc->setEnabled(bool(f.specifications));
+    ADod->setEnabled(bool(f.company));
+    AUct->setEnabled(bool(f.bankAccounts));
+    ADoT->setEnabled(bool(f.commonText));
+    AZal->setEnabled(bool(f.backup));
+    AObn->setEnabled(bool(f.restore));
+    AKon->setEnabled(bool(f.importOld));
+    AAb->setEnabled(bool(f.about));
+    AHlp->setEnabled(bool(f.help));
+    SOdb->setEnabled(bool(f.chooseCustomer));
+    SSpc->setEnabled(bool(f.chooseSpecification));
+    OnOffERP();
+}
+
+dataset::Table& TPl::dok() { return tab_.table(QStringLiteral("Dok")); }
+
+bool TPl::listEmpty() { return dok().isEmpty(); }
+
+int TPl::mena() const { return FiMena->currentIndex(); }
+
+void TPl::setMena(int index) { FiMena->setCurrentIndex(index); }
+
+documents::Filter TPl::currentFilter() const {
+    documents::Filter f;
+    f.typ = FiTyp->currentIndex();
+    f.mena = FiMena->currentIndex();
+    f.stav = CBUhr->currentIndex();
+    f.odb = FOdb;
+    f.odbText = FiOdb->text();
+    f.spc = FSpc;
+    f.spcText = FiSpc->text();
+    f.od = FDOd;
+    f.doDna = FDDo;
+    return f;
+}
+
+void TPl::Filter() {
+    if (FiTyp->currentIndex() < 0 || FiMena->currentIndex() < 0 || CBUhr->currentIndex() < 0) return;
+    const documents::Filter f = currentFilter();
+    const QLocale locale;
+    FiObd->setText(documents::PeriodText(FDOd, FDDo, locale));
+    tab_.Tx = documents::FilterDescription(f, tab_.Stp.UNazov, locale);
+    documents::ApplyFilter(tab_.DataDB(), f);
+    model_->setFilter(f);
+    SOdb->setVisible(FOdb == 0);
+    COdb->setVisible(FOdb != 0);
+    SSpc->setVisible(FSpc == 0);
+    CSpc->setVisible(FSpc != 0);
+    ukazAktualny();
+    stlpce();
+    OnOffERP();
+}
+
+void TPl::ukazAktualny() {
+    syncing_ = true;
+    if (!dok().isEmpty()) {
+        const QModelIndex idx = model_->index(dok().recNo(), std::clamp(Gr->currentIndex().column(), 0, int(DocumentModel::kU)));
+        Gr->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Gr->scrollTo(idx);
+    }
+    syncing_ = false;
+}
+
+void TPl::obnovDoklady() {
+    if (dok().state() != DataState::Browse) return;
+    dok().refresh();
+    model_->reread();
+    ukazAktualny();
+    OnOffERP();
+}
+
+void TPl::OnOffERP() { AERP->setEnabled(bool(formulare_.cashRegister) && documents::CanIssueReceipt(dok())); }
+
+void TPl::VypocitajDalsieCislo() {
+    const documents::NumberProposal p = documents::VypocitajDalsieCislo(dok());
+    DalsieCislo = p.number;
+    if (!p.message.isEmpty()) tab_.dialogs().SpravaInfo(p.message);
+}
+
+void TPl::NovyDoklad() {
+    if (!formulare_.editDocument) return;
+    if (tab_.table(QStringLiteral("Uct")).isEmpty()) {
+        tab_.dialogs().SpravaInfo(QStringLiteral("Najskôr vytvorte aspoň jeden bankový účet !"));
+        if (formulare_.bankAccounts) formulare_.bankAccounts(*this);
+        return;
+    }
+    // The period reaches the end of its year, so a document dated today stays in the list.
+    FDDo = QDate(FDDo.year(), 12, 31);
+    FOdb = 0;
+    FSpc = 0;
+    FiOdb->clear();
+    FiSpc->clear();
+    {
+        const QSignalBlocker quiet(CBUhr);
+        CBUhr->setCurrentIndex(documents::kAll);
+    }
+    Filter();
+    VypocitajDalsieCislo();
+
+    const int typ = FiTyp->currentIndex();
+    dataset::Table& d = dok();
+    const QDate today = QDate::currentDate();
+    d.insert();
+    d.setValue(QStringLiteral("Cislo"), DalsieCislo);
+    d.setValue(QStringLiteral("Typ"), typ);
+    d.setValue(QStringLiteral("Mena"), FiMena->currentIndex());
+    d.setValue(QStringLiteral("DVyst"), today);
+    d.setValue(QStringLiteral("DDTS"), today);
+    d.setValue(QStringLiteral("D1"), static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba)));
+    d.setValue(QStringLiteral("D2"), static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba)));
+    d.setValue(QStringLiteral("Zaokr"), static_cast<qint64>(tab_.Setup.value(SetupField::Zaokruhlenie)));
+    d.setValue(QStringLiteral("Uhr"), false);
+    d.setValue(QStringLiteral("KS"), tab_.Stp.KS);
+    d.setValue(QStringLiteral("SpUhr"), tab_.Stp.Uhr);
+    d.setValue(QStringLiteral("Ucet"), tab_.Stp.Ucet);
+    formulare_.editDocument(*this, typ);
+    if (d.state() != DataState::Browse) d.cancel();
+    obnovDoklady();
+}
+
+void TPl::OpravDoklad() {
+    if (!formulare_.editDocument || listEmpty()) return;
+    dataset::Table& d = dok();
+    try {
+        d.edit();
+    } catch (const DbError&) {
+        tab_.DataDB().SpravaZamknutyEdit();
+        return;
+    }
+    const qint64 d1 = static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba));
+    const qint64 d2 = static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba));
+    if ((d.asInt(QStringLiteral("D1")) != d1 || d.asInt(QStringLiteral("D2")) != d2) &&
+        tab_.dialogs().SpravaOtazka(QStringLiteral("Upraviť sadzby DPH v tomto doklade podľa aktuálneho nastavenia ?")) == 2) {
+        d.setValue(QStringLiteral("D1"), d1);
+        d.setValue(QStringLiteral("D2"), d2);
+    }
+    formulare_.editDocument(*this, static_cast<int>(d.asInt(QStringLiteral("Typ"))));
+    if (d.state() != DataState::Browse) d.cancel();
+    obnovDoklady();
+}
+
+void TPl::VymazDoklad() {
+    if (listEmpty()) return;
+    documents::DeleteDocument(tab_.DataDB(), tab_.dialogs());
+    model_->reread();
+    ukazAktualny();
+    OnOffERP();
+}
+
+void TPl::TlacDokladu() {
+    if (!formulare_.print || listEmpty()) return;
+    dok().refresh();
+    // Prices print without the discount columns unless some item has a discount.
+    bool bezZliav = true;
+    dataset::Table& dop = tab_.table(QStringLiteral("DoP"));
+    for (dop.first(); !dop.eof(); dop.next())
+        if (dop.asInt(QStringLiteral("Zlava")) != 0) bezZliav = false;
+    formulare_.print(*this, static_cast<int>(dok().asInt(QStringLiteral("Typ"))), bezZliav);
+}
+
+void TPl::TlacZoznamu() {
+    if (formulare_.print && !listEmpty()) formulare_.print(*this, kPrintDocumentList, false);
+}
+
+void TPl::SpolocnyText() {
+    if (!formulare_.commonText) return;
+    dataset::Table& dot = tab_.table(QStringLiteral("DoT"));
+    if (!dot.isEmpty()) {
+        try {
+            dot.edit();
+        } catch (const DbError&) {
+            tab_.DataDB().SpravaZamknutyEdit();
+            return;
+        }
+    } else {
+        dot.insert();
+        dot.setValue(QStringLiteral("TypDok"), FiTyp->currentIndex());
+    }
+    formulare_.commonText(*this);
+    if (dot.state() != DataState::Browse) dot.cancel();
+}
+
+void TPl::ZakladneUdaje() {
+    if (!formulare_.company) return;
+    dataset::Table& fir = tab_.table(QStringLiteral("Fir"));
+    try {
+        fir.edit();
+    } catch (const DbError&) {
+        tab_.DataDB().SpravaZamknutyEdit();
+        return;
+    }
+    formulare_.company(*this);
+    if (fir.state() != DataState::Browse) fir.cancel();
+}
+
+void TPl::VyberObdobie() {
+    TSelObd form(FDOd, FDDo, this);
+    form.move(mapToGlobal(QPoint(0, 0)) + QPoint(193, 98));
+    form.exec();
+    // However the picker closes, its dates count, typed ones too.
+    FDOd = form.od();
+    FDDo = form.doDna();
+    Filter();
+}
+
+void TPl::VyberOdberatela() {
+    if (!formulare_.chooseCustomer) return;
+    qint64 pc = FOdb;
+    QString text;
+    if (!formulare_.chooseCustomer(*this, pc, text)) return;
+    FOdb = pc;
+    FiOdb->setText(text);
+    Filter();
+}
+
+void TPl::ZrusOdberatela() {
+    FOdb = 0;
+    FiOdb->clear();
+    Filter();
+}
+
+void TPl::VyberSpecifikaciu() {
+    if (!formulare_.chooseSpecification) return;
+    qint64 pc = FSpc;
+    QString text;
+    if (!formulare_.chooseSpecification(*this, pc, text)) return;
+    FSpc = pc;
+    FiSpc->setText(text);
+    Filter();
+}
+
+void TPl::ZrusSpecifikaciu() {
+    FSpc = 0;
+    FiSpc->clear();
+    Filter();
+}
+
+bool TPl::eventFilter(QObject* watched, QEvent* event) {
+    const bool click = event->type() == QEvent::MouseButtonPress;
+    const bool key = event->type() == QEvent::KeyPress;
+    if (watched == FiObd || watched == FiOdb || watched == FiSpc) {
+        if (click || (key && OtvaraVyber(static_cast<QKeyEvent*>(event)->key()))) {
+            if (watched == FiObd) VyberObdobie();
+            else if (watched == FiOdb) VyberOdberatela();
+            else VyberSpecifikaciu();
+            return true;
+        }
+        return false;
+    }
+    if (watched == Gr && key) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const bool keypad = k->modifiers() & Qt::KeypadModifier;
+        if (k->key() == Qt::Key_Insert || (keypad && k->key() == Qt::Key_Plus)) {
+            if (AIDok->isEnabled()) AIDok->trigger();
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete || (keypad && k->key() == Qt::Key_Minus)) {
+            if (!listEmpty()) ADDok->trigger();
+            return true;
+        }
+        if (keypad && k->key() == Qt::Key_Asterisk) {
+            if (!listEmpty() && AEDok->isEnabled()) AEDok->trigger();
+            return true;
+        }
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+            // The grid moves first; then it shows what is stored now.
+            QMetaObject::invokeMethod(this, &TPl::obnovDoklady, Qt::QueuedConnection);
+        }
+        return false;
+    }
+    if (watched == Gr->viewport()) {
+        if (click) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            ClickCol = Gr->columnAt(m->position().toPoint().x());
+            QMetaObject::invokeMethod(this, &TPl::obnovDoklady, Qt::QueuedConnection);
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            const int col = Gr->columnAt(m->position().toPoint().x());
+            if (listEmpty()) return true;
+            if (col == DocumentModel::kU) {
+                if (AUhr->isEnabled()) AUhr->trigger();
+            } else if (AEDok->isEnabled()) {
+                AEDok->trigger();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TPl::stlpce() {
+    const QList<int> widths = database::StlpceSirky(Gr->viewport()->width(), model_->rowCount(), {10, 12, 22, 37, 15});
+    for (int i = 0; i < widths.size() && i < DocumentModel::kColumnCount; ++i) Gr->setColumnWidth(i, widths[i]);
+}
+
+void TPl::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    stlpce();
 }
 
 void TPl::NastavKlavesnicu() {
@@ -47,18 +590,25 @@ void TPl::NastavKlavesnicu() {
 
 void TPl::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    Gr->setFocus();
+    stlpce();
     NastavKlavesnicu();
 }
 
 void TPl::closeEvent(QCloseEvent* e) {
-    tab_.Setup.setValue(settings::SetupField::PoslednaMena, mena_);
+    tab_.Setup.setValue(SetupField::PoslednaMena, mena());
     tab_.UlozSetup();
     QMainWindow::closeEvent(e);
 }
 
 void TPl::kontrolaDB() {
-    if (tab_.DataDB().kontrolaDB() == database::CheckResult::Done)
-        utils::SpravaInfo(QStringLiteral("Kontrola bola dokončená."));
+    // The grid's own cursor lets go of the documents' file while the check may repair it.
+    model_->setView(nullptr);
+    const auto result = tab_.DataDB().kontrolaDB();
+    if (tab_.table(QStringLiteral("Dok")).isOpen()) model_->setView(tab_.DataDB().openView(QStringLiteral("Dok")));
+    if (result != database::CheckResult::Done) return;
+    Filter();
+    tab_.dialogs().SpravaInfo(QStringLiteral("Kontrola bola dokončená."));
 }
 
 startup::TTab::Ui StartupForms() {

@@ -1,0 +1,291 @@
+// The main window on a real company under the offscreen platform: the filter bar and the grid,
+// deleting from the grid, the number proposed for a new document and the period picker.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/core/database/company_db.h"
+#include "app/core/dataset/table.h"
+#include "app/core/settings/setup_record.h"
+#include "app/core/startup/company_folders.h"
+#include "app/core/startup/ttab.h"
+#include "app/core/utils/dialogs.h"
+#include "app/forms/TPl.h"
+#include "app/forms/main/DocumentModel.h"
+#include "app/forms/main/TSelObd.h"
+#include "tests/app/forms/forms_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace morvane;
+using forms::DocumentModel;
+using forms::TPl;
+using startup::TTab;
+using utils::DialogButton;
+
+namespace {
+
+struct Running {
+    testsupport::TempDir dir;
+    utils::ScriptedDialogs dialogs;
+    utils::DialogsGuard seam{dialogs};
+    std::unique_ptr<TTab> tab;
+    const int year = QDate::currentDate().year();
+
+    Running() {
+        formstest::App();
+        const QString home = QString::fromStdString((dir / "home").string());
+        const QString config = QString::fromStdString((dir / "config").string());
+        QDir().mkpath(home);
+        setenv("MORVANE_HOME", home.toLocal8Bit().constData(), 1);
+        setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+        TTab::Ui ui;
+        ui.chooseCompany = [](TTab& t) {
+            startup::CreateCompanyFolder(t.PthData, "Firma");
+            t.Firma = "Firma";
+            return true;
+        };
+        tab = std::make_unique<TTab>(dialogs, ui);
+        EXPECT_EQ(tab->DataModuleCreate(), TTab::Start::Ready);
+        tab->Setup.setValue(settings::SetupField::PoslednaMena, 2);   // EUR
+    }
+
+    dataset::Table& dok() { return tab->table("Dok"); }
+
+    qint64 addDoc(int typ, int mena, const QDate& date, const QString& cislo, bool paid = false, qint64 s2 = 0,
+                  const QDate& due = {}) {
+        auto& t = dok();
+        t.insert();
+        t.setValue("Typ", typ);
+        t.setValue("Mena", mena);
+        t.setValue("DVyst", date);
+        t.setValue("Cislo", cislo);
+        t.setValue("Uhr", paid);
+        t.setValue("S2", s2);
+        t.setValue("D1", 10);
+        t.setValue("D2", 20);
+        t.setValue("Zaokr", 3);
+        if (due.isValid()) t.setValue("DSpl", due);
+        const qint64 pc = t.asInt("PC_");
+        t.post();
+        return pc;
+    }
+};
+
+QStringList Column(TPl& pl, int col) {
+    QStringList out;
+    for (int r = 0; r < pl.model()->rowCount(); ++r) out << pl.model()->index(r, col).data().toString();
+    return out;
+}
+
+}  // namespace
+
+TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
+    Running run;
+    const int y = run.year;
+    run.addDoc(2, 2, QDate(y, 1, 10), "F1", true, 1000000);
+    run.addDoc(2, 2, QDate(y, 5, 10), "F2", false, 2000000, QDate(2000, 1, 1));   // overdue
+    run.addDoc(2, 0, QDate(y, 2, 10), "S1");
+    run.addDoc(4, 2, QDate(y, 3, 10), "DL1");
+    run.addDoc(2, 2, QDate(y - 1, 12, 31), "OLD");
+
+    TPl pl(*run.tab);
+    forms::TPlFormulare f;
+    f.cashRegister = [](TPl&) {};
+    pl.setFormulare(f);
+    EXPECT_EQ(pl.FiTyp->currentText(), "Faktúry");
+    EXPECT_EQ(pl.FiMena->currentText(), "EUR");
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F2"}));
+    EXPECT_EQ(pl.model()->index(0, DocumentModel::kSuma).data().toString(), QString("120") + QLocale().decimalPoint() + "00");
+    EXPECT_EQ(pl.model()->index(1, DocumentModel::kU).data().toString(), "!");
+    EXPECT_EQ(pl.model()->index(1, DocumentModel::kU).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_FALSE(pl.model()->index(0, DocumentModel::kU).data(Qt::BackgroundRole).isValid());   // paid
+    EXPECT_EQ(run.dok().asString("Cislo"), "F2");   // the last document is current
+    EXPECT_TRUE(pl.AERP->isEnabled());               // an invoice in EUR
+    EXPECT_TRUE(run.tab->Tx.startsWith("Faktúry (EUR) za obdobie "));
+
+    pl.CBUhr->setCurrentIndex(2);   // "Neuhradené"
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"F2"});
+    EXPECT_TRUE(run.tab->Tx.endsWith(" (neuhradené)"));
+    pl.CBUhr->setCurrentIndex(0);
+
+    pl.FiMena->setCurrentIndex(0);   // "Sk"
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"S1"});
+    EXPECT_FALSE(pl.AERP->isEnabled());
+    pl.FiMena->setCurrentIndex(2);
+    pl.FiTyp->setCurrentIndex(4);    // delivery notes
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"DL1"});
+    EXPECT_FALSE(pl.AERP->isEnabled());
+    pl.FiTyp->setCurrentIndex(5);
+    EXPECT_EQ(pl.model()->rowCount(), 0);
+    EXPECT_FALSE(pl.AERP->isEnabled());
+
+    // Choosing a row in the grid makes that document current.
+    pl.FiTyp->setCurrentIndex(2);
+    pl.Gr->setCurrentIndex(pl.model()->index(0, 1));
+    EXPECT_EQ(run.dok().asString("Cislo"), "F1");
+
+    // The period picker's dates count however it is closed.
+    formstest::WhenShown<forms::TSelObd>([&](forms::TSelObd* p) {
+        p->CBRok->setCurrentIndex(p->CBRok->findText(QString::number(y - 1)));
+        EXPECT_EQ(p->od(), QDate(y - 1, 1, 1));
+        EXPECT_EQ(p->doDna(), QDate(y - 1, 12, 31));
+        QTest::keyClick(p, Qt::Key_Escape);
+    });
+    pl.SObd->click();
+    EXPECT_EQ(pl.FDOd, QDate(y - 1, 1, 1));
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"OLD"});
+    EXPECT_EQ(pl.FiObd->text(), documents::PeriodText(pl.FDOd, pl.FDDo, QLocale()));
+}
+
+TEST(MainWindow, FormsOfOtherPartsAreDisabledUntilConnected) {
+    Running run;
+    TPl pl(*run.tab);
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.AAdr,
+                       pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.ADoT, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    for (QAction* a : {pl.ADDok, pl.AUDok, pl.AOst, pl.AStp, pl.MUs, pl.MRep}) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(pl.SOdb->isEnabled());
+    EXPECT_FALSE(pl.SSpc->isEnabled());
+}
+
+TEST(MainWindow, DeleteKeyAsksTwiceInTheMiddleAndOnceAtTheEnd) {
+    Running run;
+    const int y = run.year;
+    for (int m = 1; m <= 3; ++m) run.addDoc(2, 2, QDate(y, m, 1), QString("F%1").arg(m));
+    TPl pl(*run.tab);
+    pl.show();
+    pl.Gr->setFocus();
+    pl.Gr->setCurrentIndex(pl.model()->index(1, 0));
+
+    run.dialogs.answer(DialogButton::Ano);
+    run.dialogs.answer(DialogButton::Ano);
+    QTest::keyClick(pl.Gr, Qt::Key_Delete);
+    EXPECT_EQ(run.dialogs.shown().size(), 2);
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F3"}));
+
+    run.dialogs.clear();
+    pl.Gr->setCurrentIndex(pl.model()->index(1, 0));
+    run.dialogs.answer(DialogButton::Ano);
+    QTest::keyClick(pl.Gr, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Skutočne si želáte vymazať tento doklad a všetky jeho položky ?"});
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"F1"});
+    EXPECT_EQ(run.dok().asString("Cislo"), "F1");
+}
+
+TEST(MainWindow, NewDocumentGetsTheNextNumberAndStaysInTheList) {
+    Running run;
+    const int y = run.year;
+    run.addDoc(2, 2, QDate(y, 1, 5), "FA-0098");
+    run.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 23);
+    TPl pl(*run.tab);
+    QString seenNumber;
+    int seenType = -1;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int typ) {
+        auto& d = w.tab().table("Dok");
+        seenNumber = d.asString("Cislo");
+        seenType = typ;
+        EXPECT_EQ(d.asInt("D2"), 23);
+        EXPECT_EQ(d.asInt("Mena"), 2);
+        EXPECT_EQ(d.asDate("DVyst"), QDate::currentDate());
+        if (seenNumber == "?") d.setValue("Cislo", "FA-0099");
+        d.post();
+    };
+    pl.setFormulare(f);
+    pl.show();
+
+    // One document in the period: the user numbers the new one.
+    pl.FDDo = QDate(y, 1, 31);   // ends before today's document would be dated, unless today is in January
+    pl.CBUhr->setCurrentIndex(1);
+    QTest::keyClick(pl.Gr, Qt::Key_Insert);
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Očíslujte, prosím, tento doklad ručne. Automatické číslovanie je možné až od tretieho dokladu."});
+    EXPECT_EQ(seenNumber, "?");
+    EXPECT_EQ(seenType, 2);
+    EXPECT_EQ(pl.FDDo, QDate(y, 12, 31));
+    EXPECT_EQ(pl.CBUhr->currentIndex(), 0);
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"FA-0098", "FA-0099"}));
+
+    run.dialogs.clear();
+    pl.AIDok->trigger();
+    EXPECT_TRUE(run.dialogs.texts().isEmpty());
+    EXPECT_EQ(pl.DalsieCislo, "FA-0100");
+    EXPECT_EQ(seenNumber, "FA-0100");
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"FA-0098", "FA-0099", "FA-0100"}));
+    EXPECT_EQ(run.dok().asString("Cislo"), "FA-0100");
+
+    // No bank account: the user is sent to create one first.
+    auto& uct = run.tab->table("Uct");
+    while (!uct.isEmpty()) {
+        uct.first();
+        uct.remove();
+    }
+    run.dialogs.clear();
+    seenNumber.clear();
+    pl.AIDok->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Najskôr vytvorte aspoň jeden bankový účet !"});
+    EXPECT_TRUE(seenNumber.isEmpty());
+}
+
+TEST(MainWindow, EditOffersTheCurrentRatesAndAHeldDocumentIsNotEdited) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    run.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 10);
+    run.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 23);
+    TPl pl(*run.tab);
+    int opened = 0;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int) {
+        ++opened;
+        w.tab().table("Dok").post();
+    };
+    pl.setFormulare(f);
+
+    run.dialogs.answer(DialogButton::Ano);
+    pl.AEDok->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Upraviť sadzby DPH v tomto doklade podľa aktuálneho nastavenia ?"});
+    EXPECT_EQ(run.dok().asInt("D2"), 23);
+    EXPECT_EQ(opened, 1);
+
+    auto other = run.tab->DataDB().openView("Dok");
+    other->first();
+    other->edit();
+    run.dialogs.clear();
+    pl.AEDok->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
+    EXPECT_EQ(opened, 1);
+    other->cancel();
+}
+
+TEST(PeriodPicker, YearsReachTheCurrentYearAndPeriodsSetBothDates) {
+    formstest::App();
+    const int y = QDate::currentDate().year();
+    forms::TSelObd p(QDate(2020, 3, 4), QDate(2020, 5, 6));
+    EXPECT_EQ(p.od(), QDate(2020, 3, 4));   // opens on the current period
+    EXPECT_EQ(p.CBRok->itemText(0), "2000");
+    EXPECT_EQ(p.CBRok->itemText(p.CBRok->count() - 1), QString::number(y + 1));
+    EXPECT_EQ(p.CBRok->currentText(), QString::number(y));
+    ASSERT_EQ(p.CBObd->count(), 17);
+    EXPECT_EQ(p.CBObd->itemText(2), "2. štvrťrok");
+    EXPECT_EQ(p.CBObd->itemText(16), "december");
+
+    struct Case { int year, period; QDate od, doDna; };
+    const Case cases[] = {
+        {2024, 0, {2024, 1, 1}, {2024, 12, 31}},   {2024, 1, {2024, 1, 1}, {2024, 3, 31}},
+        {2024, 2, {2024, 4, 1}, {2024, 6, 30}},    {2024, 3, {2024, 7, 1}, {2024, 9, 30}},
+        {2024, 4, {2024, 10, 1}, {2024, 12, 31}},  {2024, 6, {2024, 2, 1}, {2024, 2, 29}},
+        {2023, 6, {2023, 2, 1}, {2023, 2, 28}},    {2023, 16, {2023, 12, 1}, {2023, 12, 31}},
+    };
+    for (const auto& c : cases) {
+        p.CBRok->setCurrentIndex(p.CBRok->findText(QString::number(c.year)));
+        p.CBObd->setCurrentIndex(c.period);
+        EXPECT_EQ(p.od(), c.od) << c.year << " " << c.period;
+        EXPECT_EQ(p.doDna(), c.doDna) << c.year << " " << c.period;
+    }
+}
