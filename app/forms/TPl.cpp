@@ -96,12 +96,13 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     pal.setColor(QPalette::Inactive, QPalette::Highlight, kSelectedNoFocus);
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     Gr->setPalette(pal);
-    model_ = new DocumentModel(tab_.DataDB().openView(QStringLiteral("Dok")), this);
+    model_ = new DocumentModel(dok(), this);
     Gr->setModel(model_);
     Gr->installEventFilter(this);
     Gr->viewport()->installEventFilter(this);
     connect(Gr->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
         if (syncing_ || !cur.isValid()) return;
+        if (dok().state() != DataState::Browse) return;
         dok().moveTo(cur.row());
         OnOffERP();
     });
@@ -324,7 +325,7 @@ void TPl::Filter() {
     FiObd->setText(documents::PeriodText(FDOd, FDDo, locale));
     tab_.Tx = documents::FilterDescription(f, tab_.Stp.UNazov, locale);
     documents::ApplyFilter(tab_.DataDB(), f);
-    model_->setFilter(f);
+    model_->reset();
     SOdb->setVisible(FOdb == 0);
     COdb->setVisible(FOdb != 0);
     SSpc->setVisible(FSpc == 0);
@@ -345,7 +346,7 @@ void TPl::ukazAktualny() {
 }
 
 void TPl::obnovDoklady() {
-    if (dok().state() != DataState::Browse) return;
+    if (!dok().isOpen() || dok().state() != DataState::Browse) return;
     dok().refresh();
     model_->reread();
     ukazAktualny();
@@ -602,11 +603,11 @@ void TPl::closeEvent(QCloseEvent* e) {
 }
 
 void TPl::kontrolaDB() {
-    // The grid's own cursor lets go of the documents' file while the check may repair it.
-    model_->setView(nullptr);
     const auto result = tab_.DataDB().kontrolaDB();
-    if (tab_.table(QStringLiteral("Dok")).isOpen()) model_->setView(tab_.DataDB().openView(QStringLiteral("Dok")));
-    if (result != database::CheckResult::Done) return;
+    if (result != database::CheckResult::Done) {
+        model_->reread();
+        return;
+    }
     Filter();
     tab_.dialogs().SpravaInfo(QStringLiteral("Kontrola bola dokončená."));
 }

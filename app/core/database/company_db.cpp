@@ -56,7 +56,6 @@ QString IdText(const QString& ico, const QString& dic, const QString& icdph) {
 }
 
 amounts::Money MoneyOf(const Table& t, const char* field) { return amounts::Money::FromRaw(t.asInt(QString::fromUtf8(field))); }
-amounts::Money MoneyOf(const QVariant& v) { return amounts::Money::FromRaw(v.toLongLong()); }
 qint64 Raw(amounts::Money m) { return m.raw(); }
 
 QVariantMap RowOf(const Table& t) {
@@ -345,12 +344,6 @@ Table& CompanyDb::recreateDoPt() {
     return t;
 }
 
-std::unique_ptr<Table> CompanyDb::openView(const QString& name) {
-    auto t = std::make_unique<Table>(CompanyTableDef(name), folder_);
-    t->open();
-    if (!t->def().calcFields.isEmpty()) t->setCalcHandler([this](Table& row) { computeCalc(row); });
-    return t;
-}
 
 CheckResult CompanyDb::kontrolaDB() {
     Table& ust = table("UsT");

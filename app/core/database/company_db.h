@@ -107,9 +107,6 @@ public:
     bool hasTable(const QString& name) const;
     // DoPt is created anew each time items are copied.
     Table& recreateDoPt();
-    // A second cursor over a company table, open, with the same calculated fields: for a view
-    // (the document grid) that reads rows without moving the forms' current row.
-    std::unique_ptr<Table> openView(const QString& name);
 
     // DBToNumPC: edit-log code of the table and PC of its current row. An unsaved row gets a
     // number reserved for it (the same one its post will use). false (after the "?? Lgn : "

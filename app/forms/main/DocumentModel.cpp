@@ -3,99 +3,97 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 #include "app/core/dataset/table.h"
 
 namespace morvane::forms {
 
 namespace {
+// Rows read at once around the one asked for: about a screenful.
+constexpr int kPage = 64;
 // Rows kept in display form; the grid shows a few dozen at a time.
-constexpr int kCachedRows = 2000;
+constexpr int kCachedRows = 4096;
 }  // namespace
 
-DocumentModel::DocumentModel(std::unique_ptr<dataset::Table> view, QObject* parent)
-    : QAbstractTableModel(parent), view_(std::move(view)) {}
+DocumentModel::DocumentModel(dataset::Table& dok, QObject* parent) : QAbstractTableModel(parent), dok_(dok) {}
 
-DocumentModel::~DocumentModel() = default;
-
-void DocumentModel::setView(std::unique_ptr<dataset::Table> view) {
+void DocumentModel::reset() {
     beginResetModel();
-    view_ = std::move(view);
-    cache_.clear();
-    endResetModel();
-}
-
-void DocumentModel::setFilter(const documents::Filter& filter) {
-    beginResetModel();
-    if (view_) documents::ApplyRange(*view_, filter);
+    rows_ = dok_.isOpen() ? dok_.recordCount() : 0;
     cache_.clear();
     rowsRead_ = 0;
     endResetModel();
 }
 
 void DocumentModel::reread() {
-    if (!view_) return;
-    const int before = view_->recordCount();
-    view_->refresh();
+    const int count = dok_.isOpen() ? dok_.recordCount() : 0;
     cache_.clear();
-    if (view_->recordCount() != before) {
-        beginResetModel();
-        endResetModel();
-    } else if (before > 0) {
-        emit dataChanged(index(0, 0), index(before - 1, kColumnCount - 1));
+    if (count != rows_) {
+        reset();
+    } else if (rows_ > 0) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
     }
 }
 
-int DocumentModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !view_ ? 0 : view_->recordCount();
-}
+int DocumentModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int DocumentModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
-const DocumentModel::Row& DocumentModel::row(int r) const {
-    auto it = cache_.find(r);
-    if (it != cache_.end()) return *it;
-    if (cache_.size() >= kCachedRows) cache_.clear();
-    view_->moveTo(r);
-    ++rowsRead_;
-    Row row;
-    const QDate d = view_->asDate(QStringLiteral("DVyst"));
-    row.cells[kDatum] = d.isValid() ? locale_.toString(d, QLocale::ShortFormat) : QString();
-    row.cells[kCislo] = view_->asString(QStringLiteral("Cislo"));
-    row.cells[kPopis] = view_->asString(QStringLiteral("Popis"));
-    row.cells[kOdberatel] = view_->asString(QStringLiteral("xOdb"));
-    row.cells[kSuma] = amounts::FormatMoney(amounts::Money::FromRaw(view_->asInt(QStringLiteral("xU"))), 2, format_);
-    row.cells[kU] = view_->asString(QStringLiteral("xUx"));
-    return *cache_.insert(r, row);
+void DocumentModel::readPage(int from) const {
+    if (cache_.size() + kPage > kCachedRows) cache_.clear();
+    const int keep = dok_.recNo();
+    const int to = std::min(from + kPage, std::min(rows_, dok_.recordCount()));
+    for (int r = from; r < to; ++r) {
+        if (cache_.contains(r)) continue;
+        dok_.moveTo(r);
+        ++rowsRead_;
+        Row row;
+        const QDate d = dok_.asDate(QStringLiteral("DVyst"));
+        row.cells[kDatum] = d.isValid() ? locale_.toString(d, QLocale::ShortFormat) : QString();
+        row.cells[kCislo] = dok_.asString(QStringLiteral("Cislo"));
+        row.cells[kPopis] = dok_.asString(QStringLiteral("Popis"));
+        row.cells[kOdberatel] = dok_.asString(QStringLiteral("xOdb"));
+        row.cells[kSuma] = amounts::FormatMoney(amounts::Money::FromRaw(dok_.asInt(QStringLiteral("xU"))), 2, format_);
+        row.cells[kU] = dok_.asString(QStringLiteral("xUx"));
+        cache_.insert(r, row);
+    }
+    if (keep >= 0) dok_.moveTo(keep);
+}
+
+const DocumentModel::Row* DocumentModel::row(int r) const {
+    auto it = cache_.constFind(r);
+    if (it != cache_.constEnd()) return &*it;
+    // While a document is being edited (or the tables are being checked) the cursor stays
+    // where it is; rows not read before show empty until then.
+    if (!dok_.isOpen() || dok_.state() != dataset::DataState::Browse || r >= dok_.recordCount()) return nullptr;
+    // A page that starts a little above the row serves scrolling both ways.
+    readPage(std::max(0, r - kPage / 4));
+    it = cache_.constFind(r);
+    return it != cache_.constEnd() ? &*it : nullptr;
 }
 
 QVariant DocumentModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !view_ || index.row() >= view_->recordCount()) return {};
+    if (!index.isValid() || index.row() >= rows_) return {};
+    if (role == Qt::TextAlignmentRole) {
+        if (index.column() == kSuma) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (index.column() == kU) return int(Qt::AlignCenter);
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != Qt::FontRole) return {};
+    const Row* row = this->row(index.row());
+    if (!row) return {};
+    if (role == Qt::DisplayRole) return row->cells[index.column()];
+    if (index.column() != kU || row->cells[kU].isEmpty()) return {};
     switch (role) {
-        case Qt::DisplayRole: return row(index.row()).cells[index.column()];
-        case Qt::TextAlignmentRole:
-            if (index.column() == kSuma) return int(Qt::AlignRight | Qt::AlignVCenter);
-            if (index.column() == kU) return int(Qt::AlignCenter);
-            return {};
-        case Qt::BackgroundRole:
-            // Overdue ("!") in red, unpaid ("?") in blue.
-            if (index.column() == kU) {
-                const QString& u = row(index.row()).cells[kU];
-                if (u == QLatin1String("!")) return QBrush(Qt::red);
-                if (u == QLatin1String("?")) return QBrush(Qt::blue);
-            }
-            return {};
-        case Qt::ForegroundRole:
-            if (index.column() == kU && !row(index.row()).cells[kU].isEmpty()) return QBrush(Qt::white);
-            return {};
-        case Qt::FontRole:
-            if (index.column() == kU && !row(index.row()).cells[kU].isEmpty()) {
-                QFont f;
-                f.setBold(true);
-                return f;
-            }
-            return {};
-        default: return {};
+        // Overdue ("!") in red, unpaid ("?") in blue, in white bold letters.
+        case Qt::BackgroundRole: return QBrush(row->cells[kU] == QLatin1String("!") ? QColor(Qt::red) : QColor(Qt::blue));
+        case Qt::ForegroundRole: return QBrush(Qt::white);
+        default: {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
     }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
-// The rows of the document grid. It reads through a cursor of its own over `Dok` with the same
-// index and range as the main window's, so painting never moves the current document, and it
-// reads only the rows the grid asks for (those in sight): a list of any length opens at once.
+// The rows of the document grid, read through the main window's own cursor over `Dok` (the
+// range set by the filter), only for the rows the grid asks for, that is those in sight: a
+// list of any length opens at once and scrolling reads a page at a time. A read puts the
+// cursor back on the current document before it returns.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QLocale>
-#include <memory>
 
 #include "app/core/amounts/money.h"
-#include "app/core/documents/document_list.h"
 
 namespace morvane::dataset { class Table; }
 
@@ -19,15 +18,11 @@ class DocumentModel : public QAbstractTableModel {
 public:
     enum Column { kDatum = 0, kCislo, kPopis, kOdberatel, kSuma, kU, kColumnCount };
 
-    explicit DocumentModel(std::unique_ptr<dataset::Table> view, QObject* parent = nullptr);
-    ~DocumentModel() override;
+    explicit DocumentModel(dataset::Table& dok, QObject* parent = nullptr);
 
-    // Takes another cursor (nullptr: none, the grid shows no rows), e.g. while the database
-    // check may replace the table file.
-    void setView(std::unique_ptr<dataset::Table> view);
-    // Shows the documents of the filter.
-    void setFilter(const documents::Filter& filter);
-    // Re-reads the rows (after a change saved here or by another program instance).
+    // The list was filtered anew: every row may have changed, so has the row count.
+    void reset();
+    // The documents were re-read (a change saved here or by another program instance).
     void reread();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,16 +30,18 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // How many rows have been read from the table since the last filter (for the benchmark).
+    // How many rows have been read from the table since the last reset (for the benchmark).
     int rowsRead() const { return rowsRead_; }
 
 private:
     struct Row {
         QString cells[kColumnCount];
     };
-    const Row& row(int r) const;
+    const Row* row(int r) const;
+    void readPage(int from) const;
 
-    std::unique_ptr<dataset::Table> view_;
+    dataset::Table& dok_;
+    int rows_ = 0;
     mutable QHash<int, Row> cache_;
     mutable int rowsRead_ = 0;
     QLocale locale_;

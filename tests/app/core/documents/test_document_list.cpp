@@ -287,7 +287,8 @@ TEST_F(DocumentList, DeleteOfALockedDocumentWarnsAndChangesNothing) {
     ApplyFilter(*db, Year(2, 2));
 
     // Another cursor (as another program instance would) edits the document.
-    auto other = db->openView("Dok");
+    auto other = std::make_unique<Table>(morvane::database::CompanyTableDef("Dok"), folder);
+    other->open();
     ASSERT_TRUE(other->locate({"PC"}, {a}));
     other->edit();
     dialogs.answer(DialogButton::Ano);

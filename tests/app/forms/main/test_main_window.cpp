@@ -109,6 +109,11 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
     EXPECT_EQ(run.dok().asString("Cislo"), "F2");   // the last document is current
     EXPECT_TRUE(pl.AERP->isEnabled());               // an invoice in EUR
     EXPECT_TRUE(run.tab->Tx.startsWith("Faktúry (EUR) za obdobie "));
+    if (const QString out = qEnvironmentVariable("MORVANE_SCREENSHOTS"); !out.isEmpty()) {
+        pl.show();
+        QApplication::processEvents();
+        pl.grab().save(out + "/TPl_list.png");
+    }
 
     pl.CBUhr->setCurrentIndex(2);   // "Neuhradené"
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"F2"});
@@ -253,7 +258,8 @@ TEST(MainWindow, EditOffersTheCurrentRatesAndAHeldDocumentIsNotEdited) {
     EXPECT_EQ(run.dok().asInt("D2"), 23);
     EXPECT_EQ(opened, 1);
 
-    auto other = run.tab->DataDB().openView("Dok");
+    auto other = std::make_unique<dataset::Table>(database::CompanyTableDef("Dok"), run.tab->PthData);
+    other->open();
     other->first();
     other->edit();
     run.dialogs.clear();
