@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,6 +108,12 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
         OnOffERP();
     });
     box->addWidget(Gr, 1);
+    // Moving through the grid re-reads the documents once the keys or clicks pause, not at
+    // every step of a held key.
+    obnova_ = new QTimer(this);
+    obnova_->setSingleShot(true);
+    obnova_->setInterval(100);
+    connect(obnova_, &QTimer::timeout, this, &TPl::obnovDoklady);
     setCentralWidget(central);
 
     buildActions();
@@ -548,7 +555,7 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
         }
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
             // The grid moves first; then it shows what is stored now.
-            QMetaObject::invokeMethod(this, &TPl::obnovDoklady, Qt::QueuedConnection);
+            obnova_->start();
         }
         return false;
     }
@@ -556,7 +563,7 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
         if (click) {
             auto* m = static_cast<QMouseEvent*>(event);
             ClickCol = Gr->columnAt(m->position().toPoint().x());
-            QMetaObject::invokeMethod(this, &TPl::obnovDoklady, Qt::QueuedConnection);
+            obnova_->start();
             return false;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {

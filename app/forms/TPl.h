@@ -15,6 +15,7 @@ class QLineEdit;
 class QTableView;
 class QToolButton;
 class QLabel;
+class QTimer;
 
 namespace morvane::forms {
 
@@ -161,6 +162,7 @@ private:
     startup::TTab& tab_;
     TPlFormulare formulare_;
     DocumentModel* model_ = nullptr;
+    QTimer* obnova_ = nullptr;
     bool syncing_ = false;
 };
 

@@ -295,3 +295,70 @@ TEST(PeriodPicker, YearsReachTheCurrentYearAndPeriodsSetBothDates) {
         EXPECT_EQ(p.doDna(), c.doDna) << c.year << " " << c.period;
     }
 }
+
+TEST(MainWindow, CustomerAndSpecificationChoosersNarrowTheListAndDoubleClickOpensPaymentOrEditor) {
+    Running run;
+    const int y = run.year;
+    auto add = [&](const char* cislo, qint64 odb, qint64 spc) {
+        run.addDoc(2, 2, QDate(y, 2, 1), cislo);
+        auto& d = run.dok();
+        d.last();
+        d.edit();
+        d.setValue("Odb", odb);
+        d.setValue("Spc", spc);
+        d.post();
+    };
+    add("A", 1, 0);
+    add("B", 2, 5);
+    TPl pl(*run.tab);
+    qint64 offered = -1;
+    int payments = 0, edits = 0;
+    forms::TPlFormulare f;
+    f.chooseCustomer = [&](TPl&, qint64& pc, QString& text) {
+        offered = pc;
+        pc = 2;
+        text = "Beta a.s.";
+        return true;
+    };
+    f.chooseSpecification = [&](TPl&, qint64& pc, QString& text) {
+        pc = 9;
+        text = "Iná";
+        return false;   // closed without OK: nothing changes
+    };
+    f.payment = [&](TPl&) { ++payments; };
+    f.editDocument = [&](TPl& w, int) {
+        ++edits;
+        w.tab().table("Dok").cancel();
+    };
+    pl.setFormulare(f);
+    pl.show();
+
+    QTest::keyClick(pl.FiOdb, Qt::Key_Space);   // the read-only text opens its chooser
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(pl.FOdb, 2);
+    EXPECT_EQ(pl.FiOdb->text(), "Beta a.s.");
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"B"});
+    EXPECT_TRUE(run.tab->Tx.endsWith("   *   Odberateľ :  Beta a.s."));
+    EXPECT_TRUE(pl.COdb->isVisible());
+    EXPECT_FALSE(pl.SOdb->isVisible());
+
+    QTest::mouseClick(pl.FiSpc, Qt::LeftButton);
+    EXPECT_EQ(pl.FSpc, 0);
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"B"});
+
+    pl.COdb->click();
+    EXPECT_EQ(pl.FOdb, 0);
+    EXPECT_TRUE(pl.FiOdb->text().isEmpty());
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"A", "B"}));
+
+    const QRect u = pl.Gr->visualRect(pl.model()->index(0, DocumentModel::kU));
+    QTest::mouseDClick(pl.Gr->viewport(), Qt::LeftButton, {}, u.center());
+    EXPECT_EQ(payments, 1);
+    EXPECT_EQ(edits, 0);
+    const QRect cislo = pl.Gr->visualRect(pl.model()->index(0, DocumentModel::kCislo));
+    QTest::mouseDClick(pl.Gr->viewport(), Qt::LeftButton, {}, cislo.center());
+    EXPECT_EQ(payments, 1);
+    EXPECT_EQ(edits, 1);
+    QTest::mouseClick(pl.Gr->viewport(), Qt::LeftButton, {}, cislo.center());
+    EXPECT_EQ(pl.ClickCol, DocumentModel::kCislo);
+}
