@@ -68,8 +68,9 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     auto& calc = tab_.DataDB().calcContext();
     calc.currencyText = documents::CurrencyText;
     calc.typeName = documents::GetTyp;
-    calc.amountSettings = [this] {
+    calc.amountSettings = [this, format = amounts::NumberFormat::System()] {
         database::AmountSettings s;
+        s.format = format;
         s.znizenaSadzba = static_cast<int>(static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba)));
         s.zakladnaSadzba = static_cast<int>(static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba)));
         s.presnostJC = static_cast<int>(tab_.Setup.value(SetupField::PresnostJC));

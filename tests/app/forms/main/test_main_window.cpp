@@ -362,3 +362,17 @@ TEST(MainWindow, CustomerAndSpecificationChoosersNarrowTheListAndDoubleClickOpen
     QTest::mouseClick(pl.Gr->viewport(), Qt::LeftButton, {}, cislo.center());
     EXPECT_EQ(pl.ClickCol, DocumentModel::kCislo);
 }
+
+TEST(MainWindow, DatabaseCheckFiltersTheListAgain) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 3, 1), "F1");
+    run.addDoc(2, 2, QDate(run.year, 4, 1), "F2");
+    run.addDoc(3, 2, QDate(run.year, 4, 1), "D1");
+    TPl pl(*run.tab);
+    pl.show();
+    pl.MRep->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Kontrola bola dokončená."});
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F2"}));
+    EXPECT_EQ(pl.Gr->currentIndex().row(), run.dok().recNo());   // grid and cursor agree again
+    QApplication::processEvents();
+}
