@@ -98,7 +98,7 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     pal.setColor(QPalette::Inactive, QPalette::Highlight, kSelectedNoFocus);
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     Gr->setPalette(pal);
-    model_ = new DocumentModel(dok(), this);
+    model_ = new DocumentModel(dok(), tab_.table(QStringLiteral("DoP")), this);
     Gr->setModel(model_);
     Gr->installEventFilter(this);
     Gr->viewport()->installEventFilter(this);

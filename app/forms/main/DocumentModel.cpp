@@ -16,7 +16,8 @@ constexpr int kPage = 64;
 constexpr int kCachedRows = 4096;
 }  // namespace
 
-DocumentModel::DocumentModel(dataset::Table& dok, QObject* parent) : QAbstractTableModel(parent), dok_(dok) {}
+DocumentModel::DocumentModel(dataset::Table& dok, dataset::Table& items, QObject* parent)
+    : QAbstractTableModel(parent), dok_(dok), items_(items) {}
 
 void DocumentModel::reset() {
     beginResetModel();
@@ -43,6 +44,7 @@ int DocumentModel::columnCount(const QModelIndex& parent) const { return parent.
 void DocumentModel::readPage(int from) const {
     if (cache_.size() + kPage > kCachedRows) cache_.clear();
     const int keep = dok_.recNo();
+    const qint64 itemMark = items_.isOpen() ? items_.bookmark() : 0;
     const int to = std::min(from + kPage, std::min(rows_, dok_.recordCount()));
     for (int r = from; r < to; ++r) {
         if (cache_.contains(r)) continue;
@@ -59,6 +61,7 @@ void DocumentModel::readPage(int from) const {
         cache_.insert(r, row);
     }
     if (keep >= 0) dok_.moveTo(keep);
+    if (itemMark != 0) items_.gotoBookmark(itemMark);
 }
 
 const DocumentModel::Row* DocumentModel::row(int r) const {
@@ -67,6 +70,7 @@ const DocumentModel::Row* DocumentModel::row(int r) const {
     // While a document is being edited (or the tables are being checked) the cursor stays
     // where it is; rows not read before show empty until then.
     if (!dok_.isOpen() || dok_.state() != dataset::DataState::Browse || r >= dok_.recordCount()) return nullptr;
+    if (items_.isOpen() && items_.state() != dataset::DataState::Browse) return nullptr;
     // A page that starts a little above the row serves scrolling both ways.
     readPage(std::max(0, r - kPage / 4));
     it = cache_.constFind(r);

@@ -18,7 +18,9 @@ class DocumentModel : public QAbstractTableModel {
 public:
     enum Column { kDatum = 0, kCislo, kPopis, kOdberatel, kSuma, kU, kColumnCount };
 
-    explicit DocumentModel(dataset::Table& dok, QObject* parent = nullptr);
+    // `items` is the detail of `dok` (its items): a read leaves it as it found it, and waits
+    // while an item is being changed.
+    DocumentModel(dataset::Table& dok, dataset::Table& items, QObject* parent = nullptr);
 
     // The list was filtered anew: every row may have changed, so has the row count.
     void reset();
@@ -41,6 +43,7 @@ private:
     void readPage(int from) const;
 
     dataset::Table& dok_;
+    dataset::Table& items_;
     int rows_ = 0;
     mutable QHash<int, Row> cache_;
     mutable int rowsRead_ = 0;

@@ -136,6 +136,20 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
     pl.Gr->setCurrentIndex(pl.model()->index(0, 1));
     EXPECT_EQ(run.dok().asString("Cislo"), "F1");
 
+    // Painting rows not read yet leaves the current document and its current item alone.
+    run.tab->table("DoP").insert();
+    run.tab->table("DoP").setValue("PCDok", run.dok().asInt("PC_"));
+    run.tab->table("DoP").post();
+    run.tab->table("DoP").insert();
+    run.tab->table("DoP").setValue("PCDok", run.dok().asInt("PC_"));
+    run.tab->table("DoP").post();
+    run.tab->table("DoP").last();
+    const qint64 item = run.tab->table("DoP").bookmark();
+    pl.model()->reread();
+    EXPECT_EQ(pl.model()->index(1, DocumentModel::kCislo).data().toString(), "F2");
+    EXPECT_EQ(run.dok().asString("Cislo"), "F1");
+    EXPECT_EQ(run.tab->table("DoP").bookmark(), item);
+
     // The period picker's dates count however it is closed.
     formstest::WhenShown<forms::TSelObd>([&](forms::TSelObd* p) {
         p->CBRok->setCurrentIndex(p->CBRok->findText(QString::number(y - 1)));
