@@ -68,14 +68,15 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     auto& calc = tab_.DataDB().calcContext();
     calc.currencyText = documents::CurrencyText;
     calc.typeName = documents::GetTyp;
-    calc.amountSettings = [this, format = amounts::NumberFormat::System()] {
+    // The data module outlives this window; the settings are read from it on every row.
+    calc.amountSettings = [&tab = tab_, format = amounts::NumberFormat::System()] {
         database::AmountSettings s;
         s.format = format;
-        s.znizenaSadzba = static_cast<int>(static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba)));
-        s.zakladnaSadzba = static_cast<int>(static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba)));
-        s.presnostJC = static_cast<int>(tab_.Setup.value(SetupField::PresnostJC));
-        s.presnostCC = static_cast<int>(tab_.Setup.value(SetupField::PresnostCC));
-        s.konverznyKurz = amounts::Money::FromRaw(tab_.Setup.value(SetupField::KonverznyKurz));
+        s.znizenaSadzba = static_cast<int>(tab.Setup.value(SetupField::ZnizenaSadzba));
+        s.zakladnaSadzba = static_cast<int>(tab.Setup.value(SetupField::ZakladnaSadzba));
+        s.presnostJC = static_cast<int>(tab.Setup.value(SetupField::PresnostJC));
+        s.presnostCC = static_cast<int>(tab.Setup.value(SetupField::PresnostCC));
+        s.konverznyKurz = amounts::Money::FromRaw(tab.Setup.value(SetupField::KonverznyKurz));
         return s;
     };
 
