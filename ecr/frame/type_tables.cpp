@@ -249,6 +249,12 @@ int ParseEcrType(std::string_view text, int32_t language, bool fiscal, int typeC
     return IsTypeSelectable(language, fiscal, typeCount, index) ? index : kTypeNotSelectable;
 }
 
+int ResolveTypeArgument(std::string_view text, int32_t language, bool fiscal, int typeCount,
+                        int currentIndex) {
+    const int index = text.empty() ? currentIndex : ParseEcrType(text, language, fiscal, typeCount);
+    return IsTypeSelectable(language, fiscal, typeCount, index) ? index : -1;
+}
+
 int32_t TypeFamily(int32_t language, bool fiscal, int index) {
     const EcrTypeRow* row = TypeRowAt(language, fiscal, index);
     return row ? row->family : kFamilyEnd;

@@ -61,6 +61,11 @@ bool IsTypeSelectable(int32_t language, bool fiscal, int typeCount, int index);
 // display name equal without regard to case decides, even when that row is not selectable.
 int ParseEcrType(std::string_view text, int32_t language, bool fiscal, int typeCount);
 
+// The row a type argument of the questions without I/O names: "" stands for `currentIndex`
+// (ECR_TYPE), any other text is read as by ParseEcrType. -1 when that names no selectable row.
+int ResolveTypeArgument(std::string_view text, int32_t language, bool fiscal, int typeCount,
+                        int currentIndex);
+
 // Family and model group of a row of the table in force; -1 when there is no such row.
 int32_t TypeFamily(int32_t language, bool fiscal, int index);
 int32_t TypeGroup(int32_t language, bool fiscal, int index);

@@ -190,4 +190,22 @@ TEST(TypeTables, ParseEcrTypeSearchesNoMoreRowsThanTypeCount) {
     EXPECT_EQ(ParseEcrType("Model 29", kOtherLanguage, false, 30), 29);
 }
 
+TEST(TypeTables, TypeArgumentOfTheQuestionsNamesASelectableRowOrNone) {
+    struct Case { const char* text; int current; bool fiscal; int expected; };
+    constexpr Case kCases[] = {
+        {"", 22, false, 22},        // the current ECR_TYPE row
+        {"", 8, false, -1},         // current row hidden
+        {"", 0, true, -1},          // the same index hidden in the fiscal table
+        {"", 40, false, -1},
+        {"5", 0, false, 5},
+        {"MODEL 05", 0, false, 5},
+        {"model 01", 22, true, -1}, // the first row of the name decides
+        {"nope", 22, false, -1},
+        {"36", 22, false, -1},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(ResolveTypeArgument(c.text, kOtherLanguage, c.fiscal, kTypeCount, c.current),
+                  c.expected) << '"' << c.text << "\" current " << c.current;
+}
+
 }  // namespace
