@@ -1,0 +1,225 @@
+#include "links/varlek/device_endpoint.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace varlek {
+
+std::string DeviceHandler::OnModemCommand(const std::string& line) {
+    if (line.rfind("ATD", 0) == 0) return "CONNECT 9600";
+    return "OK";
+}
+
+bool DeviceEndpoint::ServeOnce(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
+    int ready = ::poll(&p, 1, timeoutMs);
+    if (ready < 0) return errno == EINTR;
+    if (ready == 0) return true;
+    if (p.revents & (POLLERR | POLLNVAL)) return false;
+    uint8_t bytes[4096];
+    ssize_t n = ::read(fd_, bytes, sizeof bytes);
+    if (n < 0) return errno == EAGAIN || errno == EINTR || errno == EIO;  // EIO: no client on the pty yet
+    if (n == 0) return true;
+    decoder_.Feed({bytes, static_cast<size_t>(n)});
+    while (auto frame = decoder_.Next()) {
+        HandleModemText();
+        if (frame->fromDevice()) continue;
+        Handle(*frame);
+    }
+    HandleModemText();
+    if (decoder_.Damaged() != damagedSeen_) {
+        damagedSeen_ = decoder_.Damaged();
+        if (!faults_.silent) {
+            Frame nak;
+            nak.flags = kFromDevice;
+            nak.seq = 0xFF;
+            nak.type = kNak;
+            SendAnswer(Encode(nak), false);
+        }
+    }
+    return true;
+}
+
+void DeviceEndpoint::HandleModemText() {
+    for (char c : decoder_.TakeSkippedText()) {
+        if (c == '\r' || c == '\n') {
+            if (!modemLine_.empty()) {
+                std::string line = modemLine_;
+                modemLine_.clear();
+                if (log_) std::fprintf(log_, "modem <- %s\n", line.c_str());
+                if (line.rfind("AT", 0) != 0 && line.rfind("+++", 0) != 0) continue;
+                if (line.rfind("+++", 0) == 0) line = line.substr(3);
+                if (line.empty()) line = "+++";
+                std::string answer = "\r\n" + handler_.OnModemCommand(line) + "\r\n";
+                if (log_) std::fprintf(log_, "modem -> %s\n", answer.c_str() + 2);
+                if (!faults_.silent) WriteAll({reinterpret_cast<const uint8_t*>(answer.data()), answer.size()});
+            }
+        } else if (modemLine_.size() < 256) {
+            modemLine_.push_back(c);
+        }
+    }
+}
+
+void DeviceEndpoint::Handle(const Frame& request) {
+    if (log_) std::fprintf(log_, "<- type %02X seq %u, %zu bytes\n", request.type, request.seq, request.payload.size());
+    if (request.type == kAbort) {
+        handler_.OnAbort();
+        readData_.clear();
+        return;
+    }
+    if (faults_.silent) return;
+    if (request.seq == lastSeq_ && !lastAnswer_.empty()) {
+        // The host resends when our answer was lost: answer again, do not act again.
+        SendAnswer(lastAnswer_, false);
+        return;
+    }
+    std::vector<uint8_t> payload = Answer(request);
+    if (payload.empty() && request.type != kWriteClose) return;  // nothing to say (unknown type)
+    lastSeq_ = request.seq;
+    SendAnswer(std::move(payload), true);
+}
+
+std::vector<uint8_t> DeviceEndpoint::Answer(const Frame& request) {
+    Reader r(request.payload);
+    Writer w;
+    uint8_t replyType = 0;
+    switch (request.type) {
+        case kInit: {
+            uint32_t number = 0;
+            uint16_t model = 0;
+            uint8_t variant = 0;
+            if (!r.u32(number) || !r.u16(model) || !r.u8(variant)) return {};
+            int32_t result = handler_.OnInit(number, model, variant);
+            replyType = kInitReply;
+            w.u8(static_cast<uint8_t>(result)).u16(model);
+            break;
+        }
+        case kIdent: {
+            uint32_t number = 0;
+            uint8_t variant = 0;
+            if (!r.u32(number) || !r.u8(variant)) return {};
+            auto model = handler_.OnIdent(number, variant);
+            if (!model) return {};
+            replyType = kIdentReply;
+            w.u16(*model).u32(number);
+            break;
+        }
+        case kWriteOpen: {
+            uint8_t code = 0;
+            uint32_t first = 0, count = 0;
+            uint16_t size = 0;
+            if (!r.u8(code) || !r.u32(first) || !r.u32(count) || !r.u16(size)) return {};
+            OpenAnswer a = size == 0 ? OpenAnswer{kBadRecordSize, 0} : handler_.OnWriteOpen(code, first, count, size);
+            recordSize_ = size;
+            nextRecord_ = 0;
+            replyType = kOpenReply;
+            w.u8(static_cast<uint8_t>(a.result)).u16(a.deviceStatus);
+            break;
+        }
+        case kWriteChunk: {
+            uint32_t index = 0;
+            uint16_t n = 0;
+            std::span<const uint8_t> records;
+            if (recordSize_ == 0 || !r.u32(index) || !r.u16(n) || !r.bytes(size_t(n) * recordSize_, records)) return {};
+            std::string marks(n, '.');
+            uint16_t device = handler_.OnWriteRecords(index, records, recordSize_, {marks.data(), marks.size()});
+            nextRecord_ = index + n;
+            replyType = kChunkReply;
+            w.u32(index).u16(n).bytes({reinterpret_cast<const uint8_t*>(marks.data()), marks.size()}).u16(device);
+            break;
+        }
+        case kWriteClose: {
+            CloseAnswer a = handler_.OnWriteClose();
+            recordSize_ = 0;
+            replyType = kCloseReply;
+            w.u8(static_cast<uint8_t>(a.result)).u16(a.deviceStatus).u8(static_cast<uint8_t>(a.finalStatus));
+            break;
+        }
+        case kReadOpen:
+        case kJournalOpen: {
+            uint8_t code = 0;
+            uint32_t first = 0, count = 0;
+            if (!r.u8(code)) return {};
+            ReadAnswer a;
+            if (request.type == kReadOpen) {
+                if (!r.u32(first) || !r.u32(count)) return {};
+                a = handler_.OnReadOpen(code, first, count);
+            } else {
+                a = handler_.OnJournalOpen(code);
+            }
+            readData_ = a.result == kOk ? std::move(a.bytes) : std::vector<uint8_t>();
+            replyType = kOpenReply;
+            w.u8(static_cast<uint8_t>(a.result)).u16(a.deviceStatus).u32(static_cast<uint32_t>(readData_.size()));
+            break;
+        }
+        case kReadChunk: {
+            uint32_t offset = 0;
+            uint16_t most = 0;
+            if (!r.u32(offset) || !r.u16(most) || offset >= readData_.size()) return {};
+            size_t n = std::min<size_t>({most, readData_.size() - offset, kMaxPayload - 4});
+            replyType = kDataReply;
+            w.u32(offset).bytes({readData_.data() + offset, n});
+            break;
+        }
+        case kReadClose: {
+            CloseAnswer a = handler_.OnReadClose();
+            readData_.clear();
+            replyType = kCloseReply;
+            w.u8(static_cast<uint8_t>(a.result)).u16(a.deviceStatus).u8(static_cast<uint8_t>(a.finalStatus));
+            break;
+        }
+        default:
+            return {};
+    }
+    Frame reply;
+    reply.flags = kFromDevice;
+    reply.seq = request.seq;
+    reply.type = replyType;
+    reply.payload = w.take();
+    return Encode(reply);
+}
+
+void DeviceEndpoint::SendAnswer(std::vector<uint8_t> bytes, bool remember) {
+    if (remember) lastAnswer_ = bytes;
+    if (int delay = faults_.delayMs.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (faults_.loseAnswers.load() > 0) {
+        --faults_.loseAnswers;
+        return;
+    }
+    if (faults_.damageAnswers.load() > 0 && bytes.size() > kHeaderSize) {
+        --faults_.damageAnswers;
+        bytes[kHeaderSize - 1 + (bytes.size() - kHeaderSize) / 2] ^= 0x5A;
+    }
+    if (log_) std::fprintf(log_, "-> %zu bytes\n", bytes.size());
+    WriteAll(bytes);
+}
+
+bool DeviceEndpoint::WriteAll(std::span<const uint8_t> bytes) {
+    int baud = faults_.baud.load();
+    // At a throttled rate, bytes go out in small slices with the time they take on the line.
+    size_t slice = baud > 0 ? std::max<size_t>(1, static_cast<size_t>(baud) / 10 / 100) : bytes.size();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t want = std::min(slice, bytes.size() - done);
+        ssize_t n = ::write(fd_, bytes.data() + done, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, 100);
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+        if (baud > 0) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(n) * 10 * 1000000 / baud));
+    }
+    return true;
+}
+
+}  // namespace varlek

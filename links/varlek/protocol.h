@@ -1,0 +1,144 @@
+#pragma once
+// The wire protocol between our serial-link library (host side) and a first-family register
+// (device side). docs/varlek.md describes it; this header is its single definition.
+//
+// Frame: A5 5A | version | flags | seq | type | length (u16 LE) | payload | CRC-16 (u16 LE)
+// The CRC (CCITT, polynomial 0x1021, start 0xFFFF) covers version .. payload. Bit 7 of the
+// flags says the frame comes from the device, so a looped-back request is never taken for an
+// answer. Every request carries a sequence number that its answer repeats; the device answers
+// a repeated sequence number with its previous answer without acting again, so the host may
+// resend whenever an answer is lost or damaged.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace varlek {
+
+constexpr uint8_t kSync0 = 0xA5, kSync1 = 0x5A;
+constexpr uint8_t kVersion = 1;
+constexpr uint8_t kFromDevice = 0x80;
+constexpr size_t kHeaderSize = 8;
+constexpr size_t kTrailerSize = 2;
+constexpr size_t kMaxPayload = 8192;
+constexpr size_t kMaxFrame = kHeaderSize + kMaxPayload + kTrailerSize;
+// Data bytes a host asks for, or sends, in one chunk; small enough that one frame at 9600 Bd
+// takes about a second, so progress and abort keep working between polls.
+constexpr size_t kChunkBytes = 1024;
+
+enum MessageType : uint8_t {
+    // host -> device
+    kInit = 0x01,          // ecr number u32, model code u16, variant u8
+    kIdent = 0x02,         // ecr number u32, variant u8 (auto-detection)
+    kWriteOpen = 0x10,     // code u8, first u32, count u32, record size u16
+    kWriteChunk = 0x11,    // record index u32, record count u16, records
+    kWriteClose = 0x12,    // (nothing)
+    kReadOpen = 0x20,      // code u8, first u32, count u32
+    kJournalOpen = 0x21,   // code u8
+    kReadChunk = 0x22,     // offset u32, at most u16 bytes
+    kReadClose = 0x23,     // (nothing)
+    kAbort = 0x30,         // (nothing); not answered
+    // device -> host
+    kInitReply = 0x81,     // result u8, model code u16
+    kIdentReply = 0x82,    // model code u16, ecr number u32
+    kOpenReply = 0x90,     // result u8, device status u16, total bytes u32 (reads)
+    kChunkReply = 0x91,    // record index u32, record count u16, status characters, device status u16
+    kDataReply = 0x92,     // offset u32, bytes
+    kCloseReply = 0x93,    // result u8, device status u16, final status u8
+    kNak = 0xFF,           // the device could not read a request (bad check sum); no payload
+};
+
+struct Frame {
+    uint8_t flags = 0;
+    uint8_t seq = 0;
+    uint8_t type = 0;
+    std::vector<uint8_t> payload;
+    bool fromDevice() const { return (flags & kFromDevice) != 0; }
+};
+
+uint16_t Crc16(std::span<const uint8_t> bytes);
+// Whole frame bytes; payloads longer than kMaxPayload are cut (callers never build them).
+std::vector<uint8_t> Encode(const Frame& frame);
+
+// Collects bytes and hands out complete, checked frames. Bytes before a sync pair are
+// skipped (modem chatter, line noise); a damaged frame is dropped and counted, and the search
+// resumes one byte after its start, so a real frame hidden behind noise is still found.
+class Decoder {
+public:
+    void Feed(std::span<const uint8_t> bytes);
+    std::optional<Frame> Next();
+    size_t Damaged() const { return damaged_; }
+    // Bytes skipped outside frames since the last call (e.g. modem answers), then forgotten.
+    std::string TakeSkippedText();
+    void Reset();
+
+private:
+    std::vector<uint8_t> buffer_;
+    std::string skipped_;
+    size_t damaged_ = 0;
+};
+
+// Little-endian payload building and reading; the reader never reads past the end.
+class Writer {
+public:
+    Writer& u8(uint8_t v) { bytes_.push_back(v); return *this; }
+    Writer& u16(uint16_t v) { u8(v & 0xFF); return u8(v >> 8); }
+    Writer& u32(uint32_t v) { u16(v & 0xFFFF); return u16(v >> 16); }
+    Writer& bytes(std::span<const uint8_t> b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); return *this; }
+    std::vector<uint8_t> take() { return std::move(bytes_); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    bool u8(uint8_t& v);
+    bool u16(uint16_t& v);
+    bool u32(uint32_t& v);
+    bool bytes(size_t n, std::span<const uint8_t>& out);
+    std::span<const uint8_t> rest() const { return bytes_.subspan(pos_); }
+    size_t remaining() const { return bytes_.size() - pos_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t pos_ = 0;
+};
+
+// Results a device puts into open and close replies, and the link library's
+// "LastErrorCode" values (0 means no error).
+enum LinkError : int32_t {
+    kOk = 0,
+    kNoAnswer = 1,          // the device did not answer after every retry
+    kLineLost = 2,          // the port failed or the line dropped during a job
+    kRecordRefused = 3,     // the device refused a record
+    kBadRecordSize = 4,     // records of that size do not exist for that code
+    kBadCommand = 5,        // unknown command code
+    kNoData = 6,            // nothing to read under that code
+    kWrongCharacters = 7,   // text with characters the device cannot print
+    kNumberRefused = 100,   // register number not this register's
+    kModelRefused = 101,    // model code not this register's
+    kAborted = 200,         // the caller aborted
+    kDoesNotFit = 300,      // the answer is larger than the caller's buffer
+    kFileError = 301,       // the journal's raw file cannot be written
+};
+
+// Final statuses of a job, as the poll returns them (1 is "still running").
+enum PollStatus : int32_t {
+    kStatusDone = 0,
+    kStatusRunning = 1,
+    kStatusAborted = 2,
+    kStatusNoAnswer = 3,
+    kStatusProtocol = 4,    // answers kept arriving damaged or out of order
+    kStatusRefused = 5,     // the device refused the job or a record
+    kStatusTooLarge = 6,    // the answer does not fit the caller's buffer
+    kStatusPort = 7,        // the port could not be used
+    kStatusWarning = 8,     // done, with a device status worth reading
+    kStatusBusy = 9,        // the device is busy with something else
+    kStatusLineLost = 10,   // the line dropped during the job
+};
+
+}  // namespace varlek

@@ -1,0 +1,135 @@
+#include "platform/messages.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+struct Window {
+    MessageHandler handler;
+    void* context;
+    std::thread::id owner;
+};
+
+struct Message {
+    WindowHandle window;
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t lparam;
+};
+
+struct Registry {
+    std::mutex mutex;
+    // Handles count up from a base and are never reused, so a stale handle a host kept after
+    // unregistering can never reach a newer window.
+    WindowHandle nextHandle = 0x10001;
+    std::unordered_map<WindowHandle, Window> windows;
+    std::map<std::thread::id, std::deque<Message>> queues;
+    PumpHook hook = nullptr;
+    void* hookContext = nullptr;
+};
+
+// Built on first use and never destroyed, so posts from other libraries' static destructors
+// still find it.
+Registry& TheRegistry() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+}  // namespace
+
+WindowHandle RegisterWindow(MessageHandler handler, void* context) {
+    if (!handler) return 0;
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    WindowHandle handle = r.nextHandle++;
+    r.windows.emplace(handle, Window{handler, context, std::this_thread::get_id()});
+    return handle;
+}
+
+void UnregisterWindow(WindowHandle window) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.windows.find(window);
+    if (it == r.windows.end()) return;
+    auto queue = r.queues.find(it->second.owner);
+    if (queue != r.queues.end()) {
+        std::erase_if(queue->second, [window](const Message& m) { return m.window == window; });
+        if (queue->second.empty()) r.queues.erase(queue);
+    }
+    r.windows.erase(it);
+}
+
+bool IsWindow(WindowHandle window) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    return r.windows.count(window) != 0;
+}
+
+bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (window == 0 || message == 0) return false;
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.windows.find(window);
+    if (it == r.windows.end()) return false;
+    r.queues[it->second.owner].push_back(Message{window, message, wparam, lparam});
+    return true;
+}
+
+int PumpMessages(Millis budget) {
+    Registry& r = TheRegistry();
+    const auto self = std::this_thread::get_id();
+    const Millis start = TickMs();
+    int delivered = 0;
+    for (;;) {
+        Message m;
+        Window target;
+        {
+            std::lock_guard lock(r.mutex);
+            auto queue = r.queues.find(self);
+            if (queue == r.queues.end() || queue->second.empty()) break;
+            m = queue->second.front();
+            queue->second.pop_front();
+            if (queue->second.empty()) r.queues.erase(queue);
+            auto it = r.windows.find(m.window);
+            if (it == r.windows.end()) continue;
+            target = it->second;
+        }
+        // Called without the lock: a handler may post, pump again or unregister its window.
+        target.handler(target.context, m.window, m.message, m.wparam, m.lparam);
+        ++delivered;
+        if (TickMs() - start > budget) break;
+    }
+    PumpHook hook;
+    void* context;
+    {
+        std::lock_guard lock(r.mutex);
+        hook = r.hook;
+        context = r.hookContext;
+    }
+    if (hook) hook(context);
+    return delivered;
+}
+
+PumpHook SetPumpHook(PumpHook hook, void* context) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    PumpHook previous = r.hook;
+    r.hook = hook;
+    r.hookContext = hook ? context : nullptr;
+    return previous;
+}
+
+int PendingMessages() {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto queue = r.queues.find(std::this_thread::get_id());
+    return queue == r.queues.end() ? 0 : static_cast<int>(queue->second.size());
+}
+
+}  // namespace platform

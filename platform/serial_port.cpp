@@ -1,0 +1,319 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+struct BaudRow {
+    int baud;
+    speed_t speed;
+};
+
+constexpr BaudRow kBaudRates[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+
+bool SpeedFor(int baud, speed_t* speed) {
+    for (const auto& row : kBaudRates) {
+        if (row.baud == baud) {
+            *speed = row.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ErrnoText(const char* what, int err) {
+    return std::string(what) + ": " + std::strerror(err);
+}
+
+// Time left of a wait that began at `start`, never negative.
+int Remaining(Millis start, Millis timeout) {
+    Millis left = timeout - (TickMs() - start);
+    if (left <= 0) return 0;
+    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+}  // namespace
+
+bool IsSupportedBaud(int baud) {
+    speed_t speed;
+    return SpeedFor(baud, &speed);
+}
+
+SerialPort::~SerialPort() { Close(); }
+
+std::string SerialPort::ResolveDevice(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    // Windows port names are case-insensitive: "com3" is COM3.
+    if (name.size() < 4 || std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
+        std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
+        std::toupper(static_cast<unsigned char>(name[2])) != 'M')
+        return "";
+    long number = 0;
+    for (size_t i = 3; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return "";
+        number = number * 10 + (name[i] - '0');
+        if (number > 9999) return "";
+    }
+    if (number < 1) return "";
+    std::string variable = "COM" + std::to_string(number) + "_DEVICE";
+    if (const char* device = std::getenv(variable.c_str()); device && *device) return device;
+    return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+bool SerialPort::Open(const std::string& name, const SerialSettings& settings) {
+    Close();
+    lastError_.clear();
+    std::string device = ResolveDevice(name);
+    if (device.empty()) {
+        lastError_ = "not a port name: \"" + name + "\"";
+        return false;
+    }
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        lastError_ = ErrnoText(device.c_str(), errno);
+        return false;
+    }
+    if (!isatty(fd)) {
+        ::close(fd);
+        lastError_ = device + ": not a serial device";
+        return false;
+    }
+    // The lock is per open file, so it stops a second opener in this process as well as in
+    // another one; TIOCEXCL alone would not stop a privileged one.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        lastError_ = err == EWOULDBLOCK ? device + ": port in use" : ErrnoText(device.c_str(), err);
+        return false;
+    }
+    ioctl(fd, TIOCEXCL);
+    fd_ = fd;
+    device_ = device;
+    if (!Configure(settings)) {
+        std::string reason = lastError_;
+        Close();
+        lastError_ = reason;
+        return false;
+    }
+    tcflush(fd_, TCIOFLUSH);
+    return true;
+}
+
+void SerialPort::Close() {
+    if (fd_ < 0) return;
+    // The exclusive flag belongs to the terminal, not to our descriptor: without clearing it a
+    // terminal that stays open elsewhere (a pseudo-terminal's kept slave) refuses the next user.
+    ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+    device_.clear();
+}
+
+bool SerialPort::Configure(const SerialSettings& settings) {
+    if (fd_ < 0) {
+        lastError_ = "port not open";
+        return false;
+    }
+    speed_t speed;
+    if (!SpeedFor(settings.baud, &speed)) {
+        lastError_ = "unsupported baud rate " + std::to_string(settings.baud);
+        return false;
+    }
+    tcflag_t size;
+    switch (settings.dataBits) {
+    case 5: size = CS5; break;
+    case 6: size = CS6; break;
+    case 7: size = CS7; break;
+    case 8: size = CS8; break;
+    default:
+        lastError_ = "unsupported data bits " + std::to_string(settings.dataBits);
+        return false;
+    }
+    if (settings.stopBits != 1 && settings.stopBits != 2) {
+        lastError_ = "unsupported stop bits " + std::to_string(settings.stopBits);
+        return false;
+    }
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0) {
+        lastError_ = ErrnoText("tcgetattr", errno);
+        return false;
+    }
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= size | CLOCAL | CREAD;
+    switch (settings.parity) {
+    case Parity::None: break;
+    case Parity::Odd: tio.c_cflag |= PARENB | PARODD; break;
+    case Parity::Even: tio.c_cflag |= PARENB; break;
+    case Parity::Mark: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case Parity::Space: tio.c_cflag |= PARENB | CMSPAR; break;
+    }
+    if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
+    if (settings.hardwareFlow) tio.c_cflag |= CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    // Reads never block in the driver; waits are done with poll and our own time-outs.
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
+        lastError_ = ErrnoText("tcsetattr", errno);
+        return false;
+    }
+    settings_ = settings;
+    return true;
+}
+
+int SerialPort::Write(std::span<const uint8_t> bytes, Millis timeout) {
+    if (fd_ < 0) {
+        lastError_ = "port not open";
+        return -1;
+    }
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        lastError_ = "block too large";
+        return -1;
+    }
+    const Millis start = TickMs();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            lastError_ = ErrnoText("write", errno);
+            return -1;
+        }
+        int left = Remaining(start, timeout);
+        if (left == 0) {
+            lastError_ = "write timed out";
+            return -1;
+        }
+        pollfd p{fd_, POLLOUT, 0};
+        int r = ::poll(&p, 1, left);
+        if (r < 0 && errno != EINTR) {
+            lastError_ = ErrnoText("poll", errno);
+            return -1;
+        }
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) {
+            lastError_ = "line hung up";
+            return -1;
+        }
+    }
+    return static_cast<int>(done);
+}
+
+int SerialPort::Read(std::span<uint8_t> into, Millis timeout) {
+    if (fd_ < 0) {
+        lastError_ = "port not open";
+        return -1;
+    }
+    if (into.empty()) return 0;
+    const size_t want = into.size() > static_cast<size_t>(INT_MAX) ? INT_MAX : into.size();
+    const Millis start = TickMs();
+    bool hungUp = false;
+    for (;;) {
+        ssize_t n = ::read(fd_, into.data(), want);
+        if (n > 0) return static_cast<int>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            lastError_ = errno == EIO ? "line hung up" : ErrnoText("read", errno);
+            return -1;
+        }
+        // With VMIN and VTIME at 0 the terminal answers 0 both for "nothing yet" and after a
+        // hang-up; only poll tells them apart, and what arrived before the hang-up comes first.
+        if (hungUp) {
+            lastError_ = "line hung up";
+            return -1;
+        }
+        int left = Remaining(start, timeout);
+        if (left == 0) return 0;
+        pollfd p{fd_, POLLIN, 0};
+        int r = ::poll(&p, 1, left);
+        if (r < 0 && errno != EINTR) {
+            lastError_ = ErrnoText("poll", errno);
+            return -1;
+        }
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) hungUp = true;
+    }
+}
+
+int SerialPort::Available() const {
+    if (fd_ < 0) return 0;
+    int count = 0;
+    if (ioctl(fd_, FIONREAD, &count) != 0) return 0;
+    return count;
+}
+
+namespace {
+
+bool SetModemLine(int fd, int line, bool on) {
+    if (fd < 0) return false;
+    return ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
+}
+
+}  // namespace
+
+bool SerialPort::SetDtr(bool on) { return SetModemLine(fd_, TIOCM_DTR, on); }
+
+bool SerialPort::SetRts(bool on) { return SetModemLine(fd_, TIOCM_RTS, on); }
+
+void SerialPort::Purge() {
+    if (fd_ >= 0) tcflush(fd_, TCIOFLUSH);
+}
+
+bool SerialPort::Drain(Millis timeout) {
+    if (fd_ < 0) {
+        lastError_ = "port not open";
+        return false;
+    }
+    // tcdrain cannot be given a time limit, so wait for the driver's queue to empty first and
+    // leave tcdrain only the last character in the shift register.
+    const Millis start = TickMs();
+    for (;;) {
+        int queued = 0;
+        if (ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+            lastError_ = ErrnoText("TIOCOUTQ", errno);
+            return false;
+        }
+        if (queued <= 0) break;
+        if (Remaining(start, timeout) == 0) {
+            lastError_ = "drain timed out";
+            return false;
+        }
+        SleepMs(2);
+    }
+    while (tcdrain(fd_) != 0) {
+        if (errno != EINTR) {
+            lastError_ = ErrnoText("tcdrain", errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace platform
