@@ -205,3 +205,15 @@ TEST_F(EcrFrame, QuestionsAboutTypesTouchNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EcrMsgParams, ReservedArgumentAndZerosAreAnswered) {
+    EXPECT_EQ(ECR_SetMsgParams(7, 0x8001, 1), 0);
+    EXPECT_EQ(ECR_SetMsgParams(7, 0x8001, 0), 1);
+    EXPECT_EQ(ECR_SetMsgParams(0, 0x8001, 0), 0);
+    EXPECT_EQ(ECR_SetMsgParams(7, 0, 0), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 0);
+}
+
+}  // namespace
