@@ -60,4 +60,24 @@ TEST_F(EcrLogs, DayLogIsWrittenWhateverLogToFileSays) {
     EXPECT_EQ(File(DayLogName()).rfind("1234;0;1;999;", 0), 0u);
 }
 
+// The index field of a log line is the record's key; a cashier's password never lands there.
+TEST_F(EcrLogs, KeyTextInTheStampButNeverAPassword) {
+    ASSERT_EQ(ECR_ConfigSet("INDEX", "1"), 1);
+    ECR_HeadAdd("PLU_id;Name");
+    ECR_DataAdd("4711");
+    ECR_ErrorWrite(5);
+    ECR_HeadRemoveAll();
+    ECR_HeadAdd("Password;Name");
+    ECR_DataRemoveAll();
+    ECR_DataAdd("s3cret");
+    ECR_ErrorWrite(6);
+    const std::string log = File(DayLogName());
+    EXPECT_EQ(log.rfind("  5;0;1;999;4711;", 0), 0u) << log;
+    EXPECT_NE(log.find("  6;0;1;999;;"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+    char index[64];
+    ECR_GetIndex(index, sizeof index);
+    EXPECT_STREQ(index, "");
+}
+
 }  // namespace
