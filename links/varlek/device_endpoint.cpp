@@ -46,21 +46,22 @@ bool DeviceEndpoint::ServeOnce(int timeoutMs) {
 }
 
 void DeviceEndpoint::HandleModemText() {
+    auto answer = [&](const std::string& command) {
+        if (log_) std::fprintf(log_, "modem <- %s\n", command.c_str());
+        std::string text = "\r\n" + handler_.OnModemCommand(command) + "\r\n";
+        if (!faults_.silent) WriteAll({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    };
     for (char c : decoder_.TakeSkippedText()) {
         if (c == '\r' || c == '\n') {
-            if (!modemLine_.empty()) {
-                std::string line = modemLine_;
-                modemLine_.clear();
-                if (log_) std::fprintf(log_, "modem <- %s\n", line.c_str());
-                if (line.rfind("AT", 0) != 0 && line.rfind("+++", 0) != 0) continue;
-                if (line.rfind("+++", 0) == 0) line = line.substr(3);
-                if (line.empty()) line = "+++";
-                std::string answer = "\r\n" + handler_.OnModemCommand(line) + "\r\n";
-                if (log_) std::fprintf(log_, "modem -> %s\n", answer.c_str() + 2);
-                if (!faults_.silent) WriteAll({reinterpret_cast<const uint8_t*>(answer.data()), answer.size()});
-            }
+            if (modemLine_.rfind("AT", 0) == 0) answer(modemLine_);
+            modemLine_.clear();
         } else if (modemLine_.size() < 256) {
             modemLine_.push_back(c);
+            // The escape has no line end: a modem takes "+++" after its guard time at once.
+            if (modemLine_ == "+++") {
+                answer(modemLine_);
+                modemLine_.clear();
+            }
         }
     }
 }

@@ -353,7 +353,7 @@ void Host::HandleReply(const Frame& reply) {
         return Finish(kStatusProtocol, kNoAnswer);
     deviceStatus_ = device;
     if (kind_ == Kind::Journal) journalReady_ = true;
-    Finish(final == kStatusRunning ? kStatusProtocol : final, result);
+    Finish(final == kStatusRunning ? int32_t{kStatusProtocol} : int32_t{final}, result);
 }
 
 void Host::Finish(int32_t status, int32_t error) {

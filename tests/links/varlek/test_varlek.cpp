@@ -1,0 +1,311 @@
+// The link library through its C functions, against a register endpoint served on the other
+// side of a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "links/varlek/device_endpoint.h"
+#include "links/varlek/varlek.h"
+#include "platform/clock.h"
+#include "platform/pty.h"
+#include "support/temp_dir.h"
+
+using namespace varlek;
+
+namespace {
+
+class TestRegister : public DeviceHandler {
+public:
+    int32_t OnInit(uint32_t ecrNumber, uint16_t model, uint8_t) override {
+        std::lock_guard lock(mutex);
+        return ecrNumber != number ? 1 : model != modelCode ? 2 : 0;
+    }
+    std::optional<uint16_t> OnIdent(uint32_t ecrNumber, uint8_t) override {
+        if (ecrNumber != number) return std::nullopt;
+        return modelCode;
+    }
+    OpenAnswer OnWriteOpen(uint8_t code, uint32_t, uint32_t, uint16_t) override {
+        std::lock_guard lock(mutex);
+        writeCode = code;
+        pending.clear();
+        return {};
+    }
+    uint16_t OnWriteRecords(uint32_t index, std::span<const uint8_t> records, uint16_t size,
+                            std::span<char> marks) override {
+        std::lock_guard lock(mutex);
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (static_cast<int>(index + i) == refuseRecord) { marks[i] = '?'; return 12; }
+            pending.insert(pending.end(), records.begin() + i * size, records.begin() + (i + 1) * size);
+        }
+        return 0;
+    }
+    CloseAnswer OnWriteClose() override {
+        std::lock_guard lock(mutex);
+        tables[writeCode] = pending;
+        return {};
+    }
+    ReadAnswer OnReadOpen(uint8_t code, uint32_t, uint32_t) override {
+        std::lock_guard lock(mutex);
+        auto it = tables.find(static_cast<uint8_t>(code - 128));
+        if (it == tables.end()) return {kNoData, 0, {}};
+        return {kOk, 0, it->second};
+    }
+    ReadAnswer OnJournalOpen(uint8_t) override {
+        std::lock_guard lock(mutex);
+        return {kOk, 0, std::vector<uint8_t>(journal.begin(), journal.end())};
+    }
+    CloseAnswer OnReadClose() override { return {kOk, 0, kStatusDone}; }
+    std::string OnModemCommand(const std::string& line) override {
+        std::lock_guard lock(mutex);
+        modemLines.push_back(line);
+        return line.rfind("ATD", 0) == 0 ? dialAnswer : "OK";
+    }
+
+    std::mutex mutex;
+    uint32_t number = 7;
+    uint16_t modelCode = 74;
+    int refuseRecord = -1;
+    std::string journal;
+    std::string dialAnswer = "CONNECT 9600";
+    std::vector<std::string> modemLines;
+    uint8_t writeCode = 0;
+    std::vector<uint8_t> pending;
+    std::map<uint8_t, std::vector<uint8_t>> tables;
+};
+
+// A register on the far end of COM9.
+class Line {
+public:
+    explicit Line(const char* port = "COM9") : endpoint_(OpenPty(), reg) {
+        setenv((std::string(port) + "_DEVICE").c_str(), pty_.SlavePath().c_str(), 1);
+        server_ = std::thread([this] {
+            while (!stop_) endpoint_.ServeOnce(10);
+        });
+    }
+    ~Line() {
+        stop_ = true;
+        server_.join();
+    }
+    DeviceFaults& faults() { return endpoint_.Faults(); }
+
+    TestRegister reg;
+
+private:
+    int OpenPty() {
+        EXPECT_TRUE(pty_.Open());
+        return pty_.MasterFd();
+    }
+    platform::PseudoTerminal pty_;
+    DeviceEndpoint endpoint_;
+    std::atomic<bool> stop_{false};
+    std::thread server_;
+};
+
+int32_t RunToEnd(std::vector<int32_t>* progress = nullptr) {
+    const platform::Millis start = platform::TickMs();
+    int32_t value = 0, status = 0;
+    while ((status = VarlekPoll(&value)) == kStatusRunning) {
+        if (progress && (progress->empty() || progress->back() != value)) progress->push_back(value);
+        if (platform::TickMs() - start > 20000) return -1;
+    }
+    return status;
+}
+
+void OpenAndGreet() {
+    ASSERT_EQ(VarlekOpenPort(9, 115200), 0);
+    ASSERT_EQ(InitEcrEx(7, 74, 2), 0);
+}
+
+std::vector<uint8_t> Records(int count, int size) {
+    std::vector<uint8_t> data(static_cast<size_t>(count * size));
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31 + 5);
+    return data;
+}
+
+}  // namespace
+
+TEST(Varlek, TableWrittenInChunksReadsBackTheSame) {
+    Line line;
+    OpenAndGreet();
+    auto data = Records(100, 44);
+    std::vector<char> status(36000, 'x');
+    ASSERT_EQ(VarlekWriteRecords(16, 0, 100, data.data(), static_cast<int32_t>(data.size()), status.data(), 36000), 0);
+    std::vector<int32_t> progress;
+    EXPECT_EQ(RunToEnd(&progress), kStatusDone);
+    EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), 0);
+    EXPECT_EQ(std::string(status.data()), std::string(100, '.'));
+    EXPECT_GT(progress.size(), 2u);  // several chunks, so progress moved on the way
+
+    std::vector<uint8_t> back(4400);
+    ASSERT_EQ(VarlekReadRecords(16 + 128, 0, 100, back.data(), 4400), 0);
+    EXPECT_EQ(RunToEnd(), kStatusDone);
+    EXPECT_EQ(VarlekQueryValue("ReceivedBytes", 0, 0), 4400);
+    EXPECT_EQ(back, data);
+}
+
+TEST(Varlek, StartCallsRefuseWhatCannotRun) {
+    uint8_t buffer[10];
+    char status[10];
+    EXPECT_EQ(VarlekReadRecords(144, 0, 1, buffer, 10), 2);    // no port
+    EXPECT_EQ(InitEcrEx(7, 74, 2), 3);
+    Line line;
+    ASSERT_EQ(VarlekOpenPort(9, 9600), 0);
+    EXPECT_EQ(VarlekReadRecords(144, 0, 1, buffer, 10), 7);    // not greeted
+    EXPECT_EQ(InitEcrEx(8, 74, 2), 1);
+    EXPECT_EQ(InitEcrEx(7, 75, 2), 2);
+    ASSERT_EQ(InitEcrEx(7, 74, 2), 0);
+    EXPECT_EQ(VarlekWriteRecords(16, 0, 3, buffer, 10, status, 10), 4);  // 10 bytes are not 3 records
+    EXPECT_EQ(VarlekWriteRecords(16, 0, 1, nullptr, 10, status, 10), 4);
+    EXPECT_EQ(VarlekReadRecords(144, 0, 1, buffer, 0), 4);
+    ASSERT_EQ(VarlekReadRecords(200, 0, 1, buffer, 10), 0);
+    EXPECT_EQ(VarlekReadRecords(144, 0, 1, buffer, 10), 1);    // one job at a time
+    EXPECT_EQ(RunToEnd(), kStatusRefused);
+    EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), kNoData);
+    EXPECT_EQ(VarlekOpenPort(9, 12345), 3);
+}
+
+TEST(Varlek, RefusedRecordStopsTheWriteAndIsMarked) {
+    Line line;
+    line.reg.refuseRecord = 5;
+    OpenAndGreet();
+    auto data = Records(40, 20);
+    char status[64];
+    ASSERT_EQ(VarlekWriteRecords(16, 0, 40, data.data(), 800, status, sizeof status), 0);
+    EXPECT_EQ(RunToEnd(), kStatusRefused);
+    EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), kRecordRefused);
+    EXPECT_EQ(VarlekGetDeviceStatus(), 12);
+    EXPECT_STREQ(status, ".....?");
+}
+
+TEST(Varlek, AnswerLargerThanTheBufferNeverOverrunsIt) {
+    Line line;
+    line.reg.tables[16] = Records(10, 50);
+    OpenAndGreet();
+    std::vector<uint8_t> small(200 + 8, 0xEE);
+    ASSERT_EQ(VarlekReadRecords(144, 0, 10, small.data(), 200), 0);
+    EXPECT_EQ(RunToEnd(), kStatusTooLarge);
+    EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), kDoesNotFit);
+    for (size_t i = 200; i < small.size(); ++i) EXPECT_EQ(small[i], 0xEE);
+}
+
+TEST(Varlek, LostAndDamagedAnswersAreRecoveredByResending) {
+    Line line;
+    line.reg.tables[16] = Records(50, 40);
+    OpenAndGreet();
+    VarlekSetOption("timeout=300");
+    line.faults().damageAnswers = 2;
+    line.faults().loseAnswers = 1;
+    std::vector<uint8_t> back(2000);
+    ASSERT_EQ(VarlekReadRecords(144, 0, 50, back.data(), 2000), 0);
+    EXPECT_EQ(RunToEnd(), kStatusDone);
+    EXPECT_EQ(back, line.reg.tables[16]);
+}
+
+TEST(Varlek, SilentRegisterEndsWithNoAnswerAfterTheRetries) {
+    Line line;
+    OpenAndGreet();
+    VarlekSetOption("timeout=200");
+    EXPECT_EQ(VarlekQueryValue("Timeout", 0, 0), 200);
+    VarlekSetOption("timeout=5");  // out of range: ignored
+    EXPECT_EQ(VarlekQueryValue("Timeout", 0, 0), 200);
+    line.faults().silent = true;
+    uint8_t buffer[16];
+    const platform::Millis start = platform::TickMs();
+    ASSERT_EQ(VarlekReadRecords(144, 0, 1, buffer, 16), 0);
+    EXPECT_EQ(RunToEnd(), kStatusNoAnswer);
+    EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), kNoAnswer);
+    EXPECT_GE(platform::TickMs() - start, 4 * 200 - 50);
+}
+
+TEST(Varlek, AbortBetweenPollsEndsTheJob) {
+    Line line;
+    OpenAndGreet();
+    line.faults().delayMs = 100;
+    auto data = Records(200, 40);
+    char status[256];
+    ASSERT_EQ(VarlekWriteRecords(16, 0, 200, data.data(), 8000, status, sizeof status), 0);
+    EXPECT_EQ(VarlekPoll(nullptr), kStatusRunning);
+    VarlekAbort();
+    EXPECT_EQ(VarlekPoll(nullptr), kStatusAborted);
+    EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), kAborted);
+    EXPECT_EQ(VarlekPoll(nullptr), kStatusAborted);  // stays the last final status
+}
+
+TEST(Varlek, JournalGoesToTheRawFileAndComesBackByLines) {
+    testsupport::TempDir dir;
+    Line line;
+    line.reg.journal = "RECEIPT 1\r\nMILK 1,20\r\n" + std::string(300, 'x') + "\nTOTAL 1,20\r\n";
+    OpenAndGreet();
+    std::string raw = (dir / "journal.raw").string();
+    char buffer[8192];
+    EXPECT_EQ(VarlekReadJournalLine(buffer, sizeof buffer), -1);
+    ASSERT_EQ(VarlekStartJournalRead(63 + 128, raw.c_str()), 0);
+    EXPECT_EQ(RunToEnd(), kStatusDone);
+    EXPECT_EQ(testsupport::ReadFile(raw), line.reg.journal);
+    EXPECT_EQ(VarlekReadJournalLine(buffer, sizeof buffer), 9);
+    EXPECT_STREQ(buffer, "RECEIPT 1");
+    EXPECT_EQ(VarlekReadJournalLine(buffer, sizeof buffer), 9);
+    EXPECT_EQ(VarlekReadJournalLine(buffer, 100), -2);   // 300 characters do not fit
+    EXPECT_EQ(VarlekReadJournalLine(buffer, sizeof buffer), 10);
+    EXPECT_STREQ(buffer, "TOTAL 1,20");
+    EXPECT_EQ(VarlekReadJournalLine(buffer, sizeof buffer), 0);
+}
+
+TEST(Varlek, JournalRefusesARawFileThatIsALink) {
+    testsupport::TempDir dir;
+    Line line;
+    line.reg.journal = "LINE\n";
+    OpenAndGreet();
+    std::filesystem::path target = dir / "target";
+    { std::FILE* f = std::fopen(target.c_str(), "w"); std::fputs("keep", f); std::fclose(f); }
+    std::filesystem::create_symlink(target, dir / "raw");
+    ASSERT_EQ(VarlekStartJournalRead(191, (dir / "raw").c_str()), 0);
+    EXPECT_EQ(RunToEnd(), kStatusPort);
+    EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), kFileError);
+    EXPECT_EQ(testsupport::ReadFile(target), "keep");
+}
+
+TEST(Varlek, DialConnectsAndCloseHangsUp) {
+    Line line;
+    ASSERT_EQ(VarlekOpenPort(9, 9600), 0);
+    EXPECT_EQ(VarlekDial("0905 123-456"), 0);
+    VarlekCloseLine();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard lock(line.reg.mutex);
+    ASSERT_EQ(line.reg.modemLines.size(), 3u);
+    EXPECT_EQ(line.reg.modemLines[0], "ATDT0905 123-456");
+    EXPECT_EQ(line.reg.modemLines[1], "+++");
+    EXPECT_EQ(line.reg.modemLines[2], "ATH");
+}
+
+TEST(Varlek, DialRefusals) {
+    EXPECT_EQ(VarlekDial("123"), 2);
+    Line line;
+    line.reg.dialAnswer = "BUSY";
+    ASSERT_EQ(VarlekOpenPort(9, 9600), 0);
+    EXPECT_EQ(VarlekDial("123\r\nATZ"), 3);   // only dial characters reach the modem
+    EXPECT_EQ(VarlekDial("123;"), 3);
+    EXPECT_EQ(VarlekDial(nullptr), 3);
+    EXPECT_EQ(VarlekDial("123"), 4);
+    std::lock_guard lock(line.reg.mutex);
+    EXPECT_EQ(line.reg.modemLines, (std::vector<std::string>{"ATDT123"}));
+}
+
+TEST(Varlek, AutoDetectFindsTheRegisterOnItsPort) {
+    setenv("COM1_DEVICE", "/nonexistent/port", 1);
+    Line line("COM2");
+    line.reg.modelCode = 1234;
+    int32_t port = 0, baud = 0, model = 0;
+    EXPECT_EQ(VarlekAutoDetect(8, &port, &baud, &model, 2, 2), 1);   // another register number
+    ASSERT_EQ(VarlekAutoDetect(7, &port, &baud, &model, 2, 4), 0);
+    EXPECT_EQ(port, 2);
+    EXPECT_EQ(baud, 9600);
+    EXPECT_EQ(model, 1234);
+    EXPECT_EQ(VarlekOpenPort(2, 9600), 0);   // detection closed the port again
+    EXPECT_EQ(VarlekAutoDetect(7, &port, &baud, &model, 2, 4), 2);
+}
