@@ -1,5 +1,7 @@
 #include "ecr/frame/line_store.h"
 
+#include <limits>
+
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/record.h"
@@ -247,7 +249,8 @@ int PosReceiptType(int code) {
     };
     for (const auto& row : kMap)
         if (row[0] == code) return row[1];
-    return code + 1000;
+    // Unknown codes are shifted out of the way of the known types (held at the int range).
+    return code > std::numeric_limits<int>::max() - 1000 ? std::numeric_limits<int>::max() : code + 1000;
 }
 
 int PosSaleType(int code) {

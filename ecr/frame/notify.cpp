@@ -1,11 +1,7 @@
 #include "ecr/frame/notify.h"
 
 #include <bit>
-#include <cerrno>
 #include <iterator>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace ecr {
 namespace {
@@ -18,25 +14,10 @@ struct PriorityRow {
 };
 // Rows 1, 2 and 4 hold values that are no priority class: a transfer (row 1) leaves the
 // process priority where the host put it.
-constexpr uint32_t kIdleClass = 0x40;
-constexpr uint32_t kNormalClass = 0x20;
-constexpr uint32_t kRealtimeClass = 0x100;
 constexpr PriorityRow kPriorities[] = {
-    {-2, kIdleClass}, {-2, 60}, {-1, 60}, {0, kNormalClass}, {1, 100}, {2, kRealtimeClass},
+    {-2, platform::kIdlePriorityClass}, {-2, 60}, {-1, 60},
+    {0, platform::kNormalPriorityClass}, {1, 100}, {2, platform::kRealtimePriorityClass},
 };
-
-// Nice values for the priority classes that exist; false for a value that is no class.
-bool NiceForClass(uint32_t priorityClass, int& nice) {
-    switch (priorityClass) {
-        case kIdleClass: nice = 19; return true;
-        case 0x4000: nice = 10; return true;   // below normal
-        case kNormalClass: nice = 0; return true;
-        case 0x8000: nice = -5; return true;   // above normal
-        case 0x80: nice = -10; return true;    // high
-        case kRealtimeClass: nice = -20; return true;
-        default: return false;
-    }
-}
 
 }  // namespace
 
@@ -57,26 +38,12 @@ bool NotifyHost(int32_t event, intptr_t value) {
 
 void PumpMessages() { platform::PumpMessages(500); }
 
-CBusyPriority::CBusyPriority(bool processMode, int index) : processMode_(processMode) {
+CBusyPriority::CBusyPriority(bool processMode, int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kPriorities))) return;
     const PriorityRow& row = kPriorities[index];
-    int nice = 0;
-    if (processMode) {
-        if (!NiceForClass(row.processClass, nice)) return;  // no such class: nothing changes
-    } else {
-        nice = -5 * row.thread;
-        who_ = static_cast<int>(::syscall(SYS_gettid));
-    }
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(who_));
-    if (current == -1 && errno != 0) return;
-    saved_ = current;
-    // A refused change (raising priority needs a privilege) is ignored; the transfer goes on.
-    changed_ = nice != current && ::setpriority(PRIO_PROCESS, static_cast<id_t>(who_), nice) == 0;
-}
-
-CBusyPriority::~CBusyPriority() {
-    if (changed_) (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(who_), saved_);
+    // A refused change (raising priority needs a privilege) is ignored; the guard restores
+    // what it found on every way out.
+    guard_.emplace(processMode, processMode ? static_cast<int64_t>(row.processClass) : row.thread);
 }
 
 }  // namespace ecr

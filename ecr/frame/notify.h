@@ -2,7 +2,10 @@
 // Keeping the host alive and informed while a call waits for a device: a posted progress
 // message, a priority guard around a transfer and the message pump of the waiting loops.
 #include <cstdint>
+#include <optional>
+
 #include "platform/messages.h"
+#include "platform/priority.h"
 
 namespace ecr {
 
@@ -34,13 +37,9 @@ public:
     CBusyPriority(const CBusyPriority&) = delete;
     CBusyPriority& operator=(const CBusyPriority&) = delete;
 
-    ~CBusyPriority();
 
 private:
-    bool processMode_ = true;
-    int who_ = 0;       // 0 for the process, the thread id in thread mode
-    int saved_ = 0;     // nice value found at the start
-    bool changed_ = false;
+    std::optional<platform::PriorityGuard> guard_;
 };
 
 }  // namespace ecr

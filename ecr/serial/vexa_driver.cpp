@@ -2,6 +2,7 @@
 
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
+#include "links/varlek/varlek.h"
 
 namespace ecr {
 
@@ -10,17 +11,24 @@ CVexaDriver::CVexaDriver(const CEcrConfig& config) : config_(config), ranges_(co
 CVexaDriver::~CVexaDriver() { ClosePort(); }
 
 bool CVexaDriver::OpenPort(uint8_t port, uint32_t baud) {
-    if (port == 0 || baud == 0) return false;
-    platform::SerialSettings settings;
-    settings.baud = static_cast<int>(baud);
-    return port_.Open("COM" + std::to_string(port), settings);
+    if (port == 0 || baud == 0 || baud > 0x7fffffffu) return false;
+    if (linkOpen_) ClosePort();
+    linkOpen_ = VarlekOpenPort(port, static_cast<int32_t>(baud)) == 0;
+    return linkOpen_;
 }
 
 void CVexaDriver::ClosePort() {
-    if (port_.IsOpen()) port_.Close();
+    if (!linkOpen_) return;
+    VarlekCloseLine();
+    linkOpen_ = false;
 }
 
-void CVexaDriver::AbortLink() { abortRequested_ = true; }
+void CVexaDriver::SetLinkOption(const std::string& option) { VarlekSetOption(option.c_str()); }
+
+void CVexaDriver::AbortLink() {
+    abortRequested_ = true;
+    VarlekAbort();
+}
 
 void CVexaDriver::Reset() {
     ranges_.Reset();

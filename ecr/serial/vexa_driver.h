@@ -1,13 +1,13 @@
 #pragma once
-// The first-family (serial) driver as the frame sees it: the link's port, the job flags and
-// the index ranges of the exchange. The register's own protocol (records, jobs, journals,
-// auto-detection) is not built into this driver yet: every step that would talk to a
-// register fails with error 78 ("this action is unsupported") and never pretends success.
+// The first-family (serial) driver as the frame sees it: the link (the serial-link library,
+// which owns the port), the job flags and the index ranges of the exchange. The register's
+// own protocol (records, jobs, journals, auto-detection) is not built into this driver yet:
+// every step that would talk to a register fails with error 78 ("this action is
+// unsupported") and never pretends success.
 #include <cstdint>
 #include <string>
 
 #include "ecr/frame/index_ranges.h"
-#include "platform/serial_port.h"
 
 namespace ecr {
 
@@ -23,10 +23,9 @@ public:
     // The link: the serial port the exchange runs on ("COM<port>" at the baud rate).
     bool OpenPort(uint8_t port, uint32_t baud);
     void ClosePort();
-    bool IsPortOpen() const { return port_.IsOpen(); }
-    // An option text for the link ("modem+"); kept for the link's next open.
-    void SetLinkOption(const std::string& option) { linkOption_ = option; }
-    const std::string& LinkOption() const { return linkOption_; }
+    bool IsPortOpen() const { return linkOpen_; }
+    // An option text for the link ("modem+"); the link's answer is not looked at.
+    void SetLinkOption(const std::string& option);
 
     void SetWriteJob(bool write) { writeJob_ = write; }
     bool WriteJob() const { return writeJob_; }
@@ -52,9 +51,8 @@ private:
     void Unsupported();
 
     const CEcrConfig& config_;
-    platform::SerialPort port_;
     CIndexRanges ranges_;
-    std::string linkOption_;
+    bool linkOpen_ = false;
     bool writeJob_ = false;
     bool writePending_ = false;
     bool finished_ = false;
