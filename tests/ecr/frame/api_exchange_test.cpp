@@ -88,10 +88,11 @@ TEST_F(EcrExchange, RefusedActionsAreRememberedAsError999) {
 
 TEST_F(EcrExchange, StepsThatNeedTheRegisterFailWithAClearError) {
     UsePort("0");
-    ASSERT_EQ(ECR_Action("ONLINE", 2), 1) << ErrorText();
+    // Department records are not encoded by the first-family driver yet.
+    ASSERT_EQ(ECR_Action("DPT", 2), 1) << ErrorText();
     ECR_HeadRemoveAll();
-    ECR_HeadAdd("Type;PLU_id;Price;Name");
-    for (const char* value : {"14", "0", "12.50", "2026/0001"}) ECR_DataAdd(value);
+    ECR_HeadAdd("DPT_id;Name;Price;TAX_id");
+    for (const char* value : {"1", "Pecivo", "0", "1"}) ECR_DataAdd(value);
     EXPECT_EQ(ECR_Send(), 0);
     EXPECT_EQ(ECR_ErrorCode(), 78);
     EXPECT_EQ(ECR_DataCount(), 4) << "the values are cleared after the send step";
