@@ -1,5 +1,6 @@
 #include "devices/serial_register/online_receipt.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -174,7 +175,8 @@ std::vector<uint8_t> OnlineReceipt::TaxRecord() const {
     for (const Taken& l : lines_) {
         if (l.amount == 0) continue;
         double rate = settings_.taxRates[l.taxIndex & 7];
-        double net = static_cast<double>(l.amount) / (1 + rate / 100);
+        // The register keeps whole units of the smallest coin: the net is rounded to one.
+        double net = std::round(static_cast<double>(l.amount) / (1 + rate / 100));
         netto[l.taxIndex & 7] += net;
         tax[l.taxIndex & 7] += static_cast<double>(l.amount) - net;
         total += static_cast<double>(l.amount);

@@ -109,10 +109,47 @@ void SerialRegister::AppendJournal(const std::string& text) {
 }
 
 uint16_t SerialRegister::TakeDeviceStatus(uint16_t real) {
-    if (faults_.deviceStatus < 0) return real;
-    uint16_t status = static_cast<uint16_t>(faults_.deviceStatus);
-    faults_.deviceStatus = -1;
-    return status;
+    return faultStatus_ < 0 ? real : static_cast<uint16_t>(faultStatus_);
+}
+
+void SerialRegister::BeginJob(bool write, uint8_t code, uint32_t first, uint32_t count) {
+    faultStatus_ = faultFinal_ = faultError_ = -1;
+    if (faults_.jobs > 0 && (faults_.deviceStatus >= 0 || faults_.finalStatus >= 0 || faults_.lastError >= 0)) {
+        faultStatus_ = faults_.deviceStatus;
+        faultFinal_ = faults_.finalStatus;
+        faultError_ = faults_.lastError;
+        if (--faults_.jobs == 0) {
+            faults_.deviceStatus = faults_.finalStatus = faults_.lastError = -1;
+            faults_.jobs = 1;
+        }
+    }
+    JobRecord job;
+    job.write = write;
+    job.code = code;
+    job.first = first;
+    job.count = count;
+    job.opened = std::chrono::steady_clock::now();
+    if (jobs_.size() < 100000) jobs_.push_back(job);
+}
+
+void SerialRegister::EndJob(varlek::CloseAnswer& answer) {
+    if (faultFinal_ >= 0) answer.finalStatus = faultFinal_;
+    if (faultError_ >= 0) answer.result = faultError_;
+    faultStatus_ = faultFinal_ = faultError_ = -1;
+    if (!jobs_.empty() && !jobs_.back().isClosed) {
+        jobs_.back().closed = std::chrono::steady_clock::now();
+        jobs_.back().isClosed = true;
+    }
+}
+
+std::vector<JobRecord> SerialRegister::Jobs() {
+    std::lock_guard lock(mutex_);
+    return jobs_;
+}
+
+void SerialRegister::ClearJobs() {
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
 }
 
 int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t) {
@@ -132,8 +169,9 @@ std::optional<uint16_t> SerialRegister::OnIdent(uint32_t ecrNumber, uint8_t) {
     return options_.model;
 }
 
-varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t, uint16_t) {
+varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t) {
     std::lock_guard lock(mutex_);
+    BeginJob(true, code, first, count);
     code_ = code;
     first_ = first;
     online_ = code == kOnlineSingle || code == kOnlineBatch;
@@ -146,6 +184,11 @@ varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uin
 uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t> records, uint16_t recordSize,
                                         std::span<char> marks) {
     std::lock_guard lock(mutex_);
+    if (!jobs_.empty()) {
+        JobRecord& job = jobs_.back();
+        job.bytes += static_cast<uint32_t>(records.size());
+        if (job.data.size() < 65536) job.data.insert(job.data.end(), records.begin(), records.end());
+    }
     for (size_t i = 0; i < marks.size(); ++i) {
         std::span<const uint8_t> record = records.subspan(i * recordSize, recordSize);
         if (!online_) {
@@ -185,13 +228,13 @@ varlek::CloseAnswer SerialRegister::OnWriteClose() {
         SaveRecords(code_);
     }
     incoming_.clear();
-    if (faults_.finalStatus >= 0) { answer.finalStatus = faults_.finalStatus; faults_.finalStatus = -1; }
-    if (faults_.lastError >= 0) { answer.result = faults_.lastError; faults_.lastError = -1; }
+    EndJob(answer);
     return answer;
 }
 
 varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint32_t count) {
     std::lock_guard lock(mutex_);
+    BeginJob(false, code, first, count);
     varlek::ReadAnswer answer;
     answer.deviceStatus = TakeDeviceStatus(0);
     uint8_t command = static_cast<uint8_t>(code - kReadFlag);
@@ -214,11 +257,13 @@ varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint
             if (answer.bytes.empty()) answer.result = varlek::kNoData;
         }
     }
+    jobs_.back().bytes = static_cast<uint32_t>(answer.bytes.size());
     return answer;
 }
 
 varlek::ReadAnswer SerialRegister::OnJournalOpen(uint8_t code) {
     std::lock_guard lock(mutex_);
+    BeginJob(false, code, 0, 0);
     varlek::ReadAnswer answer;
     uint8_t command = static_cast<uint8_t>(code - kReadFlag);
     if (command == kJournalLines) {
@@ -235,8 +280,8 @@ varlek::ReadAnswer SerialRegister::OnJournalOpen(uint8_t code) {
 varlek::CloseAnswer SerialRegister::OnReadClose() {
     std::lock_guard lock(mutex_);
     varlek::CloseAnswer answer;
-    if (faults_.finalStatus >= 0) { answer.finalStatus = faults_.finalStatus; faults_.finalStatus = -1; }
-    if (faults_.lastError >= 0) { answer.result = faults_.lastError; faults_.lastError = -1; }
+    answer.deviceStatus = TakeDeviceStatus(0);
+    EndJob(answer);
     return answer;
 }
 
