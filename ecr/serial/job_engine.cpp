@@ -75,6 +75,7 @@ constexpr int32_t kErrReadRefused = 206;
 constexpr int32_t kErrWriteRefused = 205;
 constexpr int32_t kErrNoAnswer = 203;
 
+constexpr int32_t kInitAborted = 5;
 constexpr int32_t kPollRunning = 1;
 constexpr int32_t kPollNoAnswer = 3;
 constexpr int32_t kPollWarning = 8;
@@ -122,6 +123,9 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
 
     const EcrTypeRow& row = Row();
     const int32_t init = InitEcrEx(config_.EcrNumber(), static_cast<uint16_t>(row.model), Variant());
+    // The host's abort during the greeting is reported as the abort it is, not as a register
+    // that could not be greeted.
+    if (init == kInitAborted) throw CVexaIOExcept(100, kErrUserAbort, 0);
     if (init != 0) {
         const std::string detail =
             "InitEcrEx(" + std::to_string(config_.EcrNumber()) + ", " + std::to_string(row.model) + ")";
