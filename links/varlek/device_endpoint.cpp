@@ -25,6 +25,7 @@ bool DeviceEndpoint::ServeOnce(int timeoutMs) {
     ssize_t n = ::read(fd_, bytes, sizeof bytes);
     if (n < 0) return errno == EAGAIN || errno == EINTR || errno == EIO;  // EIO: no client on the pty yet
     if (n == 0) return true;
+    bytesIn_ += static_cast<uint64_t>(n);
     // A throttled line takes its time in both directions: what arrived needed n bytes of line
     // time before the register could act on it.
     if (int baud = faults_.baud.load(); baud > 0)
@@ -229,6 +230,7 @@ bool DeviceEndpoint::WriteAll(std::span<const uint8_t> bytes) {
             return false;
         }
         done += static_cast<size_t>(n);
+        bytesOut_ += static_cast<uint64_t>(n);
         if (baud > 0) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(n) * 10 * 1000000 / baud));
     }
     return true;

@@ -73,6 +73,9 @@ public:
     DeviceFaults& Faults() { return faults_; }
     void SetLog(std::FILE* log) { log_ = log; }   // what is received and answered, for --verbose
     size_t DamagedRequests() const { return decoder_.Damaged(); }
+    // Bytes read from and written to the line since the endpoint was made (for benchmarks).
+    uint64_t BytesIn() const { return bytesIn_.load(); }
+    uint64_t BytesOut() const { return bytesOut_.load(); }
 
 private:
     void Handle(const Frame& request);
@@ -90,7 +93,8 @@ private:
     size_t damagedSeen_ = 0;
 
     int lastSeq_ = -1;
-    int ignoredSeq_ = -1;      // a job request left unanswered on purpose, with its resendings
+    int ignoredSeq_ = -1;
+    std::atomic<uint64_t> bytesIn_{0}, bytesOut_{0};      // a job request left unanswered on purpose, with its resendings
     std::vector<uint8_t> lastAnswer_;
 
     // The job in progress.
