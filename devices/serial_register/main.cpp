@@ -1,7 +1,8 @@
 // emu-serial-register: an emulated first-family register on a pseudo-terminal.
 //   emu-serial-register --pty [--state DIR] [--baud N] [--verbose] [--number N] [--model N]
 //                       [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N] [--final-status N]
-//                       [--last-error N] [--fault-jobs N] [--silent-jobs N] [--delay MS] [--damage N]
+//                       [--last-error N] [--fault-jobs N] [--silent-jobs N] [--tax-order 0|1|2]
+//                       [--delay MS] [--damage N]
 // The first line of standard output is the pseudo-terminal's path; it serves until stopped.
 #include <csignal>
 #include <cstdio>
@@ -20,7 +21,8 @@ void Stop(int) { stopped = 1; }
 int Usage(const char* why) {
     std::fprintf(stderr, "emu-serial-register: %s\nusage: emu-serial-register --pty [--state DIR] [--baud N] [--verbose]\n"
                  "  [--number N] [--model N] [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N]\n"
-                 "  [--final-status N] [--last-error N] [--delay MS] [--damage N]\n", why);
+                 "  [--final-status N] [--last-error N] [--fault-jobs N] [--tax-order 0|1|2] [--delay MS]\n"
+                 "  [--damage N]\n", why);
     return 2;
 }
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
         else if (arg == "--last-error") faults.lastError = static_cast<int>(number(0, 255));
         else if (arg == "--fault-jobs") faults.jobs = static_cast<int>(number(1, 1000000));
         else if (arg == "--silent-jobs") silentJobs = static_cast<int>(number(0, 1000000));
+        else if (arg == "--tax-order") options.receipt.taxOrder = static_cast<int>(number(0, 2));
         else if (arg == "--delay") delay = static_cast<int>(number(0, 600000));
         else if (arg == "--damage") damage = static_cast<int>(number(0, 1000000));
         else return Usage(("unknown option " + arg).c_str());

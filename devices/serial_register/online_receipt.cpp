@@ -181,14 +181,23 @@ std::vector<uint8_t> OnlineReceipt::TaxRecord() const {
         tax[l.taxIndex & 7] += static_cast<double>(l.amount) - net;
         total += static_cast<double>(l.amount);
     }
-    // Total, Netto0, then Netto and TAX of indexes 1 to 6, then TAX0.
     std::vector<uint8_t> out(15 * 8, 0);
     size_t at = 0;
     auto put = [&](double v) { PutDouble(out, at, v); at += 8; };
     put(total);
-    put(netto[0]);
-    for (int i = 1; i <= 6; ++i) { put(netto[i]); put(tax[i]); }
-    put(tax[0]);
+    if (settings_.taxOrder == 0) {
+        put(netto[0]);
+        for (int i = 1; i <= 6; ++i) { put(netto[i]); put(tax[i]); }
+        put(tax[0]);
+        return out;
+    }
+    const int grouped[] = {1, 2, 3, 4, 5, 6, 0};
+    const int groupedFiscal[] = {1, 2, 3, 0, 4, 5, 6};
+    const int* order = settings_.taxOrder == 2 ? groupedFiscal : grouped;
+    for (int k = 0; k < 7; ++k) {
+        put(netto[order[k]]);
+        put(tax[order[k]]);
+    }
     return out;
 }
 

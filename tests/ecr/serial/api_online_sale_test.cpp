@@ -2,6 +2,8 @@
 // pseudo-terminal to the emulated register, which prints the receipt into its journal.
 #include <cstring>
 
+#include "platform/codepage.h"
+
 #include "serial_fixture.h"
 
 namespace {
@@ -162,6 +164,48 @@ TEST_F(OnlineSale, ClearOnlineSendsOneBlankLineBeforeTheNextLineOnly) {
     EXPECT_EQ(writes[0].data[27], 9) << "the blank line";
     EXPECT_EQ(writes[1].data[27], 1);
     EXPECT_EQ(writes[2].data[27], 1);
+}
+
+TEST_F(OnlineSale, RefusedLineOfAReceiptIsNamedWithItsPlace) {
+    StartRegister(5, kFiscalModel);
+    Configure(kFiscalSettings);
+    ASSERT_EQ(ECR_Action("Online", 2), 1) << ErrorText();
+    Record("Type;PLU_id;Name;Unit_id;DPT_id;TAX_id;Price;Number", {"1", "5", "Chlieb", "0", "1", "1", "1,20", "2"});
+    ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    // A department line with a price the register refuses flushes the receipt.
+    Record("Type;DPT_id;TAX_id;Price;Name", {"5", "1", "1", "-1", "Zlava"});
+    EXPECT_EQ(ECR_Send(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 240);
+    EXPECT_NE(ErrorText().find(platform::Utf8ToCp1250("( riadok = 2, príkaz {Type} = 5 [ Počet úspešne prenesených = 1 ] )")),
+              std::string::npos)
+        << ErrorText();
+    const auto writes = Writes(Jobs());
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].count, 2u);
+}
+
+TEST_F(OnlineSale, TaxesOfModelGroupsElevenToFifteenComeInTheirOwnOrder) {
+    StartRegister(5, 65, 1);
+    Configure({{"LANGUAGE", "1051"}, {"FISCAL", "0"}, {"ECR_TYPE", "30"}, {"ECR_NUMBER", "5"}, {"COM_Port", "COM3"},
+               {"COM_Baud", "9600"}, {"Decimal", "."}});
+    ASSERT_EQ(ECR_Action("Online", 2), 1) << ErrorText();
+    Record("Type;PLU_id;Name;Unit_id;DPT_id;TAX_id;Price;Number", {"1", "5", "Chlieb", "0", "1", "1", "1.20", "2"});
+    ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    Record("Type;PLU_id;Name;Unit_id;DPT_id;TAX_id;Price;Number", {"1", "6", "Mlieko", "0", "1", "2", "0.80", "1"});
+    ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    Record("Type", {"3"});
+    ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    ASSERT_EQ(ECR_Close(), 1);
+    ASSERT_EQ(Writes(Jobs()).size(), 1u) << "these models always collect the receipt";
+
+    ASSERT_EQ(ECR_Action("ONLINE_TAX", 2), 1) << ErrorText();
+    ASSERT_EQ(ECR_Receive(), 1) << ErrorText();
+    EXPECT_EQ(Value("Total"), "3.20");
+    EXPECT_EQ(Value("Netto1"), "2.00");
+    EXPECT_EQ(Value("TAX1"), "0.40");
+    EXPECT_EQ(Value("Netto2"), "0.73");
+    EXPECT_EQ(Value("TAX2"), "0.07");
+    EXPECT_EQ(Value("Netto0"), "0.00");
 }
 
 }  // namespace

@@ -24,13 +24,14 @@ namespace serialtest {
 class SerialRegisterTest : public ::testing::Test {
 protected:
     // Starts the register with its number and model code.
-    void StartRegister(uint32_t number, uint16_t model) {
+    void StartRegister(uint32_t number, uint16_t model, int taxOrder = 0) {
         ASSERT_TRUE(pty_.Open());
         ::setenv("COM3_DEVICE", pty_.SlavePath().c_str(), 1);
         emu::SerialRegisterOptions options;
         options.number = number;
         options.model = model;
         options.state = dir_ / "register";
+        options.receipt.taxOrder = taxOrder;
         register_ = std::make_unique<emu::SerialRegister>(options);
         endpoint_ = std::make_unique<varlek::DeviceEndpoint>(pty_.MasterFd(), *register_);
         server_ = std::thread([this] {
