@@ -208,4 +208,15 @@ TEST_F(OnlineSale, TaxesOfModelGroupsElevenToFifteenComeInTheirOwnOrder) {
     EXPECT_EQ(Value("Netto0"), "0.00");
 }
 
+TEST_F(OnlineSale, AnswerLargerThanTheRecordIsRefusedNotCopied) {
+    // A register that has sent no line yet answers the info record for a name length of 18:
+    // 59 bytes, where this model's record has 55.
+    StartRegister(5, kPlainModel);
+    Configure(kPlainSettings);
+    ASSERT_EQ(ECR_Action("ONLINE_INFO", 2), 1) << ErrorText();
+    EXPECT_EQ(ECR_Receive(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 242);
+    EXPECT_EQ(Value("Count"), "") << "nothing of the answer reached the record";
+}
+
 }  // namespace
