@@ -219,4 +219,30 @@ TEST_F(OnlineSale, AnswerLargerThanTheRecordIsRefusedNotCopied) {
     EXPECT_EQ(Value("Count"), "") << "nothing of the answer reached the record";
 }
 
+TEST_F(OnlineSale, CancelInReceiptModeFlushesTheLinesThenGoesAloneUnderTheSingleLineCode) {
+    StartRegister(5, kFiscalModel);
+    Configure(kFiscalSettings);
+    ASSERT_EQ(ECR_Action("Online", 2), 1) << ErrorText();
+    for (const char* name : {"Chlieb", "Mlieko"}) {
+        Record("Type;PLU_id;Name;Unit_id;DPT_id;TAX_id;Price;Number", {"1", "5", name, "0", "1", "0", "1,20", "2"});
+        ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    }
+    Record("Type", {"4"});
+    ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    const auto writes = Writes(Jobs());
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].code, 81);
+    EXPECT_EQ(writes[0].count, 2u);
+    // Sale line layout: name, unit, department, the default tax index 4 for a fiscal register
+    // outside Czech, price 120, quantity 2000, PLU 5.
+    const std::vector<uint8_t> sale = {'C', 'h', 'l', 'i', 'e', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 4,
+                                       0x78, 0, 0, 0, 0xD0, 0x07, 0, 0, 5, 0, 1};
+    EXPECT_EQ(std::vector<uint8_t>(writes[0].data.begin(), writes[0].data.begin() + 28), sale);
+    EXPECT_EQ(writes[1].code, 18);
+    EXPECT_EQ(writes[1].first, 2u);
+    EXPECT_EQ(writes[1].count, 1u);
+    EXPECT_EQ(writes[1].data[27], 4);
+    EXPECT_FALSE(register_->ReceiptOpen()) << "the register cancelled the receipt";
+}
+
 }  // namespace
