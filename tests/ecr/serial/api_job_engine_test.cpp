@@ -200,4 +200,28 @@ TEST_F(JobEngine, FailedReadIsNotFollowedByTheClearingJob) {
     EXPECT_EQ(WriteJobs(13), 0u) << "no daily clearing after a failed read";
 }
 
+struct ProgressWindow {
+    std::vector<std::pair<uintptr_t, intptr_t>> posts;
+    static void Handle(void* self, platform::WindowHandle, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+        if (message == 0x8001) static_cast<ProgressWindow*>(self)->posts.emplace_back(wparam, lparam);
+    }
+};
+
+TEST_F(JobEngine, ProgressReachesTheHostWindowFromStartToEnd) {
+    ProgressWindow progress;
+    const platform::WindowHandle window = platform::RegisterWindow(&ProgressWindow::Handle, &progress);
+    ASSERT_EQ(ECR_SetMsgParams(window, 0x8001, 0), 1);
+    LineFaults().delayMs = 50;   // a job long enough to be polled a few times
+    ASSERT_EQ(SendSaleLine(), 1) << ErrorText();
+    platform::PumpMessages(100);
+    platform::UnregisterWindow(window);
+    ASSERT_GE(progress.posts.size(), 2u);
+    EXPECT_EQ(progress.posts.front(), (std::pair<uintptr_t, intptr_t>{0, 0}));
+    EXPECT_EQ(progress.posts.back(), (std::pair<uintptr_t, intptr_t>{0, 100}));
+    for (size_t i = 1; i < progress.posts.size(); ++i) {
+        EXPECT_EQ(progress.posts[i].first, 0u);
+        EXPECT_GE(progress.posts[i].second, progress.posts[i - 1].second) << "progress never goes back";
+    }
+}
+
 }  // namespace
