@@ -61,11 +61,18 @@ std::optional<double> ParseDouble(std::string_view text, char mark) {
     if (negative) plain += '-';
     int digits = 0;
     bool seenMark = false;
+    // Where the first significant digit stands, to tell an underflow from an overflow below.
+    long wholeDigits = 0;
+    long zerosAfterMark = 0;
+    bool significant = false;
     for (; i < text.size(); ++i) {
         char c = text[i];
         if (IsDigit(c)) {
             ++digits;
             plain += c;
+            significant = significant || c != '0';
+            if (!seenMark && significant) ++wholeDigits;
+            if (seenMark && !significant) ++zerosAfterMark;
         } else if ((c == '.' || c == mark) && !IsDigit(c) && c != 'e' && c != 'E' && !seenMark) {
             seenMark = true;
             plain += '.';
@@ -74,18 +81,34 @@ std::optional<double> ParseDouble(std::string_view text, char mark) {
         }
     }
     if (digits == 0) return std::nullopt;
+    long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         plain += 'e';
         ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
+            plain += text[i++];
+        }
         int exponentDigits = 0;
-        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits) plain += text[i];
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits) {
+            plain += text[i];
+            if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
+        }
         if (exponentDigits == 0) return std::nullopt;
+        if (negativeExponent) exponent = -exponent;
     }
     if (i != text.size()) return std::nullopt;
     double value = 0;
     auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size()) return std::nullopt;
+    if (result.ptr != plain.data() + plain.size()) return std::nullopt;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small to hold is a zero; too large to hold is no number we can give.
+        const long order = (wholeDigits > 0 ? wholeDigits - 1 : -(zerosAfterMark + 1)) + exponent;
+        if (order < 0) return negative ? -0.0 : 0.0;
+        return std::nullopt;
+    }
+    if (result.ec != std::errc()) return std::nullopt;
     return value;
 }
 

@@ -61,8 +61,9 @@ int CurrentNice(bool processMode) {
 PriorityGuard::PriorityGuard(bool processMode, int64_t value) : processMode_(processMode) {
     // Process mode works on "the process" as getpriority/setpriority name it (who 0); thread
     // mode names the calling thread by its id.
-    tid_ = processMode ? 0 : CurrentTid();
-    haveSaved_ = ReadNice(tid_, &saved_);
+    tid_ = CurrentTid();
+    const int who = processMode_ ? 0 : tid_;
+    haveSaved_ = ReadNice(who, &saved_);
     int wanted = 0;
     bool known = false;
     if (processMode) {
@@ -71,13 +72,15 @@ PriorityGuard::PriorityGuard(bool processMode, int64_t value) : processMode_(pro
         known = value >= -2 && value <= 2 && NiceForThreadLevel(static_cast<int>(value), &wanted);
     }
     if (known && haveSaved_)
-        changed_ = setpriority(PRIO_PROCESS, static_cast<id_t>(tid_), wanted) == 0;
+        changed_ = setpriority(PRIO_PROCESS, static_cast<id_t>(who), wanted) == 0;
 }
 
 PriorityGuard::~PriorityGuard() {
     // Restored even when the change was refused or the value was no class: something inside
     // the scope may have changed the priority meanwhile.
-    if (haveSaved_) setpriority(PRIO_PROCESS, static_cast<id_t>(tid_), saved_);
+    // Thread mode names the thread by its id, so the restore hits it even if the guard ends
+    // on another thread.
+    if (haveSaved_) setpriority(PRIO_PROCESS, static_cast<id_t>(processMode_ ? 0 : tid_), saved_);
 }
 
 }  // namespace platform
