@@ -8,6 +8,7 @@
 #include <string>
 
 #include "api_support.h"
+#include "pos.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ TEST(EcrTerminalLinkFile, TheTerminalSettingsFileWinsOverACall) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST_F(EcrTerminalLink, ClearReachesTheTerminalLinkWhateverTheFamily) {
+    ASSERT_EQ(ECR_ConfigSet("JOB_ONLY", "1"), 1);
+    ASSERT_STREQ(POS_ConfigGet("JOB_ONLY"), "1");
+    ECR_Clear();  // a first-family row
+    EXPECT_STREQ(POS_ConfigGet("JOB_ONLY"), "0");
 }
 
 TEST_F(EcrTerminalLink, TerminalJobsFailClearlyUntilTheTerminalFamilyIsBuilt) {
