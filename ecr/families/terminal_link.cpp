@@ -72,7 +72,7 @@ void CTerminalLink::Close() { POS_Close(); }
 void CTerminalLink::Break() { POS_Break(); }
 void CTerminalLink::Clear() { POS_Clear(); }
 void CTerminalLink::SetJob(int32_t, int32_t) { Unavailable(); }
-void CTerminalLink::ResetHeads() {}
+void CTerminalLink::ResetHeads() { Unavailable(); }
 void CTerminalLink::Send() { Unavailable(); }
 void CTerminalLink::Receive() { Unavailable(); }
 bool CTerminalLink::IsFinish() { return POS_IsFinish() != 0; }
