@@ -95,7 +95,9 @@ std::string ModemEmulator::RunCommandLine(const std::string& line) {
             int value = 0;
             bool any = false;
             while (i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i]))) {
-                value = value * 10 + (upper[i++] - '0');
+                // Long digit runs are read to their end but the value stops growing.
+                if (value < 100000) value = value * 10 + (upper[i] - '0');
+                ++i;
                 any = true;
             }
             return any ? value : 0;

@@ -1,8 +1,9 @@
 #pragma once
-// The fourth-family driver: POS terminals reached through the terminal link library. Until
-// that library is linked, every call that needs it fails with error 78 ("this action is
-// unsupported"); the calls every family makes (clearing data, resetting) have nothing to
-// clear and do nothing. ConfigSet answers "not accepted" and ConfigGet "".
+// The fourth-family driver: POS terminals reached through the terminal link library
+// (libpos.so). Configuration, clearing, logs, the terminal's error state and the end of an
+// exchange go to that library for every family as the exports need them. The job steps
+// (heads, values, send and receive with the terminal's table transforms) come with the
+// terminal family's work: until then they fail with error 78 ("this action is unsupported").
 #include <cstdint>
 #include <string>
 

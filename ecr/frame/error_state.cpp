@@ -1,6 +1,3 @@
-// NEED from ecr-record: tests/ecr/frame/test_exceptions.cpp looks for "(port busy)", but a
-// parenthesised detail is appended as " ( detail )" with blanks inside (error 391 + x gives
-// "391: ... ( x )"), so the text holds "( port busy )".
 #include "ecr/frame/error_state.h"
 
 #include <cstdio>

@@ -35,9 +35,9 @@ int32_t Family() { return CurrentFamily(); }
 bool IsRecordFamily(int32_t family) { return family == kFamilySerial || family == kFamilySession; }
 int32_t ResultOfError() { return theError.GetError() == 0 ? 1 : 0; }
 
-bool ComQuery(int32_t tableId, int32_t modelGroup) {
-    return theComDriver && theComDriver->SupportsTable(tableId, modelGroup);
-}
+// Third-family rows are answered by the component's field map, which comes with that
+// family's driver; until then no table counts as supported for them.
+bool ComQuery(int32_t, int32_t) { return false; }
 
 bool CurrentSupports(int operation) {
     return IsTableSupported(CurrentLanguage(), CurrentFiscal(), TypeCount(), theConfig.TypeIndex(),

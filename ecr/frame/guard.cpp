@@ -1,5 +1,6 @@
 #include "ecr/frame/guard.h"
 
+#include "ecr/frame/config.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/globals.h"
@@ -28,6 +29,7 @@ void InitialiseLibrary() noexcept {
     } catch (...) {
         state.typeCount = 0;
     }
+    theConfig.SetTypeCount(state.typeCount);
     theComDriver = nullptr;
     state.ready = state.typeCount > 0;
 }

@@ -122,14 +122,15 @@ void CEcrRecord::SetModelHeadLists(ModelHeadListFn fn) { gModelHeadLists = fn; }
 void CEcrRecord::RemoveAllHeads() { heads_.clear(); }
 
 void CEcrRecord::AddHeads(std::string_view text) {
-    std::string rest = UpperCp1250(text);
+    const std::string upper = UpperCp1250(text);
     // Only a ";" after at least one character ends a head; a remainder that starts with ";"
     // (from ";;" or a leading ";") is one more head as it stands.
-    for (size_t at; (at = rest.find(';')) != std::string::npos && at > 0;) {
-        heads_.push_back(rest.substr(0, at));
-        rest.erase(0, at + 1);
+    size_t start = 0;
+    for (size_t at; (at = upper.find(';', start)) != std::string::npos && at > start;) {
+        heads_.push_back(upper.substr(start, at - start));
+        start = at + 1;
     }
-    if (!rest.empty()) heads_.push_back(rest);
+    if (start < upper.size()) heads_.push_back(upper.substr(start));
 }
 
 std::string CEcrRecord::GetHead(int index) const {

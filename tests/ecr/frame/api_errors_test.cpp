@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api_support.h"
+#include "pos.h"
 
 namespace {
 
@@ -50,6 +51,22 @@ TEST_F(EcrErrors, TextsFollowLanguageAndFamily) {
         ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", c.type), 1);
         EXPECT_EQ(ErrorText(c.code), Cp(c.text)) << c.code << " in " << c.language;
     }
+}
+
+TEST_F(EcrErrors, TerminalRowsTakeTheTerminalLinksTexts) {
+    ASSERT_EQ(ECR_ConfigSet("LANGUAGE", "1033"), 1);  // reaches the terminal link too
+    ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
+    for (int32_t code : {62, 700, 4}) {
+        const std::string terminal = POS_ErrorText(code);
+        ASSERT_FALSE(terminal.empty()) << code;
+        EXPECT_EQ(ErrorText(code), std::to_string(code) + ": " + terminal);
+    }
+    // The library's own fixed texts stay its own.
+    EXPECT_EQ(ErrorText(16), "16: User communication abort");
+    // A third-family row without its driver knows no device texts.
+    ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "31"), 1);
+    EXPECT_EQ(ErrorText(5), "5: Unknow error");
+    EXPECT_EQ(ErrorText(4), "4: Unknow error");
 }
 
 TEST_F(EcrErrors, UnsupportedNamesTheCurrentModel) {

@@ -2,6 +2,7 @@
 // buffers, null texts and dispatch by the family of the current type row.
 #include <array>
 #include <cstring>
+#include <regex>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -99,6 +100,18 @@ TEST_F(EcrFrame, BadOutputBuffersAreRefusedWithError32800) {
         c.call(nullptr, 64);
         EXPECT_EQ(ECR_ErrorCode(), 32800) << c.trace << " null buffer";
     }
+}
+
+TEST_F(EcrFrame, ExceptionTextNamesWhereItWasThrownAndTheExport) {
+    ASSERT_EQ(ECR_ConfigSet("LANGUAGE", "1033"), 1);
+    ECR_HeadGet(0, nullptr, 10);
+    const std::string text = ErrorText();
+    EXPECT_TRUE(std::regex_match(text, std::regex("32800: An error occurred at call of function >>> "
+                                                  "Invalind input parameter \\(4\\) at ECR \\([0-9]+\\) "
+                                                  "\\[ECR_HeadGet\\(\\)\\]")))
+        << text;
+    EXPECT_EQ(ECR_ErrorLevel(), 1);
+    EXPECT_EQ(ErrorText(32800), text) << "the stored text stays until the state changes";
 }
 
 TEST_F(EcrFrame, LongTextsAreCutToTheBufferAndTerminated) {

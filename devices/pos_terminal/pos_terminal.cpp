@@ -1,0 +1,656 @@
+#include "devices/pos_terminal/pos_terminal.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace posemu {
+
+using namespace pos;
+
+namespace {
+
+std::string Hex(const Bytes& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+Bytes FromHex(const std::string& text) {
+    Bytes out;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return 0;
+    };
+    for (size_t i = 0; i + 1 < text.size(); i += 2) out += char(nibble(text[i]) << 4 | nibble(text[i + 1]));
+    return out;
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\0': out += "\\0"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitEscaped(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            const char e = line[++i];
+            fields.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == '0' ? '\0' : e;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::string Join(const std::vector<std::string>& fields) {
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += '\t';
+        out += Escape(fields[i]);
+    }
+    return out;
+}
+
+void AddValue(Bytes& out, const std::string& value) {
+    if (HasHighByte(value)) AppendUtf16Value(out, Cp1250ToUtf16Be(value));
+    else AppendValue(out, value);
+}
+
+Bytes ValueFields(std::initializer_list<std::string> values) {
+    Bytes out;
+    for (const auto& v : values) AddValue(out, v);
+    return out;
+}
+
+std::vector<std::string> TakeAll(Bytes payload, uint8_t open, uint8_t close) {
+    std::vector<std::string> out;
+    while (!payload.empty()) {
+        const size_t before = payload.size();
+        Bytes field = TakeField(payload, open, close);
+        if (payload.size() == before) break;
+        if (payload.empty() && field.empty()) break;
+        out.push_back(field);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ParseFault(const std::string& text, Fault& fault) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ':');) parts.push_back(part);
+    if (parts.empty()) return false;
+    static const std::pair<const char*, Fault::Kind> kinds[] = {
+        {"pass", Fault::Pass}, {"silence", Fault::Silence}, {"err", Fault::Err}, {"log", Fault::Log}, {"ack", Fault::Ack},
+        {"wait", Fault::Wait}, {"badcheck", Fault::BadCheck}, {"badetx", Fault::BadEtx},
+        {"badlight", Fault::BadLight}, {"partial", Fault::Partial}, {"partialclose", Fault::PartialClose},
+        {"noise", Fault::Noise}, {"split", Fault::Split}, {"repeat", Fault::Repeat},
+    };
+    bool known = false;
+    for (const auto& [name, kind] : kinds)
+        if (parts[0] == name) { fault.kind = kind; known = true; }
+    if (!known) return false;
+    fault.count = parts.size() > 1 ? std::max(1, std::atoi(parts[1].c_str())) : 1;
+    if (parts.size() > 2) {
+        fault.code = std::atoi(parts[2].c_str());
+        fault.bytes = static_cast<size_t>(std::max(0, fault.code));
+    }
+    if (parts.size() > 3) fault.text1 = parts[3];
+    if (parts.size() > 4) fault.text2 = parts[4];
+    return true;
+}
+
+PosTerminal::PosTerminal(TerminalOptions options) : options_(std::move(options)) { Load(); }
+
+void PosTerminal::InjectFault(const Fault& fault) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back(fault);
+}
+
+void PosTerminal::ClearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void PosTerminal::SetTable(int job, Table table) {
+    std::lock_guard lock(mutex_);
+    tables_[job] = std::move(table);
+    Save(job);
+}
+
+Table PosTerminal::GetTable(int job) const {
+    std::lock_guard lock(mutex_);
+    auto it = tables_.find(job);
+    return it == tables_.end() ? Table{} : it->second;
+}
+
+void PosTerminal::SetLogoRows(std::vector<std::string> hexRows) {
+    std::lock_guard lock(mutex_);
+    logo_ = std::move(hexRows);
+    SaveLogo();
+}
+
+std::vector<std::string> PosTerminal::LogoRows() const {
+    std::lock_guard lock(mutex_);
+    return logo_;
+}
+
+void PosTerminal::SetMemoryImage(Bytes bytes) {
+    std::lock_guard lock(mutex_);
+    memory_ = std::move(bytes);
+    SaveMemory();
+}
+
+Bytes PosTerminal::MemoryImage() const {
+    std::lock_guard lock(mutex_);
+    return memory_;
+}
+
+std::vector<Bytes> PosTerminal::ReceivedFrames() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+void PosTerminal::ClearReceived() {
+    std::lock_guard lock(mutex_);
+    received_.clear();
+    sent_.clear();
+}
+
+std::vector<Bytes> PosTerminal::SentFrames() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+std::vector<std::string> PosTerminal::ModemCommands() const {
+    std::lock_guard lock(mutex_);
+    return modemCommands_;
+}
+
+bool PosTerminal::ReadFrame(Link& link, Bytes& frame, Millis timeout, Bytes* noise) {
+    frame.clear();
+    const Millis deadline = platform::TickMs() + timeout;
+    uint8_t byte = 0;
+    for (;;) {
+        const Millis left = deadline - platform::TickMs();
+        if (left <= 0) return false;
+        const int n = link.read(std::span(&byte, 1), left);
+        if (n < 0) return false;
+        if (n == 0) continue;
+        if (byte == kStx) break;
+        if (noise) *noise += char(byte);
+    }
+    uint8_t buffer[kMaxFrame];
+    buffer[0] = kStx;
+    size_t got = 1, want = kHeadSize;
+    while (got < want) {
+        const Millis left = std::max<Millis>(1, deadline + 2000 - platform::TickMs());
+        const int n = link.read(std::span(buffer + got, want - got), left);
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+        if (got == kHeadSize && want == kHeadSize) {
+            size_t length = 0;
+            if (CheckHead(std::span(buffer, kHeadSize), length)) {
+                frame.assign(reinterpret_cast<char*>(buffer), got);
+                return true;   // a broken head: the caller sees a frame that fails to parse
+            }
+            want = length;
+        }
+    }
+    frame.assign(reinterpret_cast<char*>(buffer), got);
+    return true;
+}
+
+void PosTerminal::Serve(Link& link) {
+    stop_ = false;
+    while (!stop_) {
+        uint8_t byte = 0;
+        const int n = link.read(std::span(&byte, 1), 100);
+        if (n < 0) return;
+        if (n == 0) continue;
+        if (byte != kStx) {
+            if (options_.modem) HandleModemByte(link, byte);
+            continue;
+        }
+        uint8_t head[kHeadSize] = {kStx};
+        size_t got = 1;
+        bool broken = false;
+        while (got < kHeadSize) {
+            const int r = link.read(std::span(head + got, kHeadSize - got), 2000);
+            if (r <= 0) { broken = true; break; }
+            got += static_cast<size_t>(r);
+        }
+        if (broken) continue;
+        Bytes frame(reinterpret_cast<char*>(head), kHeadSize);
+        size_t length = 0;
+        if (CheckHead(std::span(head, kHeadSize), length) == 0) {
+            frame.resize(length);
+            while (got < length) {
+                const int r = link.read(std::span(reinterpret_cast<uint8_t*>(frame.data()) + got, length - got), 2000);
+                if (r <= 0) { broken = true; break; }
+                got += static_cast<size_t>(r);
+            }
+            if (broken) continue;
+        }
+        Handle(link, frame);
+    }
+}
+
+bool PosTerminal::HandleModemByte(Link& link, uint8_t byte) {
+    modemLine_ += char(byte);
+    std::string reply;
+    if (modemLine_.ends_with("+++")) {
+        modemConnected_ = false;
+        {
+            std::lock_guard lock(mutex_);
+            modemCommands_.push_back("+++");
+        }
+        modemLine_.clear();
+        reply = "\r\nOK\r\n";
+    } else if (byte == '\r') {
+        std::string command = modemLine_.substr(0, modemLine_.size() - 1);
+        const size_t at = command.find("AT");
+        modemLine_.clear();
+        if (at == std::string::npos) return false;
+        command = command.substr(at);
+        {
+            std::lock_guard lock(mutex_);
+            modemCommands_.push_back(command);
+        }
+        if (modemConnected_) return true;   // data mode: commands are line noise
+        if (command.starts_with("ATDT")) {
+            reply = options_.dialAnswer;
+            modemConnected_ = reply.find("CONNECT") != std::string::npos;
+        } else {
+            reply = "\r\nOK\r\n";
+        }
+    } else {
+        if (modemLine_.size() > 256) modemLine_.erase(0, modemLine_.size() - 3);
+        return false;
+    }
+    // Each answer goes out in one write: the PC stops at the first read that brings bytes.
+    SendRaw(link, reply);
+    return true;
+}
+
+void PosTerminal::Trace(const char* what, const Bytes& frame) const {
+    if (!options_.verbose) return;
+    std::string line = std::string(what) + " " + (frame.size() > 1 ? TraceName(uint8_t(frame[1])) : "") + ":";
+    char hex[4];
+    for (unsigned char c : frame) {
+        std::snprintf(hex, sizeof hex, " %02X", c);
+        line += hex;
+    }
+    std::cerr << line << std::endl;
+}
+
+void PosTerminal::SendRaw(Link& link, const Bytes& bytes) {
+    if (bytes.empty()) return;
+    link.write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 5000);
+    if (options_.baud > 0) {
+        // Ten bit times per byte: start, eight data bits, stop.
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            static_cast<long long>(bytes.size()) * 10 * 1000000 / options_.baud));
+    }
+}
+
+void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {
+    Fault fault;
+    bool faulty = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!faults_.empty()) {
+            fault = faults_.front();
+            faulty = true;
+            if (fault.kind == Fault::Wait || fault.kind == Fault::Repeat || --faults_.front().count <= 0) faults_.pop_front();
+        }
+    }
+    if (faulty && fault.kind == Fault::Silence) return;
+    auto build = [&](uint8_t t, const Bytes& p, bool repeat) {
+        Bytes frame;
+        BuildFrame(t, p, options_.address, UseSequence(),
+                   [&] { return repeat ? lastSeq_ : ++seq_; }, frame);
+        if (UseSequence() && frame.size() > 5) lastSeq_ = uint8_t(frame[5]);
+        return frame;
+    };
+    if (faulty && fault.kind == Fault::Wait) {
+        for (int i = 0; i < fault.count; ++i) {
+            const Bytes wait = build(kAck, ValueFields({"3"}), false);
+            SendRaw(link, wait);
+            std::lock_guard lock(mutex_);
+            sent_.push_back(wait);
+        }
+    }
+    uint8_t t = type;
+    Bytes p = payload;
+    if (faulty && (fault.kind == Fault::Err || fault.kind == Fault::Log)) {
+        t = fault.kind == Fault::Err ? kErr : kLog;
+        p = ValueFields({std::to_string(fault.code), fault.text1, fault.text2});
+    } else if (faulty && fault.kind == Fault::Ack) {
+        t = kAck;
+        p = ValueFields({std::to_string(fault.code)});
+    }
+    Bytes frame = build(t, p, faulty && fault.kind == Fault::Repeat);
+    const size_t n = frame.size();
+    if (faulty) {
+        switch (fault.kind) {
+        case Fault::BadCheck: frame[n - 1] = char(frame[n - 1] ^ 0x5A); break;
+        case Fault::BadLight: frame[4] = char(frame[4] ^ 0x5A); break;
+        case Fault::BadEtx: {
+            frame[n - 3] = 0x05;
+            uint8_t even = 0, odd = 0;
+            for (size_t i = 0; i < n - 2; ++i) (i % 2 ? odd : even) ^= uint8_t(frame[i]);
+            frame[n - 2] = char(even);
+            frame[n - 1] = char(odd);
+            break;
+        }
+        case Fault::Noise: SendRaw(link, Bytes(fault.bytes ? fault.bytes : 2, char(0x55))); break;
+        default: break;
+        }
+    }
+    Trace("T->", frame);
+    {
+        std::lock_guard lock(mutex_);
+        sent_.push_back(frame);
+    }
+    if (faulty && (fault.kind == Fault::Partial || fault.kind == Fault::PartialClose)) {
+        SendRaw(link, frame.substr(0, std::min(fault.bytes, frame.size())));
+        if (fault.kind == Fault::PartialClose) link.close();
+        return;
+    }
+    if (faulty && fault.kind == Fault::Split) {
+        const size_t a = n / 3, b = 2 * n / 3;
+        SendRaw(link, frame.substr(0, a));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SendRaw(link, frame.substr(a, b - a));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SendRaw(link, frame.substr(b));
+        return;
+    }
+    const int copies = faulty && fault.kind == Fault::Repeat ? std::max(1, fault.count) : 1;
+    for (int i = 0; i < copies; ++i) SendRaw(link, frame);
+}
+
+void PosTerminal::PrepareOutgoing() {
+    std::lock_guard lock(mutex_);
+    ex_.outgoing.clear();
+    if (ex_.job == 43) {
+        const size_t per = static_cast<size_t>(std::max(1, options_.rowsPerPacket));
+        for (size_t i = 0; i < logo_.size(); i += per) {
+            Bytes p;
+            for (size_t r = i; r < std::min(logo_.size(), i + per); ++r) {
+                AppendValue(p, std::to_string(r));
+                AppendValue(p, logo_[r]);
+            }
+            ex_.outgoing.push_back(p);
+        }
+        return;
+    }
+    if (ex_.job == 71) {
+        const size_t per = std::max<size_t>(1, options_.imageBytesPerField);
+        Bytes p;
+        int fields = 0;
+        for (size_t i = 0; i < memory_.size(); i += per) {
+            AppendValue(p, Hex(memory_.substr(i, per)));
+            if (++fields == 8) {
+                ex_.outgoing.push_back(p);
+                p.clear();
+                fields = 0;
+            }
+        }
+        if (!p.empty()) ex_.outgoing.push_back(p);
+        return;
+    }
+    auto it = tables_.find(ex_.job);
+    if (it == tables_.end()) return;
+    const Table& table = it->second;
+    for (const auto& row : table.rows) {
+        Bytes p;
+        auto valueOf = [&](const std::string& name) -> std::string {
+            for (size_t i = 0; i < table.names.size() && i < row.size(); ++i)
+                if (table.names[i] == name) return row[i];
+            return {};
+        };
+        if (ex_.mode == 0) {
+            for (size_t i = 0; i < row.size(); ++i) {
+                AppendName(p, i < table.names.size() ? table.names[i] : std::to_string(i + 1));
+                AddValue(p, row[i]);
+            }
+        } else if (!ex_.head.empty() && !table.names.empty()) {
+            for (const auto& name : ex_.head) AddValue(p, valueOf(name));
+        } else {
+            for (const auto& v : row) AddValue(p, v);
+        }
+        ex_.outgoing.push_back(p);
+    }
+}
+
+void PosTerminal::StoreRecord(const Bytes& payload, bool withNames) {
+    std::lock_guard lock(mutex_);
+    if (ex_.job == 43) {
+        if (!ex_.logoStarted) {
+            logo_.clear();
+            ex_.logoStarted = true;
+        }
+        const auto values = TakeAll(payload, kValueOpen, kValueClose);
+        for (size_t i = 1; i < values.size(); i += 2) logo_.push_back(values[i]);
+        SaveLogo();
+        return;
+    }
+    std::vector<std::string> names, values;
+    if (withNames) {
+        Bytes rest = payload;
+        while (!rest.empty()) {
+            Bytes name = TakeField(rest, kNameOpen, kNameClose);
+            if (rest.empty() && name.empty()) break;
+            names.push_back(name);
+            values.push_back(TakeField(rest, kValueOpen, kValueClose));
+        }
+    } else {
+        values = TakeAll(payload, kValueOpen, kValueClose);
+        for (size_t i = 0; i < values.size(); ++i)
+            names.push_back(i < ex_.head.size() ? ex_.head[i] : "F" + std::to_string(i + 1));
+    }
+    Table& table = tables_[ex_.job];
+    std::vector<std::string> row(table.names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t column = 0;
+        while (column < table.names.size() && table.names[column] != names[i]) ++column;
+        if (column == table.names.size()) {
+            table.names.push_back(names[i]);
+            for (auto& r : table.rows) r.resize(table.names.size());
+            row.resize(table.names.size());
+        }
+        row[column] = values[i];
+    }
+    table.rows.push_back(row);
+    Save(ex_.job);
+}
+
+void PosTerminal::Handle(Link& link, const Bytes& frame) {
+    {
+        std::lock_guard lock(mutex_);
+        received_.push_back(frame);
+    }
+    Trace("PC->", frame);
+    const ParsedFrame parsed = ParseFrame(std::span(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
+    if (parsed.error) {
+        Answer(link, kErr, ValueFields({"15", "POS received incorrect packet"}));
+        return;
+    }
+    switch (parsed.type) {
+    case kEnq: {
+        const bool pcSequence = parsed.byte5 != kValueOpen;
+        ex_ = Exchange{};
+        ex_.pcUsesSequence = pcSequence;
+        seq_ = 0;
+        Bytes p = parsed.payload;
+        const Bytes given = TakeField(p, kValueOpen, kValueClose);
+        if (!options_.password.empty() && given != options_.password) {
+            Answer(link, kErr, ValueFields({"15", "Wrong password"}));
+            return;
+        }
+        ex_.active = true;
+        Answer(link, kAck, ValueFields({"0"}));
+        return;
+    }
+    case kJob: {
+        const auto f = TakeAll(parsed.payload, kValueOpen, kValueClose);
+        auto field = [&](size_t i) { return i < f.size() ? std::atoi(f[i].c_str()) : 0; };
+        ex_.mode = field(0);
+        ex_.job = field(1);
+        ex_.pcReceives = field(2) == 1;
+        ex_.option = field(4);
+        if (!ex_.pcReceives && ex_.option == 6) {
+            std::lock_guard lock(mutex_);
+            tables_[ex_.job].rows.clear();
+            Save(ex_.job);
+        }
+        if (ex_.pcReceives) PrepareOutgoing();
+        Answer(link, kAck, ValueFields({"0"}));
+        return;
+    }
+    case kHead: {
+        ex_.head = TakeAll(parsed.payload, kNameOpen, kNameClose);
+        Answer(link, kAck, ValueFields({"0"}));
+        return;
+    }
+    case kInd:
+        Answer(link, kAck, ValueFields({"0"}));
+        return;
+    case kVar:
+    case kComp:
+        StoreRecord(parsed.payload, parsed.type == kComp);
+        Answer(link, kAck, ValueFields({"0"}));
+        return;
+    case kAck: {
+        Bytes next;
+        bool more = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (!ex_.outgoing.empty()) {
+                next = ex_.outgoing.front();
+                ex_.outgoing.pop_front();
+                more = true;
+            }
+        }
+        if (more) Answer(link, ex_.mode == 0 ? kComp : kVar, next);
+        else Answer(link, kAck, ValueFields({"4"}));
+        return;
+    }
+    case kEot:
+        Answer(link, kEot, {});
+        ex_ = Exchange{};
+        return;
+    case kBrk:
+        Answer(link, kAck, ValueFields({"0"}));
+        ex_ = Exchange{};
+        return;
+    case kReq:
+        Answer(link, kAck, ValueFields({"0"}));
+        return;
+    default:
+        Answer(link, kErr, ValueFields({"7", "Unknown packet"}));
+        return;
+    }
+}
+
+std::vector<Bytes> PosTerminal::RunClient(Link& link, const std::vector<std::pair<uint8_t, Bytes>>& packets,
+                                          Millis timeout) {
+    std::vector<Bytes> answers;
+    seq_ = 0;
+    for (const auto& [type, payload] : packets) {
+        Bytes frame;
+        BuildFrame(type, payload, options_.address, options_.sequence, [&] { return ++seq_; }, frame);
+        Trace("T->", frame);
+        {
+            std::lock_guard lock(mutex_);
+            sent_.push_back(frame);
+        }
+        SendRaw(link, frame);
+        Bytes answer;
+        ReadFrame(link, answer, timeout);
+        Trace("PC->", answer);
+        {
+            std::lock_guard lock(mutex_);
+            received_.push_back(answer);
+        }
+        answers.push_back(answer);
+    }
+    return answers;
+}
+
+// ---- state folder ----
+
+void PosTerminal::Load() {
+    if (options_.stateDir.empty()) return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(options_.stateDir, ec);
+    for (const auto& entry : fs::directory_iterator(options_.stateDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("job") || !name.ends_with(".txt")) continue;
+        const int job = std::atoi(name.c_str() + 3);
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string line;
+        Table table;
+        if (std::getline(in, line)) table.names = line.empty() ? std::vector<std::string>{} : SplitEscaped(line);
+        while (std::getline(in, line)) table.rows.push_back(SplitEscaped(line));
+        tables_[job] = std::move(table);
+    }
+    std::ifstream logo(fs::path(options_.stateDir) / "logo.txt");
+    for (std::string line; std::getline(logo, line);)
+        if (!line.empty()) logo_.push_back(line);
+    std::ifstream memory(fs::path(options_.stateDir) / "memory.hex");
+    for (std::string line; std::getline(memory, line);) memory_ += FromHex(line);
+}
+
+void PosTerminal::Save(int job) const {
+    if (options_.stateDir.empty()) return;
+    auto it = tables_.find(job);
+    if (it == tables_.end()) return;
+    std::ofstream out(std::filesystem::path(options_.stateDir) / ("job" + std::to_string(job) + ".txt"),
+                      std::ios::binary | std::ios::trunc);
+    out << Join(it->second.names) << '\n';
+    for (const auto& row : it->second.rows) out << Join(row) << '\n';
+}
+
+void PosTerminal::SaveLogo() const {
+    if (options_.stateDir.empty()) return;
+    std::ofstream out(std::filesystem::path(options_.stateDir) / "logo.txt", std::ios::trunc);
+    for (const auto& row : logo_) out << row << '\n';
+}
+
+void PosTerminal::SaveMemory() const {
+    if (options_.stateDir.empty()) return;
+    std::ofstream out(std::filesystem::path(options_.stateDir) / "memory.hex", std::ios::trunc);
+    for (size_t i = 0; i < memory_.size(); i += 32) out << Hex(memory_.substr(i, 32)) << '\n';
+}
+
+}  // namespace posemu

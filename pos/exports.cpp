@@ -1,0 +1,423 @@
+// The 45 exports of libpos. Each is a few lines over the session, the configuration, the log
+// and the journal store of the process, all built when the library is loaded. Nothing throws
+// across the C interface: an unexpected exception becomes error 12 and the failure value.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "pos.h"
+#include "pos/journal_store.h"
+#include "pos/logs.h"
+#include "pos/record_fields.h"
+#include "pos/session.h"
+#include "pos/settings.h"
+#include "pos/transfers.h"
+
+namespace pos {
+namespace {
+
+constexpr int kErrUnexpected = 12;   // "Unknown error occured"
+
+// Job numbers with transfers of their own.
+constexpr int kJobLogo = 43;
+constexpr int kJobJournal = 61;
+constexpr int kJobJournalSigned = 62;
+constexpr int kJobMemoryImage = 71;
+
+class Library final : public LogContext {
+public:
+    Library() : config(PosConfig()), log(config), session(config, log) { log.SetContext(this); }
+    ~Library() override { log.SetContext(nullptr); }
+
+    int JobForLog() override { return session.link() ? session.job : 0; }
+    bool PcSends() override { return session.direction == 1; }
+    std::string IndexText() override { return GetIndex(session, config); }
+
+    CPosConfig& config;
+    CPosLog log;
+    Session session;
+    CJournalStore journal;
+    // The one result text of POS_ConfigGet, POS_ErrorText and POS_GetDataFox.
+    std::string result;
+};
+
+// Built at load, so the settings file is read from the folder the host started in.
+Library theLibrary;
+
+template <typename T, typename F>
+T guarded(T failure, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        theLibrary.log.SetLastError(kErrUnexpected);
+        return failure;
+    }
+}
+
+template <typename F>
+void guardedVoid(F&& body) {
+    try {
+        body();
+    } catch (...) {
+        theLibrary.log.SetLastError(kErrUnexpected);
+    }
+}
+
+std::string orEmpty(const char* text) { return text ? std::string(text) : std::string(); }
+
+void Assign(PosString* target, const std::string& value) {
+    if (!target) return;
+    char* text = static_cast<char*>(std::realloc(target->text, value.size() + 1));
+    if (!text) throw std::bad_alloc();
+    std::memcpy(text, value.data(), value.size());
+    text[value.size()] = '\0';
+    target->text = text;
+    target->length = value.size();
+}
+
+std::string Read(const PosString* source) {
+    if (!source || !source->text) return {};
+    return std::string(source->text, source->length);
+}
+
+// Caller buffers without a size get at most POS_MAX_VALUE bytes and a zero byte.
+void CopyOut(char* buffer, const std::string& value) {
+    if (!buffer) return;
+    const size_t n = value.size() < POS_MAX_VALUE ? value.size() : POS_MAX_VALUE;
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+}
+
+const char* Result(std::string text) {
+    theLibrary.result = std::move(text);
+    return theLibrary.result.c_str();
+}
+
+// The special jobs name their file by the one value the host set before the call: it is read
+// back from the payload to send as if it had been received.
+std::string TakeFileName(int direction) {
+    Session& s = theLibrary.session;
+    s.received = s.toSend;
+    s.direction = direction;
+    s.jobMode = kJobOnly;
+    std::string value, name;
+    GetData(s, theLibrary.config, value, name, false);
+    return value;
+}
+
+int ReceiveJournal(int kind) {
+    Library& lib = theLibrary;
+    const int check = lib.journal.PreCheck();
+    lib.log.SetLastError(0);
+    if (check != 0) {
+        lib.log.LogError(check, true);
+        return check;
+    }
+    lib.session.Receive();
+    if (lib.log.LastError() != 0 || lib.session.received.empty()) return lib.log.LastError();
+    const int stored = lib.journal.Store(kind, lib.session.received);
+    if (stored != 0)
+        lib.log.LogError(stored, true);
+    else
+        lib.log.SetLastError(0);
+    return stored;
+}
+
+}  // namespace
+}  // namespace pos
+
+using pos::theLibrary;
+
+extern "C" {
+
+// ---- Job description and data ----
+
+int POS_SetJob(int job, int submode) {
+    return pos::guarded(0, [&] {
+        theLibrary.session.FlushDeferred();
+        theLibrary.session.job = job;
+        theLibrary.session.submode = submode;
+        theLibrary.session.moreData = false;
+        return theLibrary.journal.Reset();
+    });
+}
+
+int POS_GetJob(void) { return theLibrary.session.job; }
+
+void POS_HeadRemoveAll(void) {
+    theLibrary.session.head.clear();
+    theLibrary.session.cursor = 0;
+}
+
+void POS_HeadAdd(const char* name) {
+    pos::guardedVoid([&] { theLibrary.session.head.push_back(pos::orEmpty(name)); });
+}
+
+int POS_HeadGetCount(void) { return static_cast<int>(theLibrary.session.head.size()); }
+
+void POS_HeadSetStart(int position) { theLibrary.session.cursor = static_cast<uint8_t>(position & 0xFF); }
+
+const char* POS_HeadGet(int index) {
+    const auto& head = theLibrary.session.head;
+    if (index < 0 || static_cast<size_t>(index) >= head.size()) return "";
+    return head[static_cast<size_t>(index)].c_str();
+}
+
+void POS_IndexFieldRemoveAll(void) { theLibrary.session.indexList.clear(); }
+
+void POS_IndexFieldSet(const char* name, const char* value) {
+    pos::guardedVoid([&] {
+        theLibrary.session.indexList.push_back(pos::orEmpty(name));
+        theLibrary.session.indexList.push_back(pos::orEmpty(value));
+    });
+}
+
+void POS_DataRemoveAll(void) { theLibrary.session.toSend.clear(); }
+
+int POS_SetData(const char* value) {
+    return pos::guarded(0, [&] {
+        pos::AddData(theLibrary.session, theLibrary.config, pos::orEmpty(value), false);
+        return 0;
+    });
+}
+
+int POS_SetDataAL(const char* bytes, unsigned length) {
+    return pos::guarded(0, [&] {
+        const std::string value = bytes ? std::string(bytes, length) : std::string();
+        pos::AddData(theLibrary.session, theLibrary.config, value, false);
+        return 0;
+    });
+}
+
+int POS_SetDataU(const char* bytes, unsigned length) {
+    return pos::guarded(0, [&] {
+        const std::string value = bytes ? std::string(bytes, length) : std::string();
+        pos::AddData(theLibrary.session, theLibrary.config, value, true);
+        return 0;
+    });
+}
+
+int POS_SetDataOle(POS_VARIANT value) {
+    return pos::guarded(0, [&] {
+        const std::string text = theLibrary.config.VariantToText(value);
+        pos::CPosConfig::ClearVariant(value);
+        pos::AddData(theLibrary.session, theLibrary.config, text, false);
+        return 0;
+    });
+}
+
+int POS_GetData(PosString* value, PosString* name) {
+    return pos::guarded(0, [&] {
+        std::string v = pos::Read(value), n = pos::Read(name);
+        const int cursor = pos::GetData(theLibrary.session, theLibrary.config, v, n, false);
+        pos::Assign(value, v);
+        pos::Assign(name, n);
+        return cursor;
+    });
+}
+
+int POS_GetDataU(PosString* value, PosString* name) {
+    return pos::guarded(0, [&] {
+        std::string v = pos::Read(value), n = pos::Read(name);
+        const int cursor = pos::GetData(theLibrary.session, theLibrary.config, v, n, true);
+        pos::Assign(value, v);
+        pos::Assign(name, n);
+        return cursor;
+    });
+}
+
+int POS_GetDataA(char* value, char* name) {
+    return pos::guarded(0, [&] {
+        std::string v, n;
+        const int cursor = pos::GetData(theLibrary.session, theLibrary.config, v, n, false);
+        pos::CopyOut(value, v);
+        pos::CopyOut(name, n);
+        return cursor;
+    });
+}
+
+int POS_GetDataW(char* value16, int* zero, char* name) {
+    return pos::guarded(0, [&] {
+        std::string v, n;
+        const int cursor = pos::GetData(theLibrary.session, theLibrary.config, v, n, false);
+        if (value16) {
+            const size_t count = v.size() < POS_MAX_VALUE ? v.size() : POS_MAX_VALUE;
+            for (size_t i = 0; i < count; ++i) {
+                value16[2 * i] = '\0';
+                value16[2 * i + 1] = v[i];
+            }
+            value16[2 * count] = '\0';
+            value16[2 * count + 1] = '\0';
+        }
+        if (zero) *zero = 0;
+        pos::CopyOut(name, n);
+        return cursor;
+    });
+}
+
+const char* POS_GetDataFox(void) {
+    return pos::guarded<const char*>("", [&] {
+        std::string v, n;
+        if (pos::GetData(theLibrary.session, theLibrary.config, v, n, false) == 0) v.clear();
+        return pos::Result(v + theLibrary.config.separator + n);
+    });
+}
+
+int POS_GetDataKeyb(PosString* value, PosString* key) {
+    return pos::guarded(0, [&] {
+        std::string v = pos::Read(value), k = pos::Read(key);
+        const int cursor = pos::GetDataKeyb(theLibrary.session, theLibrary.config, v, k);
+        pos::Assign(value, v);
+        pos::Assign(key, k);
+        return cursor;
+    });
+}
+
+int POS_GetDataKeybA(char* value, char* key) {
+    return pos::guarded(0, [&] {
+        std::string v, k;
+        const int cursor = pos::GetDataKeyb(theLibrary.session, theLibrary.config, v, k);
+        if (cursor != 0) pos::CopyOut(value, v);
+        pos::CopyOut(key, k);
+        return cursor;
+    });
+}
+
+const char* POS_GetIndex(void) {
+    return pos::guarded<const char*>("", [&] {
+        return pos::GetIndex(theLibrary.session, theLibrary.config).c_str();
+    });
+}
+
+int POS_Clear(void) {
+    return pos::guarded(0, [&] {
+        pos::Session& s = theLibrary.session;
+        s.received.clear();
+        s.toSend.clear();
+        s.indexValue.clear();
+        s.state = pos::kStateClosed;   // an open link stays allocated until the next exchange
+        theLibrary.journal.Reset();
+        theLibrary.config.jobOnly = false;
+        theLibrary.log.SetLastError(0);
+        return 0;
+    });
+}
+
+// ---- Exchange and device ----
+
+int POS_Send(void) {
+    return pos::guarded(pos::kErrUnexpected, [&] {
+        if (theLibrary.session.job == pos::kJobLogo)
+            return pos::SendLogo(theLibrary.session, theLibrary.log, pos::TakeFileName(1));
+        return theLibrary.session.Send();
+    });
+}
+
+int POS_Receive(void) {
+    return pos::guarded(pos::kErrUnexpected, [&] {
+        pos::Session& s = theLibrary.session;
+        switch (s.job) {
+            case pos::kJobLogo: return pos::ReceiveLogo(s, theLibrary.log, pos::TakeFileName(0));
+            case pos::kJobMemoryImage: return pos::ReceiveImage(s, theLibrary.log, pos::TakeFileName(0));
+            case pos::kJobJournal: return pos::ReceiveJournal(0);
+            case pos::kJobJournalSigned: return pos::ReceiveJournal(1);
+            default: return s.Receive();
+        }
+    });
+}
+
+int POS_IsFinish(void) { return theLibrary.session.IsFinished() ? 1 : 0; }
+
+void POS_Close(void) {
+    pos::guardedVoid([&] {
+        theLibrary.session.Close();
+        theLibrary.journal.Reset();
+    });
+}
+
+void POS_Break(void) {
+    pos::guardedVoid([&] { theLibrary.session.Break(); });
+}
+
+int POS_Test(void) {
+    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.Test(); });
+}
+
+void POS_Set_HWND(POS_HWND window) { theLibrary.session.window = window; }
+
+int POS_Server_Listen(POS_HWND window) {
+    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.ServerListen(window); });
+}
+
+int POS_Server_Connect(void) {
+    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.ServeClient(); });
+}
+
+void POS_Server_Stop(void) {
+    pos::guardedVoid([&] { theLibrary.session.ServerStop(); });
+}
+
+int POS_ModemCall(void) {
+    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.ModemCall(); });
+}
+
+int POS_ModemHangUp(void) {
+    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.ModemHangUp(); });
+}
+
+int POS_ModemStatus(void) { return theLibrary.session.ModemStatus(); }
+
+// ---- Settings, errors, logs and conversions ----
+
+void POS_ConfigSet(const char* key, const char* value) {
+    pos::guardedVoid([&] { theLibrary.config.SetValue(pos::orEmpty(key), pos::orEmpty(value)); });
+}
+
+const char* POS_ConfigGet(const char* key) {
+    return pos::guarded<const char*>("", [&] {
+        return pos::Result(theLibrary.config.GetValue(pos::orEmpty(key)));
+    });
+}
+
+int POS_ErrorCode(void) { return theLibrary.log.LastError(); }
+
+const char* POS_ErrorText(int code) {
+    return pos::guarded<const char*>("", [&] { return pos::Result(theLibrary.log.ErrorText(code)); });
+}
+
+int POS_ErrorWrite(int code) {
+    return pos::guarded(0, [&] {
+        theLibrary.log.LogError(code, true);
+        return 0;
+    });
+}
+
+int POS_DeleteLog(void) {
+    return pos::guarded(1, [&] { return theLibrary.log.DeleteLogs(); });
+}
+
+void POS_GetLogPath(PosString* path) {
+    pos::guardedVoid([&] { pos::Assign(path, pos::CPosLog::LogFileName()); });
+}
+
+int POS_ConvNumber(PosString* number, int toDot) {
+    return pos::guarded(0, [&] {
+        if (!number) return 0;
+        std::string text = pos::Read(number);
+        const bool ok = theLibrary.config.ConvertDecimal(text, toDot != 0);
+        pos::Assign(number, text);
+        return ok ? 1 : 0;
+    });
+}
+
+void POS_ConvNumberA(char* number, int toDot) {
+    pos::guardedVoid([&] {
+        if (!number) return;
+        std::string text(number);
+        // One character is replaced by another: the text keeps its length.
+        if (theLibrary.config.ConvertDecimal(text, toDot != 0)) std::memcpy(number, text.data(), text.size());
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,231 @@
+#include "pos/frame.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/codepage.h"
+
+namespace pos {
+
+namespace {
+
+struct TraceRow { uint8_t type; const char* name; };
+constexpr TraceRow kTraceNames[] = {
+    {kEot, "EOT_"}, {kEnq, "ENQ_"}, {kAck, "ACK_"}, {kErr, "ERR_"}, {kJob, "JOB_"},
+    {kMsg, "MSG_"}, {kReq, "REQ_"}, {kLog, "LOG_"}, {kRack, "RACK"}, {kBrk, "BRK_"},
+    {kInf, "INF_"}, {kComp, "COMP"}, {kHead, "HEAD"}, {kVar, "VAR_"}, {kLplu, "LPLU"},
+    {kInd, "IND_"}, {kFplu, "FPLU"}, {kBrk2, "BRK_"},
+};
+static_assert(std::size(kTraceNames) == 18);
+
+// A check pair that a reader could take for the delimiters of a field is avoided by padding.
+bool LooksLikeDelimiters(uint8_t even, uint8_t odd) {
+    if (even == kUtf16Open && odd == kUtf16Close) return true;
+    return (even == kNameOpen || even == kValueOpen) && (odd == kNameClose || odd == kValueClose);
+}
+
+void CheckPair(std::string_view bytes, size_t upTo, uint8_t& even, uint8_t& odd) {
+    even = odd = 0;
+    for (size_t i = 0; i < upTo; ++i) {
+        if (i % 2 == 0) even ^= static_cast<uint8_t>(bytes[i]);
+        else odd ^= static_cast<uint8_t>(bytes[i]);
+    }
+}
+
+// Offset of the payload: the address block runs from offset 5 through the first 0A, to the
+// next 0B, through the first 14 after it; never beyond `end`.
+size_t PayloadStart(std::string_view frame, size_t end) {
+    size_t i = 5;
+    while (i < end && uint8_t(frame[i]) != kValueOpen) ++i;
+    if (i < end) ++i;
+    while (i < end && uint8_t(frame[i]) != kValueClose) ++i;
+    while (i < end && uint8_t(frame[i]) != kDc4) ++i;
+    if (i < end) ++i;
+    return i;
+}
+
+}  // namespace
+
+const char* TraceName(uint8_t type) {
+    for (const auto& row : kTraceNames)
+        if (row.type == type) return row.name;
+    return "????";
+}
+
+int BuildFrame(uint8_t type, std::string_view payload, const FrameAddress& address,
+               bool withSequence, const std::function<uint8_t()>& nextSequence, Bytes& frame) {
+    std::string padding;
+    for (;;) {
+        Bytes body;
+        body.reserve(payload.size() + address.appNumber.size() + address.posNumber.size() + 8);
+        body += char(kValueOpen);
+        body += padding;
+        body += address.appNumber;
+        body += char(kValueClose);
+        body += char(kValueOpen);
+        body += address.posNumber;
+        body += char(kValueClose);
+        body += char(kDc4);
+        body += payload;
+        const size_t n = body.size() + (withSequence ? 9 : 8);
+        if (n > kMaxFrame) {
+            frame.clear();
+            return kErrFrameTooLong;
+        }
+        Bytes out;
+        out.reserve(n);
+        out += char(kStx);
+        out += char(type);
+        out += char((n >> 8) & 0xFF);
+        out += char(n & 0xFF);
+        out += char(kStx ^ type ^ ((n >> 8) & 0xFF) ^ (n & 0xFF));
+        if (withSequence) out += char(nextSequence ? nextSequence() : 0);
+        out += body;
+        out += char(kEtx);
+        uint8_t even, odd;
+        CheckPair(out, out.size(), even, odd);
+        if (LooksLikeDelimiters(even, odd)) {
+            padding += '0';   // the terminal reads leading zeros as the same address
+            continue;
+        }
+        out += char(even);
+        out += char(odd);
+        frame = std::move(out);
+        return 0;
+    }
+}
+
+int CheckHead(std::span<const uint8_t> head, size_t& length) {
+    if (head.size() < kHeadSize) return kErrBadSize;
+    if ((head[0] ^ head[1] ^ head[2] ^ head[3]) != head[4]) return kErrBadLight;
+    length = size_t(head[2]) * 256 + head[3];
+    if (length < kMinFrame || length > kMaxFrame) return kErrBadSize;
+    return 0;
+}
+
+ParsedFrame ParseFrame(std::span<const uint8_t> frame) {
+    ParsedFrame result;
+    size_t n = 0;
+    result.error = CheckHead(frame, n);
+    if (result.error) return result;
+    result.type = frame[1];
+    if (frame.size() < n) {
+        result.error = kErrBadSize;
+        return result;
+    }
+    if (frame[n - 3] != kEtx) {
+        result.error = kErrBadSize;
+        result.detail = " [ t_ETX == " + std::to_string(frame[n - 3]) + " ]";
+        return result;
+    }
+    std::string_view bytes(reinterpret_cast<const char*>(frame.data()), n);
+    uint8_t even, odd;
+    CheckPair(bytes, n - 2, even, odd);
+    if (frame[n - 2] != even || frame[n - 1] != odd) {
+        result.error = kErrBadCrc;
+        result.detail = " [ " + std::to_string(frame[n - 2]) + " / " + std::to_string(even) +
+                        " ] [ " + std::to_string(frame[n - 1]) + " / " + std::to_string(odd) + " ]";
+        return result;
+    }
+    result.byte5 = frame[5];
+    const size_t end = n - 3;   // ETX
+    const size_t i = PayloadStart(bytes, end);
+    result.payload.assign(bytes.substr(i, end - i));
+    return result;
+}
+
+void AppendName(Bytes& out, std::string_view name) {
+    out += char(kNameOpen);
+    out += name;
+    out += char(kNameClose);
+}
+
+void AppendValue(Bytes& out, std::string_view value) {
+    out += char(kValueOpen);
+    out += value;
+    out += char(kValueClose);
+}
+
+void AppendUtf16Value(Bytes& out, std::string_view utf16be) {
+    out += char(kUtf16Open);
+    out += utf16be;
+    out += char(0x00);
+    out += char(kUtf16Close);
+}
+
+Bytes Cp1250ToUtf16Be(std::string_view text) {
+    Bytes out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        const char32_t u = platform::Cp1250ToUnicode(static_cast<unsigned char>(c));
+        out += char((u >> 8) & 0xFF);
+        out += char(u & 0xFF);
+    }
+    return out;
+}
+
+bool HasHighByte(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits) {
+    size_t i = 0;
+    while (i < from.size() && uint8_t(from[i]) != open && uint8_t(from[i]) != kUtf16Open) ++i;
+    Bytes text;
+    if (i >= from.size()) {
+        from.clear();
+        return text;
+    }
+    if (open == kValueOpen && uint8_t(from[i]) == kUtf16Open) {
+        ++i;
+        while (from.size() - i >= 2 && !(from[i] == 0 && uint8_t(from[i + 1]) == kUtf16Close)) {
+            const uint8_t hi = uint8_t(from[i]), lo = uint8_t(from[i + 1]);
+            if (rawUnits) {
+                text += char(hi);
+                text += char(lo);
+            } else {
+                const char32_t unit = char32_t(hi) << 8 | lo;
+                if (unit <= 0x7F) {
+                    text += char(lo);
+                } else {
+                    const int b = platform::UnicodeToCp1250(unit);
+                    text += b < 0 ? '?' : char(b);
+                }
+            }
+            i += 2;
+        }
+        i += std::min<size_t>(2, from.size() - i);
+    } else {
+        ++i;
+        while (i < from.size() && uint8_t(from[i]) != close) {
+            if (rawUnits) text += char(0x00);
+            text += from[i];
+            ++i;
+        }
+        if (i < from.size()) ++i;
+    }
+    from.erase(0, i);
+    return text;
+}
+
+Bytes MaskPassword(std::string_view frame) {
+    Bytes out(frame);
+    if (out.size() < kMinFrame || uint8_t(out[0]) != kStx || uint8_t(out[1]) != kEnq) return out;
+    size_t n = size_t(uint8_t(out[2])) * 256 + uint8_t(out[3]);
+    if (n > out.size() || n < kMinFrame) n = out.size();
+    const size_t end = n - 3;
+    const size_t start = PayloadStart(std::string_view(out).substr(0, n), end);
+    // Everything between DC4 and ETX is the password field; only its delimiters stay.
+    for (size_t j = start; j < end; ++j) {
+        const uint8_t b = uint8_t(out[j]);
+        const bool opener = j == start && (b == kValueOpen || b == kUtf16Open);
+        const bool closer = j + 1 == end && (b == kValueClose || b == kUtf16Close);
+        const bool utf16End = j + 2 == end && b == 0x00 && uint8_t(out[start]) == kUtf16Open;
+        if (!opener && !closer && !utf16End) out[j] = '*';
+    }
+    return out;
+}
+
+}  // namespace pos
