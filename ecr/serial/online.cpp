@@ -134,15 +134,16 @@ bool CVexaDriver::IsOnlineReceiptMode() {
 
 void CVexaDriver::SendOnline() {
     const bool receiptMode = IsOnlineReceiptMode();
-    if (!(ToInt(Value("Type")) == 0 && receiptMode)) EncodeOnlineLine();
+    const bool flushOnly = ToInt(Value("Type")) == 0 && receiptMode;
+    if (!flushOnly) EncodeOnlineLine();
     if (IsOnlineReceiptMode()) {
-        SendOnlineLines();
+        SendOnlineLines(flushOnly);
     } else if (theError.GetError() == 0) {
         WriteRecords(1, OnlineLineSize());
     }
 }
 
-bool CVexaDriver::SendOnlineLines() {
+bool CVexaDriver::SendOnlineLines(bool flushOnly) {
     if (theError.GetError() != 0) return false;
     const int size = OnlineLineSize();
     Wide& wide = pole_.GetWide();
@@ -153,7 +154,9 @@ bool CVexaDriver::SendOnlineLines() {
         else
             wide.Clear();
     }
-    const int type = pole_[static_cast<size_t>(size - 1)];
+    // A line of type 0 is not encoded: it only sends what was collected. It never carries a
+    // line of its own, so it cannot repeat the previous line that the record buffer still holds.
+    const int type = flushOnly ? 0 : pole_[static_cast<size_t>(size - 1)];
     bool append = false, flush = false, single = false;
     switch (type) {
         case 0: flush = true; break;
@@ -161,6 +164,7 @@ bool CVexaDriver::SendOnlineLines() {
         case 4: case 6: case 9: case 13: flush = true; single = true; break;
         default: append = true; break;
     }
+    if (type == 0 && config_.FastOnline()) return false;
     if (config_.FastOnline() && type != 3 && type != 9) {
         append = true;
         flush = false;

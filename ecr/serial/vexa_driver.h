@@ -103,7 +103,7 @@ private:
     void SendOnline();
     bool EncodeOnlineLine();
     bool IsOnlineReceiptMode();
-    bool SendOnlineLines();
+    bool SendOnlineLines(bool flushOnly);
     bool ClearOnlineReceipt();
     void ReadOnlineInfo();
     void ReadOnlineTax();

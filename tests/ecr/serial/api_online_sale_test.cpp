@@ -245,4 +245,32 @@ TEST_F(OnlineSale, CancelInReceiptModeFlushesTheLinesThenGoesAloneUnderTheSingle
     EXPECT_FALSE(register_->ReceiptOpen()) << "the register cancelled the receipt";
 }
 
+TEST_F(OnlineSale, TypeZeroOnlySendsWhatWasCollected) {
+    StartRegister(5, kFiscalModel);
+    Configure(kFiscalSettings);
+    struct Case {
+        const char* fast;
+        std::vector<const char*> types;      // lines sent in this order
+        std::vector<uint32_t> jobCounts;     // lines of each job the register saw
+    };
+    const Case cases[] = {
+        {"0", {"1", "1", "0"}, {2}},
+        {"0", {"0"}, {}},                    // nothing collected, nothing sent
+        {"1", {"1", "0", "3"}, {2}},         // no repeat of the sale line
+    };
+    for (const Case& c : cases) {
+        register_->ClearJobs();
+        ASSERT_EQ(ECR_ConfigSet("ENABLE_FAST_ONLINE", c.fast), 1);
+        ASSERT_EQ(ECR_Action("Online", 2), 1) << ErrorText();
+        for (const char* type : c.types) {
+            Record("Type;PLU_id;Name;Unit_id;DPT_id;TAX_id;Price;Number", {type, "5", "Chlieb", "0", "1", "0", "1,20", "1"});
+            ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+        }
+        std::vector<uint32_t> counts;
+        for (const auto& job : Writes(Jobs())) counts.push_back(job.count);
+        EXPECT_EQ(counts, c.jobCounts) << "fast " << c.fast << ", " << c.types.size() << " lines";
+        ASSERT_EQ(ECR_Close(), 1) << ErrorText();
+    }
+}
+
 }  // namespace
