@@ -1,5 +1,6 @@
 #include "devices/serial_register/serial_register.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@ namespace {
 
 constexpr uint8_t kOnlineSingle = 18, kOnlineBatch = 81, kOnlineInfo = 19, kOnlineTax = 20;
 constexpr uint8_t kJournalLines = 63, kReceiptLines = 62;
+constexpr uint8_t kPluCount = 24, kPluWritePlain = 10, kPluWrite = 29, kPluWriteStock = 30;
 constexpr uint8_t kReadFlag = 128;
 
 void WriteWhole(const std::filesystem::path& file, const std::string& text) {
@@ -244,6 +246,15 @@ varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint
         answer.bytes = receipt_.InfoRecord();
     } else if (command == kOnlineTax) {
         answer.bytes = receipt_.TaxRecord();
+    } else if (command == kPluCount) {
+        // The PLU records kept, whichever code wrote them, as a signed 16-bit count.
+        size_t n = 0;
+        for (uint8_t pluCode : {kPluWritePlain, kPluWrite, kPluWriteStock}) {
+            auto table = records_.find(pluCode);
+            if (table != records_.end()) n += table->second.size();
+        }
+        const auto count = static_cast<uint16_t>(std::min<size_t>(n, 32767));
+        answer.bytes = {static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
     } else {
         auto table = records_.find(command);
         if (table == records_.end()) {

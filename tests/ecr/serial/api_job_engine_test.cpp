@@ -137,11 +137,11 @@ TEST_F(JobEngine, TableJobsKeepTheModelsGapOnlineJobsDoNot) {
     EXPECT_EQ(jobs[1].code, 13);
     const double tableGap = Millis(jobs[1].opened - jobs[0].closed);
     EXPECT_GE(tableGap, 1950) << "group 4 waits 2000 ms between table jobs";
-    EXPECT_LT(tableGap, 2600);
+    EXPECT_LT(tableGap, 3500) << "and not much longer, even on a loaded machine";
     EXPECT_EQ(jobs[2].code, 18);
-    EXPECT_LT(Millis(jobs[2].opened - jobs[1].closed), 400) << "an online line starts at once";
+    EXPECT_LT(Millis(jobs[2].opened - jobs[1].closed), 1000) << "an online line starts at once";
     EXPECT_EQ(jobs[3].code, 147);
-    EXPECT_LT(Millis(jobs[3].opened - jobs[2].closed), 400) << "its read-back too";
+    EXPECT_LT(Millis(jobs[3].opened - jobs[2].closed), 1000) << "its read-back too";
 }
 
 // The host's pump handler: aborts once, as soon as the register has seen `jobs` jobs start

@@ -1,6 +1,8 @@
 // The online sale as the invoicing program runs it, through the exports of libecr over a
 // pseudo-terminal to the emulated register, which prints the receipt into its journal.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/codepage.h"
 
@@ -271,6 +273,24 @@ TEST_F(OnlineSale, TypeZeroOnlySendsWhatWasCollected) {
         EXPECT_EQ(counts, c.jobCounts) << "fast " << c.fast << ", " << c.types.size() << " lines";
         ASSERT_EQ(ECR_Close(), 1) << ErrorText();
     }
+}
+
+class TableJobs : public SerialRegisterTest {};
+
+TEST_F(TableJobs, PluCountOfTheRegister) {
+    // Three PLU records already kept by the register.
+    std::filesystem::create_directories(dir_ / "register" / "records");
+    std::ofstream(dir_ / "register" / "records" / "29.txt") << "0 0100\n1 0200\n2 0300\n";
+    StartRegister(5, kPlainModel);
+    Configure(kPlainSettings);
+    ASSERT_EQ(ECR_Action("PLU_COUNT", 2), 1) << ErrorText();
+    ASSERT_EQ(ECR_Receive(), 1) << ErrorText();
+    EXPECT_EQ(Value("PLUCount"), "3");
+    EXPECT_EQ(ECR_Receive(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 0);
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].code, 24 + 128);
 }
 
 }  // namespace
