@@ -13,6 +13,8 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_tables.h"
 #include "links/varlek/varlek.h"
+#include "platform/clock.h"
+#include "ecr/frame/notify.h"
 
 namespace ecr {
 
@@ -405,19 +407,90 @@ void CVexaDriver::Update() {
     switch (table) {
         case kTableAddon: case kTableLogo: case kTableService: case kTableDtime: case kTableRound:
         case kTablePrint: case kTableCompc: case kTableComsc: case kTableReceiptSet:
+            // Settings records are whole: sent as they are.
             updateRunning_ = false;
             Send();
             return;
-        case kTablePlu: case kTableLplu: case kTableDpt: case kTableTax: case kTableCashier: case kTableUnits:
-        case kTableProgKeys:
-            updateRunning_ = false;
-            NoCodec();
-            return;
+        default: break;
+    }
+    const bool plu = table == kTablePlu || table == kTableLplu;
+    const char* key = nullptr;
+    switch (table) {
+        case kTablePlu: case kTableLplu: key = "PLU_id"; break;
+        case kTableDpt: key = "DPT_id"; break;
+        case kTableTax: key = "TAX_id"; break;
+        case kTableCashier: key = "Name"; break;
+        case kTableUnits: key = "Unit_id"; break;
+        case kTableProgKeys: key = "Key_ID"; break;
         default:
             updateRunning_ = false;
             theError.WriteError(kErrNotServed);
             return;
     }
+    try {
+        if (plu) pole_.GetWide().SetSize(Row().pluRead);
+        // The keyed record alone: read it, lay the host's values over it, write it back.
+        const std::string keyText = table == kTableCashier ? theRecord.GetValueByNameForDevice(key, false)
+                                                            : theRecord.GetValueByName(key, false);
+        ranges_.Reset();
+        ranges_.AddRangeText(keyText, keyText);
+        jobRecordTotal_ = 1;
+
+        theRecord.MoveToSaved();
+        theRecord.SetAutoAdd(true);
+        Receive();
+        theRecord.SetAutoAdd(false);
+        // A failed read leaves the host's own heads and values in place.
+        if (theError.GetError() != 0) {
+            theRecord.RestoreSaved(true);
+            updateRunning_ = false;
+            return;
+        }
+        theRecord.ApplySaved();
+        pole_.Clear();
+        if (plu) {
+            const bool stock = theRecord.FindHead("STOCK") >= 0;
+            const int32_t group = Group();
+            const uint32_t size = Row().pluWrite - (!stock && group != 1 && group != 13 ? 4u : 0u);
+            pole_.GetWide().SetSize(size);
+            theRecord.RemoveField("STOCK");
+        }
+        Send();
+        if (theError.GetError() == 0 && writePending_) FinishWrite();
+        updateRunning_ = false;
+        if (theError.GetError() != 0) {
+            theRecord.RestoreSaved(true);
+            return;
+        }
+        if (plu) {
+            // The register reorganises its PLU memory after the write; nothing may reach it
+            // before that is over.
+            const int32_t group = Group();
+            const uint64_t capacity = Row().pluCapacity;
+            uint64_t waitMs = 0;
+            if (group == 1 || (group >= 4 && group <= 6)) waitMs = capacity * 14 / 10;
+            else if (group == 3) waitMs = capacity * 11 / 10;
+            else if (group >= 7 && group <= 15) waitMs = capacity * 8 / 10;
+            else throw CVexaDataExcept(107, 392, 2);
+            waitMs += 1300;
+            const uint64_t start = static_cast<uint64_t>(platform::TickMs());
+            waiting_ = true;
+            while (static_cast<uint64_t>(platform::TickMs()) - start < waitMs) {
+                PumpMessages();
+                if (!waiting_) throw CVexaIOExcept(104, kErrUserAbort, 0);
+                platform::SleepMs(1);
+            }
+            waiting_ = false;
+        }
+        theRecord.RestoreSaved(true);
+        theRecord.RemoveAllData();
+    } catch (const CVexaIOExcept&) {
+        writePending_ = false;
+        finished_ = true;
+        updateRunning_ = false;
+        theRecord.SetAutoAdd(false);
+    }
+    updateRunning_ = false;
 }
 
 }  // namespace ecr

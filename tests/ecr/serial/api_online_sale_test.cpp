@@ -293,4 +293,16 @@ TEST_F(TableJobs, PluCountOfTheRegister) {
     EXPECT_EQ(jobs[0].code, 24 + 128);
 }
 
+TEST_F(TableJobs, UpdateOfATableWithoutItsRecordLayoutFailsClearlyAndKeepsTheHostsHeads) {
+    StartRegister(5, kPlainModel);
+    Configure(kPlainSettings);
+    ASSERT_EQ(ECR_Action("PLU", 1), 1) << ErrorText();
+    Record("PLU_id;Name;Price", {"12", "Rozok", "0.12"});
+    EXPECT_EQ(ECR_Update(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 78);
+    ASSERT_EQ(ECR_HeadCount(), 3);
+    EXPECT_EQ(Head(1), "NAME");
+    EXPECT_TRUE(Jobs().empty()) << "nothing reached the register";
+}
+
 }  // namespace
