@@ -152,10 +152,17 @@ std::vector<JobRecord> SerialRegister::Jobs() {
 void SerialRegister::ClearJobs() {
     std::lock_guard lock(mutex_);
     jobs_.clear();
+    greetings_.clear();
 }
 
-int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t) {
+std::vector<Greeting> SerialRegister::Greetings() {
     std::lock_guard lock(mutex_);
+    return greetings_;
+}
+
+int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t variant) {
+    std::lock_guard lock(mutex_);
+    if (greetings_.size() < 100000) greetings_.push_back({ecrNumber, model, variant});
     if (faults_.refuseInit) {
         int refusal = faults_.refuseInit;
         faults_.refuseInit = 0;

@@ -33,6 +33,13 @@ struct JobFaults {
     int jobs = 1;                   // how many jobs the three faults above last
 };
 
+// One greeting as the register saw it: the number, model code and protocol variant asked for.
+struct Greeting {
+    uint32_t number = 0;
+    uint16_t model = 0;
+    uint8_t variant = 0;
+};
+
 // One job as the register saw it, for tests that check codes, counts, bytes and timing.
 struct JobRecord {
     bool write = false;
@@ -65,6 +72,7 @@ public:
     std::vector<uint8_t> Record(uint8_t code, uint32_t index);
     bool ReceiptOpen();
     std::vector<JobRecord> Jobs();
+    std::vector<Greeting> Greetings();
     void ClearJobs();
     std::mutex& Mutex() { return mutex_; }
 
@@ -93,6 +101,7 @@ private:
     uint16_t jobStatus_ = 0;
     int faultStatus_ = -1, faultFinal_ = -1, faultError_ = -1;   // of the job in progress
     std::vector<JobRecord> jobs_;
+    std::vector<Greeting> greetings_;
     std::map<uint32_t, std::vector<uint8_t>> incoming_;
 };
 

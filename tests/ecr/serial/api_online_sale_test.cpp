@@ -48,6 +48,12 @@ TEST_F(OnlineSale, FiscalModeSendsThePaymentAndTheEndAsOneReceipt) {
     EXPECT_EQ(std::vector<uint8_t>(writes[0].data.begin(), writes[0].data.begin() + 28), payment);
     EXPECT_EQ(std::vector<uint8_t>(writes[0].data.begin() + 28, writes[0].data.end()), end);
 
+    const auto greetings = register_->Greetings();
+    ASSERT_EQ(greetings.size(), 1u) << "one greeting before the one job";
+    EXPECT_EQ(greetings[0].number, 5u);
+    EXPECT_EQ(greetings[0].model, kFiscalModel);
+    EXPECT_EQ(greetings[0].variant, 27) << "fiscal, outside Czech";
+
     const std::string journal = Journal();
     EXPECT_NE(journal.find("=== RECEIPT 1  REGISTER 5"), std::string::npos) << journal;
     EXPECT_NE(journal.find("TO PAY   2024001"), std::string::npos) << journal;
@@ -79,6 +85,7 @@ TEST_F(OnlineSale, PlainModeSendsEveryLineAtOnce) {
     writes = Writes(Jobs());
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[1].code, 18);
+    for (const auto& g : register_->Greetings()) EXPECT_EQ(g.variant, 1) << "plain, outside Czech";
     EXPECT_EQ(writes[1].data[27], 3);
 
     const std::string journal = Journal();
