@@ -312,4 +312,24 @@ TEST_F(TableJobs, UpdateOfATableWithoutItsRecordLayoutFailsClearlyAndKeepsTheHos
     EXPECT_TRUE(Jobs().empty()) << "nothing reached the register";
 }
 
+TEST_F(TableJobs, PluClearRunsOneJobPerRangeThenTheOnlinePlus) {
+    StartRegister(5, kPlainModel);
+    Configure(kPlainSettings);
+    ASSERT_EQ(ECR_Action("PLU_CLR", 2), 1) << ErrorText();
+    ECR_IndexFieldSet("5", "7");
+    ECR_IndexFieldSet("20", "20");
+    Record("Print;ONLINE_PLU", {"1", "1"});
+    ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].code, 12);
+    EXPECT_EQ(jobs[0].first, 4u);
+    EXPECT_EQ(jobs[0].count, 3u);
+    EXPECT_EQ(jobs[0].data, std::vector<uint8_t>(3, 1)) << "every record carries the print flag";
+    EXPECT_EQ(jobs[1].code, 12);
+    EXPECT_EQ(jobs[1].first, 19u);
+    EXPECT_EQ(jobs[1].count, 1u);
+    EXPECT_EQ(jobs[2].code, 151);
+}
+
 }  // namespace
