@@ -224,4 +224,15 @@ TEST_F(JobEngine, ProgressReachesTheHostWindowFromStartToEnd) {
     }
 }
 
+TEST_F(JobEngine, DamagedAnswersAreAskedForAgainAndTheLineCountsOnce) {
+    LineFaults().damageAnswers = 3;
+    ASSERT_EQ(SendSaleLine(), 1) << ErrorText();
+    Record("Type", {"3"});
+    ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    EXPECT_EQ(LineFaults().damageAnswers.load(), 0);
+    const std::string journal = register_->Journal();
+    EXPECT_EQ(journal.find("Chlieb"), journal.rfind("Chlieb")) << "one sale line, not a resent copy:\n" << journal;
+    EXPECT_NE(journal.find("1.20\n=== END"), std::string::npos) << journal;
+}
+
 }  // namespace

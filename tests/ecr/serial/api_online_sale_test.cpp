@@ -1,11 +1,8 @@
 // The online sale as the invoicing program runs it, through the exports of libecr over a
 // pseudo-terminal to the emulated register, which prints the receipt into its journal.
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/codepage.h"
-
 #include "serial_fixture.h"
 
 namespace {
