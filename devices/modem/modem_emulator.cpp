@@ -244,8 +244,13 @@ void ModemPtyServer::SaveState(size_t commandsBefore) {
         std::ofstream log(stateDir_ + "/commands.txt", std::ios::app);
         for (size_t i = commandsBefore; i < commands.size(); ++i) log << commands[i] << "\n";
     }
-    std::ofstream state(stateDir_ + "/state.txt", std::ios::trunc);
-    state << "connected=" << (modem_.Connected() ? 1 : 0) << "\nlast_number=" << modem_.LastNumber() << "\n";
+    // Replaced whole, so a reader never sees a half-written file.
+    const std::string path = stateDir_ + "/state.txt";
+    {
+        std::ofstream state(path + ".new", std::ios::trunc);
+        state << "connected=" << (modem_.Connected() ? 1 : 0) << "\nlast_number=" << modem_.LastNumber() << "\n";
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
 }
 
 void ModemPtyServer::WriteAnswer(int fd, const std::string& answer) {
