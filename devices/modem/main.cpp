@@ -3,6 +3,7 @@
 // until it is stopped.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -16,7 +17,8 @@ void OnSignal(int) { gStop = 1; }
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: emu-modem --pty [--verbose] [--dial-answer connect|nocarrier|busy|noanswer|silent]\n"
+                 "usage: emu-modem --pty [--verbose] [--state DIR] [--baud N]\n"
+                 "                 [--dial-answer connect|nocarrier|busy|noanswer|silent]\n"
                  "                 [--busy-digit D] [--no-carrier-digit D] [--silent] [--echo]\n"
                  "                 [--connect-text TEXT]\n");
 }
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
     devices::ModemOptions options;
     bool pty = false;
     bool verbose = false;
+    std::string stateDir;
+    int baud = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -44,7 +48,15 @@ int main(int argc, char** argv) {
         else if (arg == "--verbose") verbose = true;
         else if (arg == "--silent") options.silent = true;
         else if (arg == "--echo") options.echo = true;
-        else if (arg == "--dial-answer") {
+        else if (arg == "--state") {
+            const char* v = next();
+            if (!v) return Usage(), 2;
+            stateDir = v;
+        } else if (arg == "--baud") {
+            const char* v = next();
+            if (!v || std::atoi(v) <= 0) return Usage(), 2;
+            baud = std::atoi(v);
+        } else if (arg == "--dial-answer") {
             const char* v = next();
             if (!v || !ParseAnswer(v, options.dialAnswer)) return Usage(), 2;
         } else if (arg == "--busy-digit" || arg == "--no-carrier-digit") {
@@ -67,6 +79,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     devices::ModemPtyServer server(options, verbose);
+    server.SetBaud(baud);
+    server.SetStateDir(stateDir);
     if (!server.Start()) {
         std::fprintf(stderr, "emu-modem: cannot open a pseudo-terminal\n");
         return 1;

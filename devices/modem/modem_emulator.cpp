@@ -1,7 +1,9 @@
 #include "devices/modem/modem_emulator.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <poll.h>
 #include <unistd.h>
 
@@ -43,6 +45,12 @@ void ModemEmulator::DropDtr() {
     online_ = false;
     plusRun_.clear();
     line_.clear();
+}
+
+void ModemEmulator::Restore(bool connected, const std::string& number) {
+    DropDtr();
+    connected_ = connected;
+    lastNumber_ = number;
 }
 
 std::string ModemEmulator::Feed(std::string_view bytes) {
@@ -175,6 +183,7 @@ ModemPtyServer::~ModemPtyServer() { Stop(); }
 bool ModemPtyServer::Start() {
     if (thread_.joinable()) return true;
     if (!pty_.Open()) return false;
+    LoadState();
     stop_ = false;
     thread_ = std::thread([this] { Serve(); });
     return true;
@@ -215,6 +224,48 @@ static std::string Printable(std::string_view bytes) {
     return out;
 }
 
+void ModemPtyServer::LoadState() {
+    if (stateDir_.empty()) return;
+    std::ifstream in(stateDir_ + "/state.txt");
+    std::string line;
+    bool connected = false;
+    std::string number;
+    while (std::getline(in, line)) {
+        if (line.rfind("connected=", 0) == 0) connected = line.substr(10) == "1";
+        else if (line.rfind("last_number=", 0) == 0) number = line.substr(12);
+    }
+    modem_.Restore(connected, number);
+}
+
+void ModemPtyServer::SaveState(size_t commandsBefore) {
+    if (stateDir_.empty()) return;
+    const auto& commands = modem_.Commands();
+    if (commands.size() > commandsBefore) {
+        std::ofstream log(stateDir_ + "/commands.txt", std::ios::app);
+        for (size_t i = commandsBefore; i < commands.size(); ++i) log << commands[i] << "\n";
+    }
+    // Replaced whole, so a reader never sees a half-written file.
+    const std::string path = stateDir_ + "/state.txt";
+    {
+        std::ofstream state(path + ".new", std::ios::trunc);
+        state << "connected=" << (modem_.Connected() ? 1 : 0) << "\nlast_number=" << modem_.LastNumber() << "\n";
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
+}
+
+void ModemPtyServer::WriteAnswer(int fd, const std::string& answer) {
+    // At a line rate an answer takes ten bit times per byte (start, eight data bits, stop);
+    // it is handed over whole once that time has passed, as a modem sends a result at once.
+    if (baud_ > 0 && !answer.empty())
+        std::this_thread::sleep_for(std::chrono::microseconds(10'000'000LL * static_cast<long long>(answer.size()) / baud_));
+    size_t done = 0;
+    while (done < answer.size()) {
+        const ssize_t w = ::write(fd, answer.data() + done, answer.size() - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+}
+
 void ModemPtyServer::Serve() {
     const int fd = pty_.MasterFd();
     char buffer[512];
@@ -227,17 +278,14 @@ void ModemPtyServer::Serve() {
         std::string answer;
         {
             std::lock_guard lock(mutex_);
+            const size_t before = modem_.Commands().size();
             answer = modem_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+            SaveState(before);
         }
         if (verbose_)
             std::fprintf(stderr, "emu-modem: got \"%s\" answer \"%s\"\n",
                          Printable({buffer, static_cast<size_t>(n)}).c_str(), Printable(answer).c_str());
-        size_t done = 0;
-        while (done < answer.size()) {
-            const ssize_t w = ::write(fd, answer.data() + done, answer.size() - done);
-            if (w <= 0) break;
-            done += static_cast<size_t>(w);
-        }
+        WriteAnswer(fd, answer);
     }
 }
 

@@ -34,6 +34,8 @@ public:
     std::string Feed(std::string_view bytes);
     // The PC dropped DTR: the call ends and the modem returns to command mode.
     void DropDtr();
+    // A call kept from an earlier run (state folder): connected, in command mode.
+    void Restore(bool connected, const std::string& number);
 
     bool Connected() const { return connected_; }
     bool OnlineData() const { return online_; }
@@ -67,6 +69,12 @@ public:
     ModemPtyServer(const ModemPtyServer&) = delete;
     ModemPtyServer& operator=(const ModemPtyServer&) = delete;
 
+    // Before Start: answers leave at `baud` (0: at once); the state folder keeps the commands
+    // received ("commands.txt", appended) and the call ("state.txt": connected, last number),
+    // read back at start.
+    void SetBaud(int baud) { baud_ = baud; }
+    void SetStateDir(const std::string& dir) { stateDir_ = dir; }
+
     bool Start();  // opens the pseudo-terminal and starts serving; false on failure
     void Stop();
     const std::string& SlavePath() const { return pty_.SlavePath(); }
@@ -78,10 +86,15 @@ public:
 
 private:
     void Serve();
+    void LoadState();
+    void SaveState(size_t commandsBefore);
+    void WriteAnswer(int fd, const std::string& answer);
 
     platform::PseudoTerminal pty_;
     ModemEmulator modem_;
     bool verbose_;
+    int baud_ = 0;
+    std::string stateDir_;
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -139,7 +139,9 @@ TEST_F(EcrModem, DialsTheEmulatorProgram) {
     if (pid == 0) {
         ::dup2(out[1], 1);
         ::close(out[0]);
-        ::execl(program.c_str(), "emu-modem", "--pty", "--busy-digit", "9", nullptr);
+        const std::string state = dir_.path().string();
+        ::execl(program.c_str(), "emu-modem", "--pty", "--busy-digit", "9", "--state", state.c_str(),
+                "--baud", "9600", nullptr);
         ::_exit(127);
     }
     ::close(out[1]);
@@ -156,8 +158,12 @@ TEST_F(EcrModem, DialsTheEmulatorProgram) {
     EXPECT_EQ(ECR_ErrorCode(), 9);
     EXPECT_EQ(ECR_ModemDialUp("5551"), 0) << ErrorText();
     EXPECT_EQ(ECR_ModemStatus(), 1);
+    EXPECT_EQ(File("state.txt"), "connected=1\nlast_number=5551\n");
     EXPECT_EQ(ECR_ModemHangUp(), 0) << ErrorText();
     EXPECT_EQ(ECR_ModemStatus(), 0);
+    EXPECT_EQ(File("state.txt"), "connected=0\nlast_number=5551\n");
+    EXPECT_EQ(File("commands.txt"),
+              "ATX0V0F1E0&A0\nATDT5559\nATX0V0F1E0&A0\nATDT5551\nATH0\n");
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
