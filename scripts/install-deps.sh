@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth                       # lets the program start on a machine without a display
+  poppler-utils                    # pdftotext, for the tests of PDF export
 )
 
 missing=()
