@@ -537,6 +537,9 @@ int Session::Test() {
     }
     BuildEnq();
     SendAndWait(kExpectAck);
+    // A terminal that answers the test with ERR has failed it: its code is the result, as
+    // for a send or receive (the exchange loop clears the last error once EOT went out).
+    if (state == kStateTerminalError) log_.SetLastError(keptError);
     CloseLink();
     return log_.LastError();
 }

@@ -228,7 +228,6 @@ bool PosTerminal::ReadFrame(Link& link, Bytes& frame, Millis timeout, Bytes* noi
 }
 
 void PosTerminal::Serve(Link& link) {
-    stop_ = false;
     while (!stop_) {
         uint8_t byte = 0;
         const int n = link.read(std::span(&byte, 1), 100);
