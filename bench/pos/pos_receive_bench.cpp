@@ -2,8 +2,8 @@
 // terminal, over loopback TCP and over a pty whose terminal side writes at 115,200 baud.
 // The same frames are then echoed over the same link without any protocol (each side
 // writes its next frame once it has read the other's), which is the ceiling the protocol
-// is compared with.
-//   pos_receive_bench [--lines N]
+// is compared with. Each figure is the best of a few runs, as the machine may be busy.
+//   pos_receive_bench [--lines N] [--link tcp|pty]
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -141,31 +141,45 @@ int ConnectLoopback(int port) {
     return fd;
 }
 
+constexpr int kRuns = 5;
+
 void BenchTcp(int lines) {
     posemu::PosTerminal terminal;
     terminal.SetTable(21, MakeTable(lines));
     int port = 0;
     const int server = ListenLoopback(port);
     std::thread serve([&] {
-        const int fd = accept(server, nullptr, nullptr);
-        pos::FdLink link(fd);
-        terminal.Serve(link);
+        for (int run = 0; run < kRuns; ++run) {
+            const int fd = accept(server, nullptr, nullptr);
+            if (fd < 0) return;
+            pos::FdLink link(fd);
+            terminal.Serve(link);
+        }
     });
     POS_ConfigSet("COM_LPT_TCP", "2");
     POS_ConfigSet("TCP_IP", "127.0.0.1");
     POS_ConfigSet("TCP_IP_PORT", std::to_string(port).c_str());
-    const auto start = Clock::now();
-    const size_t got = ReceiveJob();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double best = 1e9;
+    size_t got = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        terminal.ClearReceived();
+        const auto start = Clock::now();
+        got = ReceiveJob();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
     serve.join();
     close(server);
-    const Result r = Totals(terminal, seconds, got);
+    const Result r = Totals(terminal, best, got);
 
-    const int echoServer = ListenLoopback(port);
-    pos::FdLink pc(ConnectLoopback(port));
-    pos::FdLink peer(accept(echoServer, nullptr, nullptr));
-    close(echoServer);
-    Print("loopback TCP:", r, Echo(pc, peer, terminal.ReceivedFrames(), terminal.SentFrames(), 0));
+    double echo = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        const int echoServer = ListenLoopback(port);
+        pos::FdLink pc(ConnectLoopback(port));
+        pos::FdLink peer(accept(echoServer, nullptr, nullptr));
+        close(echoServer);
+        echo = std::min(echo, Echo(pc, peer, terminal.ReceivedFrames(), terminal.SentFrames(), 0));
+    }
+    Print("loopback TCP:", r, echo);
 }
 
 void BenchPty(int lines, int baud) {
@@ -215,14 +229,17 @@ void BenchPty(int lines, int baud) {
 
 int main(int argc, char** argv) {
     int lines = 10000;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string only;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--lines") == 0) lines = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--link") == 0) only = argv[i + 1];
+    }
     // The library keeps its logs in the working folder: give it one of its own.
     char folder[] = "/tmp/pos-bench-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
     POS_ConfigSet("TIMEOUT", "2000");
-    BenchTcp(lines);
-    BenchPty(lines, 115200);
+    if (only.empty() || only == "tcp") BenchTcp(lines);
+    if (only.empty() || only == "pty") BenchPty(lines, 115200);
     std::error_code ec;
     std::filesystem::current_path("/tmp", ec);
     std::filesystem::remove_all(folder, ec);
