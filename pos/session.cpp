@@ -558,8 +558,12 @@ int Session::ServerListen(uintptr_t hostWindow) {
     config_.SetValue("TCP_IP_YN", "1");
     config_.SetValue("Protocol", "20");
     if (OpenLink(false)) return log_.LastError();
-    const int error = link_->ServerListen([this] {
-        if (window) host_->Post(window, kMsgProgress, kServerConnected, 0);
+    // The watcher thread posts with the window and host of this listen, never touching the
+    // session itself.
+    HostWindow* host = host_;
+    const uintptr_t target = window;
+    const int error = link_->ServerListen([host, target] {
+        if (target) host->Post(target, kMsgProgress, kServerConnected, 0);
     });
     if (error) {
         link_->ServerStop();
