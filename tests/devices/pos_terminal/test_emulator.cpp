@@ -132,3 +132,30 @@ TEST(Emulator, ProgramServesAPtyAndWritesItsState) {
     waitpid(pid, &status, 0);
     EXPECT_EQ(testsupport::ReadFile(dir / "job10.txt"), "PLU_ID\n42\n");
 }
+
+TEST(Emulator, ServesJournalLinesAsValuesWithoutHead) {
+    testsupport::TempDir dir;
+    posemu::TerminalOptions options;
+    options.stateDir = dir.path().string();
+    TcpTerminal t(options);
+    t.terminal.SetTable(62, {{}, {{"1;15032024101500;12;7", "A", "B"}, {"\xA7\xA7\xA7"}}});
+    CPosConfig config;
+    RecordingLog log;
+    Session session(config, log);
+    t.Configure(config);
+    session.job = 62;
+    session.head = {"LINE"};
+    ASSERT_EQ(session.Receive(), 0);
+    EXPECT_EQ(session.received, Values({"1;15032024101500;12;7", "A", "B"}));
+    ASSERT_EQ(session.Receive(), 0);
+    // Bytes from 0x80 up travel in the UTF-16 form, and read back as they were.
+    Bytes marker = session.received;
+    EXPECT_EQ(marker[0], 0x0C);
+    EXPECT_EQ(TakeField(marker, kValueOpen, kValueClose), "\xA7\xA7\xA7");
+    const auto frames = t.terminal.ReceivedFrames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(Types(frames).at(2), kAck);   // journals go without a HEAD packet
+    EXPECT_EQ(PayloadOf(frames[1]), Values({"2", "62", "1", "0", "0"}));
+    // The journal is kept as a readable file of the state folder.
+    EXPECT_NE(testsupport::ReadFile(dir / "job62.txt").find("1;15032024101500;12;7\tA\tB"), std::string::npos);
+}
