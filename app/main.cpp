@@ -1,11 +1,29 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <exception>
 
+#include "app/core/startup/ttab.h"
+#include "app/core/utils/dialogs.h"
+#include "app/forms/TPl.h"
+#include "app/forms/dialogs/message_box.h"
+
+// HlavnyProgram: the data module first (folders, settings, company, login), then the main
+// window; the program ends when the main window closes or when start-up ends it.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Morvane"));
-    window.resize(1000, 700);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Morvane"));
+
+    morvane::forms::WidgetDialogs dialogs;
+    morvane::utils::DialogsGuard seam(dialogs);
+
+    morvane::startup::TTab tab(dialogs, morvane::forms::StartupForms());
+    try {
+        if (tab.DataModuleCreate() == morvane::startup::TTab::Start::Ended) return 0;
+        morvane::forms::TPl pl(tab);
+        pl.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        // Whatever escaped the forms ends the program with a message, not a silent abort.
+        dialogs.SpravaChyba(QString::fromUtf8(e.what()));
+        return 1;
+    }
 }

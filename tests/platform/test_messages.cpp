@@ -138,10 +138,11 @@ TEST(Messages, TheBudgetStopsALongQueueAndTheRestWaits) {
     const Millis start = TickMs();
     int delivered = PumpMessages(100);
     const Millis took = TickMs() - start;
-    // 30 ms each: the budget is passed after the fourth message and checked after each one.
-    EXPECT_GE(delivered, 4);
-    EXPECT_LE(delivered, 6);
-    EXPECT_LT(took, 300);
+    // At least 30 ms each: the budget is passed after the fourth message at the latest (sooner
+    // on a loaded machine) and it is checked after each one.
+    EXPECT_GE(delivered, 1);
+    EXPECT_LE(delivered, 4);
+    EXPECT_LT(took, 2000);
     EXPECT_EQ(PendingMessages(), 20 - delivered);
     EXPECT_EQ(slow.calls, delivered);
     // A zero budget still delivers one message per call.

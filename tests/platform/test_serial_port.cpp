@@ -222,3 +222,23 @@ TEST(SerialPort, ReadReportsAHangUp) {
     uint8_t buffer[4];
     EXPECT_EQ(port.Read(buffer, 500), -1);
 }
+
+TEST(PseudoTerminal, TheMasterSeesNoHangUpBetweenClients) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.Open());
+    ASSERT_GE(pty.MasterFd(), 0);
+    ASSERT_FALSE(pty.SlavePath().empty());
+    for (int client = 0; client < 2; ++client) {
+        SerialPort port;
+        ASSERT_TRUE(port.Open(pty.SlavePath(), {})) << port.LastError();
+        const uint8_t byte[] = {static_cast<uint8_t>('0' + client)};
+        ASSERT_EQ(port.Write(byte, 500), 1);
+        EXPECT_EQ(ReadMaster(pty.MasterFd(), 1, 1000), std::vector<uint8_t>(byte, byte + 1));
+        port.Close();
+        pollfd p{pty.MasterFd(), POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 50), 0) << "revents " << p.revents;
+    }
+    pty.Close();
+    EXPECT_EQ(pty.MasterFd(), -1);
+    EXPECT_TRUE(pty.SlavePath().empty());
+}

@@ -1,0 +1,537 @@
+#include "app/core/database/company_db.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <cmath>
+
+#include "app/core/users/passwords.h"
+#include "app/core/utils/dialogs.h"
+
+namespace morvane::database {
+
+using dataset::DataState;
+using dataset::DbError;
+using dataset::TableMeta;
+
+namespace {
+
+const QStringList& StampTables() {
+    static const QStringList names = {"Usr", "Lgn", "Fir", "Uct", "UsT", "UsS", "UsP", "AdS", "Adr", "Spc", "Dok", "DoP"};
+    return names;
+}
+
+QString Str(const QVariantMap& m, const char* key) { return m.value(QString::fromUtf8(key)).toString(); }
+
+// Adr.xAdresa from the address fields of a row.
+QString Adresa(const QString& ulica, const QString& psc, const QString& mesto, const QString& stat) {
+    QString s;
+    if (!ulica.isEmpty()) s += ulica + QStringLiteral(", ");
+    s += psc + QStringLiteral("  ") + mesto;
+    if (!stat.isEmpty()) s += QStringLiteral(", ") + stat;
+    return s;
+}
+
+QString KAdresa(const QVariantMap& r) {
+    QString s;
+    for (const char* f : {"KNazov1", "KNazov2", "KUlica"})
+        if (!Str(r, f).isEmpty()) s += Str(r, f) + QStringLiteral(", ");
+    s += Str(r, "KPSC") + QStringLiteral("  ") + Str(r, "KMesto");
+    if (!Str(r, "KStat").isEmpty()) s += QStringLiteral(", ") + Str(r, "KStat");
+    return s;
+}
+
+QString IdText(const QString& ico, const QString& dic, const QString& icdph) {
+    QString s;
+    if (!icdph.isEmpty()) {
+        if (!ico.isEmpty()) s += QStringLiteral("IČO: ") + ico + QStringLiteral("   ");
+        s += QStringLiteral("IČ DPH: ") + icdph;
+    } else {
+        if (!ico.isEmpty()) s += QStringLiteral("IČO: ") + ico + QStringLiteral("   ");
+        if (!dic.isEmpty()) s += QStringLiteral("DIČ: ") + dic;
+    }
+    return s;
+}
+
+QVariantMap RowOf(const Table& t) {
+    QVariantMap m;
+    for (const auto& f : t.def().fields) m.insert(f.name, t.value(f.name));
+    return m;
+}
+
+// Retries an open refused because another instance holds the table exclusively for a moment
+// (its database check or restore); damage is never retried.
+constexpr int kInUseWaitMs = 5000;
+
+}  // namespace
+
+QString SpojNazov(const QString& nazov1, const QString& nazov2) {
+    return nazov2.isEmpty() ? nazov1 : nazov1 + QLatin1Char(' ') + nazov2;
+}
+
+QString VariabilnySymbol(const QString& cislo) {
+    QString s;
+    for (QChar c : cislo)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) s += c;
+    return s;
+}
+
+QList<int> StlpceSirky(int clientWidth, int rows, const QList<int>& percents) {
+    const int w = clientWidth - (rows < 2 ? 16 : 0);
+    QList<int> widths;
+    int used = 0;
+    for (int p : percents) {
+        const int cw = static_cast<int>(std::lround(static_cast<double>(p) * w / 100.0));
+        widths << cw;
+        used += cw + 1;
+    }
+    widths << w - used;
+    return widths;
+}
+
+QList<int> Stlpce(const QString& gridName, int columnCount, int clientWidth, int rows, const QList<int>& percents,
+                  utils::Dialogs& dialogs) {
+    if (columnCount != percents.size() + 1) dialogs.SpravaInfo(gridName + QLatin1Char(' ') + QString::number(columnCount));
+    return StlpceSirky(clientWidth, rows, percents);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CompanyDb::CompanyDb(QString folder, int codePage, utils::Dialogs& dialogs)
+    : folder_(std::move(folder)), codePage_(codePage), dialogs_(dialogs) {}
+
+CompanyDb::~CompanyDb() {
+    // Details first, so no link points at a table that is gone.
+    for (const QString& n : {QStringLiteral("DoP"), QStringLiteral("DoPt"), QStringLiteral("Pol")}) tables_.erase(n);
+    tables_.clear();
+}
+
+std::unique_ptr<Table>& CompanyDb::slot(const QString& name) {
+    auto& p = tables_[name];
+    if (!p) {
+        if (CompanyTableNames().contains(name)) {
+            p = std::make_unique<Table>(CompanyTableDef(name), folder_);
+        } else {
+            if (!memory_) memory_ = std::make_unique<dataset::MemoryDatabase>();
+            p = std::make_unique<Table>(MemoryTableDef(name), *memory_);
+        }
+    }
+    return p;
+}
+
+Table& CompanyDb::table(const QString& name) {
+    if (!CompanyTableNames().contains(name) && name != QLatin1String("Pol") && name != QLatin1String("DoPt"))
+        throw DbError(DbError::Kind::Value, QStringLiteral("no table %1").arg(name));
+    return *slot(name);
+}
+
+bool CompanyDb::hasTable(const QString& name) const { return tables_.count(name) > 0; }
+
+int CompanyDb::countPresent() const {
+    int n = 0;
+    for (const auto& name : CompanyTableNames())
+        if (QFileInfo::exists(QDir(folder_).filePath(name + QStringLiteral(".dat")))) ++n;
+    return n;
+}
+
+void CompanyDb::createAll() {
+    QStringList descriptions;
+    for (const auto& name : CompanyTableNames()) {
+        if (name == QLatin1String("DoT")) continue;
+        Table& t = table(name);
+        TableMeta meta;
+        meta.description = NahodnyPopis();
+        meta.locale = codePage_;
+        meta.userMajor = 1;
+        meta.indexPageSize = 4096;
+        meta.blobBlockSize = t.def().blobBlockSize;
+        t.create(meta);
+        t.open();
+        descriptions << meta.description;
+    }
+    installHandlers();
+
+    // First rows; every post is on disk when it returns.
+    Table& usr = table("Usr");
+    usr.insert();
+    usr.setValue("Meno", QStringLiteral("Administrator"));
+    usr.setValue("Zruseny", false);
+    usr.setValue("Opr", 2222222);
+    usr.setValue("Heslo", users::NoPassword());
+    usr.setValue("KSO", users::RightsCheck(descriptions[0], users::RightsText(false, 2222222)));
+    usr.post();
+
+    Table& fir = table("Fir");
+    fir.insert();
+    fir.setValue("Nazov1", QDir(folder_).dirName());
+    fir.setValue("Platca", true);
+    fir.post();
+
+    Table& uct = table("Uct");
+    uct.insert();
+    uct.setValue("Banka", QStringLiteral("Naša banka"));
+    uct.setValue("Ucet", QStringLiteral("Náš účet"));
+    uct.post();
+
+    Table& uss = table("UsS");
+    uss.insert();
+    uss.setValue("Popis", QStringLiteral("Základný sortiment"));
+    uss.post();
+
+    Table& ads = table("AdS");
+    ads.insert();
+    ads.setValue("Nazov", QStringLiteral("Hlavní odberatelia"));
+    ads.post();
+
+    QString stamp = descriptions[0];
+    for (int i = 0; i < descriptions.size(); ++i) stamp = PridajDoPecate(stamp, descriptions[i], i + 1);
+    Table& dot = table("DoT");
+    TableMeta meta;
+    meta.description = stamp;
+    meta.locale = codePage_;
+    meta.userMajor = 1;
+    meta.indexPageSize = 4096;
+    meta.blobBlockSize = 64;
+    dot.create(meta);
+    dot.open();
+}
+
+QString CompanyDb::computeStamp() {
+    QString stamp;
+    bool started = false;
+    const QStringList& names = StampTables();
+    for (int i = 0; i < names.size(); ++i) {
+        QString d;
+        try {
+            d = Table::ReadMeta(folder_, names[i]).description;
+        } catch (const DbError&) {
+        }
+        if (d.size() != 30) {
+            dialogs_.SpravaChyba(QStringLiteral("Chyba databázy č.") + QString::number(i + 1) + QLatin1Char('\n') +
+                                 QStringLiteral("Obnovte údaje zo zálohy !"));
+            continue;
+        }
+        if (!started) {
+            // The fold starts from the user table's description (or the first good one).
+            stamp = d;
+            started = true;
+        }
+        stamp = PridajDoPecate(stamp, d, i + 1);
+    }
+    return stamp;
+}
+
+bool CompanyDb::stampMatches() {
+    const QString stamp = computeStamp();
+    try {
+        return stamp.size() == 30 && Table::ReadMeta(folder_, "DoT").description == stamp;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool CompanyDb::upgradeAndOpen() {
+    for (const auto& name : CompanyTableNames()) {
+        try {
+            if (Table::ReadMeta(folder_, name).locale != 0) continue;
+            Table& t = table(name);
+            t.open(true);
+            t.alterMeta(codePage_, 1);
+            t.close();
+        } catch (const DbError&) {
+            table(name).close();
+            dialogs_.SpravaChyba(QStringLiteral("Chyba pri konvertovaní databázy ") + name + QStringLiteral(" !"));
+        }
+    }
+    Table& uct = table("Uct");
+    try {
+        // Only a table that lacks the field needs exclusive use; others may be working in it.
+        uct.open();
+        const bool lacksOst = !uct.hasStoredField("Ost");
+        uct.close();
+        if (lacksOst) {
+            uct.open(true);
+            uct.addMissingField("Ost");
+            uct.alterMeta(codePage_, 1);
+            uct.close();
+        }
+    } catch (const DbError&) {
+        uct.close();
+        dialogs_.SpravaChyba(QStringLiteral("Chyba pri konvertovaní súboru Uct.dat !\nObnovte prosím údaje zo zálohy !"));
+    }
+    return openAll();
+}
+
+bool CompanyDb::openTable(const QString& name) {
+    Table& t = table(name);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            t.open();
+            return true;
+        } catch (const DbError& e) {
+            if (e.kind() == DbError::Kind::InUse) {
+                if (waited.elapsed() < kInUseWaitMs) {
+                    QThread::msleep(100);
+                    continue;
+                }
+                // Held exclusively by another instance: that is not damage, so no repair.
+                dialogs_.SpravaChyba(QStringLiteral("Tabuľku \"") + name +
+                                     QStringLiteral("\" práve používa iný užívateľ výhradne ! Skúste to neskôr."));
+                return false;
+            }
+            break;
+        }
+    }
+    if (dialogs_.SpravaOtazka(QStringLiteral("Databáza \"") + name +
+                              QStringLiteral("\" je poškodená ! Mám sa pokúsiť o jej opravu ?")) != 2)
+        return false;
+    if (Table::Repair(t.def(), folder_)) {
+        dialogs_.SpravaInfo(QStringLiteral("Databáza bola opravená !"));
+        try {
+            t.open();
+            return true;
+        } catch (const DbError&) {
+        }
+    }
+    dialogs_.SpravaInfo(QStringLiteral("Databázu nie je možné opraviť ! Obnovte údaje zo zálohy !"));
+    return false;
+}
+
+bool CompanyDb::openAll() {
+    for (const auto& name : CompanyTableNames())
+        if (!table(name).isOpen() && !openTable(name)) return false;
+    installHandlers();
+    return true;
+}
+
+void CompanyDb::closeAll() {
+    for (const auto& name : CompanyTableNames())
+        if (hasTable(name)) table(name).close();
+}
+
+void CompanyDb::installHandlers() {
+    for (const auto& name : CompanyTableNames() + QStringList{"Pol"}) {
+        Table& t = table(name);
+        if (!t.def().calcFields.isEmpty()) t.setCalcHandler([this](Table& row) { computeCalc(row); });
+    }
+    // A new document's items link to the number the document is about to receive; it is
+    // reserved at once, so two program instances never hand out the same one.
+    table("Dok").setNewRecordHandler([](Table& dok) {
+        const qint64 pc = dok.reserveAutoInc();
+        dok.setValue("PC", pc);
+        dok.setValue("PC_", pc);
+    });
+    Table& dop = table("DoP");
+    if (dop.master() != &table("Dok")) dop.setMaster(&table("Dok"), {"PC_"}, {"PCDok"});
+    Table& pol = table("Pol");
+    if (!pol.existsInMemory()) pol.createInMemory();
+    if (!pol.isOpen()) pol.open();
+}
+
+Table& CompanyDb::recreateDoPt() {
+    Table& t = table("DoPt");
+    t.dropInMemory();
+    t.createInMemory();
+    t.open();
+    return t;
+}
+
+CheckResult CompanyDb::kontrolaDB() {
+    Table& ust = table("UsT");
+    ust.close();
+    try {
+        ust.open(true);
+    } catch (const DbError&) {
+        // Give the table back to normal use before stopping.
+        try {
+            ust.open();
+        } catch (const DbError&) {
+        }
+        dialogs_.SpravaChyba(QStringLiteral("Nemôžem vykonať kontrolu databázy, pretože s ňou pracuje viac užívateľov !"));
+        return CheckResult::InUse;
+    }
+    ust.close();
+    ust.open();
+    closeAll();
+    for (const auto& name : CompanyTableNames()) {
+        const auto v = Table::Verify(CompanyTableDef(name), folder_);
+        if (v.ok) continue;
+        if (dialogs_.SpravaOtazka(QStringLiteral("Tabuľka ") + name + QStringLiteral(" je poškodená, mám sa ju pokúsiť opraviť ?")) == 2)
+            Table::Repair(CompanyTableDef(name), folder_);
+    }
+    return openAll() ? CheckResult::Done : CheckResult::OpenFailed;
+}
+
+bool CompanyDb::DBToNumPC(const QString& tableName, int& code, qint64& pc) {
+    code = TableCode(tableName);
+    if (code == 0) {
+        dialogs_.SpravaInfo(QStringLiteral("?? Lgn : ") + tableName);
+        return false;
+    }
+    Table& t = table(tableName);
+    if (t.state() == DataState::Insert) {
+        if (t.isNull("PC")) t.setValue("PC", t.reserveAutoInc());
+        pc = t.asInt("PC");
+    } else {
+        pc = t.asInt("PC");
+    }
+    return true;
+}
+
+void CompanyDb::KopirujZaznam(const Table& source, Table& target) {
+    for (const auto& f : source.def().fields) {
+        if (f.type == dataset::FieldType::AutoInc) continue;
+        if (const auto* tf = target.def().field(f.name); tf && tf->type != dataset::FieldType::AutoInc)
+            target.setValue(tf->name, source.value(f.name));
+    }
+}
+
+void CompanyDb::ZmenIndex(Table& t, const QString& indexName) {
+    const bool byPc = t.def().field("PC") != nullptr;
+    const QVariant pc = byPc ? t.value("PC") : QVariant();
+    const qint64 mark = t.bookmark();
+    t.setIndex(indexName);
+    if (byPc && !pc.isNull()) t.locate({"PC"}, {pc});
+    else if (mark) t.gotoBookmark(mark);
+}
+
+void CompanyDb::RefreshDB(int code) {
+    static const char* const kNames[] = {"Dok", "Adr", "AdS", "Uct", "UsT", "UsP", "UsS", "Spc"};
+    if (code < 1 || code > 8) {
+        dialogs_.SpravaInfo(QStringLiteral("Refresh error !"));
+        return;
+    }
+    table(QString::fromUtf8(kNames[code - 1])).refresh();
+}
+
+void CompanyDb::SpravaZamknutyEdit() {
+    dialogs_.SpravaChyba(QStringLiteral("Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"));
+}
+
+void CompanyDb::SpravaZamknutyDelete() {
+    dialogs_.SpravaChyba(QStringLiteral("Nemôžem vymazať tento záznam, pretože ho práve edituje iný užívateľ !"));
+}
+
+// ----- calculated fields ---------------------------------------------------------------------
+
+void CompanyDb::computeCalc(Table& t) {
+    const QString& n = t.name();
+    auto s = [&](const char* f) { return t.value(QString::fromUtf8(f)).toString(); };
+    if (n == QLatin1String("Usr")) {
+        const bool none = calc_.isNoPassword ? calc_.isNoPassword(s("Heslo")) : users::IsNoPassword(s("Heslo"));
+        t.setCalc("xHes", none ? QStringLiteral("?") : QString());
+    } else if (n == QLatin1String("Lgn")) {
+        QString kto;
+        if (hasTable("Usr") && table("Usr").isOpen() && !t.isNull("Kto"))
+            kto = table("Usr").lookup("PC", t.value("Kto")).value("Meno").toString();
+        t.setCalc("xKto", kto);
+        t.setCalc("xPozn", s("Pozn"));
+        const QDateTime kedy = t.value("Kedy").toDateTime();
+        t.setCalc("xDatum", kedy.isValid() ? calc_.locale.toString(kedy.date(), QLocale::ShortFormat) : QString());
+        t.setCalc("xCas", kedy.isValid() ? calc_.locale.toString(kedy.time(), QLocale::ShortFormat) : QString());
+    } else if (n == QLatin1String("Fir")) {
+        t.setCalc("xNazov", SpojNazov(s("Nazov1"), s("Nazov2")));
+    } else if (n == QLatin1String("Uct")) {
+        t.setCalc("xBU", s("Ucet") + QStringLiteral(" (") + s("Banka") + QLatin1Char(')'));
+    } else if (n == QLatin1String("Adr")) {
+        const QVariantMap r = RowOf(t);
+        t.setCalc("xNazov", SpojNazov(s("Nazov1"), s("Nazov2")));
+        t.setCalc("xAdresa", Adresa(s("Ulica"), s("PSC"), s("Mesto"), s("Stat")));
+        t.setCalc("xKAdresa", KAdresa(r));
+        t.setCalc("xID", IdText(s("ICO"), s("DIC"), s("ICDPH")));
+        t.setCalc("xDPHDIC", s("ICDPH").isEmpty() ? s("DIC") : s("ICDPH"));
+        const bool k = !s("KNazov1").isEmpty();
+        t.setCalc("xKNazov1", k ? s("KNazov1") : s("Nazov1"));
+        t.setCalc("xKNazov2", k ? s("KNazov2") : s("Nazov2"));
+        t.setCalc("xKUlica", k ? s("KUlica") : s("Ulica"));
+        t.setCalc("xKPSC", k ? s("KPSC") : s("PSC"));
+        t.setCalc("xKMesto", k ? s("KMesto") : s("Mesto"));
+        t.setCalc("xKStat", k ? s("KStat") : s("Stat"));
+    } else if (n == QLatin1String("Dok")) {
+        const int mena = static_cast<int>(t.asInt("Mena"));
+        const QString xMena = calc_.currencyText && !t.isNull("Mena") ? calc_.currencyText(mena) : QString();
+        t.setCalc("xMena", xMena);
+        t.setCalc("xMenaWorld", t.isNull("Mena") ? xMena : mena == 0 ? QStringLiteral("SKK") : mena == 1 ? QStringLiteral("CZK") : xMena);
+        // Customer, account and specification by their PC; a row that is gone leaves them empty.
+        auto find = [&](const char* tbl, const char* key) {
+            const QString name = QString::fromUtf8(tbl);
+            if (!hasTable(name) || !table(name).isOpen() || t.isNull(QString::fromUtf8(key))) return QVariantMap();
+            return table(name).lookup("PC", t.value(QString::fromUtf8(key)));
+        };
+        const QVariantMap adr = find("Adr", "Odb");
+        const QString xOdb = adr.isEmpty() ? QString() : SpojNazov(Str(adr, "Nazov1"), Str(adr, "Nazov2"));
+        t.setCalc("xOdb", xOdb);
+        t.setCalc("xNaz1", Str(adr, "Nazov1"));
+        t.setCalc("xNaz2", Str(adr, "Nazov2"));
+        t.setCalc("xUlica", Str(adr, "Ulica"));
+        t.setCalc("xPSC", Str(adr, "PSC"));
+        t.setCalc("xMesto", Str(adr, "Mesto"));
+        t.setCalc("xStat", Str(adr, "Stat"));
+        t.setCalc("xKNaz1", Str(adr, "KNazov1"));
+        t.setCalc("xKNaz2", Str(adr, "KNazov2"));
+        t.setCalc("xKUlica", Str(adr, "KUlica"));
+        t.setCalc("xKPSC", Str(adr, "KPSC"));
+        t.setCalc("xKMesto", Str(adr, "KMesto"));
+        t.setCalc("xKStat", Str(adr, "KStat"));
+        t.setCalc("xICO", Str(adr, "ICO"));
+        t.setCalc("xDIC", Str(adr, "DIC"));
+        t.setCalc("xICDPH", Str(adr, "ICDPH"));
+        t.setCalc("xID", adr.isEmpty() ? QString() : IdText(Str(adr, "ICO"), Str(adr, "DIC"), Str(adr, "ICDPH")));
+        const QVariantMap uct = find("Uct", "Ucet");
+        t.setCalc("xBanka", Str(uct, "Banka"));
+        t.setCalc("xBUcet", Str(uct, "Ucet"));
+        t.setCalc("xBUcetEdDok", uct.isEmpty() ? QString() : Str(uct, "Ucet") + QStringLiteral(" (") + Str(uct, "Banka") + QLatin1Char(')'));
+        t.setCalc("xBInfo", Str(uct, "Info"));
+        t.setCalc("xBId", (Str(uct, "IBAN").isEmpty() ? QString() : QStringLiteral("IBAN :  ") + Str(uct, "IBAN") + QLatin1Char('\n')) +
+                              Str(uct, "Ost"));
+        t.setCalc("xVS", VariabilnySymbol(s("Cislo")));
+        const int sp = static_cast<int>(t.asInt("SpUhr"));
+        // An imported or damaged value outside the list shows nothing rather than failing.
+        t.setCalc("xSpUhr", !t.isNull("SpUhr") && sp >= 0 && sp < calc_.paymentMethods.size() ? calc_.paymentMethods[sp] : QString());
+        t.setCalc("xSpec", Str(find("Spc", "Spc"), "Popis"));
+        QString ux;
+        if (!t.asBool("Uhr")) {
+            const QDate dspl = t.asDate("DSpl");
+            ux = dspl.isValid() && calc_.today && calc_.today() > dspl ? QStringLiteral("!") : QStringLiteral("?");
+        }
+        t.setCalc("xUx", ux);
+        t.setCalc("xOdbPPD", xOdb + QStringLiteral(", ") + Str(adr, "Mesto"));
+        t.setCalc("xPopis", (s("Popis").isEmpty() ? QString() : s("Popis") + QStringLiteral(" - ")) + xOdb);
+        t.setCalc("xTypPop", calc_.typeName && !t.isNull("Typ") ? calc_.typeName(static_cast<int>(t.asInt("Typ"))) : QString());
+    } else if (n == QLatin1String("DoP")) {
+        // The VAT per cent of the item's class comes from its document.
+        QVariant d1, d2;
+        Table* dok = t.master();
+        if (dok && dok->isOpen() && dok->value("PC_") == t.value("PCDok")) {
+            d1 = dok->value("D1");
+            d2 = dok->value("D2");
+        } else if (hasTable("Dok") && table("Dok").isOpen()) {
+            const QVariantMap r = table("Dok").lookup("PC_", t.value("PCDok"));
+            d1 = r.value("D1");
+            d2 = r.value("D2");
+        }
+        const qint64 cls = t.asInt("DPH");
+        const qint64 xdph = cls == 1 ? d1.toLongLong() : cls == 2 ? d2.toLongLong() : 0;
+        t.setCalc("xDPH", xdph);
+        t.setCalc("xDPHPerc", QString::number(xdph) + QLatin1Char('%'));
+        const qint64 z = t.asInt("Zlava");
+        t.setCalc("xZlPerc", z != 0 ? QString::number(z) + QLatin1Char('%') : QString());
+        if (t.asInt("PCUsP") < 1) {
+            t.setCalc("xPopis", s("PopisFree"));
+            t.setCalc("xMJ", s("MJFree"));
+        } else {
+            QVariantMap usp;
+            if (hasTable("UsP") && table("UsP").isOpen()) usp = table("UsP").lookup("PC", t.value("PCUsP"));
+            t.setCalc("xPopis", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "Popis"));
+            t.setCalc("xMJ", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "MJ"));
+        }
+    } else if (n == QLatin1String("Pol")) {
+        const qint64 z = t.asInt("Zlava");
+        t.setCalc("xZlava", z != 0 ? QString::number(z) + QStringLiteral(" %") : QString());
+    }
+}
+
+}  // namespace morvane::database

@@ -1,0 +1,1448 @@
+#include "app/core/dataset/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <unordered_map>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "app/core/dataset/collation.h"
+#include "app/core/dataset/sql.h"
+
+namespace morvane::dataset {
+
+using sql::Quote;
+using sql::Stmt;
+
+namespace {
+
+// Marks our table files; a file without it is not one of ours.
+constexpr int kApplicationId = 0x4D4F5256;  // "MORV"
+// Rows read together in one read transaction.
+constexpr int kBlockRows = 64;
+// Rows of a range read together with its keys; further rows are read in blocks.
+constexpr size_t kPrefetchRows = 50000;
+// Byte 0 of the lock file: shared by every normal open, exclusive for an exclusive open.
+// Bytes from kRowLockBase + row id: held while that row is edited or deleted.
+constexpr off_t kRowLockBase = 16;
+
+QString FieldSqlType(FieldType t) {
+    switch (t) {
+    case FieldType::AutoInc: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Largeint:
+    case FieldType::Boolean:
+    case FieldType::Currency: return QStringLiteral("INTEGER");
+    case FieldType::Blob: return QStringLiteral("BLOB");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+QString ColumnSql(const FieldDef& f) { return Quote(f.name) + QLatin1Char(' ') + FieldSqlType(f.type); }
+
+bool IndexIsRowOrder(const TableDef& def, const IndexDef& idx) {
+    return idx.fields.size() == 1 && def.field(idx.fields[0]) &&
+           def.field(idx.fields[0])->type == FieldType::AutoInc;
+}
+
+QString IndexSqlName(const TableDef& def, const IndexDef& idx) { return Quote(def.name + QLatin1Char('.') + idx.name); }
+
+QString CreateIndexSql(const TableDef& def, const IndexDef& idx) {
+    QStringList cols;
+    for (const auto& f : idx.fields) {
+        const FieldDef* fd = def.field(f);
+        QString c = Quote(fd ? fd->name : f);
+        if (idx.caseInsensitive && fd && IsTextType(fd->type)) c += QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
+        cols << c;
+    }
+    return QStringLiteral("CREATE INDEX %1 ON %2(%3)").arg(IndexSqlName(def, idx), Quote(def.name), cols.join(QLatin1Char(',')));
+}
+
+void CreateSchema(sqlite3* db, const TableDef& def) {
+    QStringList cols;
+    for (const auto& f : def.fields) cols << ColumnSql(f);
+    sql::Exec(db, QStringLiteral("CREATE TABLE %1(%2)").arg(Quote(def.name), cols.join(QLatin1Char(','))));
+    for (const auto& idx : def.indexes)
+        if (!IndexIsRowOrder(def, idx)) sql::Exec(db, CreateIndexSql(def, idx));
+}
+
+void WriteMetaRows(sqlite3* db, const TableDef& def, const TableMeta& m) {
+    sql::Exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS _meta(key TEXT PRIMARY KEY, value)"));
+    Stmt st(db, QStringLiteral("INSERT OR REPLACE INTO _meta(key, value) VALUES(?, ?)"));
+    const QList<QPair<QString, QVariant>> rows = {
+        {QStringLiteral("table"), def.name},
+        {QStringLiteral("description"), m.description},
+        {QStringLiteral("locale"), m.locale},
+        {QStringLiteral("user_major"), m.userMajor},
+        {QStringLiteral("index_page_size"), m.indexPageSize},
+        {QStringLiteral("blob_block_size"), m.blobBlockSize},
+        {QStringLiteral("collation"), CollationIdentity()},
+    };
+    for (const auto& [k, v] : rows) {
+        st.reset();
+        st.bind(1, k);
+        st.bind(2, v);
+        st.step();
+    }
+}
+
+struct MetaRead {
+    TableMeta meta;
+    QString table;
+    QString collation;
+};
+
+MetaRead ReadMetaRows(sqlite3* db) {
+    MetaRead r;
+    Stmt st(db, QStringLiteral("SELECT key, value FROM _meta"));
+    while (st.step()) {
+        const QString k = st.text(0);
+        if (k == QLatin1String("table")) r.table = st.text(1);
+        else if (k == QLatin1String("description")) r.meta.description = st.text(1);
+        else if (k == QLatin1String("locale")) r.meta.locale = static_cast<int>(st.int64(1));
+        else if (k == QLatin1String("user_major")) r.meta.userMajor = static_cast<int>(st.int64(1));
+        else if (k == QLatin1String("index_page_size")) r.meta.indexPageSize = static_cast<int>(st.int64(1));
+        else if (k == QLatin1String("blob_block_size")) r.meta.blobBlockSize = static_cast<int>(st.int64(1));
+        else if (k == QLatin1String("collation")) r.collation = st.text(1);
+    }
+    return r;
+}
+
+sqlite3* OpenFile(const QString& path, int flags) {
+    sqlite3* db = nullptr;
+    // A connection belongs to one Table (or the memory database) and is used by one thread at a
+    // time, so SQLite's own per-call mutex is not needed.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QStringLiteral("open %1: %2").arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        throw DbError((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? DbError::Kind::Damaged : DbError::Kind::Io, text);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_extended_result_codes(db, 1);
+    try {
+        RegisterCollation(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    return db;
+}
+
+// Durability: a save has reached the disk when post() returns; the journal is a plain file that
+// exists only during a write, so a table file at rest is complete by itself (backup, swap).
+void SetFilePragmas(sqlite3* db) {
+    sql::Exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    // Up to 16 MB of pages per table stay cached between reads: re-filtering a big table (the
+    // main window's document list) then reads from memory. Small tables never fill it.
+    sql::Exec(db, QStringLiteral("PRAGMA cache_size=-16000"));
+    Stmt jm(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    jm.step();
+}
+
+// The stored columns present in a file.
+QStringList FileColumns(sqlite3* db, const QString& table) {
+    QStringList cols;
+    Stmt st(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    st.bind(1, table);
+    while (st.step()) cols << st.text(0);
+    return cols;
+}
+
+bool ContainsCi(const QStringList& list, const QString& s) {
+    return std::any_of(list.begin(), list.end(), [&](const QString& x) { return x.compare(s, Qt::CaseInsensitive) == 0; });
+}
+
+qint64 IntRangeLimit(FieldType t, bool high) {
+    switch (t) {
+    case FieldType::Smallint: return high ? SHRT_MAX : SHRT_MIN;
+    case FieldType::Integer:
+    case FieldType::AutoInc: return high ? INT_MAX : INT_MIN;
+    default: return high ? LLONG_MAX : LLONG_MIN;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+DbError::DbError(Kind kind, const QString& text) : std::runtime_error(text.toStdString()), kind_(kind) {}
+
+struct Table::Lock {
+    int fd = -1;
+    ~Lock() {
+        if (fd >= 0) ::close(fd);  // closing the description releases every lock it holds
+    }
+    bool set(short type, off_t start) const {
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = start;
+        fl.l_len = 1;
+        return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    }
+};
+
+MemoryDatabase::MemoryDatabase() {
+    db_ = OpenFile(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
+}
+
+MemoryDatabase::~MemoryDatabase() { sqlite3_close_v2(db_); }
+
+Table::Table(TableDef def, QString folder) : def_(std::move(def)), folder_(std::move(folder)) {
+    for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
+}
+
+Table::Table(TableDef def, MemoryDatabase& memory) : def_(std::move(def)), memory_(&memory) {
+    for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
+}
+
+Table::~Table() {
+    setMaster(nullptr, {}, {});
+    for (Table* d : details_) d->master_ = nullptr;
+    details_.clear();
+    close();
+}
+
+QString Table::filePath() const {
+    if (memory_) return {};
+    return QDir(folder_).filePath(def_.name + QStringLiteral(".dat"));
+}
+
+bool Table::exists() const { return !memory_ && QFileInfo::exists(filePath()); }
+
+// ----- files ---------------------------------------------------------------------------------
+
+void Table::create(const TableMeta& meta) {
+    if (memory_) throw DbError(DbError::Kind::State, QStringLiteral("%1 is an in-memory table").arg(def_.name));
+    if (exists()) throw DbError(DbError::Kind::Io, QStringLiteral("%1 already exists").arg(filePath()));
+    // Built under a temporary name and renamed at the end, so a half-made table never looks
+    // like a present one.
+    const QString tmp = filePath() + QStringLiteral(".new");
+    QFile::remove(tmp);
+    QFile::remove(tmp + QStringLiteral("-journal"));
+    sqlite3* db = OpenFile(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        sql::Exec(db, QStringLiteral("PRAGMA page_size=%1").arg(meta.indexPageSize > 0 ? meta.indexPageSize : 4096));
+        sql::Exec(db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+        sql::Exec(db, QStringLiteral("PRAGMA user_version=%1").arg(meta.userMajor));
+        SetFilePragmas(db);
+        sql::Exec(db, QStringLiteral("BEGIN"));
+        WriteMetaRows(db, def_, meta);
+        CreateSchema(db, def_);
+        sql::Exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(tmp);
+        throw;
+    }
+    sqlite3_close(db);
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(filePath()).constData()) != 0) {
+        QFile::remove(tmp);
+        throw DbError(DbError::Kind::Io, QStringLiteral("cannot create %1").arg(filePath()));
+    }
+}
+
+void Table::open(bool exclusive) {
+    if (isOpen()) close();
+    if (memory_) {
+        if (!existsInMemory()) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(def_.name));
+        db_ = memory_->connection();
+    } else {
+        if (!exists()) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(filePath()));
+        auto lock = std::make_unique<Lock>();
+        const QString lockPath = QDir(folder_).filePath(def_.name + QStringLiteral(".lck"));
+        lock->fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (lock->fd < 0) throw DbError(DbError::Kind::Io, QStringLiteral("cannot open %1").arg(lockPath));
+        if (!lock->set(exclusive ? F_WRLCK : F_RDLCK, 0))
+            throw DbError(DbError::Kind::InUse, QStringLiteral("%1 is in use").arg(def_.name));
+        db_ = OpenFile(filePath(), SQLITE_OPEN_READWRITE);
+        lock_ = std::move(lock);
+        exclusive_ = exclusive;
+    }
+    try {
+        readSchema();
+        index_ = def_.currentIndex;
+        rangeActive_ = false;
+        linkEmpty_ = false;
+        state_ = DataState::Browse;
+        if (master_) applyMasterRange();
+        else loadRows(0);
+        notifyDetails();
+    } catch (...) {
+        closeConnection();
+        throw;
+    }
+}
+
+void Table::readSchema() {
+    if (!memory_) {
+        SetFilePragmas(db_);
+        Stmt app(db_, QStringLiteral("PRAGMA application_id"));
+        if (!app.step() || app.int64(0) != kApplicationId)
+            throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 is not a table file").arg(filePath()));
+        const MetaRead m = ReadMetaRows(db_);
+        if (m.table != def_.name)
+            throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 holds table '%2'").arg(filePath(), m.table));
+        if (m.collation != CollationIdentity() &&
+            std::any_of(def_.indexes.begin(), def_.indexes.end(), [](const IndexDef& i) { return i.caseInsensitive; })) {
+            // Sorting rules changed since the indexes were built: rebuild them before use.
+            sql::Exec(db_, QStringLiteral("REINDEX ") + QLatin1String(kCollationName));
+            Stmt up(db_, QStringLiteral("INSERT OR REPLACE INTO _meta(key, value) VALUES('collation', ?)"));
+            up.bind(1, CollationIdentity());
+            up.step();
+        }
+    }
+    const QStringList cols = FileColumns(db_, def_.name);
+    if (cols.isEmpty()) throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 has no table %2").arg(filePath(), def_.name));
+    present_.assign(def_.fields.size(), false);
+    QStringList select;
+    for (int i = 0; i < def_.fields.size(); ++i) {
+        present_[i] = ContainsCi(cols, def_.fields[i].name);
+        if (present_[i]) select << Quote(def_.fields[i].name);
+        else if (def_.fields[i].type == FieldType::AutoInc)
+            throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 lacks %2").arg(def_.name, def_.fields[i].name));
+    }
+    selectList_ = select.join(QLatin1Char(','));
+    if (readStmt_) sqlite3_finalize(readStmt_);
+    readStmt_ = nullptr;
+    const QByteArray q = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)).toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, q.constData(), static_cast<int>(q.size()), &readStmt_, nullptr);
+    if (rc != SQLITE_OK) sql::Fail(db_, rc, QStringLiteral("prepare row read"));
+    if (blockStmt_) sqlite3_finalize(blockStmt_);
+    blockStmt_ = nullptr;
+    QStringList marks;
+    for (int i = 0; i < kBlockRows; ++i) marks << QStringLiteral("?");
+    const QByteArray b = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid IN (%3)")
+                             .arg(selectList_, Quote(def_.name), marks.join(QLatin1Char(',')))
+                             .toUtf8();
+    const int rb = sqlite3_prepare_v2(db_, b.constData(), static_cast<int>(b.size()), &blockStmt_, nullptr);
+    if (rb != SQLITE_OK) sql::Fail(db_, rb, QStringLiteral("prepare block read"));
+    invalidateBlock();
+}
+
+void Table::closeConnection() {
+    if (readStmt_) sqlite3_finalize(readStmt_);
+    readStmt_ = nullptr;
+    if (blockStmt_) sqlite3_finalize(blockStmt_);
+    blockStmt_ = nullptr;
+    invalidateBlock();
+    if (db_ && !memory_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    lock_.reset();
+    exclusive_ = false;
+    state_ = DataState::Inactive;
+    rowIds_.clear();
+    pos_ = -1;
+    eof_ = bof_ = true;
+    editRowId_ = 0;
+    invalidateRow();
+}
+
+void Table::close() {
+    if (state_ == DataState::Edit && lock_) rowUnlock(editRowId_);
+    closeConnection();
+    for (Table* d : details_)
+        if (d->isOpen()) d->applyMasterRange();
+}
+
+TableMeta Table::meta() const {
+    ensureOpen();
+    if (memory_) return {};
+    return ReadMetaRows(db_).meta;
+}
+
+TableMeta Table::ReadMeta(const QString& folder, const QString& name) {
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".dat"));
+    if (!QFileInfo::exists(path)) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(path));
+    // A write that a crash left half done is rolled back from its journal before reading.
+    sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE);
+    try {
+        const MetaRead m = ReadMetaRows(db);
+        sqlite3_close(db);
+        if (m.table != name) throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 holds table '%2'").arg(path, m.table));
+        return m.meta;
+    } catch (const DbError& e) {
+        sqlite3_close(db);
+        if (e.kind() == DbError::Kind::Io) throw DbError(DbError::Kind::Damaged, e.text());
+        throw;
+    }
+}
+
+void Table::alterMeta(int locale, int userMajor) {
+    ensureOpen();
+    if (!exclusive_) throw DbError(DbError::Kind::State, QStringLiteral("%1 must be open exclusively").arg(def_.name));
+    TableMeta m = ReadMetaRows(db_).meta;
+    m.locale = locale;
+    m.userMajor = userMajor;
+    sql::Exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        WriteMetaRows(db_, def_, m);
+        sql::Exec(db_, QStringLiteral("PRAGMA user_version=%1").arg(userMajor));
+        sql::Exec(db_, QStringLiteral("REINDEX"));
+        sql::Exec(db_, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+bool Table::hasStoredField(const QString& name) const {
+    ensureOpen();
+    const int i = columnIndex(name);
+    return i >= 0 && present_[i];
+}
+
+void Table::addMissingField(const QString& name) {
+    ensureOpen();
+    if (!exclusive_ && !memory_) throw DbError(DbError::Kind::State, QStringLiteral("%1 must be open exclusively").arg(def_.name));
+    const int i = columnIndex(name);
+    if (i < 0) throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, name));
+    if (present_[i]) return;
+    sql::Exec(db_, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Quote(def_.name), ColumnSql(def_.fields[i])));
+    readSchema();
+    loadRows(bookmark());
+}
+
+VerifyResult Table::Verify(const TableDef& def, const QString& folder) {
+    VerifyResult r;
+    const QString path = QDir(folder).filePath(def.name + QStringLiteral(".dat"));
+    if (!QFileInfo::exists(path)) {
+        r.detail = QStringLiteral("missing");
+        return r;
+    }
+    sqlite3* db = nullptr;
+    try {
+        db = OpenFile(path, SQLITE_OPEN_READWRITE);
+        Stmt app(db, QStringLiteral("PRAGMA application_id"));
+        if (!app.step() || app.int64(0) != kApplicationId) throw DbError(DbError::Kind::Damaged, QStringLiteral("not a table file"));
+        const MetaRead m = ReadMetaRows(db);
+        if (m.table != def.name) throw DbError(DbError::Kind::Damaged, QStringLiteral("holds table '%1'").arg(m.table));
+        if (m.meta.description.isEmpty()) throw DbError(DbError::Kind::Damaged, QStringLiteral("no description"));
+        const QStringList cols = FileColumns(db, def.name);
+        for (const auto& f : def.fields)
+            if (!ContainsCi(cols, f.name) && f.type == FieldType::AutoInc)
+                throw DbError(DbError::Kind::Damaged, QStringLiteral("lacks %1").arg(f.name));
+        if (cols.isEmpty()) throw DbError(DbError::Kind::Damaged, QStringLiteral("no rows table"));
+        for (const auto& idx : def.indexes) {
+            if (IndexIsRowOrder(def, idx)) continue;
+            Stmt s(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"));
+            s.bind(1, def.name + QLatin1Char('.') + idx.name);
+            if (!s.step() || s.int64(0) != 1) throw DbError(DbError::Kind::Damaged, QStringLiteral("lacks index %1").arg(idx.name));
+        }
+        Stmt chk(db, QStringLiteral("PRAGMA integrity_check"));
+        if (!chk.step() || chk.text(0) != QLatin1String("ok"))
+            throw DbError(DbError::Kind::Damaged, chk.text(0));
+        r.ok = true;
+    } catch (const DbError& e) {
+        r.detail = e.text();
+    }
+    sqlite3_close(db);
+    return r;
+}
+
+namespace {
+
+// Copies every row that can still be read into `target`, row by row, so one bad page loses
+// only the rows stored on it.
+void SalvageRows(sqlite3* src, sqlite3* dst, const TableDef& def, const QStringList& srcCols) {
+    QStringList cols;
+    for (const auto& f : def.fields)
+        if (ContainsCi(srcCols, f.name)) cols << Quote(f.name);
+    const QString list = cols.join(QLatin1Char(','));
+    qint64 maxRow = 0;
+    for (const QString& q : {QStringLiteral("SELECT max(rowid) FROM %1").arg(Quote(def.name)),
+                             QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?")}) {
+        try {
+            Stmt s(src, q);
+            if (q.contains(QLatin1Char('?'))) s.bind(1, def.name);
+            if (s.step()) maxRow = std::max(maxRow, s.int64(0));
+        } catch (const DbError&) {
+        }
+    }
+    if (maxRow == 0) {
+        // The tree that knows the highest row is unreadable: bound the search by the file size.
+        Stmt pc(src, QStringLiteral("PRAGMA page_count"));
+        if (pc.step()) maxRow = pc.int64(0) * 256;
+    }
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+    Stmt ins(dst, QStringLiteral("INSERT INTO %1(rowid,%2) VALUES(?,%3)").arg(Quote(def.name), list, marks.join(QLatin1Char(','))));
+    Stmt get(src, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(list, Quote(def.name)));
+    for (qint64 id = 1; id <= maxRow; ++id) {
+        try {
+            get.reset();
+            get.bind(1, id);
+            if (!get.step()) continue;
+            ins.reset();
+            ins.bind(1, id);
+            for (int c = 0; c < cols.size(); ++c) {
+                const int t = sqlite3_column_type(get.get(), c);
+                QVariant v;
+                if (t == SQLITE_INTEGER) v = static_cast<qint64>(sqlite3_column_int64(get.get(), c));
+                else if (t == SQLITE_FLOAT) v = sqlite3_column_double(get.get(), c);
+                else if (t == SQLITE_BLOB) v = QByteArray(static_cast<const char*>(sqlite3_column_blob(get.get(), c)), sqlite3_column_bytes(get.get(), c));
+                else if (t == SQLITE_TEXT) v = get.text(c);
+                ins.bind(c + 2, v);
+            }
+            ins.step();
+        } catch (const DbError&) {
+            // unreadable row: skipped
+        }
+    }
+    // Numbers already handed out are never given again.
+    if (def.autoIncField().isEmpty()) return;
+    Stmt seq(dst, QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?"));
+    seq.bind(1, maxRow);
+    seq.bind(2, def.name);
+    seq.step();
+}
+
+}  // namespace
+
+bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) {
+    const QString path = QDir(folder).filePath(def.name + QStringLiteral(".dat"));
+    auto say = [&](const QString& s) {
+        if (detail) *detail = s;
+    };
+    if (!QFileInfo::exists(path)) {
+        say(QStringLiteral("missing"));
+        return false;
+    }
+    // The file may be replaced below: nobody else may have the table open meanwhile.
+    Lock hold;
+    const QString lockPath = QDir(folder).filePath(def.name + QStringLiteral(".lck"));
+    hold.fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (hold.fd < 0 || !hold.set(F_WRLCK, 0)) {
+        say(QStringLiteral("in use"));
+        return false;
+    }
+    // First the cheap mend: damaged indexes are rebuilt from the rows.
+    MetaRead meta;
+    QStringList cols;
+    {
+        sqlite3* db = nullptr;
+        try {
+            db = OpenFile(path, SQLITE_OPEN_READWRITE);
+            meta = ReadMetaRows(db);
+            if (meta.table != def.name) throw DbError(DbError::Kind::Damaged, QStringLiteral("holds table '%1'").arg(meta.table));
+            cols = FileColumns(db, def.name);
+            try {
+                sql::Exec(db, QStringLiteral("REINDEX"));
+            } catch (const DbError&) {
+            }
+            Stmt chk(db, QStringLiteral("PRAGMA integrity_check"));
+            if (chk.step() && chk.text(0) == QLatin1String("ok") && !cols.isEmpty()) {
+                sqlite3_close(db);
+                say(QStringLiteral("indexes rebuilt"));
+                return true;
+            }
+        } catch (const DbError& e) {
+            sqlite3_close(db);
+            say(e.text());
+            // Without its own description the table cannot rejoin its set.
+            if (meta.table != def.name || meta.meta.description.isEmpty()) return false;
+            db = nullptr;
+        }
+        if (db) sqlite3_close(db);
+    }
+    if (cols.isEmpty()) {
+        say(QStringLiteral("row table unreadable"));
+        return false;
+    }
+    // Then the rows: every readable one goes into a fresh file that replaces the damaged one.
+    const QString fresh = path + QStringLiteral(".new");
+    QFile::remove(fresh);
+    QFile::remove(fresh + QStringLiteral("-journal"));
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    try {
+        src = OpenFile(path, SQLITE_OPEN_READONLY);
+        dst = OpenFile(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sql::Exec(dst, QStringLiteral("PRAGMA page_size=%1").arg(meta.meta.indexPageSize > 0 ? meta.meta.indexPageSize : 4096));
+        sql::Exec(dst, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+        sql::Exec(dst, QStringLiteral("PRAGMA user_version=%1").arg(meta.meta.userMajor));
+        SetFilePragmas(dst);
+        sql::Exec(dst, QStringLiteral("BEGIN"));
+        WriteMetaRows(dst, def, meta.meta);
+        // The fresh file gets the columns the old one had (an older table keeps lacking a field
+        // until its upgrade adds it).
+        TableDef shape = def;
+        shape.fields.erase(std::remove_if(shape.fields.begin(), shape.fields.end(),
+                                          [&](const FieldDef& f) { return !ContainsCi(cols, f.name); }),
+                           shape.fields.end());
+        CreateSchema(dst, shape);
+        if (!shape.autoIncField().isEmpty()) {
+            Stmt seq(dst, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES(?, 0)"));
+            seq.bind(1, def.name);
+            seq.step();
+        }
+        SalvageRows(src, dst, shape, cols);
+        sql::Exec(dst, QStringLiteral("COMMIT"));
+    } catch (const DbError& e) {
+        sqlite3_close(src);
+        sqlite3_close(dst);
+        QFile::remove(fresh);
+        say(e.text());
+        return false;
+    }
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    const QString kept = path + QStringLiteral(".damaged");
+    QFile::remove(kept);
+    QFile::remove(kept + QStringLiteral("-journal"));
+    // A journal left by the damaged file must never be played back into the fresh one.
+    if (QFileInfo::exists(path + QStringLiteral("-journal")))
+        QFile::rename(path + QStringLiteral("-journal"), kept + QStringLiteral("-journal"));
+    if (!QFile::rename(path, kept) || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        say(QStringLiteral("cannot replace the file"));
+        return false;
+    }
+    say(QStringLiteral("rows copied"));
+    return true;
+}
+
+// ----- memory tables -------------------------------------------------------------------------
+
+bool Table::existsInMemory() const {
+    if (!memory_) return false;
+    Stmt st(memory_->connection(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
+    st.bind(1, def_.name);
+    return st.step() && st.int64(0) > 0;
+}
+
+void Table::createInMemory() {
+    if (!memory_) throw DbError(DbError::Kind::State, QStringLiteral("%1 is a stored table").arg(def_.name));
+    if (existsInMemory()) dropInMemory();
+    CreateSchema(memory_->connection(), def_);
+}
+
+void Table::dropInMemory() {
+    if (!memory_) throw DbError(DbError::Kind::State, QStringLiteral("%1 is a stored table").arg(def_.name));
+    if (isOpen()) close();
+    if (existsInMemory()) sql::Exec(memory_->connection(), QStringLiteral("DROP TABLE %1").arg(Quote(def_.name)));
+}
+
+// ----- indexes, ranges, links ----------------------------------------------------------------
+
+QString Table::keyExpr(const QString& field, bool ci) const {
+    const FieldDef* f = def_.field(field);
+    QString e = Quote(f ? f->name : field);
+    if (ci && f && IsTextType(f->type)) e += QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
+    return e;
+}
+
+QString Table::orderClause() const {
+    const IndexDef* idx = index_.isEmpty() ? nullptr : def_.index(index_);
+    if (!idx || IndexIsRowOrder(def_, *idx)) return QStringLiteral(" ORDER BY rowid");
+    QStringList parts;
+    for (const auto& f : idx->fields) parts << keyExpr(f, idx->caseInsensitive);
+    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) + QStringLiteral(",rowid");
+}
+
+QString Table::whereClause(std::vector<QVariant>& binds) const {
+    if (!rangeActive_) return {};
+    if (linkEmpty_) return QStringLiteral(" WHERE 0");
+    const IndexDef* idx = def_.index(index_);
+    QStringList fields;
+    bool ci = false;
+    if (idx) {
+        fields = idx->fields;
+        ci = idx->caseInsensitive;
+    } else if (!def_.autoIncField().isEmpty()) {
+        fields << def_.autoIncField();
+    }
+    const QVariantList& lo = rangeLow_;
+    const QVariantList& hi = rangeHigh_;
+    auto typeOf = [&](int i) { return def_.field(fields[i])->type; };
+    QStringList terms;
+    int eq = 0;
+    while (eq < lo.size() && eq < hi.size() && eq < fields.size() &&
+           sql::ToStorage(typeOf(eq), lo[eq]) == sql::ToStorage(typeOf(eq), hi[eq])) {
+        terms << keyExpr(fields[eq], ci) + QStringLiteral("=?");
+        binds.push_back(sql::ToStorage(typeOf(eq), lo[eq]));
+        ++eq;
+    }
+    auto tuple = [&](const QVariantList& vals, const char* op) {
+        const int n = std::min<int>(vals.size(), fields.size());
+        if (n <= eq) return;
+        QStringList l, r;
+        for (int i = eq; i < n; ++i) {
+            l << keyExpr(fields[i], ci);
+            r << QStringLiteral("?");
+            binds.push_back(sql::ToStorage(typeOf(i), vals[i]));
+        }
+        terms << QStringLiteral("(%1)%2(%3)").arg(l.join(QLatin1Char(',')), QLatin1String(op), r.join(QLatin1Char(',')));
+    };
+    tuple(lo, ">=");
+    tuple(hi, "<=");
+    if (terms.isEmpty()) return {};
+    return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+void Table::setIndex(const QString& name) {
+    if (!name.isEmpty() && !def_.index(name))
+        throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no index %2").arg(def_.name, name));
+    index_ = name.isEmpty() ? QString() : def_.index(name)->name;
+    if (isOpen()) {
+        if (state_ != DataState::Browse) cancel();
+        loadRows(0);
+        notifyDetails();
+    }
+}
+
+void Table::setRange(const QVariantList& low, const QVariantList& high) {
+    const IndexDef* idx = def_.index(index_);
+    const int n = idx ? static_cast<int>(idx->fields.size()) : 1;
+    if (low.size() > n || high.size() > n)
+        throw DbError(DbError::Kind::Value, QStringLiteral("range of %1 has more values than its index").arg(def_.name));
+    for (const auto& v : low + high)
+        if (!v.isValid() || v.isNull()) throw DbError(DbError::Kind::Value, QStringLiteral("range of %1 with an empty value").arg(def_.name));
+    rangeLow_ = low;
+    rangeHigh_ = high;
+    rangeActive_ = true;
+    linkEmpty_ = false;
+    if (isOpen()) {
+        loadRows(0);
+        notifyDetails();
+    }
+}
+
+void Table::cancelRange() {
+    rangeActive_ = false;
+    linkEmpty_ = false;
+    rangeLow_.clear();
+    rangeHigh_.clear();
+    if (isOpen()) {
+        loadRows(bookmark());
+        notifyDetails();
+    }
+}
+
+void Table::setMaster(Table* master, const QStringList& masterFields, const QStringList& detailFields) {
+    if (master_) {
+        auto& d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    master_ = master;
+    masterFields_ = masterFields;
+    detailFields_ = detailFields;
+    linkValues_.clear();
+    if (!master_) {
+        if (rangeActive_ && isOpen()) cancelRange();
+        rangeActive_ = false;
+        return;
+    }
+    if (masterFields.size() != detailFields.size() || masterFields.isEmpty())
+        throw DbError(DbError::Kind::Value, QStringLiteral("link of %1 needs matching fields").arg(def_.name));
+    master_->details_.push_back(this);
+    if (isOpen()) applyMasterRange();
+}
+
+void Table::applyMasterRange() {
+    if (!master_) return;
+    QVariantList vals;
+    bool empty = !master_->isOpen() || (master_->isEmpty() && master_->state() == DataState::Browse);
+    if (!empty)
+        for (const auto& f : masterFields_) {
+            const QVariant v = master_->value(f);
+            if (v.isNull()) empty = true;
+            vals << v;
+        }
+    if (isOpen() && rangeActive_ && linkValues_ == vals && linkEmpty_ == empty && !vals.isEmpty()) return;
+    linkValues_ = vals;
+    rangeActive_ = true;
+    linkEmpty_ = empty;
+    rangeLow_ = rangeHigh_ = empty ? QVariantList() : vals;
+    if (isOpen()) {
+        if (state_ != DataState::Browse) cancel();
+        loadRows(0);
+        notifyDetails();
+    }
+}
+
+void Table::notifyDetails() {
+    for (Table* d : details_)
+        if (d->isOpen()) d->applyMasterRange();
+}
+
+// ----- cursor --------------------------------------------------------------------------------
+
+void Table::loadRows(qint64 keepRowId) {
+    std::vector<QVariant> binds;
+    const QString where = whereClause(binds);
+    // A range (or a detail's link) is a view meant to be read: its rows come with their keys in
+    // one pass. The whole table gets only its keys; rows are then read in blocks as visited.
+    const bool withRows = rangeActive_ && !linkEmpty_;
+    const QString q = QStringLiteral("SELECT rowid%1 FROM %2").arg(withRows ? QLatin1Char(',') + selectList_ : QString(), Quote(def_.name)) +
+                      where + orderClause();
+    Stmt st(db_, q);
+    for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+    std::vector<qint64> ids;
+    std::vector<RawRow> rows;
+    while (st.step()) {
+        ids.push_back(st.int64(0));
+        if (withRows && rows.size() < kPrefetchRows) {
+            rows.emplace_back();
+            fillRaw(rows.back(), st.get(), 1);
+        }
+    }
+    rowIds_.swap(ids);
+    invalidateBlock();
+    if (!rows.empty()) {
+        block_.swap(rows);
+        blockFound_.assign(block_.size(), true);
+        blockStart_ = 0;
+    }
+    setPositionAfterLoad(keepRowId);
+}
+
+void Table::setPositionAfterLoad(qint64 rowId) {
+    invalidateRow();
+    if (rowIds_.empty()) {
+        pos_ = -1;
+        eof_ = bof_ = true;
+        return;
+    }
+    int p = 0;
+    if (rowId > 0) {
+        const auto it = std::find(rowIds_.begin(), rowIds_.end(), rowId);
+        if (it != rowIds_.end()) p = static_cast<int>(it - rowIds_.begin());
+        else p = std::clamp(pos_, 0, static_cast<int>(rowIds_.size()) - 1);
+    }
+    pos_ = p;
+    eof_ = bof_ = false;
+}
+
+void Table::ensureOpen() const {
+    if (state_ == DataState::Inactive) throw DbError(DbError::Kind::State, QStringLiteral("%1 is not open").arg(def_.name));
+}
+
+void Table::ensureBrowseRow() const {
+    ensureOpen();
+    if (state_ != DataState::Browse) throw DbError(DbError::Kind::State, QStringLiteral("%1 is being edited").arg(def_.name));
+}
+
+void Table::first() {
+    ensureBrowseRow();
+    pos_ = rowIds_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rowIds_.empty();
+    invalidateRow();
+    notifyDetails();
+}
+
+void Table::last() {
+    ensureBrowseRow();
+    pos_ = static_cast<int>(rowIds_.size()) - 1;
+    eof_ = true;
+    bof_ = rowIds_.empty();
+    invalidateRow();
+    notifyDetails();
+}
+
+void Table::next() {
+    ensureBrowseRow();
+    if (pos_ + 1 < static_cast<int>(rowIds_.size())) {
+        ++pos_;
+        bof_ = eof_ = false;
+        invalidateRow();
+        notifyDetails();
+    } else {
+        eof_ = true;
+    }
+}
+
+void Table::prior() {
+    ensureBrowseRow();
+    if (pos_ > 0) {
+        --pos_;
+        bof_ = eof_ = false;
+        invalidateRow();
+        notifyDetails();
+    } else {
+        bof_ = true;
+    }
+}
+
+void Table::moveTo(int position) {
+    ensureBrowseRow();
+    if (rowIds_.empty()) return;
+    pos_ = std::clamp(position, 0, static_cast<int>(rowIds_.size()) - 1);
+    bof_ = eof_ = false;
+    invalidateRow();
+    notifyDetails();
+}
+
+qint64 Table::bookmark() const {
+    if (pos_ < 0 || pos_ >= static_cast<int>(rowIds_.size())) return 0;
+    return rowIds_[pos_];
+}
+
+bool Table::gotoBookmark(qint64 rowId) {
+    ensureBrowseRow();
+    const auto it = std::find(rowIds_.begin(), rowIds_.end(), rowId);
+    if (it == rowIds_.end()) return false;
+    moveTo(static_cast<int>(it - rowIds_.begin()));
+    return true;
+}
+
+void Table::refresh() {
+    ensureOpen();
+    if (state_ != DataState::Browse) return;
+    loadRows(bookmark());
+    notifyDetails();
+}
+
+bool Table::locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive, bool partial) {
+    ensureBrowseRow();
+    if (fields.size() != values.size() || fields.isEmpty())
+        throw DbError(DbError::Kind::Value, QStringLiteral("locate on %1 needs a value per field").arg(def_.name));
+    std::vector<QVariant> binds;
+    QString where = whereClause(binds);
+    if (linkEmpty_ && rangeActive_) return false;
+    QStringList terms;
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef* f = def_.field(fields[i]);
+        if (!f) throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, fields[i]));
+        const QVariant v = sql::ToStorage(f->type, values[i]);
+        const bool text = IsTextType(f->type);
+        if (v.isNull()) {
+            terms << Quote(f->name) + QStringLiteral(" IS NULL");
+        } else if (text && partial) {
+            // Prefix match: the field's first characters, compared as the whole value is.
+            terms << QStringLiteral("substr(%1,1,?)%2=?").arg(Quote(f->name),
+                                                             caseInsensitive ? QStringLiteral(" COLLATE ") + QLatin1String(kCollationName) : QString());
+            binds.push_back(static_cast<qint64>(v.toString().size()));
+            binds.push_back(v);
+        } else {
+            terms << keyExpr(f->name, caseInsensitive && text) + QStringLiteral("=?");
+            binds.push_back(v);
+        }
+    }
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + terms.join(QStringLiteral(" AND "));
+    Stmt st(db_, QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() + QStringLiteral(" LIMIT 1"));
+    for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+    if (!st.step()) return false;
+    const qint64 id = st.int64(0);
+    if (gotoBookmark(id)) return true;
+    // Written by someone else since our rows were read.
+    loadRows(id);
+    notifyDetails();
+    return bookmark() == id;
+}
+
+void Table::findNearest(const QVariantList& values) {
+    ensureBrowseRow();
+    if (rowIds_.empty()) return;
+    const IndexDef* idx = def_.index(index_);
+    QStringList fields;
+    bool ci = false;
+    if (idx) {
+        fields = idx->fields;
+        ci = idx->caseInsensitive;
+    } else {
+        fields << def_.autoIncField();
+    }
+    const int n = std::min<int>(values.size(), fields.size());
+    if (n == 0 || fields[0].isEmpty()) {
+        first();
+        return;
+    }
+    std::vector<QVariant> binds;
+    QString where = whereClause(binds);
+    QStringList l, r;
+    for (int i = 0; i < n; ++i) {
+        l << keyExpr(fields[i], ci);
+        r << QStringLiteral("?");
+        binds.push_back(sql::ToStorage(def_.field(fields[i])->type, values[i]));
+    }
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+             QStringLiteral("(%1)>=(%2)").arg(l.join(QLatin1Char(',')), r.join(QLatin1Char(',')));
+    Stmt st(db_, QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() + QStringLiteral(" LIMIT 1"));
+    for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+    if (!st.step() || !gotoBookmark(st.int64(0))) last();
+}
+
+// ----- values --------------------------------------------------------------------------------
+
+int Table::columnIndex(const QString& field) const {
+    if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) return *it;
+    for (int i = 0; i < def_.fields.size(); ++i)
+        if (def_.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void Table::invalidateRow() const {
+    rowLoaded_ = false;
+    calcDone_ = false;
+}
+
+void Table::invalidateBlock() const {
+    blockStart_ = -1;
+    block_.clear();
+    blockFound_.clear();
+    raw_ = nullptr;
+    rowLoaded_ = false;
+}
+
+void Table::readBlock(int from) const {
+    invalidateBlock();
+    const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
+    if (n <= 0 || !blockStmt_) return;
+    sqlite3_reset(blockStmt_);
+    for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(blockStmt_, i + 1, i < n ? rowIds_[from + i] : 0);
+    std::unordered_map<qint64, int> slot;
+    for (int i = 0; i < n; ++i) slot.emplace(rowIds_[from + i], i);
+    std::vector<RawRow> rows(n);
+    std::vector<bool> found(n, false);
+    int rc;
+    while ((rc = sqlite3_step(blockStmt_)) == SQLITE_ROW) {
+        const auto it = slot.find(sqlite3_column_int64(blockStmt_, 0));
+        if (it == slot.end()) continue;
+        fillRaw(rows[it->second], blockStmt_, 1);
+        found[it->second] = true;
+    }
+    sqlite3_reset(blockStmt_);
+    if (rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
+    block_.swap(rows);
+    blockFound_.swap(found);
+    blockStart_ = from;
+}
+
+void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
+    const int fields = static_cast<int>(def_.fields.size());
+    r.cells.assign(fields, RawCell{});
+    // Kinds and lengths first, so the row's bytes are allocated once.
+    int total = 0;
+    for (int f = 0, c = col; f < fields; ++f) {
+        if (!present_[f]) continue;
+        RawCell& cell = r.cells[f];
+        cell.kind = sqlite3_column_type(st, c);
+        if (cell.kind == SQLITE_TEXT) {
+            sqlite3_column_text(st, c);  // texts are measured in UTF-8
+            cell.len = sqlite3_column_bytes(st, c);
+        } else if (cell.kind == SQLITE_BLOB) {
+            cell.len = sqlite3_column_bytes(st, c);
+        }
+        total += cell.len;
+        ++c;
+    }
+    r.bytes.clear();
+    r.bytes.reserve(total);
+    for (int f = 0; f < fields; ++f) {
+        if (!present_[f]) continue;
+        RawCell& cell = r.cells[f];
+        if (cell.kind == SQLITE_INTEGER) {
+            cell.i = sqlite3_column_int64(st, col);
+        } else if (cell.kind == SQLITE_FLOAT) {
+            cell.d = sqlite3_column_double(st, col);
+        } else if (cell.kind == SQLITE_TEXT || cell.kind == SQLITE_BLOB) {
+            const char* p = cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, col))
+                                                     : static_cast<const char*>(sqlite3_column_blob(st, col));
+            cell.off = static_cast<int>(r.bytes.size());
+            r.bytes.append(p, cell.len);
+        }
+        ++col;
+    }
+}
+
+QVariant Table::fromRaw(int field) const {
+    const RawCell& c = raw_->cells[field];
+    const FieldType type = def_.fields[field].type;
+    auto text = [&] { return QString::fromUtf8(raw_->bytes.constData() + c.off, c.len); };
+    switch (c.kind) {
+    case SQLITE_INTEGER:
+        switch (type) {
+        case FieldType::Boolean: return c.i != 0;
+        case FieldType::String:
+        case FieldType::Memo: return QString::number(c.i);
+        default: return c.i;
+        }
+    case SQLITE_FLOAT: return c.d;
+    case SQLITE_TEXT:
+        switch (type) {
+        case FieldType::Date: return QDate::fromString(text(), Qt::ISODate);
+        case FieldType::DateTime: return QDateTime::fromString(text(), Qt::ISODateWithMs);
+        case FieldType::Blob: return QByteArray(raw_->bytes.constData() + c.off, c.len);
+        default: return text();
+        }
+    case SQLITE_BLOB: return QByteArray(raw_->bytes.constData() + c.off, c.len);
+    default: return {};
+    }
+}
+
+void Table::readCurrent() const {
+    if (rowLoaded_) return;
+    const size_t n = static_cast<size_t>(def_.fields.size());
+    if (static_cast<size_t>(row_.size()) != n) row_ = QVariantList(def_.fields.size());
+    raw_ = nullptr;
+    rowFound_ = false;
+    rowLoaded_ = true;
+    if (pos_ >= 0 && pos_ < static_cast<int>(rowIds_.size())) {
+        if (blockStart_ < 0 || pos_ < blockStart_ || pos_ >= blockStart_ + static_cast<int>(block_.size())) {
+            // Moving backwards reads the block that ends here, so prior() is served too.
+            const bool backwards = blockStart_ >= 0 && pos_ < blockStart_;
+            try {
+                readBlock(backwards ? std::max(0, pos_ - kBlockRows + 1) : pos_);
+            } catch (...) {
+                rowLoaded_ = false;
+                throw;
+            }
+        }
+        const int i = pos_ - blockStart_;
+        rowFound_ = blockFound_[i];
+        if (rowFound_) raw_ = &block_[i];
+    }
+    // Values are made from the raw row when first asked for; a row that is gone reads empty.
+    if (raw_) {
+        converted_.assign(n, false);
+    } else {
+        for (auto& v : row_) v = QVariant();
+        converted_.assign(n, true);
+    }
+}
+
+void Table::readCurrentFresh() const {
+    row_ = QVariantList(def_.fields.size());
+    converted_.assign(def_.fields.size(), true);
+    raw_ = nullptr;
+    rowLoaded_ = true;
+    rowFound_ = false;
+    const qint64 id = bookmark();
+    if (id == 0 || !readStmt_) return;
+    sqlite3_reset(readStmt_);
+    sqlite3_bind_int64(readStmt_, 1, id);
+    const int rc = sqlite3_step(readStmt_);
+    if (rc == SQLITE_ROW) {
+        rowFound_ = true;
+        int col = 0;
+        for (int i = 0; i < def_.fields.size(); ++i)
+            if (present_[i]) row_[i] = sql::FromStorage(def_.fields[i].type, readStmt_, col++);
+    } else if (rc != SQLITE_DONE) {
+        rowLoaded_ = false;
+        sqlite3_reset(readStmt_);
+        sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
+    }
+    sqlite3_reset(readStmt_);
+}
+
+QVariant Table::value(const QString& field) const {
+    const int i = columnIndex(field);
+    if (i >= 0) {
+        if (state_ == DataState::Edit || state_ == DataState::Insert) return buffer_[i];
+        if (state_ == DataState::Inactive) return {};
+        readCurrent();
+        if (!converted_[i]) {
+            row_[i] = fromRaw(i);
+            converted_[i] = true;
+        }
+        return row_[i];
+    }
+    for (int c = 0; c < def_.calcFields.size(); ++c) {
+        if (def_.calcFields[c].name.compare(field, Qt::CaseInsensitive) != 0) continue;
+        if (!calcDone_ && !inCalc_) {
+            calc_ = QVariantList(def_.calcFields.size());
+            if (calcHandler_ && state_ != DataState::Inactive && (bookmark() != 0 || state_ != DataState::Browse)) {
+                inCalc_ = true;
+                try {
+                    calcHandler_(const_cast<Table&>(*this));
+                } catch (...) {
+                    inCalc_ = false;
+                    throw;
+                }
+                inCalc_ = false;
+            }
+            calcDone_ = true;
+        }
+        return calc_.value(c);
+    }
+    throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
+}
+
+QString Table::asString(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+qint64 Table::asInt(const QString& field) const { return value(field).toLongLong(); }
+bool Table::asBool(const QString& field) const { return value(field).toBool(); }
+QDate Table::asDate(const QString& field) const { return value(field).toDate(); }
+QVariantMap Table::lookup(const QString& field, const QVariant& key) const {
+    ensureOpen();
+    const int i = columnIndex(field);
+    if (i < 0) throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
+    QVariantMap out;
+    if (!present_[i] || key.isNull()) return out;
+    Stmt st(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY rowid LIMIT 1")
+                     .arg(selectList_, Quote(def_.name), Quote(def_.fields[i].name)));
+    st.bind(1, sql::ToStorage(def_.fields[i].type, key));
+    if (!st.step()) return out;
+    int col = 0;
+    for (int f = 0; f < def_.fields.size(); ++f)
+        if (present_[f]) out.insert(def_.fields[f].name, sql::FromStorage(def_.fields[f].type, st.get(), col++));
+    return out;
+}
+
+bool Table::isNull(const QString& field) const { return value(field).isNull(); }
+
+void Table::setValue(const QString& field, const QVariant& v) {
+    if (state_ != DataState::Edit && state_ != DataState::Insert)
+        throw DbError(DbError::Kind::State, QStringLiteral("%1 is not in edit or insert").arg(def_.name));
+    const int i = columnIndex(field);
+    if (i < 0) throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
+    const FieldDef& f = def_.fields[i];
+    QVariant stored;
+    if (v.isValid() && !v.isNull()) {
+        switch (f.type) {
+        case FieldType::String: {
+            QString s = v.toString();
+            if (f.size > 0 && s.size() > f.size) s.truncate(f.size);
+            stored = s;
+            break;
+        }
+        case FieldType::Memo: stored = v.toString(); break;
+        case FieldType::AutoInc:
+        case FieldType::Smallint:
+        case FieldType::Integer:
+        case FieldType::Largeint:
+        case FieldType::Currency: {
+            bool ok = false;
+            const qint64 n = v.toLongLong(&ok);
+            if (!ok || n < IntRangeLimit(f.type, false) || n > IntRangeLimit(f.type, true))
+                throw DbError(DbError::Kind::Value, QStringLiteral("%1.%2: value out of range").arg(def_.name, f.name));
+            stored = n;
+            break;
+        }
+        case FieldType::Boolean: stored = v.toBool(); break;
+        case FieldType::Date:
+            if (!v.toDate().isValid()) throw DbError(DbError::Kind::Value, QStringLiteral("%1.%2: not a date").arg(def_.name, f.name));
+            stored = v.toDate();
+            break;
+        case FieldType::DateTime:
+            if (!v.toDateTime().isValid()) throw DbError(DbError::Kind::Value, QStringLiteral("%1.%2: not a time").arg(def_.name, f.name));
+            stored = v.toDateTime();
+            break;
+        case FieldType::Blob: stored = v.toByteArray(); break;
+        }
+    }
+    if (!present_[i] && stored.isValid())
+        throw DbError(DbError::Kind::Value, QStringLiteral("%1.%2 is not in the file yet").arg(def_.name, f.name));
+    buffer_[i] = stored;
+    calcDone_ = false;
+    for (Table* d : details_)
+        if (d->masterFields_.contains(f.name, Qt::CaseInsensitive) && d->isOpen()) d->applyMasterRange();
+}
+
+void Table::setCalc(const QString& field, const QVariant& v) {
+    for (int c = 0; c < def_.calcFields.size(); ++c)
+        if (def_.calcFields[c].name.compare(field, Qt::CaseInsensitive) == 0) {
+            const FieldDef& f = def_.calcFields[c];
+            QVariant s = v;
+            if (f.type == FieldType::String && f.size > 0 && s.toString().size() > f.size) s = s.toString().left(f.size);
+            if (calc_.size() != def_.calcFields.size()) calc_ = QVariantList(def_.calcFields.size());
+            calc_[c] = s;
+            return;
+        }
+    throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no calculated field %2").arg(def_.name, field));
+}
+
+void Table::setCalcHandler(std::function<void(Table&)> handler) {
+    calcHandler_ = std::move(handler);
+    calcDone_ = false;
+}
+
+void Table::setNewRecordHandler(std::function<void(Table&)> handler) { newRecordHandler_ = std::move(handler); }
+
+// ----- changes -------------------------------------------------------------------------------
+
+bool Table::rowLock(qint64 rowId) {
+    if (!lock_) return true;
+    return lock_->set(F_WRLCK, kRowLockBase + rowId);
+}
+
+void Table::rowUnlock(qint64 rowId) {
+    if (lock_ && rowId > 0) lock_->set(F_UNLCK, kRowLockBase + rowId);
+}
+
+void Table::edit() {
+    ensureOpen();
+    if (state_ == DataState::Edit || state_ == DataState::Insert) return;
+    const qint64 id = bookmark();
+    if (id == 0) throw DbError(DbError::Kind::State, QStringLiteral("%1 has no current row").arg(def_.name));
+    if (!rowLock(id)) throw DbError(DbError::Kind::RowLocked, QStringLiteral("%1: row %2 is being edited").arg(def_.name).arg(id));
+    // Edit what is on disk now, not what was read before someone else saved.
+    invalidateRow();
+    invalidateBlock();
+    try {
+        readCurrentFresh();
+    } catch (...) {
+        rowUnlock(id);
+        throw;
+    }
+    if (!rowFound_) {
+        rowUnlock(id);
+        refresh();
+        throw DbError(DbError::Kind::State, QStringLiteral("%1: the row no longer exists").arg(def_.name));
+    }
+    buffer_ = row_;
+    editRowId_ = id;
+    state_ = DataState::Edit;
+    calcDone_ = false;
+}
+
+void Table::insert() {
+    ensureOpen();
+    if (state_ == DataState::Edit || state_ == DataState::Insert) cancel();
+    buffer_ = QVariantList(def_.fields.size());
+    editRowId_ = 0;
+    state_ = DataState::Insert;
+    calcDone_ = false;
+    if (newRecordHandler_) {
+        try {
+            newRecordHandler_(*this);
+        } catch (...) {
+            cancel();
+            throw;
+        }
+    }
+    notifyDetails();
+}
+
+void Table::post() {
+    ensureOpen();
+    if (state_ != DataState::Edit && state_ != DataState::Insert) return;
+    qint64 id = editRowId_;
+    if (state_ == DataState::Insert) {
+        QStringList cols, marks;
+        std::vector<QVariant> binds;
+        for (int i = 0; i < def_.fields.size(); ++i) {
+            if (!present_[i] || buffer_[i].isNull()) continue;
+            cols << Quote(def_.fields[i].name);
+            marks << QStringLiteral("?");
+            binds.push_back(sql::ToStorage(def_.fields[i].type, buffer_[i]));
+        }
+        const QString q = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quote(def_.name))
+                                         : QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                               .arg(Quote(def_.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        Stmt st(db_, q);
+        for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+        st.step();
+        id = sqlite3_last_insert_rowid(db_);
+    } else {
+        QStringList sets;
+        std::vector<QVariant> binds;
+        for (int i = 0; i < def_.fields.size(); ++i) {
+            if (!present_[i]) continue;
+            const QVariant nv = sql::ToStorage(def_.fields[i].type, buffer_[i]);
+            if (nv == sql::ToStorage(def_.fields[i].type, row_[i]) && nv.isNull() == row_[i].isNull()) continue;
+            sets << Quote(def_.fields[i].name) + QStringLiteral("=?");
+            binds.push_back(nv);
+        }
+        if (!sets.isEmpty()) {
+            Stmt st(db_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(Quote(def_.name), sets.join(QLatin1Char(','))));
+            int n = 1;
+            for (const auto& b : binds) st.bind(n++, b);
+            st.bind(n, id);
+            st.step();
+        }
+        rowUnlock(id);
+    }
+    state_ = DataState::Browse;
+    editRowId_ = 0;
+    buffer_.clear();
+    loadRows(id);
+    notifyDetails();
+}
+
+void Table::cancel() {
+    if (state_ != DataState::Edit && state_ != DataState::Insert) return;
+    if (state_ == DataState::Edit) rowUnlock(editRowId_);
+    state_ = DataState::Browse;
+    editRowId_ = 0;
+    buffer_.clear();
+    invalidateRow();
+    notifyDetails();
+}
+
+void Table::remove() {
+    ensureOpen();
+    if (state_ == DataState::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == DataState::Edit) cancel();
+    const qint64 id = bookmark();
+    if (id == 0) throw DbError(DbError::Kind::State, QStringLiteral("%1 has no current row").arg(def_.name));
+    if (!rowLock(id)) throw DbError(DbError::Kind::RowLocked, QStringLiteral("%1: row %2 is being edited").arg(def_.name).arg(id));
+    try {
+        Stmt st(db_, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Quote(def_.name)));
+        st.bind(1, id);
+        st.step();
+    } catch (...) {
+        rowUnlock(id);
+        throw;
+    }
+    rowUnlock(id);
+    const int keep = pos_;
+    loadRows(0);
+    if (!rowIds_.empty()) {
+        pos_ = std::clamp(keep, 0, static_cast<int>(rowIds_.size()) - 1);
+        invalidateRow();
+    }
+    notifyDetails();
+}
+
+qint64 Table::lastAutoInc() const {
+    ensureOpen();
+    if (def_.autoIncField().isEmpty()) {
+        Stmt st(db_, QStringLiteral("SELECT coalesce(max(rowid),0) FROM %1").arg(Quote(def_.name)));
+        return st.step() ? st.int64(0) : 0;
+    }
+    Stmt st(db_, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"));
+    st.bind(1, def_.name);
+    return st.step() ? st.int64(0) : 0;
+}
+
+qint64 Table::reserveAutoInc() {
+    ensureOpen();
+    if (def_.autoIncField().isEmpty())
+        throw DbError(DbError::Kind::State, QStringLiteral("%1 has no AutoInc field").arg(def_.name));
+    // One write transaction: another instance doing the same waits (busy timeout) and then
+    // sees the bumped counter, so the two never get the same number.
+    sql::Exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        qint64 next = 0;
+        {
+            Stmt st(db_, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name=?1),0),"
+                                        "coalesce((SELECT max(rowid) FROM %1),0))+1").arg(Quote(def_.name)));
+            st.bind(1, def_.name);
+            st.step();
+            next = st.int64(0);
+        }
+        Stmt up(db_, QStringLiteral("UPDATE sqlite_sequence SET seq=?1 WHERE name=?2"));
+        up.bind(1, next);
+        up.bind(2, def_.name);
+        up.step();
+        if (sqlite3_changes(db_) == 0) {
+            Stmt ins(db_, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES(?2, ?1)"));
+            ins.bind(1, next);
+            ins.bind(2, def_.name);
+            ins.step();
+        }
+        sql::Exec(db_, QStringLiteral("COMMIT"));
+        return next;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+}  // namespace morvane::dataset

@@ -1,0 +1,297 @@
+#pragma once
+// A table and its cursor over SQLite: one file per table ("<name>.dat") with a lock file
+// ("<name>.lck") beside it, or a table of the process's in-memory database.
+//
+// The cursor follows the current index (ORDER BY the index fields, then the row id), may be
+// limited to a range of keys, and moves first/last/next/prior. Values are read from the current
+// row; a change always starts with an explicit edit() or insert() and ends with post() (written
+// and synced to disk before it returns) or cancel(). Editing or deleting a row holds an
+// exclusive lock on that row in the lock file, so another program instance (or another Table
+// object) cannot edit or delete it at the same time; an exclusive open holds the whole table.
+// The locks are Linux open-file-description locks: they vanish with the process that held them.
+//
+// Every SQL value is a bound parameter; names of tables, fields and indexes come only from
+// the table's definition.
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "app/core/dataset/table_def.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace morvane::dataset {
+
+class MemoryDatabase;
+
+// Errors of the dataset layer. `kind` lets callers tell a locked row from a damaged file.
+class DbError : public std::runtime_error {
+public:
+    enum class Kind {
+        Missing,     // the table file does not exist
+        Damaged,     // the file cannot be read as this table (not a database, corrupt, wrong schema)
+        InUse,       // an exclusive open was refused: someone else has the table open (or vice versa)
+        RowLocked,   // the row is being edited or deleted by someone else
+        State,       // the operation does not fit the cursor state (e.g. setValue while browsing)
+        Value,       // a value does not fit its field (range, type) or the field is unknown
+        Io,          // any other storage failure
+    };
+    DbError(Kind kind, const QString& text);
+    Kind kind() const { return kind_; }
+    QString text() const { return QString::fromUtf8(what()); }
+
+private:
+    Kind kind_;
+};
+
+// What each table file keeps about itself beside its rows.
+struct TableMeta {
+    QString description;        // 30 random characters (the table-set stamp for DoT)
+    int locale = 0;             // language id; 0 = none
+    int userMajor = 1;
+    int indexPageSize = 4096;
+    int blobBlockSize = 64;
+};
+
+// Result of checking a table file's structure and its rows.
+struct VerifyResult {
+    bool ok = false;
+    QString detail;             // first problem found, for the log
+};
+
+enum class DataState { Inactive, Browse, Edit, Insert };
+
+class Table {
+public:
+    // A table stored in `folder` as "<def.name>.dat".
+    Table(TableDef def, QString folder);
+    // A table of the process's in-memory database.
+    Table(TableDef def, MemoryDatabase& memory);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const TableDef& def() const { return def_; }
+    const QString& name() const { return def_.name; }
+    QString filePath() const;   // empty for an in-memory table
+
+    // ----- files (stored tables) -----
+    bool exists() const;                                  // the .dat file is present
+    void create(const TableMeta& meta);                   // a new, empty file; throws if present
+    void open(bool exclusive = false);                    // throws Missing, Damaged or InUse
+    void close();
+    bool isOpen() const { return state_ != DataState::Inactive; }
+    bool isExclusive() const { return exclusive_; }
+
+    TableMeta meta() const;                               // open table
+    static TableMeta ReadMeta(const QString& folder, const QString& name);  // throws
+    // Changes locale and user version in place, keeping the description and block sizes.
+    // Needs the table open exclusively.
+    void alterMeta(int locale, int userMajor);
+    bool hasStoredField(const QString& name) const;       // present in the file, not only the def
+    // Adds a field of the definition that the file lacks (upgrade). Needs exclusive open.
+    void addMissingField(const QString& name);
+
+    // Structure and row check of a closed table file.
+    static VerifyResult Verify(const TableDef& def, const QString& folder);
+    // Forced repair of a closed table file: rebuild the indexes and, when the rows themselves
+    // are damaged, copy every readable row into a fresh file that replaces the damaged one
+    // (kept beside it as "<name>.dat.damaged"). Returns false when nothing could be saved or
+    // someone else has the table open.
+    static bool Repair(const TableDef& def, const QString& folder, QString* detail = nullptr);
+
+    // In-memory tables: create or drop the table in the memory database.
+    void createInMemory();
+    void dropInMemory();
+    bool existsInMemory() const;
+
+    // ----- indexes and ranges -----
+    QString indexName() const { return index_; }
+    void setIndex(const QString& name);                   // empty = row order; keeps no position
+    // Rows whose key (the current index's leading fields, as many as given) lies between `low`
+    // and `high`, both inclusive. Text fields of a case-insensitive index compare in the Slovak
+    // collation. An empty (null) value, or more values than the index has fields, is refused.
+    void setRange(const QVariantList& low, const QVariantList& high);
+    void cancelRange();
+    bool hasRange() const { return rangeActive_; }
+
+    // Detail of `master`: shows the rows whose `detailFields` equal the master's `masterFields`
+    // of its current row, and follows the master as it moves. The detail's current index must
+    // begin with `detailFields`. nullptr switches the link off.
+    void setMaster(Table* master, const QStringList& masterFields, const QStringList& detailFields);
+    Table* master() const { return master_; }
+
+    // ----- cursor -----
+    void first();
+    void last();
+    void next();                                          // at the last row: eof() turns true
+    void prior();                                         // at the first row: bof() turns true
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const { return rowIds_.empty(); }
+    int recordCount() const { return static_cast<int>(rowIds_.size()); }
+    int recNo() const { return pos_; }                    // 0-based; -1 when empty
+    void moveTo(int position);
+    qint64 bookmark() const;                              // row id of the current row, 0 when none
+    bool gotoBookmark(qint64 rowId);                      // false when not in the current view
+    void refresh();                                       // re-read rows; stays on the same row if it is there
+
+    // First row (in current order, within the range) whose fields equal the values. With
+    // `caseInsensitive` text compares in the Slovak collation, case ignored; with `partial`
+    // a text value matches every field value that begins with it. Moves there and returns
+    // true, or stays and returns false.
+    bool locate(const QStringList& fields, const QVariantList& values,
+                bool caseInsensitive = false, bool partial = false);
+    // Moves to the first row whose key (leading fields of the current index) is not below
+    // `values`, or to the last row when every key is below.
+    void findNearest(const QVariantList& values);
+
+    // ----- values -----
+    // Stored or calculated field of the current row (or of the edit buffer while editing or
+    // inserting). Date -> QDate, DateTime -> QDateTime, Currency -> qint64 ten-thousandths,
+    // integers -> qint64, Boolean -> bool, String/Memo -> QString, Blob -> QByteArray;
+    // null for an empty field. Throws Value for an unknown field.
+    QVariant value(const QString& field) const;
+    QString asString(const QString& field) const;
+    qint64 asInt(const QString& field) const;
+    bool asBool(const QString& field) const;
+    QDate asDate(const QString& field) const;
+    // Stored values of the first row (in row order) whose `field` equals `key`, by field name,
+    // without moving the cursor; empty when there is none. For lookups of other tables' rows.
+    QVariantMap lookup(const QString& field, const QVariant& key) const;
+    bool isNull(const QString& field) const;
+    // Only while editing or inserting. Strings are cut to their size; integers out of their
+    // range and values of the wrong type throw Value.
+    void setValue(const QString& field, const QVariant& value);
+
+    // Calculated fields: the handler runs whenever a row is read (and is asked for a
+    // calculated field) and sets them with setCalc().
+    void setCalcHandler(std::function<void(Table&)> handler);
+    void setCalc(const QString& field, const QVariant& value);
+    // Runs after insert() has prepared the empty buffer (e.g. to reserve keys).
+    void setNewRecordHandler(std::function<void(Table&)> handler);
+
+    // ----- changes -----
+    DataState state() const { return state_; }
+    void edit();                                          // throws RowLocked when held elsewhere
+    void insert();
+    void post();                                          // written and synced when it returns
+    void cancel();
+    void remove();                                        // throws RowLocked when held elsewhere
+
+    // The AutoInc value most recently assigned (0 when none yet).
+    qint64 lastAutoInc() const;
+    // Reserves the next AutoInc value atomically across processes: no other insert, here or in
+    // another program instance, will ever receive it. Used to give a new row its number before
+    // it is posted.
+    qint64 reserveAutoInc();
+
+    // Low-level access for the data module's own queries (benchmarks, raw counts).
+    sqlite3* connection() const { return db_; }
+
+private:
+    struct Lock;
+    void loadRows(qint64 keepRowId);
+    void readCurrent() const;
+    void readCurrentFresh() const;
+    void readBlock(int from) const;
+    void invalidateBlock() const;
+    void invalidateRow() const;
+    void applyMasterRange();
+    void notifyDetails();
+    int columnIndex(const QString& field) const;          // stored field index or -1
+    void ensureOpen() const;
+    void ensureBrowseRow() const;
+    QString orderClause() const;
+    QString whereClause(std::vector<QVariant>& binds) const;
+    void setPositionAfterLoad(qint64 rowId);
+    void openConnection(const QString& path, bool create);
+    void readSchema();
+    void closeConnection();
+    QString keyExpr(const QString& field, bool ci) const;
+    bool rowLock(qint64 rowId);
+    void rowUnlock(qint64 rowId);
+
+    TableDef def_;
+    QString folder_;
+    MemoryDatabase* memory_ = nullptr;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Lock> lock_;
+    bool exclusive_ = false;
+    QString index_;
+    bool rangeActive_ = false;
+    QVariantList rangeLow_, rangeHigh_;
+    Table* master_ = nullptr;
+    QStringList masterFields_, detailFields_;
+    std::vector<Table*> details_;
+
+    DataState state_ = DataState::Inactive;
+    std::vector<qint64> rowIds_;
+    int pos_ = -1;
+    bool eof_ = true, bof_ = true;
+
+    // Current row, read on demand; calculated fields computed with it.
+    mutable bool rowLoaded_ = false;
+    mutable QVariantList row_;
+    mutable bool rowFound_ = false;
+    mutable bool calcDone_ = false;
+    mutable bool inCalc_ = false;
+    mutable QVariantList calc_;
+    sqlite3_stmt* readStmt_ = nullptr;
+    // Rows are read in blocks of neighbours, one read transaction per block rather than per
+    // row; an edit always reads its row afresh.
+    sqlite3_stmt* blockStmt_ = nullptr;
+    mutable int blockStart_ = -1;
+    // A row as read: column values kept as SQLite gave them (texts as UTF-8 bytes) and turned
+    // into field values only when asked for.
+    struct RawCell {
+        union {
+            qint64 i = 0;
+            double d;
+        };
+        int off = 0, len = 0;  // into RawRow::bytes
+        int kind = 0;          // SQLite fundamental type; 0 = field not in the file
+    };
+    struct RawRow {
+        std::vector<RawCell> cells;
+        QByteArray bytes;
+    };
+    mutable std::vector<RawRow> block_;
+    mutable std::vector<bool> blockFound_;
+    mutable const RawRow* raw_ = nullptr;                  // current row in the block
+    mutable std::vector<bool> converted_;
+    QVariant fromRaw(int field) const;
+    void fillRaw(RawRow& row, sqlite3_stmt* stmt, int firstColumn) const;
+    QHash<QString, int> fieldIndex_;                       // exact field name -> index
+    std::vector<bool> present_;                            // stored field exists in the file
+    QString selectList_;                                   // present stored fields, in order
+    bool linkEmpty_ = false;                               // master has no current row
+    QVariantList linkValues_;
+
+    QVariantList buffer_;                                  // edit/insert buffer
+    qint64 editRowId_ = 0;
+    std::function<void(Table&)> calcHandler_;
+    std::function<void(Table&)> newRecordHandler_;
+};
+
+// The process's in-memory database ("Memory"): one SQLite connection shared by its tables.
+class MemoryDatabase {
+public:
+    MemoryDatabase();
+    ~MemoryDatabase();
+    MemoryDatabase(const MemoryDatabase&) = delete;
+    MemoryDatabase& operator=(const MemoryDatabase&) = delete;
+    sqlite3* connection() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace morvane::dataset

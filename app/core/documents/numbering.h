@@ -1,0 +1,16 @@
+#pragma once
+// The number proposed for a new document, derived from the numbers of the last two documents
+// of the list: the run of digits where they differ is counted up, keeping its width.
+#include <QString>
+
+namespace documents {
+
+struct NumberProposal {
+    QString number;    // "?" when no number can be proposed
+    QString message;   // information for the user, empty when there is nothing to say
+};
+
+// `count` documents are in the list; `last` and `previous` are the numbers of the last two.
+NumberProposal ProposeNextNumber(int count, const QString& last, const QString& previous);
+
+}  // namespace documents

@@ -1,0 +1,138 @@
+#include "app/core/settings/setup_record.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace morvane::settings {
+
+namespace {
+using F = SetupField;
+constexpr std::array<SetupFieldDef, static_cast<size_t>(F::Count)> kLayout = {{
+    {F::ZnizenaSadzba, "ZnizenaSadzba", 0x000, 1, false, 0},
+    {F::ZakladnaSadzba, "ZakladnaSadzba", 0x001, 1, false, 20},
+    {F::Zaokruhlenie, "Zaokruhlenie", 0x002, 1, false, 7},
+    {F::UvodneOkno, "UvodneOkno", 0x003, 1, false, 1},
+    {F::DniSplatnosti, "DniSplatnosti", 0x004, 1, false, 7},
+    {F::Vzhlad, "Vzhlad", 0x005, 1, false, 12},
+    {F::BezFarieb, "BezFarieb", 0x006, 1, false, 0},
+    {F::KonverznyKurz, "KonverznyKurz", 0x5AD, 8, true, 0},
+    {F::ZatvarajZoznam, "ZatvarajZoznam", 0x5B5, 1, false, 1},
+    {F::PresnostJC, "PresnostJC", 0x5B6, 1, false, 1},
+    {F::PoslednaMena, "PoslednaMena", 0x5B7, 1, false, 2},
+    {F::PresnostCC, "PresnostCC", 0x5B8, 1, false, 1},
+    {F::PokladnaTyp, "PokladnaTyp", 0x5C9, 2, false, 11},
+    {F::PokladnaCislo, "PokladnaCislo", 0x5CB, 2, false, 1},
+    {F::PokladnaPort, "PokladnaPort", 0x5CD, 2, false, 2},
+    {F::PokladnaRychlost, "PokladnaRychlost", 0x5CF, 2, false, 1},
+}};
+
+constexpr bool LayoutIsSound() {
+    for (size_t i = 0; i < kLayout.size(); ++i) {
+        if (static_cast<size_t>(kLayout[i].field) != i) return false;
+        if (kLayout[i].offset + kLayout[i].width > kSetupSize) return false;
+        const bool overlapsKeyboard = kLayout[i].offset < kKlavesnicaOffset + 2 * kKlavesnicaUnits &&
+                                      kKlavesnicaOffset < kLayout[i].offset + kLayout[i].width;
+        if (overlapsKeyboard) return false;
+    }
+    return true;
+}
+static_assert(LayoutIsSound(), "settings record fields must be in order, inside the record and apart");
+
+const SetupFieldDef& Def(SetupField f) { return kLayout[static_cast<size_t>(f)]; }
+}  // namespace
+
+const std::array<SetupFieldDef, static_cast<size_t>(SetupField::Count)>& SetupLayout() { return kLayout; }
+
+SetupRecord::SetupRecord() : data_(kSetupSize, '\0') {
+    for (const auto& d : kLayout) setValue(d.field, d.defaultValue);
+}
+
+bool SetupRecord::fromBytes(const QByteArray& bytes) {
+    if (bytes.size() != kSetupSize) return false;
+    data_ = bytes;
+    return true;
+}
+
+int64_t SetupRecord::value(SetupField f) const {
+    const auto& d = Def(f);
+    uint64_t v = 0;
+    for (int i = d.width - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(data_[d.offset + i]);
+    if (d.isSigned && d.width < 8 && (v >> (8 * d.width - 1)) != 0)
+        v |= ~uint64_t{0} << (8 * d.width);
+    return static_cast<int64_t>(v);
+}
+
+void SetupRecord::setValue(SetupField f, int64_t v) {
+    const auto& d = Def(f);
+    auto u = static_cast<uint64_t>(v);
+    for (int i = 0; i < d.width; ++i) {
+        data_[d.offset + i] = static_cast<char>(u & 0xFF);
+        u >>= 8;
+    }
+}
+
+QString SetupRecord::klavesnica() const {
+    QString out;
+    for (int i = 0; i < kKlavesnicaUnits; ++i) {
+        const auto lo = static_cast<uint8_t>(data_[kKlavesnicaOffset + 2 * i]);
+        const auto hi = static_cast<uint8_t>(data_[kKlavesnicaOffset + 2 * i + 1]);
+        const char16_t unit = static_cast<char16_t>(lo | (hi << 8));
+        if (unit == 0) break;
+        out.append(QChar(unit));
+    }
+    return out;
+}
+
+void SetupRecord::setKlavesnica(const QString& layout) {
+    const QString cut = layout.left(kKlavesnicaUnits);
+    for (int i = 0; i < kKlavesnicaUnits; ++i) {
+        const char16_t unit = i < cut.size() ? cut.at(i).unicode() : 0;
+        data_[kKlavesnicaOffset + 2 * i] = static_cast<char>(unit & 0xFF);
+        data_[kKlavesnicaOffset + 2 * i + 1] = static_cast<char>(unit >> 8);
+    }
+}
+
+SetupLoad NacitajSetup(const QString& path, SetupRecord& record, QString* error) {
+    QFile file(path);
+    if (QFileInfo::exists(path)) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error) *error = file.errorString();
+            record = SetupRecord();
+            return SetupLoad::Unreadable;
+        }
+        // A longer file still holds its record at the start; a shorter one holds none.
+        const QByteArray bytes = file.read(kSetupSize);
+        SetupRecord read;
+        if (!read.fromBytes(bytes)) {
+            if (error) *error = QStringLiteral("%1 bytes instead of %2").arg(bytes.size()).arg(kSetupSize);
+            record = SetupRecord();
+            return SetupLoad::Unreadable;
+        }
+        record = read;
+        return SetupLoad::Read;
+    }
+    record = SetupRecord();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(record.bytes()) != kSetupSize || !file.flush()) {
+        if (error) *error = file.errorString();
+        return SetupLoad::NotCreated;
+    }
+    return SetupLoad::Created;
+}
+
+bool UlozSetup(const QString& path, const SetupRecord& record, QString* error) {
+    QFile file(path);
+    // Only an existing file is written: a file removed while the program runs stays removed.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    if (file.write(record.bytes()) != kSetupSize || !file.flush()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace morvane::settings

@@ -1,0 +1,227 @@
+#include "app/core/startup/ttab.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "app/core/database/company_db.h"
+#include "app/core/dataset/table.h"
+#include "app/core/startup/company_folders.h"
+#include "app/core/users/passwords.h"
+#include "app/core/users/users.h"
+#include "app/core/utils/basic.h"
+#include "app/core/utils/dialogs.h"
+
+namespace morvane::startup {
+
+namespace {
+TTab* theInstance = nullptr;
+
+QString WithSlash(QString path) {
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return path;
+}
+
+const QStringList kPaymentMethods = {
+    QStringLiteral("Hotovosť"),     QStringLiteral("Prevodný príkaz"), QStringLiteral("Dobierka"),
+    QStringLiteral("Poštová poukážka"), QStringLiteral("Platobná karta"), QStringLiteral("Moneybookers"),
+    QStringLiteral("Paypal"),       QStringLiteral("Paypay"),          QStringLiteral("Western Union"),
+};
+
+const QString kTablesDamaged = QStringLiteral("POZOR ! Databáza bola narušená, obnovte ju zo zálohy !");
+const QString kTablesMissing = QStringLiteral("POZOR ! Chýba časť databázy, obnovte ju zo zálohy !");
+
+int DecimalsFor(int64_t presnost) { return presnost == 1 ? 3 : presnost == 2 ? 4 : 2; }
+}  // namespace
+
+QString ProgramFolder() {
+    const QByteArray home = qgetenv("MORVANE_HOME");
+    if (!home.isEmpty()) return WithSlash(QDir(QString::fromLocal8Bit(home)).absolutePath());
+    return WithSlash(QCoreApplication::applicationDirPath());
+}
+
+QString PersonalFolder() {
+    // GenericConfigLocation follows $XDG_CONFIG_HOME and falls back to ~/.config.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty()) return {};
+    return WithSlash(base) + QStringLiteral("Morvane/");
+}
+
+int UserLanguageId() {
+    bool ok = false;
+    const int id = utils::InfoLokality(utils::kLocaleLanguage).toInt(&ok, 16);
+    return ok ? id : 0;
+}
+
+TTab::TTab(utils::Dialogs& dialogs, Ui ui) : dialogs_(dialogs), ui_(std::move(ui)) {
+    theInstance = this;
+}
+
+TTab::~TTab() {
+    // DataModuleDestroy: the database goes before the lists it was told about.
+    if (db_) db_->closeAll();
+    db_.reset();
+    LSpUhr.clear();
+    LBckTab.clear();
+    if (theInstance == this) theInstance = nullptr;
+}
+
+TTab* TTab::Instance() { return theInstance; }
+
+QString TTab::Titulok(const QString& applicationTitle) const {
+    return applicationTitle + QStringLiteral("  (") + AUS + QStringLiteral(")  -  ") + Firma;
+}
+
+database::CompanyDb& TTab::DataDB() {
+    if (!db_) throw std::logic_error("no company database is open");
+    return *db_;
+}
+
+dataset::Table& TTab::table(const QString& name) { return DataDB().table(name); }
+
+void TTab::NacitajSetup() {
+    QString error;
+    const settings::SetupLoad how = settings::NacitajSetup(setupPath(), Setup, &error);
+    // A damaged record must not stop the program: it works on the defaults and says so.
+    if (how == settings::SetupLoad::Unreadable)
+        dialogs_.SpravaChyba(QStringLiteral("Súbor s nastavením programu \"%1\" sa nedá prečítať, "
+                                            "použije sa východiskové nastavenie.")
+                                 .arg(QDir::toNativeSeparators(setupPath())));
+}
+
+bool TTab::UlozSetup() { return settings::UlozSetup(setupPath(), Setup); }
+
+bool TTab::UlozStp() { return settings::SaveCompanySettings(dodStorPath(), Stp); }
+
+void TTab::NastavFormatJC() { DecimalsJC = DecimalsFor(Setup.value(settings::SetupField::PresnostJC)); }
+void TTab::NastavFormatCC() { DecimalsCC = DecimalsFor(Setup.value(settings::SetupField::PresnostCC)); }
+
+TTab::Start TTab::DataModuleCreate() {
+    CodePage = UserLanguageId();
+
+    PthApp = ProgramFolder();
+    PthPrn = PthApp + QStringLiteral("PrintSets/");
+    PthData = PthApp + QStringLiteral("Data/");
+    PthPersonal = PersonalFolder();
+    IniName = PthPersonal + QStringLiteral("Forms.ini");
+    HlpFile = QStringLiteral("Morvane.pdf");
+
+    // Failures are ignored here: a folder that already exists is the usual case, and one that
+    // cannot be made shows up later where it is needed.
+    QDir().mkdir(PthData);
+    QDir().mkdir(PthPrn);
+    if (!PthPersonal.isEmpty()) QDir().mkpath(PthPersonal);
+
+    NacitajSetup();
+    NastavFormatJC();
+    NastavFormatCC();
+
+    LSpUhr = kPaymentMethods;
+    LBckTab = database::CompanyTableNames();
+
+    if (chooseAndOpenCompany() == Start::Ended) return Start::Ended;
+    if (openTables() == Start::Ended) return Start::Ended;
+    return logIn();
+}
+
+TTab::Start TTab::chooseAndOpenCompany() {
+    Firma = FirstCompanyFolder(PthData);
+    if (Firma.isEmpty() || Setup.value(settings::SetupField::UvodneOkno) != 0) {
+        if (!ui_.chooseCompany || !ui_.chooseCompany(*this) || Firma.isEmpty()) return Start::Ended;
+    }
+    PthData += Firma + QLatin1Char('/');
+    Stp = settings::LoadCompanySettings(dodStorPath());
+    return Start::Ready;
+}
+
+TTab::Start TTab::openTables() {
+    if (db_) {
+        dialogs_.SpravaInfo(QStringLiteral("TQ-close DB!"));
+        db_->closeAll();
+        db_.reset();
+    }
+    try {
+        db_ = std::make_unique<database::CompanyDb>(PthData, CodePage, dialogs_);
+        auto& calc = db_->calcContext();
+        calc.paymentMethods = LSpUhr;
+        calc.isNoPassword = [](const QString& heslo) { return users::IsNoPassword(heslo); };
+
+        const int present = db_->countPresent();
+        if (present == 0) {
+            db_->createAll();
+        } else if (present == database::CompanyTableNames().size()) {
+            if (!db_->stampMatches()) {
+                dialogs_.SpravaInfo(kTablesDamaged);
+                return Start::Ended;
+            }
+            if (!db_->upgradeAndOpen()) return Start::Ended;
+        } else {
+            dialogs_.SpravaInfo(kTablesMissing);
+            return Start::Ended;
+        }
+    } catch (const dataset::DbError& e) {
+        dialogs_.SpravaChyba(e.text());
+        return Start::Ended;
+    }
+    return Start::Ready;
+}
+
+TTab::Start TTab::logIn() {
+    dataset::Table& usr = table(QStringLiteral("Usr"));
+    usr.locate({QStringLiteral("PC")}, {qint64{1}});
+    AU = -1;
+    // Anyone with a password must be asked for it, not only the administrator; with no password
+    // anywhere the program starts as the administrator.
+    if (users::LoginNeeded(usr)) {
+        if (ui_.login) ui_.login(*this);
+        if (AU == -1) return Start::Ended;
+        usr.locate({QStringLiteral("PC")}, {qint64{AU}});
+    } else {
+        AU = 1;
+    }
+    AUS = usr.isEmpty() ? QString() : usr.asString(QStringLiteral("Meno")).left(60);
+    table(QStringLiteral("Dok")).last();
+    return Start::Ready;
+}
+
+QString TTab::PrazdneHeslo() const { return users::NoPassword(); }
+
+int TTab::GetOpr(int n) {
+    dataset::Table& usr = table(QStringLiteral("Usr"));
+    if (usr.isEmpty()) return 0;
+    return users::RightsDigit(usr.asInt(QStringLiteral("Opr")), n);
+}
+
+bool TTab::AddToLog(const QString& tableName, const QString& note) {
+    int code = 0;
+    qint64 pc = 0;
+    if (!DataDB().DBToNumPC(tableName, code, pc)) return false;
+    dataset::Table& lgn = table(QStringLiteral("Lgn"));
+    try {
+        lgn.insert();
+        lgn.setValue(QStringLiteral("DB"), code);
+        lgn.setValue(QStringLiteral("PC"), pc);
+        lgn.setValue(QStringLiteral("Kedy"), now());
+        lgn.setValue(QStringLiteral("Kto"), AU);
+        lgn.setValue(QStringLiteral("Pozn"), note);
+        lgn.post();
+    } catch (const dataset::DbError& e) {
+        if (lgn.state() == dataset::DataState::Insert) lgn.cancel();
+        dialogs_.SpravaChyba(e.text());
+        return false;
+    }
+    return true;
+}
+
+bool TTab::LimitLgn(const QString& tableName) {
+    int code = 0;
+    qint64 pc = 0;
+    if (!DataDB().DBToNumPC(tableName, code, pc)) return false;
+    dataset::Table& lgn = table(QStringLiteral("Lgn"));
+    lgn.setIndex(QStringLiteral("idxDBPC"));
+    lgn.setRange({code, pc}, {code, pc});
+    lgn.first();
+    return true;
+}
+
+}  // namespace morvane::startup

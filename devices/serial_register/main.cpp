@@ -1,0 +1,81 @@
+// emu-serial-register: an emulated first-family register on a pseudo-terminal.
+//   emu-serial-register --pty [--state DIR] [--baud N] [--verbose] [--number N] [--model N]
+//                       [--silent] [--refuse-init 1|2] [--device-status N] [--final-status N]
+//                       [--last-error N] [--delay MS] [--damage N]
+// The first line of standard output is the pseudo-terminal's path; it serves until stopped.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "devices/serial_register/serial_register.h"
+#include "platform/pty.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopped = 0;
+void Stop(int) { stopped = 1; }
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "emu-serial-register: %s\nusage: emu-serial-register --pty [--state DIR] [--baud N] [--verbose]\n"
+                 "  [--number N] [--model N] [--silent] [--refuse-init 1|2] [--device-status N]\n"
+                 "  [--final-status N] [--last-error N] [--delay MS] [--damage N]\n", why);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    emu::SerialRegisterOptions options;
+    emu::JobFaults faults;
+    bool pty = false, verbose = false, silent = false;
+    int baud = 0, delay = 0, damage = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto number = [&](long low, long high) -> long {
+            if (i + 1 >= argc) { Usage(("missing value after " + arg).c_str()); std::exit(2); }
+            char* end = nullptr;
+            long v = std::strtol(argv[++i], &end, 10);
+            if (*end || v < low || v > high) { Usage(("bad value for " + arg).c_str()); std::exit(2); }
+            return v;
+        };
+        if (arg == "--pty") pty = true;
+        else if (arg == "--verbose") verbose = true;
+        else if (arg == "--silent") silent = true;
+        else if (arg == "--state" && i + 1 < argc) options.state = argv[++i];
+        else if (arg == "--baud") baud = static_cast<int>(number(50, 4000000));
+        else if (arg == "--number") options.number = static_cast<uint32_t>(number(1, 99999999));
+        else if (arg == "--model") options.model = static_cast<uint16_t>(number(1, 65535));
+        else if (arg == "--refuse-init") faults.refuseInit = static_cast<int>(number(1, 2));
+        else if (arg == "--device-status") faults.deviceStatus = static_cast<int>(number(0, 65535));
+        else if (arg == "--final-status") faults.finalStatus = static_cast<int>(number(0, 10));
+        else if (arg == "--last-error") faults.lastError = static_cast<int>(number(0, 255));
+        else if (arg == "--delay") delay = static_cast<int>(number(0, 600000));
+        else if (arg == "--damage") damage = static_cast<int>(number(0, 1000000));
+        else return Usage(("unknown option " + arg).c_str());
+    }
+    if (!pty) return Usage("--pty is required");
+
+    platform::PseudoTerminal terminal;
+    if (!terminal.Open()) {
+        std::fprintf(stderr, "emu-serial-register: cannot open a pseudo-terminal\n");
+        return 1;
+    }
+    emu::SerialRegister device(options);
+    device.Faults() = faults;
+    varlek::DeviceEndpoint endpoint(terminal.MasterFd(), device);
+    endpoint.Faults().silent = silent;
+    endpoint.Faults().baud = baud;
+    endpoint.Faults().delayMs = delay;
+    endpoint.Faults().damageAnswers = damage;
+    if (verbose) endpoint.SetLog(stderr);
+
+    std::signal(SIGINT, Stop);
+    std::signal(SIGTERM, Stop);
+    std::printf("%s\n", terminal.SlavePath().c_str());
+    std::fflush(stdout);
+    while (!stopped)
+        if (!endpoint.ServeOnce(100)) break;
+    return 0;
+}

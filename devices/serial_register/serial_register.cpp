@@ -1,0 +1,266 @@
+#include "devices/serial_register/serial_register.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace emu {
+
+namespace {
+
+constexpr uint8_t kOnlineSingle = 18, kOnlineBatch = 81, kOnlineInfo = 19, kOnlineTax = 20;
+constexpr uint8_t kJournalLines = 63, kReceiptLines = 62;
+constexpr uint8_t kReadFlag = 128;
+
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::path temp = file;
+    temp += ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(temp, file, ignored);
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char* kDigits = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t b : bytes) { s.push_back(kDigits[b >> 4]); s.push_back(kDigits[b & 15]); }
+    return s;
+}
+
+std::optional<std::vector<uint8_t>> FromHex(const std::string& text) {
+    if (text.size() % 2) return std::nullopt;
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int hi = std::isxdigit(static_cast<unsigned char>(text[i])) ? std::stoi(text.substr(i, 1), nullptr, 16) : -1;
+        int lo = std::isxdigit(static_cast<unsigned char>(text[i + 1])) ? std::stoi(text.substr(i + 1, 1), nullptr, 16) : -1;
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return out;
+}
+
+}  // namespace
+
+SerialRegister::SerialRegister(SerialRegisterOptions options)
+    : options_(std::move(options)), receipt_(options_.receipt) {
+    Load();
+    if (options_.number == 0) options_.number = 1;
+    if (options_.model == 0) options_.model = 74;
+}
+
+void SerialRegister::Load() {
+    if (options_.state.empty()) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(options_.state / "records", ignored);
+    std::ifstream identity(options_.state / "identity.txt");
+    for (std::string line; std::getline(identity, line);) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "number" && options_.number == 0) options_.number = static_cast<uint32_t>(std::stoul(value));
+        if (key == "model" && options_.model == 0) options_.model = static_cast<uint16_t>(std::stoul(value));
+    }
+    if (options_.number == 0) options_.number = 1;
+    if (options_.model == 0) options_.model = 74;
+    WriteWhole(options_.state / "identity.txt",
+               "number=" + std::to_string(options_.number) + "\nmodel=" + std::to_string(options_.model) + "\n");
+    for (const auto& entry : std::filesystem::directory_iterator(options_.state / "records", ignored)) {
+        int code = -1;
+        try { code = std::stoi(entry.path().stem().string()); } catch (...) { continue; }
+        if (code < 0 || code > 255) continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            uint32_t index = 0;
+            std::string hex;
+            if (!(fields >> index >> hex)) continue;
+            if (auto bytes = FromHex(hex)) records_[static_cast<uint8_t>(code)][index] = *bytes;
+        }
+    }
+    std::ifstream counters(options_.state / "counters.txt");
+    for (std::string line; std::getline(counters, line);)
+        if (line.rfind("receipt=", 0) == 0) receipt_.SetReceiptNumber(std::stoi(line.substr(8)));
+    std::ifstream journal(options_.state / "journal.txt", std::ios::binary);
+    std::ostringstream text;
+    text << journal.rdbuf();
+    journal_ = text.str();
+}
+
+void SerialRegister::SaveRecords(uint8_t code) {
+    if (options_.state.empty()) return;
+    std::string text;
+    for (const auto& [index, bytes] : records_[code]) text += std::to_string(index) + " " + Hex(bytes) + "\n";
+    WriteWhole(options_.state / "records" / (std::to_string(code) + ".txt"), text);
+}
+
+void SerialRegister::SaveCounters() {
+    if (options_.state.empty()) return;
+    WriteWhole(options_.state / "counters.txt", "receipt=" + std::to_string(receipt_.ReceiptNumber()) + "\n");
+}
+
+void SerialRegister::AppendJournal(const std::string& text) {
+    journal_ += text;
+    if (options_.state.empty()) return;
+    std::ofstream out(options_.state / "journal.txt", std::ios::binary | std::ios::app);
+    out << text;
+}
+
+uint16_t SerialRegister::TakeDeviceStatus(uint16_t real) {
+    if (faults_.deviceStatus < 0) return real;
+    uint16_t status = static_cast<uint16_t>(faults_.deviceStatus);
+    faults_.deviceStatus = -1;
+    return status;
+}
+
+int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t) {
+    std::lock_guard lock(mutex_);
+    if (faults_.refuseInit) {
+        int refusal = faults_.refuseInit;
+        faults_.refuseInit = 0;
+        return refusal;
+    }
+    if (ecrNumber != options_.number) return 1;
+    return model == options_.model ? 0 : 2;
+}
+
+std::optional<uint16_t> SerialRegister::OnIdent(uint32_t ecrNumber, uint8_t) {
+    std::lock_guard lock(mutex_);
+    if (ecrNumber != options_.number) return std::nullopt;
+    return options_.model;
+}
+
+varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t, uint16_t) {
+    std::lock_guard lock(mutex_);
+    code_ = code;
+    first_ = first;
+    online_ = code == kOnlineSingle || code == kOnlineBatch;
+    busy_ = !online_ && receipt_.IsOpen();
+    jobStatus_ = 0;
+    incoming_.clear();
+    return {};
+}
+
+uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t> records, uint16_t recordSize,
+                                        std::span<char> marks) {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        std::span<const uint8_t> record = records.subspan(i * recordSize, recordSize);
+        if (!online_) {
+            incoming_[first_ + index + static_cast<uint32_t>(i)].assign(record.begin(), record.end());
+            continue;
+        }
+        std::string printed;
+        uint16_t status = receipt_.Take(record, static_cast<int>(options_.number), printed);
+        if (!printed.empty()) {
+            AppendJournal(printed);
+            SaveCounters();
+        }
+        if (status == kNoReceipt) {
+            // Clearing or closing with no receipt open is harmless: the line is taken, the
+            // register only says so in its status.
+            jobStatus_ = status;
+            continue;
+        }
+        if (status != kAccepted) {
+            marks[i] = '?';
+            jobStatus_ = status;
+            return TakeDeviceStatus(status);
+        }
+        marks[i] = '@';
+    }
+    return TakeDeviceStatus(jobStatus_);
+}
+
+varlek::CloseAnswer SerialRegister::OnWriteClose() {
+    std::lock_guard lock(mutex_);
+    varlek::CloseAnswer answer;
+    answer.deviceStatus = TakeDeviceStatus(jobStatus_);
+    if (busy_) {
+        answer.finalStatus = varlek::kStatusBusy;
+    } else if (!online_) {
+        for (auto& [index, bytes] : incoming_) records_[code_][index] = std::move(bytes);
+        SaveRecords(code_);
+    }
+    incoming_.clear();
+    if (faults_.finalStatus >= 0) { answer.finalStatus = faults_.finalStatus; faults_.finalStatus = -1; }
+    if (faults_.lastError >= 0) { answer.result = faults_.lastError; faults_.lastError = -1; }
+    return answer;
+}
+
+varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint32_t count) {
+    std::lock_guard lock(mutex_);
+    varlek::ReadAnswer answer;
+    answer.deviceStatus = TakeDeviceStatus(0);
+    uint8_t command = static_cast<uint8_t>(code - kReadFlag);
+    if (code < kReadFlag) {
+        answer.result = varlek::kBadCommand;
+    } else if (command == kOnlineInfo) {
+        answer.bytes = receipt_.InfoRecord();
+    } else if (command == kOnlineTax) {
+        answer.bytes = receipt_.TaxRecord();
+    } else {
+        auto table = records_.find(command);
+        if (table == records_.end()) {
+            answer.result = varlek::kNoData;
+        } else {
+            for (uint32_t i = first; i < first + count; ++i) {
+                auto record = table->second.find(i);
+                if (record == table->second.end()) break;
+                answer.bytes.insert(answer.bytes.end(), record->second.begin(), record->second.end());
+            }
+            if (answer.bytes.empty()) answer.result = varlek::kNoData;
+        }
+    }
+    return answer;
+}
+
+varlek::ReadAnswer SerialRegister::OnJournalOpen(uint8_t code) {
+    std::lock_guard lock(mutex_);
+    varlek::ReadAnswer answer;
+    uint8_t command = static_cast<uint8_t>(code - kReadFlag);
+    if (command == kJournalLines) {
+        answer.bytes.assign(journal_.begin(), journal_.end());
+    } else if (command == kReceiptLines) {
+        size_t last = journal_.rfind("=== RECEIPT");
+        if (last != std::string::npos) answer.bytes.assign(journal_.begin() + static_cast<long>(last), journal_.end());
+    } else {
+        answer.result = varlek::kBadCommand;
+    }
+    return answer;
+}
+
+varlek::CloseAnswer SerialRegister::OnReadClose() {
+    std::lock_guard lock(mutex_);
+    varlek::CloseAnswer answer;
+    if (faults_.finalStatus >= 0) { answer.finalStatus = faults_.finalStatus; faults_.finalStatus = -1; }
+    if (faults_.lastError >= 0) { answer.result = faults_.lastError; faults_.lastError = -1; }
+    return answer;
+}
+
+void SerialRegister::OnAbort() {
+    std::lock_guard lock(mutex_);
+    incoming_.clear();
+}
+
+std::string SerialRegister::Journal() {
+    std::lock_guard lock(mutex_);
+    return journal_;
+}
+
+std::vector<uint8_t> SerialRegister::Record(uint8_t code, uint32_t index) {
+    std::lock_guard lock(mutex_);
+    auto table = records_.find(code);
+    if (table == records_.end()) return {};
+    auto record = table->second.find(index);
+    return record == table->second.end() ? std::vector<uint8_t>() : record->second;
+}
+
+bool SerialRegister::ReceiptOpen() {
+    std::lock_guard lock(mutex_);
+    return receipt_.IsOpen();
+}
+
+}  // namespace emu

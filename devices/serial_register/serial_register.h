@@ -1,0 +1,79 @@
+#pragma once
+// An emulated first-family register: it keeps its identity, records per command code and
+// record index, an online receipt and its journal, and answers the link protocol through
+// varlek::DeviceEndpoint. With a state folder everything is kept there as readable text,
+// loaded at start and written as it changes (docs/emulators.md).
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devices/serial_register/online_receipt.h"
+#include "links/varlek/device_endpoint.h"
+
+namespace emu {
+
+struct SerialRegisterOptions {
+    uint32_t number = 0;            // register number (ECR_NUMBER); 0: from the state, else 1
+    uint16_t model = 0;             // model code announced and accepted; 0: from the state, else 74
+    std::filesystem::path state;    // empty: keep nothing on disk
+    ReceiptSettings receipt;
+};
+
+// Faults for the next jobs, set by tests or by the program's options.
+struct JobFaults {
+    int refuseInit = 0;             // 1 number refused, 2 model refused, once
+    int deviceStatus = -1;          // status number reported by the next job (-1: none)
+    int finalStatus = -1;           // final status of the next job (-1: real one)
+    int lastError = -1;             // result ("LastErrorCode") of the next job's close
+};
+
+class SerialRegister : public varlek::DeviceHandler {
+public:
+    explicit SerialRegister(SerialRegisterOptions options);
+
+    int32_t OnInit(uint32_t ecrNumber, uint16_t model, uint8_t variant) override;
+    std::optional<uint16_t> OnIdent(uint32_t ecrNumber, uint8_t variant) override;
+    varlek::OpenAnswer OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t recordSize) override;
+    uint16_t OnWriteRecords(uint32_t index, std::span<const uint8_t> records, uint16_t recordSize,
+                            std::span<char> marks) override;
+    varlek::CloseAnswer OnWriteClose() override;
+    varlek::ReadAnswer OnReadOpen(uint8_t code, uint32_t first, uint32_t count) override;
+    varlek::ReadAnswer OnJournalOpen(uint8_t code) override;
+    varlek::CloseAnswer OnReadClose() override;
+    void OnAbort() override;
+
+    // Thread-safe views for tests.
+    JobFaults& Faults() { return faults_; }
+    std::string Journal();
+    std::vector<uint8_t> Record(uint8_t code, uint32_t index);
+    bool ReceiptOpen();
+    std::mutex& Mutex() { return mutex_; }
+
+private:
+    void Load();
+    void SaveRecords(uint8_t code);
+    void SaveCounters();
+    void AppendJournal(const std::string& text);
+    uint16_t TakeDeviceStatus(uint16_t real);
+
+    SerialRegisterOptions options_;
+    std::mutex mutex_;
+    JobFaults faults_;
+    std::map<uint8_t, std::map<uint32_t, std::vector<uint8_t>>> records_;
+    OnlineReceipt receipt_;
+    std::string journal_;
+
+    // The write job in progress.
+    uint8_t code_ = 0;
+    uint32_t first_ = 0;
+    bool online_ = false;
+    bool busy_ = false;           // a table write while a receipt is open
+    uint16_t jobStatus_ = 0;
+    std::map<uint32_t, std::vector<uint8_t>> incoming_;
+};
+
+}  // namespace emu

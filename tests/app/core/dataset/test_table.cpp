@@ -1,0 +1,693 @@
+// The dataset layer against real table files in a temp folder.
+#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+#include <QSet>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "app/core/dataset/collation.h"
+#include "app/core/dataset/table.h"
+#include "tests/app/core/dataset/child_process.h"
+#include "tests/support/temp_dir.h"
+
+using namespace morvane::dataset;
+using testsupport::ChildProcess;
+using testsupport::TempDir;
+
+namespace {
+
+TableDef PeopleDef() {
+    TableDef d;
+    d.name = "Osoba";
+    d.fields = {{"PC", FieldType::AutoInc, 0},   {"Meno", FieldType::String, 10}, {"Vek", FieldType::Smallint, 0},
+                {"Datum", FieldType::Date, 0},   {"Suma", FieldType::Currency, 0}, {"Aktivny", FieldType::Boolean, 0},
+                {"Pozn", FieldType::Memo, 0},    {"Foto", FieldType::Blob, 0},     {"Kedy", FieldType::DateTime, 0},
+                {"Velke", FieldType::Largeint, 0}};
+    d.indexes = {{"idxMeno", {"Meno"}, true, true}, {"idxVekDat", {"Vek", "Datum"}, false, false}, {"idxPC", {"PC"}, false, false}};
+    d.currentIndex = "idxMeno";
+    d.calcFields = {{"xPopis", FieldType::String, 20}};
+    return d;
+}
+
+TableMeta Meta(const QString& description = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123")) {
+    TableMeta m;
+    m.description = description;
+    m.locale = 1051;
+    return m;
+}
+
+struct Person {
+    const char* meno;
+    int vek;
+    QDate datum;
+};
+
+void AddPeople(Table& t, std::initializer_list<Person> people) {
+    for (const auto& p : people) {
+        t.insert();
+        t.setValue("Meno", QString::fromUtf8(p.meno));
+        t.setValue("Vek", p.vek);
+        if (p.datum.isValid()) t.setValue("Datum", p.datum);
+        t.post();
+    }
+}
+
+QStringList Names(Table& t) {
+    QStringList out;
+    for (t.first(); !t.eof(); t.next()) out << t.asString("Meno");
+    return out;
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    QString folder = QString::fromStdString(dir.path().string());
+    std::unique_ptr<Table> make() { return std::make_unique<Table>(PeopleDef(), folder); }
+    std::unique_ptr<Table> created() {
+        auto t = make();
+        t->create(Meta());
+        t->open();
+        return t;
+    }
+};
+
+// Raw access to a table file, to damage it the way a disk or a crash would.
+int RootPage(const QString& path, const QString& objectName) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name=?", -1, &st, nullptr);
+    const QByteArray n = objectName.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), -1, SQLITE_TRANSIENT);
+    const int page = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return page;
+}
+
+void SmashPage(const QString& path, int page) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(static_cast<qint64>(page - 1) * 4096));
+    f.write(QByteArray(64, '\xA5'));
+}
+
+// The page holding a text that only one row has.
+int PageWith(const QString& path, const QByteArray& marker) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray all = f.readAll();
+    const qsizetype at = all.indexOf(marker);
+    return at < 0 ? 0 : static_cast<int>(at / 4096) + 1;
+}
+
+}  // namespace
+
+TEST_F(TableTest, FieldsKeepTheirTypesAndSizes) {
+    auto t = created();
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 7, 120));
+    t->insert();
+    t->setValue("Meno", QStringLiteral("Ďurčanský Ľubomír"));
+    t->setValue("Vek", 42);
+    t->setValue("Datum", QDate(2012, 12, 31));
+    t->setValue("Suma", Q_INT64_C(1234567));            // 123.4567 in ten-thousandths
+    t->setValue("Aktivny", true);
+    t->setValue("Pozn", QString(5000, QChar(u'ž')));
+    t->setValue("Foto", QByteArray("\x00\x01\xff", 3));
+    t->setValue("Kedy", when);
+    t->setValue("Velke", Q_INT64_C(9000000000));
+    t->post();
+
+    auto again = make();  // what another reader sees on disk
+    again->open();
+    EXPECT_EQ(again->asString("Meno"), QStringLiteral("Ďurčanský "));  // cut to 10 characters
+    EXPECT_EQ(again->asInt("Vek"), 42);
+    EXPECT_EQ(again->asDate("Datum"), QDate(2012, 12, 31));
+    EXPECT_EQ(again->asInt("Suma"), 1234567);
+    EXPECT_TRUE(again->asBool("Aktivny"));
+    EXPECT_EQ(again->asString("Pozn").size(), 5000);
+    EXPECT_EQ(again->value("Foto").toByteArray(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(again->value("Kedy").toDateTime(), when);
+    EXPECT_EQ(again->asInt("Velke"), Q_INT64_C(9000000000));
+    EXPECT_EQ(again->asInt("PC"), 1);
+}
+
+TEST_F(TableTest, ValuesOutsideTheirFieldAreRefused) {
+    auto t = created();
+    EXPECT_THROW(t->setValue("Meno", "x"), DbError);  // no edit started
+    t->insert();
+    struct Case {
+        const char* field;
+        QVariant value;
+    };
+    const Case bad[] = {{"Vek", 40000}, {"Vek", -40000}, {"PC", Q_INT64_C(5000000000)}, {"Datum", QDate()},
+                        {"Vek", QStringLiteral("abc")}, {"Neznamy", 1}};
+    for (const auto& c : bad) {
+        try {
+            t->setValue(c.field, c.value);
+            ADD_FAILURE() << c.field << " accepted " << c.value.toString().toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Value) << c.field;
+        }
+    }
+    t->cancel();
+    EXPECT_TRUE(t->isEmpty());
+}
+
+TEST_F(TableTest, OpeningNeverCreatesAMissingTable) {
+    auto t = make();
+    try {
+        t->open();
+        FAIL() << "opened a missing table";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Missing);
+    }
+    EXPECT_FALSE(t->exists());
+    t->create(Meta());
+    EXPECT_THROW(t->create(Meta()), DbError);
+}
+
+TEST(Collation, SlovakLettersSortInTheirPlace) {
+    ASSERT_TRUE(SlovakRulesAvailable()) << "ICU lacks the Slovak rules here: " << CollationIdentity().toStdString();
+    const QStringList ordered = {"cesta", "čaj", "Čas", "ďateľ", "dom", "hora", "chata", "Chrbát", "ihla",
+                                 "ľad", "lano", "ortuť", "ovca", "ôsmy", "sova", "šatka", "zima", "žaba"};
+    for (int i = 0; i + 1 < ordered.size(); ++i)
+        EXPECT_LT(CompareSlovak(ordered[i], ordered[i + 1]), 0) << ordered[i].toStdString() << " / " << ordered[i + 1].toStdString();
+    EXPECT_EQ(CompareSlovak("ČAJ", "čaj"), 0);  // case is ignored
+}
+
+TEST_F(TableTest, CaseInsensitiveIndexOrdersLocatesAndFindsNearestInSlovak) {
+    auto t = created();
+    AddPeople(*t, {{"žaba", 1, {}}, {"chata", 2, {}}, {"Čas", 3, {}}, {"hora", 4, {}}, {"cesta", 5, {}},
+                   {"ôsmy", 6, {}}, {"ovca", 7, {}}, {"ľad", 8, {}}, {"lano", 9, {}}, {"šatka", 10, {}},
+                   {"sova", 11, {}}, {"ďateľ", 12, {}}, {"dom", 13, {}}, {"ihla", 14, {}}, {"Zima", 15, {}}});
+    EXPECT_EQ(Names(*t), QStringList({"cesta", "Čas", "ďateľ", "dom", "hora", "chata", "ihla", "ľad", "lano",
+                                      "ovca", "ôsmy", "sova", "šatka", "Zima", "žaba"}));
+
+    struct Near {
+        const char* key;
+        const char* found;
+    };
+    const Near nearest[] = {{"ch", "chata"}, {"CI", "Čas"}, {"i", "ihla"}, {"č", "Čas"}, {"H", "hora"},
+                            {"ov", "ovca"},  {"ô", "ôsmy"},  {"s", "sova"}, {"š", "šatka"}, {"zz", "žaba"}, {"ž", "žaba"}};
+    for (const auto& n : nearest) {
+        t->findNearest({QString::fromUtf8(n.key)});
+        EXPECT_EQ(t->asString("Meno"), QString::fromUtf8(n.found)) << n.key;
+    }
+    t->findNearest({QStringLiteral("žžž")});
+    EXPECT_EQ(t->asString("Meno"), QStringLiteral("žaba"));  // past every key: the last row
+
+    EXPECT_TRUE(t->locate({"Meno"}, {QStringLiteral("ČAS")}, true));
+    EXPECT_EQ(t->asInt("Vek"), 3);
+    EXPECT_FALSE(t->locate({"Meno"}, {QStringLiteral("ČAS")}, false));
+    EXPECT_TRUE(t->locate({"Meno"}, {QStringLiteral("CH")}, true, true));
+    EXPECT_EQ(t->asString("Meno"), QStringLiteral("chata"));  // "ch" is its own letter, not c + h
+    EXPECT_TRUE(t->locate({"Meno"}, {QStringLiteral("c")}, true, true));
+    EXPECT_EQ(t->asString("Meno"), QStringLiteral("cesta"));
+    EXPECT_TRUE(t->locate({"Meno", "Vek"}, {QStringLiteral("lano"), 9}));
+    EXPECT_FALSE(t->locate({"Meno", "Vek"}, {QStringLiteral("lano"), 8}));
+    EXPECT_EQ(t->asString("Meno"), QStringLiteral("lano"));  // a failed locate stays put
+}
+
+TEST_F(TableTest, IndexesBuiltUnderOtherSortRulesAreRebuilt) {
+    auto t = created();
+    AddPeople(*t, {{"chata", 1, {}}, {"hora", 2, {}}, {"cesta", 3, {}}});
+    t->close();
+    {
+        // As if the file came from a system whose ICU lacked the Slovak rules: its index holds
+        // the plain order (chata before hora).
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(t->filePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_create_collation(db, "SK_CI", SQLITE_UTF8, nullptr, [](void*, int la, const void* a, int lb, const void* b) {
+            const int r = memcmp(a, b, static_cast<size_t>(std::min(la, lb)));
+            return r != 0 ? r : la - lb;
+        });
+        ASSERT_EQ(sqlite3_exec(db, "REINDEX SK_CI; UPDATE _meta SET value='fallback-C' WHERE key='collation'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    t->open();
+    EXPECT_EQ(Names(*t), QStringList({"cesta", "hora", "chata"}));
+    EXPECT_TRUE(Table::Verify(PeopleDef(), folder).ok);
+}
+
+TEST_F(TableTest, ValuesAreBoundNeverSpliced) {
+    auto t = created();
+    const QString tricky = QStringLiteral("a' OR '1'='1");
+    AddPeople(*t, {{"a' OR '1", 1, {}}, {"b", 2, {}}});
+    EXPECT_FALSE(t->locate({"Meno"}, {tricky}));
+    EXPECT_TRUE(t->locate({"Meno"}, {QStringLiteral("a' OR '1")}));
+    t->setRange({QStringLiteral("\" OR 1=1 --")}, {QStringLiteral("\" OR 1=1 --")});
+    EXPECT_TRUE(t->isEmpty());
+}
+
+TEST_F(TableTest, CompoundIndexRangesAndNavigation) {
+    auto t = created();
+    const QDate d0(2025, 1, 1);
+    AddPeople(*t, {{"a", 30, d0.addDays(10)}, {"b", 30, d0.addDays(2)}, {"c", 31, d0}, {"d", 29, d0.addDays(5)},
+                   {"e", 30, d0.addDays(40)}, {"f", 30, d0.addDays(2)}});
+    t->setIndex("idxVekDat");
+    EXPECT_EQ(Names(*t), QStringList({"d", "b", "f", "a", "e", "c"}));  // ties follow insertion (row) order
+
+    t->setRange({30, d0}, {30, d0.addDays(30)});
+    EXPECT_EQ(Names(*t), QStringList({"b", "f", "a"}));
+    EXPECT_EQ(t->recordCount(), 3);
+
+    t->setRange({30}, {31});  // a key prefix
+    EXPECT_EQ(Names(*t), QStringList({"b", "f", "a", "e", "c"}));
+    t->setRange({29, d0.addDays(6)}, {30, d0.addDays(10)});  // a range across the first field
+    EXPECT_EQ(Names(*t), QStringList({"b", "f", "a"}));
+    t->setRange({40}, {50});
+    EXPECT_TRUE(t->isEmpty());
+    EXPECT_TRUE(t->eof());
+    EXPECT_EQ(t->bookmark(), 0);
+    EXPECT_THROW(t->setRange({30, d0, 1}, {30}), DbError);  // more values than the index has
+
+    t->cancelRange();
+    t->first();
+    EXPECT_TRUE(t->bof());
+    t->prior();
+    EXPECT_TRUE(t->bof());
+    EXPECT_EQ(t->asString("Meno"), "d");
+    t->last();
+    EXPECT_EQ(t->asString("Meno"), "c");
+    t->next();
+    EXPECT_TRUE(t->eof());
+    EXPECT_EQ(t->asString("Meno"), "c");
+    t->prior();
+    EXPECT_EQ(t->asString("Meno"), "e");
+    t->moveTo(1);
+    EXPECT_EQ(t->asString("Meno"), "b");
+    EXPECT_EQ(t->recNo(), 1);
+
+    t->setIndex("idxPC");  // the AutoInc order
+    EXPECT_EQ(Names(*t), QStringList({"a", "b", "c", "d", "e", "f"}));
+    t->setIndex("");
+    EXPECT_EQ(Names(*t), QStringList({"a", "b", "c", "d", "e", "f"}));
+    EXPECT_THROW(t->setIndex("idxNic"), DbError);
+}
+
+TEST_F(TableTest, BigViewReadsAlikeForwardBackwardAndByJumps) {
+    auto t = created();
+    t->setIndex("idxPC");
+    for (int i = 1; i <= 300; ++i) AddPeople(*t, {{"x", i, {}}});
+    t->close();
+    t->open();  // a whole table: rows are read in blocks as the cursor visits them
+    t->setIndex("idxPC");
+    QList<qint64> forward, backward;
+    for (t->first(); !t->eof(); t->next()) forward << t->asInt("Vek");
+    for (t->last(); !t->bof(); t->prior()) backward << t->asInt("Vek");
+    ASSERT_EQ(forward.size(), 300);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
+    for (int pos : {250, 3, 299, 64, 63, 128, 0}) {
+        t->moveTo(pos);
+        EXPECT_EQ(t->asInt("Vek"), pos + 1) << pos;
+    }
+
+    // A row deleted by someone else after this view was read: it reads empty, nothing breaks,
+    // and a refresh drops it.
+    auto other = make();
+    other->open();
+    other->setIndex("idxPC");
+    other->moveTo(200);
+    other->remove();
+    t->moveTo(150);
+    EXPECT_EQ(t->asInt("Vek"), 151);
+    t->moveTo(200);
+    EXPECT_TRUE(t->isNull("Vek"));
+    EXPECT_THROW(t->edit(), DbError);
+    EXPECT_EQ(t->recordCount(), 299);  // the failed edit re-read the view
+    t->moveTo(200);
+    EXPECT_EQ(t->asInt("Vek"), 202);
+}
+
+TEST_F(TableTest, EditInsertPostCancelDelete) {
+    auto t = created();
+    AddPeople(*t, {{"Adam", 1, {}}, {"Beata", 2, {}}, {"Cyril", 3, {}}});
+    ASSERT_TRUE(t->locate({"Meno"}, {QStringLiteral("Beata")}));
+    t->edit();
+    EXPECT_EQ(t->state(), DataState::Edit);
+    t->setValue("Vek", 20);
+    EXPECT_EQ(t->asInt("Vek"), 20);  // the buffer while editing
+    EXPECT_THROW(t->next(), DbError);
+    t->cancel();
+    EXPECT_EQ(t->asInt("Vek"), 2);
+
+    t->edit();
+    t->setValue("Meno", QStringLiteral("Zuzana"));
+    t->post();
+    EXPECT_EQ(t->asString("Meno"), "Zuzana");  // stays on the row, now in its new place
+    EXPECT_EQ(t->recNo(), 2);
+
+    t->insert();
+    t->setValue("Meno", QStringLiteral("Bohuš"));
+    t->cancel();
+    EXPECT_EQ(t->recordCount(), 3);
+
+    ASSERT_TRUE(t->locate({"Meno"}, {QStringLiteral("Cyril")}));
+    t->remove();
+    EXPECT_EQ(t->asString("Meno"), "Zuzana");  // the next row
+    auto again = make();
+    again->open();
+    EXPECT_EQ(Names(*again), QStringList({"Adam", "Zuzana"}));
+}
+
+TEST_F(TableTest, AutoIncNumbersAreNeverReusedAndCanBeReserved) {
+    auto t = created();
+    EXPECT_EQ(t->lastAutoInc(), 0);
+    AddPeople(*t, {{"a", 1, {}}, {"b", 2, {}}, {"c", 3, {}}});
+    t->last();
+    t->remove();  // "c", PC 3
+    EXPECT_EQ(t->lastAutoInc(), 3);
+    AddPeople(*t, {{"d", 4, {}}});
+    EXPECT_EQ(t->asInt("PC"), 4);
+
+    const qint64 reserved = t->reserveAutoInc();
+    EXPECT_EQ(reserved, 5);
+    AddPeople(*t, {{"e", 5, {}}});
+    EXPECT_EQ(t->asInt("PC"), 6);  // the reserved number is not handed out again
+    t->insert();
+    t->setValue("PC", reserved);
+    t->setValue("Meno", QStringLiteral("r"));
+    t->post();
+    EXPECT_EQ(t->asInt("PC"), 5);
+    EXPECT_EQ(t->lastAutoInc(), 6);
+}
+
+TEST_F(TableTest, ReservationsOfTwoProcessesNeverMeet) {
+    created();
+    auto reserveMany = [&](ChildProcess& c) {
+        Table t(PeopleDef(), folder);
+        t.open();
+        c.receive();
+        for (int i = 0; i < 40; ++i) {
+            const qint64 n = t.reserveAutoInc();
+            if (!c.send(static_cast<char>(n & 0x7f)) || !c.send(static_cast<char>((n >> 7) & 0x7f))) return 1;
+        }
+        return 0;
+    };
+    ChildProcess a(reserveMany), b(reserveMany);
+    ASSERT_TRUE(a.started() && b.started());
+    a.send('g');
+    b.send('g');
+    QSet<int> seen;
+    for (ChildProcess* c : {&a, &b})
+        for (int i = 0; i < 40; ++i) {
+            const int lo = static_cast<unsigned char>(c->receive());
+            const int hi = static_cast<unsigned char>(c->receive());
+            seen.insert(lo | (hi << 7));
+        }
+    EXPECT_EQ(a.wait(), 0);
+    EXPECT_EQ(b.wait(), 0);
+    EXPECT_EQ(seen.size(), 80);
+    EXPECT_FALSE(seen.contains(0));
+}
+
+TEST_F(TableTest, RowLocksKeepASecondEditorOut) {
+    auto first = created();
+    AddPeople(*first, {{"Anna", 1, {}}, {"Boris", 2, {}}});
+    auto second = make();
+    second->open();
+
+    ASSERT_TRUE(first->locate({"Meno"}, {QStringLiteral("Anna")}));
+    first->edit();
+    ASSERT_TRUE(second->locate({"Meno"}, {QStringLiteral("Anna")}));
+    for (auto op : {&Table::edit, &Table::remove}) {
+        try {
+            (second.get()->*op)();
+            ADD_FAILURE() << "a row held by another editor was changed";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::RowLocked);
+        }
+    }
+    EXPECT_EQ(second->state(), DataState::Browse);
+    second->next();
+    second->edit();  // another row is free
+    second->cancel();
+
+    first->setValue("Vek", 10);
+    first->post();  // posting frees the row
+    second->refresh();
+    ASSERT_TRUE(second->locate({"Meno"}, {QStringLiteral("Anna")}));
+    second->edit();
+    EXPECT_EQ(second->asInt("Vek"), 10);  // an edit starts from what is on disk
+    second->cancel();
+}
+
+TEST_F(TableTest, ExclusiveOpenNeedsTheTableToItself) {
+    auto a = created();
+    auto b = make();
+    try {
+        b->open(true);
+        FAIL() << "exclusive open while another user has the table";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::InUse);
+    }
+    a->close();
+    b->open(true);
+    EXPECT_TRUE(b->isExclusive());
+    try {
+        a->open();
+        FAIL() << "open while the table is held exclusively";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::InUse);
+    }
+    b->close();
+    a->open();
+}
+
+TEST_F(TableTest, LocksOfAnotherProcessHoldAndVanishWithIt) {
+    auto t = created();
+    AddPeople(*t, {{"Anna", 1, {}}});
+    t->close();
+    ChildProcess child([&](ChildProcess& c) {
+        Table own(PeopleDef(), folder);
+        own.open();
+        own.first();
+        own.edit();
+        c.send('e');
+        c.receive(60000);  // held until killed
+        return 0;
+    });
+    ASSERT_EQ(child.receive(), 'e');
+    t->open();
+    t->first();
+    EXPECT_THROW(t->edit(), DbError);
+    EXPECT_THROW(t->remove(), DbError);
+    auto excl = make();
+    EXPECT_THROW(excl->open(true), DbError);
+
+    child.kill();  // a crashed instance leaves no lock behind
+    t->edit();
+    t->cancel();
+    t->close();
+    excl->open(true);
+}
+
+TEST_F(TableTest, CalculatedFieldsFollowEveryRead) {
+    auto t = created();
+    int runs = 0;
+    t->setCalcHandler([&](Table& row) {
+        ++runs;
+        row.setCalc("xPopis", row.asString("Meno") + "/" + QString::number(row.asInt("Vek")));
+    });
+    AddPeople(*t, {{"Adam", 1, {}}, {"Beata", 2, {}}});
+    t->first();
+    EXPECT_EQ(t->asString("xPopis"), "Adam/1");
+    EXPECT_EQ(t->asString("xPopis"), "Adam/1");
+    t->next();
+    EXPECT_EQ(t->asString("xPopis"), "Beata/2");
+    t->edit();
+    t->setValue("Vek", 7);
+    EXPECT_EQ(t->asString("xPopis"), "Beata/7");  // follows the edit buffer
+    t->cancel();
+    EXPECT_EQ(t->asString("xPopis"), "Beata/2");
+    EXPECT_EQ(runs, 4);
+}
+
+TEST_F(TableTest, DetailFollowsItsMaster) {
+    TableDef itemDef;
+    itemDef.name = "Polozka";
+    itemDef.fields = {{"PCOsoba", FieldType::Integer, 0}, {"PC", FieldType::AutoInc, 0}, {"Text", FieldType::String, 20}};
+    itemDef.indexes = {{"idxOsoba", {"PCOsoba"}, false, false}};
+    itemDef.currentIndex = "idxOsoba";
+    Table items(itemDef, folder);
+    items.create(Meta());
+    items.open();
+    auto people = created();
+    AddPeople(*people, {{"Adam", 1, {}}, {"Beata", 2, {}}, {"Cyril", 3, {}}});
+    for (auto [owner, text] : {std::pair{1, "a1"}, {2, "b1"}, {1, "a2"}, {2, "b2"}, {2, "b3"}}) {
+        items.insert();
+        items.setValue("PCOsoba", owner);
+        items.setValue("Text", text);
+        items.post();
+    }
+    items.setMaster(people.get(), {"PC"}, {"PCOsoba"});
+    auto texts = [&] {
+        QStringList out;
+        for (items.first(); !items.eof(); items.next()) out << items.asString("Text");
+        return out;
+    };
+    people->first();
+    EXPECT_EQ(texts(), QStringList({"a1", "a2"}));
+    people->next();
+    EXPECT_EQ(texts(), QStringList({"b1", "b2", "b3"}));
+    people->next();
+    EXPECT_TRUE(items.isEmpty());
+    people->insert();  // a new master row with its number already given
+    people->setValue("PC", people->reserveAutoInc());
+    items.insert();
+    items.setValue("PCOsoba", people->value("PC"));
+    items.setValue("Text", "n1");
+    items.post();
+    EXPECT_EQ(texts(), QStringList({"n1"}));
+    people->cancel();
+    people->setRange({QStringLiteral("x")}, {QStringLiteral("y")});
+    EXPECT_TRUE(items.isEmpty());  // no master row: no details
+    items.setMaster(nullptr, {}, {});
+    EXPECT_EQ(items.recordCount(), 6);
+}
+
+TEST_F(TableTest, DamagedIndexIsFoundAndRebuilt) {
+    auto t = created();
+    AddPeople(*t, {{"Adam", 1, {}}, {"Beata", 2, {}}, {"Cyril", 3, {}}});
+    t->close();
+    SmashPage(t->filePath(), RootPage(t->filePath(), "Osoba.idxMeno"));
+
+    try {
+        t->open();
+        FAIL() << "a damaged index went unnoticed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Damaged);
+    }
+    EXPECT_FALSE(Table::Verify(PeopleDef(), folder).ok);
+    {
+        // Never under someone who still has the table open (as any open holds its lock file).
+        const int fd = ::open((folder + "/Osoba.lck").toUtf8().constData(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_len = 1;
+        ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &fl), 0);
+        QString detail;
+        EXPECT_FALSE(Table::Repair(PeopleDef(), folder, &detail));
+        EXPECT_EQ(detail, "in use");
+        ::close(fd);
+    }
+    EXPECT_TRUE(Table::Repair(PeopleDef(), folder));
+    EXPECT_TRUE(Table::Verify(PeopleDef(), folder).ok);
+    t->open();
+    EXPECT_EQ(Names(*t), QStringList({"Adam", "Beata", "Cyril"}));
+    EXPECT_EQ(t->meta().description, Meta().description);
+}
+
+TEST_F(TableTest, RepairKeepsEveryReadableRowAndItsNumbers) {
+    auto t = created();
+    for (int i = 1; i <= 30; ++i) {
+        t->insert();
+        t->setValue("Meno", QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')));
+        t->setValue("Pozn", QStringLiteral("MARK-%1-").arg(i, 2, 10, QLatin1Char('0')) + QString(3000, QLatin1Char('x')));
+        t->post();
+    }
+    t->close();
+    const int page = PageWith(t->filePath(), "MARK-17-");
+    ASSERT_GT(page, 1);
+    SmashPage(t->filePath(), page);
+    EXPECT_FALSE(Table::Verify(PeopleDef(), folder).ok);
+
+    QString detail;
+    ASSERT_TRUE(Table::Repair(PeopleDef(), folder, &detail)) << detail.toStdString();
+    EXPECT_TRUE(Table::Verify(PeopleDef(), folder).ok);
+    EXPECT_TRUE(QFile::exists(t->filePath() + ".damaged"));
+    t->open();
+    EXPECT_GE(t->recordCount(), 27);
+    EXPECT_LT(t->recordCount(), 30);
+    EXPECT_FALSE(t->locate({"Meno"}, {QStringLiteral("r17")}));
+    ASSERT_TRUE(t->locate({"Meno"}, {QStringLiteral("r30")}));
+    EXPECT_EQ(t->asInt("PC"), 30);  // rows keep their numbers
+    EXPECT_EQ(t->lastAutoInc(), 30);
+    EXPECT_EQ(t->meta().description, Meta().description);
+}
+
+TEST_F(TableTest, FileThatIsNoTableCannotBeOpenedOrRepaired) {
+    auto t = make();
+    {
+        QFile f(t->filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'z'));
+    }
+    try {
+        t->open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Damaged);
+    }
+    EXPECT_FALSE(Table::Verify(PeopleDef(), folder).ok);
+    EXPECT_FALSE(Table::Repair(PeopleDef(), folder));
+
+    // A good file of another table under this name is not this table either.
+    QFile::remove(t->filePath());
+    TableDef other = PeopleDef();
+    other.name = "Ina";
+    Table ina(other, folder);
+    ina.create(Meta());
+    QFile::rename(ina.filePath(), t->filePath());
+    EXPECT_THROW(t->open(), DbError);
+}
+
+TEST_F(TableTest, MetaAlterAndMissingFieldUpgrade) {
+    TableDef old = PeopleDef();
+    old.fields.removeLast();  // an older file without "Velke"
+    {
+        Table t(old, folder);
+        TableMeta m = Meta();
+        m.locale = 0;
+        t.create(m);
+        t.open();
+        AddPeople(t, {{"Adam", 1, {}}});
+    }
+    auto t = make();
+    t->open();
+    EXPECT_FALSE(t->hasStoredField("Velke"));
+    EXPECT_TRUE(t->isNull("Velke"));
+    EXPECT_THROW(t->addMissingField("Velke"), DbError);  // needs exclusive use
+    t->close();
+    t->open(true);
+    t->addMissingField("Velke");
+    t->alterMeta(1051, 1);
+    t->close();
+    EXPECT_EQ(Table::ReadMeta(folder, "Osoba").locale, 1051);
+    EXPECT_EQ(Table::ReadMeta(folder, "Osoba").description, Meta().description);
+    t->open();
+    EXPECT_TRUE(t->hasStoredField("Velke"));
+    t->edit();
+    t->setValue("Velke", 5);
+    t->post();
+    EXPECT_EQ(t->asString("Meno"), "Adam");
+    EXPECT_EQ(t->asInt("Velke"), 5);
+}
+
+TEST(MemoryTable, CreatedDroppedAndCreatedAnew) {
+    MemoryDatabase memory;
+    TableDef d = PeopleDef();
+    Table t(d, memory);
+    EXPECT_FALSE(t.existsInMemory());
+    EXPECT_THROW(t.open(), DbError);
+    t.createInMemory();
+    t.open();
+    AddPeople(t, {{"čaj", 1, {}}, {"cesta", 2, {}}});
+    EXPECT_EQ(Names(t), QStringList({"cesta", "čaj"}));
+    Table second(d, memory);  // the same table seen through a second cursor
+    second.open();
+    EXPECT_EQ(second.recordCount(), 2);
+    second.close();
+    t.dropInMemory();
+    EXPECT_FALSE(t.isOpen());
+    t.createInMemory();
+    t.open();
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_TRUE(t.filePath().isEmpty());
+}

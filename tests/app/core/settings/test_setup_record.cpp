@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+
+#include "app/core/settings/company_settings.h"
+#include "app/core/settings/setup_record.h"
+#include "support/temp_dir.h"
+
+using namespace morvane::settings;
+
+namespace {
+QString Path(const testsupport::TempDir& dir, const char* name) {
+    return QString::fromStdString((dir / name).string());
+}
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace
+
+TEST(SetupRecord, MissingFileIsCreatedWithTheDefaultsAtTheirOffsets) {
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Setup.ini");
+    SetupRecord r;
+    r.setValue(SetupField::Vzhlad, 3);
+    ASSERT_EQ(NacitajSetup(path, r), SetupLoad::Created);
+    const QByteArray file = ReadAll(path);
+    ASSERT_EQ(file.size(), 28363);
+    EXPECT_EQ(file, r.bytes());
+
+    QByteArray expected(28363, '\0');
+    expected[0x001] = 20;   // standard rate
+    expected[0x002] = 7;    // rounding mode
+    expected[0x003] = 1;    // company choice at start
+    expected[0x004] = 7;    // due days
+    expected[0x005] = 12;   // skin
+    expected[0x5B5] = 1;    // close template list
+    expected[0x5B6] = 1;    // unit price precision
+    expected[0x5B7] = 2;    // currency EUR
+    expected[0x5B8] = 1;    // item total precision
+    expected[0x5C9] = 11;   // register model row
+    expected[0x5CB] = 1;    // register number
+    expected[0x5CD] = 2;    // port index (COM3)
+    expected[0x5CF] = 1;    // 38400 baud
+    EXPECT_EQ(file, expected);
+}
+
+TEST(SetupRecord, FieldsRoundTripWithWidthSignAndReservedBytesKept) {
+    SetupRecord r;
+    QByteArray raw = r.bytes();
+    raw[0x100] = '\x5A';                       // a reserved byte set by someone else
+    ASSERT_TRUE(r.fromBytes(raw));
+    r.setValue(SetupField::KonverznyKurz, -302'6600);   // negative, 8 bytes
+    r.setValue(SetupField::PokladnaPort, 0x1234);
+    r.setKlavesnica("0000041B");
+    EXPECT_EQ(r.value(SetupField::KonverznyKurz), -302'6600);
+    EXPECT_EQ(r.value(SetupField::PokladnaPort), 0x1234);
+    EXPECT_EQ(static_cast<uint8_t>(r.bytes()[0x5CD]), 0x34);
+    EXPECT_EQ(static_cast<uint8_t>(r.bytes()[0x5CE]), 0x12);
+    EXPECT_EQ(r.klavesnica(), "0000041B");
+    EXPECT_EQ(r.bytes()[0x5B9], '0');
+    EXPECT_EQ(r.bytes()[0x5BA], '\0');          // UTF-16 little-endian
+    EXPECT_EQ(r.bytes()[0x100], '\x5A');
+    r.setKlavesnica("");
+    EXPECT_EQ(r.klavesnica(), "");
+    EXPECT_EQ(r.bytes().mid(0x5B9, 16), QByteArray(16, '\0'));
+}
+
+TEST(SetupRecord, SaveWritesTheWholeRecordButNeverRecreatesTheFile) {
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Setup.ini");
+    SetupRecord r;
+    ASSERT_EQ(NacitajSetup(path, r), SetupLoad::Created);
+    r.setValue(SetupField::PoslednaMena, 5);
+    ASSERT_TRUE(UlozSetup(path, r));
+    SetupRecord back;
+    ASSERT_EQ(NacitajSetup(path, back), SetupLoad::Read);
+    EXPECT_EQ(back.value(SetupField::PoslednaMena), 5);
+
+    QFile::remove(path);
+    EXPECT_FALSE(UlozSetup(path, r));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(SetupRecord, ShortFileGivesDefaultsAndIsLeftForSaveToMend) {
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Setup.ini");
+    WriteAll(path, QByteArray(100, '\x01'));
+    SetupRecord r;
+    r.setValue(SetupField::Vzhlad, 1);
+    QString error;
+    EXPECT_EQ(NacitajSetup(path, r, &error), SetupLoad::Unreadable);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(r, SetupRecord());
+    EXPECT_EQ(ReadAll(path).size(), 100);       // nothing lost until the user saves
+    ASSERT_TRUE(UlozSetup(path, r));
+    EXPECT_EQ(ReadAll(path), SetupRecord().bytes());
+}
+
+TEST(CompanySettings, DefaultsWithoutAFileAndRoundTrip) {
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Settings.ini");
+    const CompanySettings none = LoadCompanySettings(path);
+    EXPECT_EQ(none.Uhr, 1);
+    EXPECT_EQ(none.KS, "0308");
+    EXPECT_EQ(none.Ucet, 1);
+    EXPECT_TRUE(none.UBDDTS);
+    EXPECT_TRUE(none.UBObj);
+    EXPECT_EQ(none.UNazov, "");
+
+    CompanySettings s;
+    s.UNazov = "Zálohová faktúra, 2. časť";
+    s.UBObj = false;
+    s.Uhr = 4;
+    s.KS = "0008";
+    s.Ucet = 3;
+    ASSERT_TRUE(SaveCompanySettings(path, s));
+    EXPECT_EQ(LoadCompanySettings(path), s);
+    const QByteArray text = ReadAll(path);
+    EXPECT_TRUE(text.contains("[Main]"));
+    EXPECT_TRUE(text.contains("UBObj=False"));
+}
+
+TEST(CompanySettings, StoredBooleansAndDamagedValues) {
+    struct Case { const char* text; bool fallback; bool result; };
+    const Case cases[] = {
+        {"TRUE", false, true}, {"yes", false, true}, {"Y", false, true}, {"True", false, true},
+        {"FALSE", true, false}, {"no", true, false}, {"n", true, false},
+        {"1", true, true}, {"1", false, false}, {"", true, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseStoredBool(c.text, c.fallback), c.result) << c.text;
+
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Settings.ini");
+    WriteAll(path, "[Main]\nUhr=abc\nUBDDTS=N\nKS=0123\nUNazov=a, b\n");
+    const CompanySettings s = LoadCompanySettings(path);
+    EXPECT_EQ(s.Uhr, 1);
+    EXPECT_FALSE(s.UBDDTS);
+    EXPECT_EQ(s.KS, "0123");
+    EXPECT_EQ(s.UNazov, "a, b");
+}

@@ -1,0 +1,74 @@
+// Pictures of the forms for a person to look at: written only when MORVANE_SCREENSHOTS names
+// a folder, skipped otherwise.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/core/dataset/table.h"
+#include "app/core/startup/company_folders.h"
+#include "app/core/startup/ttab.h"
+#include "app/core/utils/dialogs.h"
+#include "app/forms/TPl.h"
+#include "app/forms/dialogs/message_box.h"
+#include "app/forms/settings/TOst.h"
+#include "app/forms/settings/TStp.h"
+#include "app/forms/startup/TEdDir.h"
+#include "app/forms/startup/TSelDir.h"
+#include "app/forms/users/TEdHes.h"
+#include "app/forms/users/TEdUsr.h"
+#include "app/forms/users/TLog.h"
+#include "app/forms/users/TLogn.h"
+#include "app/forms/users/TUsr.h"
+#include "forms_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace morvane;
+
+TEST(Screenshots, EveryForm) {
+    const QString out = qEnvironmentVariable("MORVANE_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "MORVANE_SCREENSHOTS not set";
+    formstest::App();
+    QDir().mkpath(out);
+    testsupport::TempDir dir;
+    const QString home = QString::fromStdString((dir / "home").string());
+    QDir().mkpath(home);
+    setenv("MORVANE_HOME", home.toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    utils::ScriptedDialogs dialogs;
+    startup::TTab::Ui ui;
+    ui.chooseCompany = [](startup::TTab& t) {
+        startup::CreateCompanyFolder(t.PthData, "Moja firma s.r.o.");
+        startup::CreateCompanyFolder(t.PthData, "Druhá firma");
+        t.Firma = "Moja firma s.r.o.";
+        return true;
+    };
+    startup::TTab tab(dialogs, ui);
+    ASSERT_EQ(tab.DataModuleCreate(), startup::TTab::Start::Ready);
+    tab.AddToLog("Usr", "Poznámka k editácii");
+
+    const auto shot = [&](QWidget& w, const char* name) {
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(out + "/" + name + ".png");
+    };
+    startup::TTab sel(dialogs, {});
+    sel.PthData = home + "/Data/";
+    { forms::TSelDir f(sel); shot(f, "TSelDir"); }
+    { forms::TEdDir f(home + "/Data/"); shot(f, "TEdDir"); }
+    { forms::TLog f(tab); shot(f, "TLog"); }
+    { forms::TUsr f(tab); shot(f, "TUsr"); }
+    tab.table("Usr").edit();
+    { forms::TEdUsr f(tab); shot(f, "TEdUsr"); f.reject(); }
+    { forms::TEdHes f(tab); shot(f, "TEdHes"); }
+    tab.LimitLgn("Usr");
+    { forms::TLogn f(tab); shot(f, "TLogn"); }
+    { forms::TStp f(tab); shot(f, "TStp"); f.reject(); }
+    { forms::TOst f(tab); shot(f, "TOst"); }
+    { forms::TPl f(tab); shot(f, "TPl"); }
+    {
+        std::unique_ptr<forms::MessageBox> b(forms::VytvorDialog(
+            "Databáza \"Dok\" je poškodená ! Mám sa pokúsiť o jej opravu ?", utils::DialogKind::Question,
+            utils::DialogButton::Ano | utils::DialogButton::Nie));
+        shot(*b, "SpravaOtazka");
+    }
+}
