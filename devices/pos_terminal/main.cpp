@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         } else return Usage();
     }
     if (int(pty) + int(!listen.empty()) + int(!connect.empty()) != 1) return Usage();
+    if (!connect.empty()) options.sequence = true;   // the library's server role numbers frames
     posemu::PosTerminal terminal(options);
     theTerminal = &terminal;
     CatchStop(SIGINT);

@@ -159,3 +159,80 @@ TEST(Emulator, ServesJournalLinesAsValuesWithoutHead) {
     // The journal is kept as a readable file of the state folder.
     EXPECT_NE(testsupport::ReadFile(dir / "job62.txt").find("1;15032024101500;12;7\tA\tB"), std::string::npos);
 }
+
+namespace {
+
+// Starts emu-pos-terminal with `args`; returns its pid and the first line it prints (when
+// asked for: with --connect it prints only when its exchange is over).
+pid_t StartProgram(std::vector<std::string> args, std::string* firstLine) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        std::vector<char*> argv{const_cast<char*>("emu-pos-terminal")};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(MORVANE_BIN_DIR "/emu-pos-terminal", argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char c;
+    while (firstLine && read(out[0], &c, 1) == 1 && c != '\n') *firstLine += c;
+    close(out[0]);
+    return pid;
+}
+
+int Finish(pid_t pid, bool stop) {
+    if (stop) kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(Emulator, ProgramInBothTcpRoles) {
+    {   // The terminal listens; the library connects as the client.
+        std::string address;
+        const pid_t pid = StartProgram({"--listen", "127.0.0.1:0"}, &address);
+        ASSERT_TRUE(address.starts_with("127.0.0.1:")) << address;
+        CPosConfig config;
+        config.comYn = false;
+        config.tcpIpYn = true;
+        config.tcpIpPort = std::atoi(address.c_str() + address.find(':') + 1);
+        RecordingLog log;
+        Session session(config, log);
+        EXPECT_EQ(session.Test(), 0);
+        EXPECT_EQ(Finish(pid, true), 0);
+    }
+    {   // The terminal connects to the library's server role and plays its job.
+        testsupport::TempDir dir;
+        {
+            std::ofstream table(dir / "job21.txt");
+            table << "PLU_ID\tNAME\n1\tChlieb\n";
+        }
+        struct Host : HostWindow {
+            std::atomic<bool> connected{false};
+            void Post(uintptr_t, uint32_t, uintptr_t wparam, intptr_t) override {
+                if (wparam == kServerConnected) connected = true;
+            }
+            void Pump() override {}
+        } host;
+        CPosConfig config;
+        RecordingLog log;
+        Session session(config, log);
+        session.SetHostWindow(&host);
+        config.tcpIpPort = FreePort();
+        ASSERT_EQ(session.ServerListen(1), 0);
+        const pid_t pid = StartProgram(
+            {"--connect", "127.0.0.1:" + std::to_string(config.tcpIpPort), "--state", dir.path().string()}, nullptr);
+        for (int i = 0; i < 400 && !host.connected; ++i) platform::SleepMs(5);
+        EXPECT_EQ(session.ServeClient(), 0);
+        EXPECT_EQ(log.last, 0);
+        EXPECT_EQ(session.job, 21);
+        EXPECT_EQ(Finish(pid, false), 0);
+        session.ServerStop();
+    }
+}
