@@ -1,6 +1,3 @@
-// NEED from pos-api: the library's log implements pos::SessionLog (session.h); the exports
-// build one Session over PosConfig() and that log, and do the signed-journal pre-check and
-// store around Session::Receive for jobs 61 and 62, and reset the store after Close.
 #include "pos/session.h"
 
 #include <algorithm>
