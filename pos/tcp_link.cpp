@@ -129,17 +129,15 @@ int TcpLink::ReceiveTimed(Millis& timeLeft, uint8_t* into, size_t count) {
     Pump();
     const int fd = client_ ? client_->fd() : -1;
     if (fd < 0) return -2;
-    // What is waiting is taken at once; otherwise wait for readability within the time left.
-    ssize_t n = ::recv(fd, inbox_, sizeof inbox_, MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{fd, POLLIN, 0};
-        int ready;
-        do ready = ::poll(&p, 1, static_cast<int>(timeLeft));
-        while (ready < 0 && errno == EINTR);
-        if (ready < 0) return -3;
-        Pump();
-        n = ::recv(fd, inbox_, sizeof inbox_, MSG_DONTWAIT);
-    }
+    // Wait for readability within the time left (at once when bytes are waiting), then take
+    // everything that is there.
+    pollfd p{fd, POLLIN, 0};
+    int ready;
+    do ready = ::poll(&p, 1, static_cast<int>(timeLeft));
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0) return -3;
+    Pump();
+    const ssize_t n = ::recv(fd, inbox_, sizeof inbox_, MSG_DONTWAIT);
     timeLeft = std::max<Millis>(0, timeLeft - (platform::TickMs() - start));
     if (n <= 0) return n < 0 ? -errno : 0;
     inboxStart_ = 0;

@@ -159,26 +159,28 @@ void BenchTcp(int lines) {
     POS_ConfigSet("COM_LPT_TCP", "2");
     POS_ConfigSet("TCP_IP", "127.0.0.1");
     POS_ConfigSet("TCP_IP_PORT", std::to_string(port).c_str());
-    double best = 1e9;
+    // Protocol and echo runs alternate, so that both meet the same load of the machine.
+    double best = 1e9, echo = 1e9;
     size_t got = 0;
+    std::vector<pos::Bytes> pcFrames, terminalFrames;
     for (int run = 0; run < kRuns; ++run) {
         terminal.ClearReceived();
         const auto start = Clock::now();
         got = ReceiveJob();
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    serve.join();
-    close(server);
-    const Result r = Totals(terminal, best, got);
-
-    double echo = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
+        if (run == 0) {
+            pcFrames = terminal.ReceivedFrames();
+            terminalFrames = terminal.SentFrames();
+        }
         const int echoServer = ListenLoopback(port);
         pos::FdLink pc(ConnectLoopback(port));
         pos::FdLink peer(accept(echoServer, nullptr, nullptr));
         close(echoServer);
-        echo = std::min(echo, Echo(pc, peer, terminal.ReceivedFrames(), terminal.SentFrames(), 0));
+        echo = std::min(echo, Echo(pc, peer, pcFrames, terminalFrames, 0));
     }
+    serve.join();
+    close(server);
+    const Result r = Totals(terminal, best, got);
     Print("loopback TCP:", r, echo);
 }
 
