@@ -47,6 +47,12 @@ TEST(Links, LptChoiceOpensComPortAndAMissingPortFails) {
     EXPECT_EQ(session.Test(), 0);
     EXPECT_EQ(Types(t.terminal.ReceivedFrames()), std::vector<uint8_t>{kEnq});
 
+    // A port named COM<n> is the device its COM<n>_DEVICE names.
+    const std::string path = config.comPort;
+    setenv("COM7_DEVICE", path.c_str(), 1);
+    config.comPort = "COM7";
+    EXPECT_EQ(session.Test(), 0);
+
     config.comPort = "/nonexistent/tty0";
     EXPECT_EQ(session.Test(), kErrPortOpen);
 }
