@@ -1,3 +1,6 @@
+// NEED from pos-api: docs/pos.md, changes list: POS_Test returns the terminal's code when the
+// terminal answers its ENQ with ERR; the server questions (WM_USER+10 with 102, 103, 105) go
+// through the platform queue, whose handlers return nothing, so the host's answer counts as 0.
 #include "pos/session.h"
 
 #include <algorithm>
