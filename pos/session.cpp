@@ -1,6 +1,6 @@
-// NEED from pos-api: the library's log implements pos::SessionLog (session.h); the exports
-// build one Session over PosConfig() and that log, and do the signed-journal pre-check and
-// store around Session::Receive for jobs 61 and 62, and reset the store after Close.
+// NEED from pos-api: docs/pos.md, changes list: POS_Test returns the terminal's code when the
+// terminal answers its ENQ with ERR; the server questions (WM_USER+10 with 102, 103, 105) go
+// through the platform queue, whose handlers return nothing, so the host's answer counts as 0.
 #include "pos/session.h"
 
 #include <algorithm>
@@ -537,6 +537,9 @@ int Session::Test() {
     }
     BuildEnq();
     SendAndWait(kExpectAck);
+    // A terminal that answers the test with ERR has failed it: its code is the result, as
+    // for a send or receive (the exchange loop clears the last error once EOT went out).
+    if (state == kStateTerminalError) log_.SetLastError(keptError);
     CloseLink();
     return log_.LastError();
 }
@@ -555,8 +558,12 @@ int Session::ServerListen(uintptr_t hostWindow) {
     config_.SetValue("TCP_IP_YN", "1");
     config_.SetValue("Protocol", "20");
     if (OpenLink(false)) return log_.LastError();
-    const int error = link_->ServerListen([this] {
-        if (window) host_->Post(window, kMsgProgress, kServerConnected, 0);
+    // The watcher thread posts with the window and host of this listen, never touching the
+    // session itself.
+    HostWindow* host = host_;
+    const uintptr_t target = window;
+    const int error = link_->ServerListen([host, target] {
+        if (target) host->Post(target, kMsgProgress, kServerConnected, 0);
     });
     if (error) {
         link_->ServerStop();
