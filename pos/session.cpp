@@ -1,6 +1,3 @@
-// NEED from pos-api: docs/pos.md, changes list: POS_Test returns the terminal's code when the
-// terminal answers its ENQ with ERR; the server questions (WM_USER+10 with 102, 103, 105) go
-// through the platform queue, whose handlers return nothing, so the host's answer counts as 0.
 #include "pos/session.h"
 
 #include <algorithm>
@@ -39,10 +36,9 @@ int& ModemState() {
 // ---- host window ----
 
 intptr_t HostWindow::Send(uintptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    // The platform queue has no reply channel: the message is delivered at once by pumping,
-    // so the host's handler has run (and may have called the data exports) on return.
-    if (platform::PostMessage(window, message, wparam, lparam)) platform::PumpMessages(0);
-    return 0;
+    // Synchronous: the host's handler has run (and may have called the data exports) when
+    // this returns, and its answer decides the server's reply.
+    return platform::SendMessage(window, message, wparam, lparam);
 }
 
 void HostWindow::Post(uintptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
