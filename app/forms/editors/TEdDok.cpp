@@ -325,7 +325,8 @@ void TEdDok::writeFields() {
     d.setValue("Text2", T2->toPlainText());
     d.setValue("Zal", qint64(ParseMoney(EZ->text(), MoneyOf(d, "Zal")).raw()));
     if (EDZ->isEnabled()) d.setValue("ZalDPH", qint64(ParseMoney(EDZ->text(), MoneyOf(d, "ZalDPH")).raw()));
-    d.setValue("Zaokr", ZaBox->currentIndex());
+    // A stored mode outside the list leaves the list unset and the stored value as it was.
+    if (ZaBox->currentIndex() >= 0) d.setValue("Zaokr", ZaBox->currentIndex());
     // Typed bases count only while they may be typed (a document without items).
     if (EdD0->isEnabled()) d.setValue("S0", qint64(ParseMoney(EdD0->text(), MoneyOf(d, "S0")).raw()));
     if (EdD1->isEnabled()) d.setValue("S1", qint64(ParseMoney(EdD1->text(), MoneyOf(d, "S1")).raw()));
@@ -454,13 +455,23 @@ void TEdDok::itemSavedOrDeleted() {
 
 void TEdDok::newCatalogueItem() {
     writeFields();
-    editing::InsertCatalogueItem(dop(), dok().asInt("PC_"), OdbZl);
+    try {
+        editing::InsertCatalogueItem(dop(), dok().asInt("PC_"), OdbZl);
+    } catch (const DbError& e) {
+        utils::SpravaChyba(e.text());
+        return;
+    }
     itemEditor();
 }
 
 void TEdDok::newFreeItem() {
     writeFields();
-    editing::InsertFreeItem(dop(), dok().asInt("PC_"), OdbZl, platca_);
+    try {
+        editing::InsertFreeItem(dop(), dok().asInt("PC_"), OdbZl, platca_);
+    } catch (const DbError& e) {
+        utils::SpravaChyba(e.text());
+        return;
+    }
     itemEditor();
 }
 
@@ -470,8 +481,8 @@ void TEdDok::editItem() {
     try {
         dop().edit();
     } catch (const DbError& e) {
-        if (e.kind() != DbError::Kind::RowLocked) throw;
-        tab_.DataDB().SpravaZamknutyEdit();
+        if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyEdit();
+        else utils::SpravaChyba(e.text());
         return;
     }
     itemEditor();
@@ -483,8 +494,8 @@ void TEdDok::deleteItem() {
     try {
         dop().remove();
     } catch (const DbError& e) {
-        if (e.kind() != DbError::Kind::RowLocked) throw;
-        tab_.DataDB().SpravaZamknutyDelete();
+        if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyDelete();
+        else utils::SpravaChyba(e.text());
         return;
     }
     Prepocet();
@@ -527,8 +538,8 @@ void TEdDok::reject() {
         try {
             editing::DeleteAllItems(dop());
         } catch (const DbError& e) {
-            if (e.kind() != DbError::Kind::RowLocked) throw;
-            tab_.DataDB().SpravaZamknutyDelete();
+            if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyDelete();
+            else utils::SpravaChyba(e.text());
             return;
         }
     }
@@ -548,7 +559,11 @@ void TEdDok::showEvent(QShowEvent* e) {
 
 void TEdDok::offerPaste() {
     if (utils::SpravaOtazka(QStringLiteral("Chcete do nového dokladu skopírovať položky z pamäte ?")) != 2) return;
-    editing::PasteItemsFromMemory(tab_.DataDB(), hooks_.copDok);
+    try {
+        editing::PasteItemsFromMemory(tab_.DataDB(), hooks_.copDok);
+    } catch (const DbError& e) {
+        utils::SpravaChyba(e.text());
+    }
     if (hooks_.clearCopyLabel) hooks_.clearCopyLabel();
     readCustomer();
     EdM->setText(dok().asString("xOdb"));

@@ -125,7 +125,7 @@ void TEdPrD::writeFields() {
     d.setValue("S0", qint64(ParseMoney(EdD0->text(), MoneyOf(d, "S0")).raw()));
     d.setValue("S1", qint64(ParseMoney(EdD1->text(), MoneyOf(d, "S1")).raw()));
     d.setValue("S2", qint64(ParseMoney(EdD2->text(), MoneyOf(d, "S2")).raw()));
-    d.setValue("Zaokr", ZaBox->currentIndex());
+    if (ZaBox->currentIndex() >= 0) d.setValue("Zaokr", ZaBox->currentIndex());
 }
 
 void TEdPrD::refreshTotal() {

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "../../core/dataset/child_process.h"
 #include "../../core/editing/editing_fixture.h"
 #include "../forms_fixture.h"
 #include "app/core/database/company_db.h"
@@ -363,4 +364,53 @@ TEST(ItemOverviewForm, LimitsToACatalogueItemAndShowsTheTotal) {
     });
     forms::ShowItemOverview(nullptr, *p.tab, "EUR");
     EXPECT_FALSE(p.t("Pol").existsInMemory());
+}
+
+// Another program instance holds an item of the document: the editor says so, changes nothing,
+// and once the other instance has saved, editing the item starts from what it saved.
+TEST(DocumentEditor, AnItemHeldByAnotherInstanceIsRefusedAndItsChangeKept) {
+    editingtest::Company c;   // made before the widgets, so the fork copies no GUI state
+    const qint64 odb = c.addCustomer("A");
+    const qint64 doc = c.saveDocument(2, "FA-1", odb);
+    const qint64 item = c.addItem(doc, "položka", "1", "10", 2);
+    const QString folder = c.tab->PthData;
+    testsupport::ChildProcess other([&](testsupport::ChildProcess& self) {
+        Table dop(database::CompanyTableDef("DoP"), folder);
+        dop.open();
+        dop.locate({"PC"}, {item});
+        dop.edit();
+        self.send('h');
+        if (self.receive() != 'p') return 1;
+        dop.setValue("Mnoz", Amount("3"));
+        dop.post();
+        self.send('s');
+        return 0;
+    });
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.receive(), 'h');
+    formstest::App();
+    c.t("Dok").edit();
+    forms::TEdDok ed(*c.tab);
+    ed.editItem();
+    EXPECT_EQ(c.dialogs.texts().last(), "Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !");
+    c.dialogs.answer(DialogButton::Ano);
+    ed.deleteItem();
+    EXPECT_EQ(c.dialogs.texts().last(), "Nemôžem vymazať tento záznam, pretože ho práve edituje iný užívateľ !");
+    EXPECT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_TRUE(ed.xBut->BNavrat->isEnabled());      // nothing was changed
+
+    other.send('p');
+    ASSERT_EQ(other.receive(), 's');
+    formstest::WhenShown<forms::TEdDoP>([](forms::TEdDoP* dlg) {
+        EXPECT_EQ(dlg->EMnoz->text(), "3");
+        Type(dlg->ECena, "12");
+        dlg->xBut->BUloz->click();
+    });
+    ed.editItem();
+    ed.uloz();
+    Table probe(database::CompanyTableDef("DoP"), folder);
+    probe.open();
+    ASSERT_TRUE(probe.locate({"PC"}, {item}));
+    EXPECT_EQ(probe.asInt("Mnoz"), Amount("3"));
+    EXPECT_EQ(probe.asInt("Cena"), Amount("12"));
 }
