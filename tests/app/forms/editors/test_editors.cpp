@@ -119,7 +119,11 @@ TEST(DocumentEditor, NewInvoiceWithAFreeItemIsCheckedSavedAndLogged) {
     EXPECT_TRUE(ed.xU->text().startsWith(Shown("120", 2))) << ed.xU->text().toStdString();
 
     // Closing by the title bar or Escape does not abandon it.
-    ed.reject();
+    ed.show();
+    ed.close();
+    EXPECT_TRUE(ed.isVisible());
+    QTest::keyClick(&ed, Qt::Key_Escape);
+    EXPECT_TRUE(ed.isVisible());
     EXPECT_EQ(dok.state(), DataState::Insert);
 
     ed.uloz();
@@ -175,6 +179,15 @@ TEST(DocumentEditor, BackOnANewDocumentWithPastedItemsAsksAndRemovesThem) {
     probe.open();
     EXPECT_EQ(probe.recordCount(), 2);              // only the source's items are left
     ed.hide();
+
+    // The memory was emptied by the paste: the next new document is not offered it.
+    p.newDocument(2, "FA-3");
+    forms::TEdDok next(*p.tab, {odb, {}});
+    next.show();
+    QTest::qWait(20);
+    EXPECT_EQ(p.dialogs.texts().count("Chcete do nového dokladu skopírovať položky z pamäte ?"), 1);
+    EXPECT_EQ(next.Gr->rowCount(), 0);
+    next.reject();
 }
 
 TEST(DocumentEditor, DeletingAnItemOfAnEditedDocumentKeepsItAndRequiresSave) {
