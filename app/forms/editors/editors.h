@@ -36,7 +36,8 @@ bool EditPayment(QWidget* parent, startup::TTab& tab);
 // main window's list item of the type. true when saved.
 bool EditCommonText(QWidget* parent, startup::TTab& tab, const QString& typeListItem);
 // Copy of the current document's items into memory. Tells the user when the document has no
-// items (false); otherwise returns true with the main window's new copy label in `label`.
+// items (false); otherwise returns true with the main window's new copy label in `label`. The
+// caller then remembers the document's customer (Dok.Odb) as its CopDok for the paste.
 bool CopyDocumentItems(startup::TTab& tab, QString* label);
 // The item overview of the documents in Dok's current view; `currencyText` is the main
 // window's currency text.
