@@ -64,10 +64,15 @@ protected:
         QDir::setCurrent(QString::fromStdString(dir.path().string()));
     }
 
-    void TearDown() override {
-        if (emulator.state() != QProcess::NotRunning) {
-            emulator.terminate();
-            if (!emulator.waitForFinished(5000)) emulator.kill();
+    void TearDown() override { StopRegister(); }
+
+    void StopRegister() {
+        if (emulator.state() == QProcess::NotRunning) return;
+        emulator.terminate();
+        // A register in the middle of a slow answer notices the signal only afterwards.
+        if (!emulator.waitForFinished(2000)) {
+            emulator.kill();
+            emulator.waitForFinished(5000);
         }
     }
 
@@ -202,7 +207,7 @@ TEST_F(CashRegisterSale, FailingRegistersListTheFailedStepsAndLeaveTheInvoiceUnp
         EXPECT_EQ(dialogs.shown()[0].text.toStdString(), c.list);
         EXPECT_FALSE(Journal().contains("2024001"));
         EXPECT_FALSE(PaidOnDisk());
-        TearDown();
+        StopRegister();
         tab->table("Dok").first();
         tab->table("Dok").remove();
     }
@@ -212,10 +217,12 @@ TEST_F(CashRegisterSale, WindowStaysAliveDuringTheSaleAndClosingItAbortsTheWait)
     AddDocument(0);
     ChooseRegister(0);
     StartRegister({"--delay", "20000"});
-    dialogs.answer(DialogButton::Ano);   // must stay unused
-    QElapsedTimer sale;
+    qint64 aborted = -1;
     int repaints = 0;
-    const bool closed = SellThroughTheForm([&](forms::TERP* form) {
+    bool closedAfterAbort = true, closedAfterRetry = false;
+    QString abortList;
+    formstest::WhenShown<forms::TERP>([&](forms::TERP* form) {
+        QElapsedTimer sale;
         sale.start();
         // Runs only if Qt's events are processed while the library waits for the register.
         QTimer::singleShot(100, form, [&repaints] { ++repaints; });
@@ -224,13 +231,31 @@ TEST_F(CashRegisterSale, WindowStaysAliveDuringTheSaleAndClosingItAbortsTheWait)
             EXPECT_FALSE(form->But->isEnabled()) << "a second sale cannot start inside the first";
             form->reject();   // the user closes the window
         });
+        form->But->click();
+        aborted = sale.elapsed();
+        closedAfterAbort = !form->isVisible();
+        abortList = dialogs.texts().value(0);
+
+        // The register answers again: the same form sells at the next press.
+        StopRegister();
+        StartRegister();
+        dialogs.clear();
+        dialogs.answer(DialogButton::Ano);
+        form->But->click();
+        closedAfterRetry = !form->isVisible();
+        if (!closedAfterRetry) form->reject();
     });
-    EXPECT_LT(sale.elapsed(), 10000) << "the abort ended the wait";
+    forms::ShowCashRegisterSale(nullptr);
+
+    EXPECT_GE(aborted, 0);
+    EXPECT_LT(aborted, 10000) << "the abort ended the wait";
     EXPECT_EQ(repaints, 1);
-    EXPECT_FALSE(closed) << "a sale with a failure keeps the form open";
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.shown()[0].text.toStdString(),
+    EXPECT_FALSE(closedAfterAbort) << "a sale with a failure keeps the form open";
+    EXPECT_EQ(abortList.toStdString(),
               "End: 16: Komunikácia ukončená užívateľom\nClose: 16: Komunikácia ukončená užívateľom");
-    EXPECT_FALSE(PaidOnDisk());
+    EXPECT_TRUE(closedAfterRetry);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Označiť doklad ako uhradený ?"});
+    EXPECT_TRUE(Journal().contains("TO PAY   2024001")) << Journal().toStdString();
+    EXPECT_TRUE(PaidOnDisk());
 }
 }  // namespace
