@@ -226,7 +226,7 @@ TEST_F(CashRegisterSale, WindowStaysAliveDuringTheSaleAndClosingItAbortsTheWait)
         sale.start();
         // Runs only if Qt's events are processed while the library waits for the register.
         QTimer::singleShot(100, form, [&repaints] { ++repaints; });
-        QTimer::singleShot(400, form, [form] {
+        QTimer::singleShot(1500, form, [form] {
             EXPECT_TRUE(form->selling());
             EXPECT_FALSE(form->But->isEnabled()) << "a second sale cannot start inside the first";
             form->reject();   // the user closes the window
