@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <exception>
 
+#include "app/core/sale/qt_pump.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/TPl.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
+    morvane::sale::InstallQtPumpHook();
 
     morvane::forms::WidgetDialogs dialogs;
     morvane::utils::DialogsGuard seam(dialogs);

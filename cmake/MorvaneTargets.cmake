@@ -54,3 +54,14 @@ function(morvane_fuzz_target)
     file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${F_NAME} -\n")
   endif()
 endfunction()
+
+# morvane_export_map(target mapfile): a shared library exports only what its version script
+# names. Outside the fuzz build it must also resolve every symbol itself; in the fuzz build
+# the coverage and sanitizer hooks come from the fuzzer driver of each target instead.
+function(morvane_export_map target map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  if(NOT MORVANE_FUZZ)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()

@@ -11,9 +11,16 @@ namespace platform {
 namespace {
 
 struct Window {
-    MessageHandler handler;
+    MessageHandler handler;       // one of the two is set
+    AnsweringHandler answering;
     void* context;
     std::thread::id owner;
+
+    intptr_t Deliver(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) const {
+        if (answering) return answering(context, window, message, wparam, lparam);
+        handler(context, window, message, wparam, lparam);
+        return 0;
+    }
 };
 
 struct Message {
@@ -43,13 +50,26 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-WindowHandle RegisterWindow(MessageHandler handler, void* context) {
-    if (!handler) return 0;
+namespace {
+
+WindowHandle Register(const Window& window) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     WindowHandle handle = r.nextHandle++;
-    r.windows.emplace(handle, Window{handler, context, std::this_thread::get_id()});
+    r.windows.emplace(handle, window);
     return handle;
+}
+
+}  // namespace
+
+WindowHandle RegisterWindow(MessageHandler handler, void* context) {
+    if (!handler) return 0;
+    return Register(Window{handler, nullptr, context, std::this_thread::get_id()});
+}
+
+WindowHandle RegisterAnsweringWindow(AnsweringHandler handler, void* context) {
+    if (!handler) return 0;
+    return Register(Window{nullptr, handler, context, std::this_thread::get_id()});
 }
 
 void UnregisterWindow(WindowHandle window) {
@@ -81,6 +101,24 @@ bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
     return true;
 }
 
+intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (window == 0 || message == 0) return 0;
+    Registry& r = TheRegistry();
+    Window target;
+    {
+        std::lock_guard lock(r.mutex);
+        auto it = r.windows.find(window);
+        if (it == r.windows.end()) return 0;
+        if (it->second.owner != std::this_thread::get_id()) {
+            r.queues[it->second.owner].push_back(Message{window, message, wparam, lparam});
+            return 0;
+        }
+        target = it->second;
+    }
+    // Called without the lock, as from the pump.
+    return target.Deliver(window, message, wparam, lparam);
+}
+
 int PumpMessages(Millis budget) {
     Registry& r = TheRegistry();
     const auto self = std::this_thread::get_id();
@@ -101,7 +139,7 @@ int PumpMessages(Millis budget) {
             target = it->second;
         }
         // Called without the lock: a handler may post, pump again or unregister its window.
-        target.handler(target.context, m.window, m.message, m.wparam, m.lparam);
+        target.Deliver(m.window, m.message, m.wparam, m.lparam);
         ++delivered;
         if (TickMs() - start > budget) break;
     }

@@ -210,13 +210,22 @@ Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits) {
     return text;
 }
 
-Bytes MaskPassword(std::string_view frame) {
-    Bytes out(frame);
-    if (out.size() < kMinFrame || uint8_t(out[0]) != kStx || uint8_t(out[1]) != kEnq) return out;
-    size_t n = size_t(uint8_t(out[2])) * 256 + uint8_t(out[3]);
-    if (n > out.size() || n < kMinFrame) n = out.size();
-    const size_t end = n - 3;
-    const size_t start = PayloadStart(std::string_view(out).substr(0, n), end);
+Bytes MaskPassword(std::string_view bytes) {
+    Bytes out(bytes);
+    // Received bytes may carry line noise before the frame: the ENQ head is the first STX,
+    // ENQ, length and matching light check.
+    size_t at = 0;
+    for (;; ++at) {
+        at = out.find(char(kStx), at);
+        if (at == Bytes::npos || out.size() - at < kMinFrame) return out;
+        const auto b = [&](size_t i) { return uint8_t(out[at + i]); };
+        if (b(1) == kEnq && (b(0) ^ b(1) ^ b(2) ^ b(3)) == b(4)) break;
+    }
+    const std::string_view frame = std::string_view(out).substr(at);
+    size_t n = size_t(uint8_t(frame[2])) * 256 + uint8_t(frame[3]);
+    if (n > frame.size() || n < kMinFrame) n = frame.size();
+    const size_t end = at + n - 3;
+    const size_t start = at + PayloadStart(frame.substr(0, n), n - 3);
     // Everything between DC4 and ETX is the password field; only its delimiters stay.
     for (size_t j = start; j < end; ++j) {
         const uint8_t b = uint8_t(out[j]);

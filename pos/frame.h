@@ -85,7 +85,8 @@ bool HasHighByte(std::string_view text);
 // widened to pairs (00, byte). An exhausted string gives "".
 Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits = false);
 
-// A copy of `frame` with the password of an ENQ frame replaced by asterisks, for traces.
-Bytes MaskPassword(std::string_view frame);
+// A copy of `bytes` with the password of an ENQ frame replaced by asterisks, for traces; the
+// frame starts at the first STX.
+Bytes MaskPassword(std::string_view bytes);
 
 }  // namespace pos

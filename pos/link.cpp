@@ -17,6 +17,8 @@ bool IsSocket(int fd) {
 
 }  // namespace
 
+FdLink::FdLink(int fd) : fd_(fd), socket_(fd >= 0 && IsSocket(fd)) {}
+
 void FdLink::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -24,21 +26,27 @@ void FdLink::close() {
 
 int FdLink::write(std::span<const uint8_t> bytes, Millis timeout) {
     if (fd_ < 0) return -1;
-    const bool socket = IsSocket(fd_);
     const Millis start = platform::TickMs();
     size_t done = 0;
+    bool wait = !socket_;   // sockets: write at once, wait for room only when the buffer is full
     while (done < bytes.size()) {
-        const Millis left = timeout - (platform::TickMs() - start);
-        if (left < 0) return -1;
-        pollfd p{fd_, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<Millis>(left, 1 << 30)));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0 || (p.revents & (POLLERR | POLLNVAL))) return -1;
-        if (ready == 0) continue;
-        const ssize_t n = socket ? ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
-                                 : ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (wait) {
+            const Millis left = timeout - (platform::TickMs() - start);
+            if (left < 0) return -1;
+            pollfd p{fd_, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(std::min<Millis>(left, 1 << 30)));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 || (p.revents & (POLLERR | POLLNVAL))) return -1;
+            if (ready == 0) continue;
+        }
+        const ssize_t n = socket_ ? ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                  : ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                wait = true;
+                continue;
+            }
             return -1;
         }
         done += static_cast<size_t>(n);

@@ -34,7 +34,7 @@ public:
 // A transport over a file descriptor it owns (a socket or a pseudo-terminal master).
 class FdLink : public Link {
 public:
-    explicit FdLink(int fd = -1) : fd_(fd) {}
+    explicit FdLink(int fd = -1);
     ~FdLink() override { close(); }
     bool open() override { return fd_ >= 0; }
     void close() override;
@@ -47,6 +47,7 @@ public:
 
 protected:
     int fd_;
+    bool socket_ = false;   // sockets are written with send(), without SIGPIPE
 };
 
 // Link error numbers raised by the links (the frame codec's are in frame.h).

@@ -1,6 +1,3 @@
-// NEED from pos-api: the library's log implements pos::SessionLog (session.h); the exports
-// build one Session over PosConfig() and that log, and do the signed-journal pre-check and
-// store around Session::Receive for jobs 61 and 62, and reset the store after Close.
 #include "pos/session.h"
 
 #include <algorithm>
@@ -39,10 +36,9 @@ int& ModemState() {
 // ---- host window ----
 
 intptr_t HostWindow::Send(uintptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    // The platform queue has no reply channel: the message is delivered at once by pumping,
-    // so the host's handler has run (and may have called the data exports) on return.
-    if (platform::PostMessage(window, message, wparam, lparam)) platform::PumpMessages(0);
-    return 0;
+    // Synchronous: the host's handler has run (and may have called the data exports) when
+    // this returns, and its answer decides the server's reply.
+    return platform::SendMessage(window, message, wparam, lparam);
 }
 
 void HostWindow::Post(uintptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -537,6 +533,9 @@ int Session::Test() {
     }
     BuildEnq();
     SendAndWait(kExpectAck);
+    // A terminal that answers the test with ERR has failed it: its code is the result, as
+    // for a send or receive (the exchange loop clears the last error once EOT went out).
+    if (state == kStateTerminalError) log_.SetLastError(keptError);
     CloseLink();
     return log_.LastError();
 }
@@ -555,8 +554,12 @@ int Session::ServerListen(uintptr_t hostWindow) {
     config_.SetValue("TCP_IP_YN", "1");
     config_.SetValue("Protocol", "20");
     if (OpenLink(false)) return log_.LastError();
-    const int error = link_->ServerListen([this] {
-        if (window) host_->Post(window, kMsgProgress, kServerConnected, 0);
+    // The watcher thread posts with the window and host of this listen, never touching the
+    // session itself.
+    HostWindow* host = host_;
+    const uintptr_t target = window;
+    const int error = link_->ServerListen([host, target] {
+        if (target) host->Post(target, kMsgProgress, kServerConnected, 0);
     });
     if (error) {
         link_->ServerStop();

@@ -90,7 +90,7 @@ class HostWindow {
 public:
     virtual ~HostWindow() = default;
     // A synchronous question: the host's handler has run when it returns; the answer is 0
-    // when no window is set (and with the platform queue, which carries no answers).
+    // when no window is set or the window's handler gives none.
     virtual intptr_t Send(uintptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam);
     virtual void Post(uintptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam);
     virtual void Pump();

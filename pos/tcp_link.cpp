@@ -3,11 +3,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,6 +100,7 @@ int TcpLink::Open() {
 void TcpLink::Close() {
     if (listenFd_ >= 0) ServerStop();
     client_.reset();
+    inboxStart_ = inboxEnd_ = 0;
 }
 
 int TcpLink::SendFrame(std::string_view frame) {
@@ -114,20 +115,34 @@ int TcpLink::SendFrame(std::string_view frame) {
 
 int TcpLink::ReceiveTimed(Millis& timeLeft, uint8_t* into, size_t count) {
     if (timeLeft < 0) timeLeft = settings_.timeout;
+    auto take = [&] {
+        const size_t n = std::min(count, inboxEnd_ - inboxStart_);
+        std::memcpy(into, inbox_ + inboxStart_, n);
+        inboxStart_ += n;
+        return static_cast<int>(n);
+    };
+    if (inboxStart_ < inboxEnd_) {
+        Pump();
+        return take();
+    }
     const Millis start = platform::TickMs();
     Pump();
     const int fd = client_ ? client_->fd() : -1;
-    int waiting = 0;
-    if (fd < 0 || ::ioctl(fd, FIONREAD, &waiting) != 0) return -2;
+    if (fd < 0) return -2;
+    // Wait for readability within the time left (at once when bytes are waiting), then take
+    // everything that is there.
     pollfd p{fd, POLLIN, 0};
     int ready;
     do ready = ::poll(&p, 1, static_cast<int>(timeLeft));
     while (ready < 0 && errno == EINTR);
     if (ready < 0) return -3;
     Pump();
+    const ssize_t n = ::recv(fd, inbox_, sizeof inbox_, MSG_DONTWAIT);
     timeLeft = std::max<Millis>(0, timeLeft - (platform::TickMs() - start));
-    const ssize_t n = ::recv(fd, into, count, MSG_DONTWAIT);
-    return n < 0 ? -errno : static_cast<int>(n);
+    if (n <= 0) return n < 0 ? -errno : 0;
+    inboxStart_ = 0;
+    inboxEnd_ = static_cast<size_t>(n);
+    return take();
 }
 
 int TcpLink::ReadBytes(size_t& position, size_t total, Millis& timeLeft, int maxRounds, bool& peerClosed) {
@@ -282,6 +297,7 @@ int TcpLink::ServerAccept() {
         return kErrAccept;
     }
     client_ = std::make_unique<FdLink>(fd);
+    inboxStart_ = inboxEnd_ = 0;
     peer_ = AddressText(address);
     ServerStop();   // one terminal per listen
     return 0;

@@ -33,8 +33,9 @@ protected:
     Link* transport() override { return client_.get(); }
 
 private:
-    // Waits for readable bytes within timeLeft (reduced by the time spent) and reads them:
-    // the count, 0 when the peer closed, negative on failure (-2, -3 or -errno).
+    // Takes buffered bytes, or waits for readable bytes within timeLeft (reduced by the time
+    // spent) and receives what is waiting: the count, 0 when the peer closed, negative on
+    // failure (-2 no socket, -3 the wait failed, else -errno).
     int ReceiveTimed(Millis& timeLeft, uint8_t* into, size_t count);
     int ReadBytes(size_t& position, size_t total, Millis& timeLeft, int maxRounds, bool& peerClosed);
     int WaitForStx(Millis& timeLeft);
@@ -45,6 +46,10 @@ private:
     std::thread watcher_;
     std::string peer_;
     uint8_t buffer_[kMaxFrame] = {};
+    // Bytes received but not yet taken: one receive call brings what is waiting (often the
+    // whole frame, or more), and the frame reader takes it byte by byte or piece by piece.
+    uint8_t inbox_[2 * kMaxFrame] = {};
+    size_t inboxStart_ = 0, inboxEnd_ = 0;
 };
 
 }  // namespace pos

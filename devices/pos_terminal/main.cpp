@@ -28,7 +28,20 @@
 namespace {
 
 volatile std::sig_atomic_t stopped = 0;
-void OnSignal(int) { stopped = 1; }
+posemu::PosTerminal* theTerminal = nullptr;
+
+void OnSignal(int) {
+    stopped = 1;
+    if (theTerminal) theTerminal->Stop();
+}
+
+// Without SA_RESTART, so that a blocking accept returns when we are asked to stop.
+void CatchStop(int signal) {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
 
 bool SplitHostPort(const std::string& text, sockaddr_in& address) {
     const size_t colon = text.rfind(':');
@@ -83,11 +96,13 @@ int main(int argc, char** argv) {
         } else return Usage();
     }
     if (int(pty) + int(!listen.empty()) + int(!connect.empty()) != 1) return Usage();
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    if (!connect.empty()) options.sequence = true;   // the library's server role numbers frames
+    posemu::PosTerminal terminal(options);
+    theTerminal = &terminal;
+    CatchStop(SIGINT);
+    CatchStop(SIGTERM);
     std::signal(SIGPIPE, SIG_IGN);
 
-    posemu::PosTerminal terminal(options);
     for (const auto& f : faults) terminal.InjectFault(f);
 
     if (pty) {

@@ -228,37 +228,44 @@ bool PosTerminal::ReadFrame(Link& link, Bytes& frame, Millis timeout, Bytes* noi
 }
 
 void PosTerminal::Serve(Link& link) {
-    stop_ = false;
+    // What arrived is buffered and taken frame by frame; a frame that stops halfway is
+    // dropped after two seconds without more bytes.
+    Bytes inbox;
+    Millis partialSince = -1;
+    uint8_t chunk[4096];
     while (!stop_) {
-        uint8_t byte = 0;
-        const int n = link.read(std::span(&byte, 1), 100);
-        if (n < 0) return;
-        if (n == 0) continue;
-        if (byte != kStx) {
-            if (options_.modem) HandleModemByte(link, byte);
-            continue;
-        }
-        uint8_t head[kHeadSize] = {kStx};
-        size_t got = 1;
-        bool broken = false;
-        while (got < kHeadSize) {
-            const int r = link.read(std::span(head + got, kHeadSize - got), 2000);
-            if (r <= 0) { broken = true; break; }
-            got += static_cast<size_t>(r);
-        }
-        if (broken) continue;
-        Bytes frame(reinterpret_cast<char*>(head), kHeadSize);
-        size_t length = 0;
-        if (CheckHead(std::span(head, kHeadSize), length) == 0) {
-            frame.resize(length);
-            while (got < length) {
-                const int r = link.read(std::span(reinterpret_cast<uint8_t*>(frame.data()) + got, length - got), 2000);
-                if (r <= 0) { broken = true; break; }
-                got += static_cast<size_t>(r);
+        bool progressed = true;
+        while (progressed && !inbox.empty() && !stop_) {
+            progressed = false;
+            if (uint8_t(inbox[0]) != kStx) {
+                if (options_.modem) HandleModemByte(link, uint8_t(inbox[0]));
+                inbox.erase(0, 1);
+                progressed = true;
+                continue;
             }
-            if (broken) continue;
+            if (inbox.size() < kHeadSize) break;
+            size_t length = 0;
+            if (CheckHead(std::span(reinterpret_cast<const uint8_t*>(inbox.data()), kHeadSize), length)) {
+                Handle(link, inbox.substr(0, kHeadSize));   // a broken head: answered as a bad frame
+                inbox.erase(0, kHeadSize);
+                progressed = true;
+                continue;
+            }
+            if (inbox.size() < length) break;
+            Handle(link, inbox.substr(0, length));
+            inbox.erase(0, length);
+            progressed = true;
         }
-        Handle(link, frame);
+        if (inbox.empty()) partialSince = -1;
+        else if (partialSince < 0) partialSince = platform::TickMs();
+        const int n = link.read(std::span(chunk, sizeof chunk), 100);
+        if (n < 0) return;
+        if (n > 0) {
+            inbox.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(n));
+            partialSince = platform::TickMs();
+        } else if (partialSince >= 0 && platform::TickMs() - partialSince > 2000) {
+            inbox.clear();
+        }
     }
 }
 

@@ -70,7 +70,8 @@ class PosTerminal {
 public:
     explicit PosTerminal(TerminalOptions options = {});
 
-    // Serves the transport until it fails (peer gone) or Stop() is called.
+    // Serves the transport until it fails (peer gone) or Stop() is called; after Stop() it
+    // returns at once.
     void Serve(pos::Link& link);
     void Stop() { stop_ = true; }
 

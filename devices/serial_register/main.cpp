@@ -1,7 +1,8 @@
 // emu-serial-register: an emulated first-family register on a pseudo-terminal.
 //   emu-serial-register --pty [--state DIR] [--baud N] [--verbose] [--number N] [--model N]
-//                       [--silent] [--refuse-init 1|2] [--device-status N] [--final-status N]
-//                       [--last-error N] [--delay MS] [--damage N]
+//                       [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N] [--final-status N]
+//                       [--last-error N] [--fault-jobs N] [--silent-jobs N] [--tax-order 0|1|2]
+//                       [--delay MS] [--damage N]
 // The first line of standard output is the pseudo-terminal's path; it serves until stopped.
 #include <csignal>
 #include <cstdio>
@@ -19,8 +20,9 @@ void Stop(int) { stopped = 1; }
 
 int Usage(const char* why) {
     std::fprintf(stderr, "emu-serial-register: %s\nusage: emu-serial-register --pty [--state DIR] [--baud N] [--verbose]\n"
-                 "  [--number N] [--model N] [--silent] [--refuse-init 1|2] [--device-status N]\n"
-                 "  [--final-status N] [--last-error N] [--delay MS] [--damage N]\n", why);
+                 "  [--number N] [--model N] [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N]\n"
+                 "  [--final-status N] [--last-error N] [--fault-jobs N] [--tax-order 0|1|2] [--delay MS]\n"
+                 "  [--damage N]\n", why);
     return 2;
 }
 
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
     emu::SerialRegisterOptions options;
     emu::JobFaults faults;
     bool pty = false, verbose = false, silent = false;
-    int baud = 0, delay = 0, damage = 0;
+    int baud = 0, delay = 0, damage = 0, silentJobs = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto number = [&](long low, long high) -> long {
@@ -47,10 +49,13 @@ int main(int argc, char** argv) {
         else if (arg == "--baud") baud = static_cast<int>(number(50, 4000000));
         else if (arg == "--number") options.number = static_cast<uint32_t>(number(1, 99999999));
         else if (arg == "--model") options.model = static_cast<uint16_t>(number(1, 65535));
-        else if (arg == "--refuse-init") faults.refuseInit = static_cast<int>(number(1, 2));
+        else if (arg == "--refuse-init") faults.refuseInit = static_cast<int>(number(1, 3));
         else if (arg == "--device-status") faults.deviceStatus = static_cast<int>(number(0, 65535));
         else if (arg == "--final-status") faults.finalStatus = static_cast<int>(number(0, 10));
         else if (arg == "--last-error") faults.lastError = static_cast<int>(number(0, 255));
+        else if (arg == "--fault-jobs") faults.jobs = static_cast<int>(number(1, 1000000));
+        else if (arg == "--silent-jobs") silentJobs = static_cast<int>(number(0, 1000000));
+        else if (arg == "--tax-order") options.receipt.taxOrder = static_cast<int>(number(0, 2));
         else if (arg == "--delay") delay = static_cast<int>(number(0, 600000));
         else if (arg == "--damage") damage = static_cast<int>(number(0, 1000000));
         else return Usage(("unknown option " + arg).c_str());
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
     endpoint.Faults().baud = baud;
     endpoint.Faults().delayMs = delay;
     endpoint.Faults().damageAnswers = damage;
+    endpoint.Faults().silentJobs = silentJobs;
     if (verbose) endpoint.SetLog(stderr);
 
     std::signal(SIGINT, Stop);

@@ -1,5 +1,6 @@
 #include "devices/serial_register/online_receipt.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -174,19 +175,29 @@ std::vector<uint8_t> OnlineReceipt::TaxRecord() const {
     for (const Taken& l : lines_) {
         if (l.amount == 0) continue;
         double rate = settings_.taxRates[l.taxIndex & 7];
-        double net = static_cast<double>(l.amount) / (1 + rate / 100);
+        // The register keeps whole units of the smallest coin: the net is rounded to one.
+        double net = std::round(static_cast<double>(l.amount) / (1 + rate / 100));
         netto[l.taxIndex & 7] += net;
         tax[l.taxIndex & 7] += static_cast<double>(l.amount) - net;
         total += static_cast<double>(l.amount);
     }
-    // Total, Netto0, then Netto and TAX of indexes 1 to 6, then TAX0.
     std::vector<uint8_t> out(15 * 8, 0);
     size_t at = 0;
     auto put = [&](double v) { PutDouble(out, at, v); at += 8; };
     put(total);
-    put(netto[0]);
-    for (int i = 1; i <= 6; ++i) { put(netto[i]); put(tax[i]); }
-    put(tax[0]);
+    if (settings_.taxOrder == 0) {
+        put(netto[0]);
+        for (int i = 1; i <= 6; ++i) { put(netto[i]); put(tax[i]); }
+        put(tax[0]);
+        return out;
+    }
+    const int grouped[] = {1, 2, 3, 4, 5, 6, 0};
+    const int groupedFiscal[] = {1, 2, 3, 0, 4, 5, 6};
+    const int* order = settings_.taxOrder == 2 ? groupedFiscal : grouped;
+    for (int k = 0; k < 7; ++k) {
+        put(netto[order[k]]);
+        put(tax[order[k]]);
+    }
     return out;
 }
 

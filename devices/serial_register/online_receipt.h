@@ -15,6 +15,10 @@ struct ReceiptSettings {
     double taxRates[8] = {0, 20, 10, 0, 0, 0, 0, 20};  // per tax index, per cent
     double euroRate = 0;         // second-currency units per unit (0: none)
     int nameLength = 18;         // name length of the info record before any line came
+    // Order of the tax record: 0 total, net 0, net and tax of indexes 1-6, tax 0 (most models);
+    // 1 total, net and tax of 1-3, of 4-6, then of 0 (model groups 11-15); 2 as 1 with index 0
+    // before 4-6 (those groups in fiscal mode outside Czech).
+    int taxOrder = 0;
 };
 
 // Device statuses the receipt answers with (the host maps them onto its error numbers).

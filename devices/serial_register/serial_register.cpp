@@ -1,5 +1,6 @@
 #include "devices/serial_register/serial_register.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@ namespace {
 
 constexpr uint8_t kOnlineSingle = 18, kOnlineBatch = 81, kOnlineInfo = 19, kOnlineTax = 20;
 constexpr uint8_t kJournalLines = 63, kReceiptLines = 62;
+constexpr uint8_t kPluCount = 24, kPluWritePlain = 10, kPluWrite = 29, kPluWriteStock = 30;
 constexpr uint8_t kReadFlag = 128;
 
 void WriteWhole(const std::filesystem::path& file, const std::string& text) {
@@ -109,14 +111,58 @@ void SerialRegister::AppendJournal(const std::string& text) {
 }
 
 uint16_t SerialRegister::TakeDeviceStatus(uint16_t real) {
-    if (faults_.deviceStatus < 0) return real;
-    uint16_t status = static_cast<uint16_t>(faults_.deviceStatus);
-    faults_.deviceStatus = -1;
-    return status;
+    return faultStatus_ < 0 ? real : static_cast<uint16_t>(faultStatus_);
 }
 
-int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t) {
+void SerialRegister::BeginJob(bool write, uint8_t code, uint32_t first, uint32_t count) {
+    faultStatus_ = faultFinal_ = faultError_ = -1;
+    if (faults_.jobs > 0 && (faults_.deviceStatus >= 0 || faults_.finalStatus >= 0 || faults_.lastError >= 0)) {
+        faultStatus_ = faults_.deviceStatus;
+        faultFinal_ = faults_.finalStatus;
+        faultError_ = faults_.lastError;
+        if (--faults_.jobs == 0) {
+            faults_.deviceStatus = faults_.finalStatus = faults_.lastError = -1;
+            faults_.jobs = 1;
+        }
+    }
+    JobRecord job;
+    job.write = write;
+    job.code = code;
+    job.first = first;
+    job.count = count;
+    job.opened = std::chrono::steady_clock::now();
+    if (jobs_.size() < 100000) jobs_.push_back(job);
+}
+
+void SerialRegister::EndJob(varlek::CloseAnswer& answer) {
+    if (faultFinal_ >= 0) answer.finalStatus = faultFinal_;
+    if (faultError_ >= 0) answer.result = faultError_;
+    faultStatus_ = faultFinal_ = faultError_ = -1;
+    if (!jobs_.empty() && !jobs_.back().isClosed) {
+        jobs_.back().closed = std::chrono::steady_clock::now();
+        jobs_.back().isClosed = true;
+    }
+}
+
+std::vector<JobRecord> SerialRegister::Jobs() {
     std::lock_guard lock(mutex_);
+    return jobs_;
+}
+
+void SerialRegister::ClearJobs() {
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+    greetings_.clear();
+}
+
+std::vector<Greeting> SerialRegister::Greetings() {
+    std::lock_guard lock(mutex_);
+    return greetings_;
+}
+
+int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t variant) {
+    std::lock_guard lock(mutex_);
+    if (greetings_.size() < 100000) greetings_.push_back({ecrNumber, model, variant});
     if (faults_.refuseInit) {
         int refusal = faults_.refuseInit;
         faults_.refuseInit = 0;
@@ -132,8 +178,9 @@ std::optional<uint16_t> SerialRegister::OnIdent(uint32_t ecrNumber, uint8_t) {
     return options_.model;
 }
 
-varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t, uint16_t) {
+varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t) {
     std::lock_guard lock(mutex_);
+    BeginJob(true, code, first, count);
     code_ = code;
     first_ = first;
     online_ = code == kOnlineSingle || code == kOnlineBatch;
@@ -146,6 +193,11 @@ varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uin
 uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t> records, uint16_t recordSize,
                                         std::span<char> marks) {
     std::lock_guard lock(mutex_);
+    if (!jobs_.empty()) {
+        JobRecord& job = jobs_.back();
+        job.bytes += static_cast<uint32_t>(records.size());
+        if (job.data.size() < 65536) job.data.insert(job.data.end(), records.begin(), records.end());
+    }
     for (size_t i = 0; i < marks.size(); ++i) {
         std::span<const uint8_t> record = records.subspan(i * recordSize, recordSize);
         if (!online_) {
@@ -185,13 +237,13 @@ varlek::CloseAnswer SerialRegister::OnWriteClose() {
         SaveRecords(code_);
     }
     incoming_.clear();
-    if (faults_.finalStatus >= 0) { answer.finalStatus = faults_.finalStatus; faults_.finalStatus = -1; }
-    if (faults_.lastError >= 0) { answer.result = faults_.lastError; faults_.lastError = -1; }
+    EndJob(answer);
     return answer;
 }
 
 varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint32_t count) {
     std::lock_guard lock(mutex_);
+    BeginJob(false, code, first, count);
     varlek::ReadAnswer answer;
     answer.deviceStatus = TakeDeviceStatus(0);
     uint8_t command = static_cast<uint8_t>(code - kReadFlag);
@@ -201,6 +253,15 @@ varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint
         answer.bytes = receipt_.InfoRecord();
     } else if (command == kOnlineTax) {
         answer.bytes = receipt_.TaxRecord();
+    } else if (command == kPluCount) {
+        // The PLU records kept, whichever code wrote them, as a signed 16-bit count.
+        size_t n = 0;
+        for (uint8_t pluCode : {kPluWritePlain, kPluWrite, kPluWriteStock}) {
+            auto table = records_.find(pluCode);
+            if (table != records_.end()) n += table->second.size();
+        }
+        const auto count = static_cast<uint16_t>(std::min<size_t>(n, 32767));
+        answer.bytes = {static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
     } else {
         auto table = records_.find(command);
         if (table == records_.end()) {
@@ -214,11 +275,13 @@ varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint
             if (answer.bytes.empty()) answer.result = varlek::kNoData;
         }
     }
+    jobs_.back().bytes = static_cast<uint32_t>(answer.bytes.size());
     return answer;
 }
 
 varlek::ReadAnswer SerialRegister::OnJournalOpen(uint8_t code) {
     std::lock_guard lock(mutex_);
+    BeginJob(false, code, 0, 0);
     varlek::ReadAnswer answer;
     uint8_t command = static_cast<uint8_t>(code - kReadFlag);
     if (command == kJournalLines) {
@@ -235,8 +298,8 @@ varlek::ReadAnswer SerialRegister::OnJournalOpen(uint8_t code) {
 varlek::CloseAnswer SerialRegister::OnReadClose() {
     std::lock_guard lock(mutex_);
     varlek::CloseAnswer answer;
-    if (faults_.finalStatus >= 0) { answer.finalStatus = faults_.finalStatus; faults_.finalStatus = -1; }
-    if (faults_.lastError >= 0) { answer.result = faults_.lastError; faults_.lastError = -1; }
+    answer.deviceStatus = TakeDeviceStatus(0);
+    EndJob(answer);
     return answer;
 }
 

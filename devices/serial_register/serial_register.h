@@ -3,6 +3,7 @@
 // record index, an online receipt and its journal, and answers the link protocol through
 // varlek::DeviceEndpoint. With a state folder everything is kept there as readable text,
 // loaded at start and written as it changes (docs/emulators.md).
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -25,10 +26,29 @@ struct SerialRegisterOptions {
 
 // Faults for the next jobs, set by tests or by the program's options.
 struct JobFaults {
-    int refuseInit = 0;             // 1 number refused, 2 model refused, once
-    int deviceStatus = -1;          // status number reported by the next job (-1: none)
-    int finalStatus = -1;           // final status of the next job (-1: real one)
-    int lastError = -1;             // result ("LastErrorCode") of the next job's close
+    int refuseInit = 0;             // 1 number refused, 2 model refused, 3 not ready; once
+    int deviceStatus = -1;          // status number reported by the next jobs (-1: none)
+    int finalStatus = -1;           // final status of the next jobs (-1: real one)
+    int lastError = -1;             // result ("LastErrorCode") of the next jobs' close
+    int jobs = 1;                   // how many jobs the three faults above last
+};
+
+// One greeting as the register saw it: the number, model code and protocol variant asked for.
+struct Greeting {
+    uint32_t number = 0;
+    uint16_t model = 0;
+    uint8_t variant = 0;
+};
+
+// One job as the register saw it, for tests that check codes, counts, bytes and timing.
+struct JobRecord {
+    bool write = false;
+    uint8_t code = 0;               // as on the wire (reads: command code + 128)
+    uint32_t first = 0, count = 0;
+    uint32_t bytes = 0;             // record bytes written, or answer bytes of a read
+    std::vector<uint8_t> data;      // the records written (the first 64 KiB)
+    std::chrono::steady_clock::time_point opened, closed;
+    bool isClosed = false;
 };
 
 class SerialRegister : public varlek::DeviceHandler {
@@ -51,6 +71,9 @@ public:
     std::string Journal();
     std::vector<uint8_t> Record(uint8_t code, uint32_t index);
     bool ReceiptOpen();
+    std::vector<JobRecord> Jobs();
+    std::vector<Greeting> Greetings();
+    void ClearJobs();
     std::mutex& Mutex() { return mutex_; }
 
 private:
@@ -59,6 +82,9 @@ private:
     void SaveCounters();
     void AppendJournal(const std::string& text);
     uint16_t TakeDeviceStatus(uint16_t real);
+    // Starts a job: takes the faults meant for it.
+    void BeginJob(bool write, uint8_t code, uint32_t first, uint32_t count);
+    void EndJob(varlek::CloseAnswer& answer);
 
     SerialRegisterOptions options_;
     std::mutex mutex_;
@@ -73,6 +99,9 @@ private:
     bool online_ = false;
     bool busy_ = false;           // a table write while a receipt is open
     uint16_t jobStatus_ = 0;
+    int faultStatus_ = -1, faultFinal_ = -1, faultError_ = -1;   // of the job in progress
+    std::vector<JobRecord> jobs_;
+    std::vector<Greeting> greetings_;
     std::map<uint32_t, std::vector<uint8_t>> incoming_;
 };
 

@@ -25,6 +25,11 @@ bool DeviceEndpoint::ServeOnce(int timeoutMs) {
     ssize_t n = ::read(fd_, bytes, sizeof bytes);
     if (n < 0) return errno == EAGAIN || errno == EINTR || errno == EIO;  // EIO: no client on the pty yet
     if (n == 0) return true;
+    bytesIn_ += static_cast<uint64_t>(n);
+    // A throttled line takes its time in both directions: what arrived needed n bytes of line
+    // time before the register could act on it.
+    if (int baud = faults_.baud.load(); baud > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(n) * 10 * 1000000 / baud));
     decoder_.Feed({bytes, static_cast<size_t>(n)});
     while (auto frame = decoder_.Next()) {
         HandleModemText();
@@ -74,6 +79,13 @@ void DeviceEndpoint::Handle(const Frame& request) {
         return;
     }
     if (faults_.silent) return;
+    if (request.seq == ignoredSeq_) return;
+    if ((request.type == kWriteOpen || request.type == kReadOpen || request.type == kJournalOpen) &&
+        request.seq != lastSeq_ && faults_.silentJobs.load() > 0) {
+        --faults_.silentJobs;
+        ignoredSeq_ = request.seq;
+        return;
+    }
     if (request.seq == lastSeq_ && !lastAnswer_.empty()) {
         // The host resends when our answer was lost: answer again, do not act again.
         SendAnswer(lastAnswer_, false);
@@ -218,6 +230,7 @@ bool DeviceEndpoint::WriteAll(std::span<const uint8_t> bytes) {
             return false;
         }
         done += static_cast<size_t>(n);
+        bytesOut_ += static_cast<uint64_t>(n);
         if (baud > 0) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(n) * 10 * 1000000 / baud));
     }
     return true;

@@ -36,7 +36,7 @@ struct CloseAnswer {
 class DeviceHandler {
 public:
     virtual ~DeviceHandler() = default;
-    // 0 ok, 1 register number refused, 2 model refused.
+    // 0 ok, 1 register number refused, 2 model refused, 3 not ready.
     virtual int32_t OnInit(uint32_t ecrNumber, uint16_t model, uint8_t variant) = 0;
     // The model code to announce when `ecrNumber` is ours, nothing otherwise.
     virtual std::optional<uint16_t> OnIdent(uint32_t ecrNumber, uint8_t variant) = 0;
@@ -56,6 +56,7 @@ public:
 
 struct DeviceFaults {
     std::atomic<bool> silent{false};      // read requests, answer nothing
+    std::atomic<int> silentJobs{0};       // answer greetings, but not the next N jobs (nor their resendings)
     std::atomic<int> damageAnswers{0};    // flip a byte in the next N answers
     std::atomic<int> loseAnswers{0};      // drop the next N answers
     std::atomic<int> delayMs{0};          // wait this long before every answer
@@ -72,6 +73,9 @@ public:
     DeviceFaults& Faults() { return faults_; }
     void SetLog(std::FILE* log) { log_ = log; }   // what is received and answered, for --verbose
     size_t DamagedRequests() const { return decoder_.Damaged(); }
+    // Bytes read from and written to the line since the endpoint was made (for benchmarks).
+    uint64_t BytesIn() const { return bytesIn_.load(); }
+    uint64_t BytesOut() const { return bytesOut_.load(); }
 
 private:
     void Handle(const Frame& request);
@@ -89,6 +93,8 @@ private:
     size_t damagedSeen_ = 0;
 
     int lastSeq_ = -1;
+    int ignoredSeq_ = -1;
+    std::atomic<uint64_t> bytesIn_{0}, bytesOut_{0};      // a job request left unanswered on purpose, with its resendings
     std::vector<uint8_t> lastAnswer_;
 
     // The job in progress.

@@ -185,7 +185,7 @@ int32_t Host::Init(int32_t ecrNumber, uint16_t model, int32_t variant) {
     uint8_t code = 0;
     if (result != Wait::Reply || reply.type != kInitReply || !Reader(reply.payload).u8(code)) return 4;
     if (code == 0) greeted_ = true;
-    return code == 0 ? 0 : code == 1 ? 1 : 2;
+    return code == 0 ? 0 : code == 1 ? 1 : code == 2 ? 2 : 6;
 }
 
 bool Host::StartJob(Kind kind, int32_t* refusal) {

@@ -25,7 +25,8 @@ VARLEK_API int32_t VarlekDial(const char* phone);
 // The running job (or dial, or init) ends at its next poll with status 2.
 VARLEK_API void VarlekAbort(void);
 // Greets the register. 0 ok; 1 the register number is refused; 2 the model code is refused;
-// 3 port not open; 4 no answer; 5 aborted.
+// 3 port not open; 4 no answer; 5 aborted; 6 the register refused for another reason (not
+// ready).
 VARLEK_API int32_t InitEcrEx(int32_t ecrNumber, uint16_t modelCode, int32_t variant);
 
 // Start calls: 0 started; 1 a job is already running; 2 port not open; 4 bad arguments;

@@ -210,3 +210,46 @@ TEST(Messages, AHandlerMayPumpAgainAndCloseItsWindow) {
     EXPECT_FALSE(IsWindow(r.self));
     EXPECT_EQ(PendingMessages(), 0);
 }
+
+TEST(Messages, ASentMessageIsAnsweredAtOnceOnTheOwningThread) {
+    struct Asked {
+        std::vector<uintptr_t> questions;
+        static intptr_t Answer(void* context, WindowHandle, uint32_t, uintptr_t wparam, intptr_t lparam) {
+            static_cast<Asked*>(context)->questions.push_back(wparam);
+            return wparam == 102 ? lparam + 1 : 0;
+        }
+    } asked;
+    WindowHandle answering = RegisterAnsweringWindow(&Asked::Answer, &asked);
+    ASSERT_NE(answering, 0u);
+    EXPECT_EQ(SendMessage(answering, 0x40A, 102, 41), 42);
+    EXPECT_EQ(SendMessage(answering, 0x40A, 103, 0), 0);
+    EXPECT_EQ(asked.questions, (std::vector<uintptr_t>{102, 103}));
+    EXPECT_EQ(PendingMessages(), 0);   // delivered, not queued
+
+    // A handler that does not answer is still called; its answer counts as 0.
+    Recorder plain;
+    WindowHandle quiet = RegisterWindow(&Recorder::Handle, &plain);
+    EXPECT_EQ(SendMessage(quiet, 0x40A, 102, 7), 0);
+    ASSERT_EQ(plain.got.size(), 1u);
+    EXPECT_EQ(plain.got[0].lparam, 7);
+
+    EXPECT_EQ(SendMessage(0x7FFFFFFF, 0x40A, 102, 0), 0);
+    EXPECT_EQ(SendMessage(answering, 0, 102, 0), 0);
+    EXPECT_EQ(RegisterAnsweringWindow(nullptr, nullptr), 0u);
+
+    // A window of another thread gets the message in its queue instead, answered by 0.
+    std::atomic<WindowHandle> other{0};
+    std::atomic<bool> sent{false};
+    Recorder remote;
+    std::thread owner([&] {
+        other = RegisterWindow(&Recorder::Handle, &remote);
+        while (!sent) SleepMs(1);
+        PumpMessages(100);
+    });
+    while (other == 0) SleepMs(1);
+    EXPECT_EQ(SendMessage(other, 0x40A, 105, 0), 0);
+    sent = true;
+    owner.join();
+    ASSERT_EQ(remote.got.size(), 1u);
+    EXPECT_EQ(remote.got[0].wparam, 105u);
+}

@@ -106,6 +106,39 @@ TEST_F(PosApi, ServerRoleAnswersATerminalThatCalls) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), "1034/103/0"), seen.end());
 }
 
+TEST_F(PosApi, ServerRoleTakesTheHostsAnswers) {
+    // The host refuses every question it is asked: the terminal hears it in the answers.
+    struct Refusing {
+        std::vector<uintptr_t> asked;
+        static intptr_t Answer(void* self, platform::WindowHandle, uint32_t message, uintptr_t wparam, intptr_t) {
+            if (message == 0x40A && wparam >= 102 && wparam <= 105) static_cast<Refusing*>(self)->asked.push_back(wparam);
+            return 1;
+        }
+    } host;
+    const platform::WindowHandle window = platform::RegisterAnsweringWindow(&Refusing::Answer, &host);
+    const int port = FreePort();
+    POS_ConfigSet("TCP_IP_PORT", std::to_string(port).c_str());
+    POS_ConfigSet("TIMEOUT", "1000");
+    ASSERT_EQ(POS_Server_Listen(window), 0);
+    Peer terminal;
+    terminal.ConnectAndPlay(port, {MakeFrame(5, "", 1),
+                                   MakeFrame(15, Val("1") + Val("21") + Val("0") + Val("1") + Val("5"), 2),
+                                   MakeFrame(25, Val("1") + Val("Chlieb"), 3), MakeFrame(4, "", 4)});
+    usleep(100000);
+    POS_Server_Connect();
+    const auto answers = terminal.WaitFrames(4, 2000);
+    POS_Server_Stop();
+    platform::UnregisterWindow(window);
+    ASSERT_FALSE(host.asked.empty());
+    ASSERT_FALSE(answers.empty());
+    std::string seen;
+    for (const auto& a : answers) seen += std::to_string(a.type) + ":" + (Values(a.payload).empty() ? "" : Values(a.payload)[0]) + " ";
+    // ENQ and JOB get ACK 0; the values (VAR) are refused by the host's answer to 103 with
+    // ERR 7, where a host answering 0 gives ACK 0; EOT ends it.
+    EXPECT_EQ(seen, "6:0 6:0 14:7 4: ");
+    EXPECT_EQ(host.asked, std::vector<uintptr_t>{103});
+}
+
 TEST_F(PosApi, ServerRoleRefusesAWrongPassword) {
     const int port = FreePort();
     POS_ConfigSet("TCP_IP_PORT", std::to_string(port).c_str());

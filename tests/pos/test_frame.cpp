@@ -217,6 +217,10 @@ TEST(Frame, PasswordIsMaskedInBothForms) {
     EXPECT_EQ(maskedWide.find(Cp1250ToUtf16Be("pw")), Bytes::npos);
     EXPECT_NE(maskedWide.find(H({0x0C, '*', '*', '*', '*', 0x00, 0x0D})), Bytes::npos);
 
+    const Bytes noisy = MaskPassword("UU" + Frame(kEnq, plain));
+    EXPECT_EQ(noisy.find("secret"), Bytes::npos);
+    EXPECT_TRUE(noisy.starts_with("UU\x02"));
+
     const Bytes var = Frame(kVar, Values({"secret"}));
     EXPECT_EQ(MaskPassword(var), var);   // only ENQ frames carry a password
 }

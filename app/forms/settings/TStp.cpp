@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/dataset/table.h"
+#include "app/core/sale/register_models.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
@@ -74,13 +75,8 @@ bool ParseKurz(const QString& text, int64_t& out) {
 }  // namespace
 
 const QStringList& RegisterModelNames() {
-    // The register library's type rows behind the 14 list rows; the name shows the row it uses.
-    static const QStringList names = [] {
-        constexpr int kCodes[] = {1, 6, 10, 13, 20, 24, 26, 27, 28, 29, 31, 32, 33, 34};
-        QStringList out;
-        for (int code : kCodes) out << QStringLiteral("Pokladňa typ %1").arg(code);
-        return out;
-    }();
+    // The names the register library gives the type rows behind the 14 list rows.
+    static const QStringList names = sale::RegisterModelNames();
     return names;
 }
 

@@ -313,6 +313,23 @@ TEST(SessionSequence, TerminalNumberingSwitchesTheProtocolAndRepeatsAreRecognise
         EXPECT_NE(uint8_t(frames[1][5]), 0x0A);
         EXPECT_EQ(size_t(uint8_t(frames[1][3])), frames[1].size());
     }
+    {   // Receiving: each of our acknowledgements echoes the sequence byte of the record it answers.
+        posemu::TerminalOptions options;
+        options.sequence = true;
+        TcpTerminal t(options);
+        t.terminal.SetTable(21, {{"PLU_ID"}, {{"1"}, {"2"}}});
+        Engine e;
+        t.Configure(e.config);
+        e.session.job = 21;
+        e.session.head = {"PLU_ID"};
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(e.session.Receive(), 0);
+        const auto ours = t.terminal.ReceivedFrames();
+        const auto theirs = t.terminal.SentFrames();
+        ASSERT_EQ(Types(ours), (std::vector<uint8_t>{kEnq, kJob, kHead, kAck, kAck, kAck, kEot}));
+        ASSERT_EQ(Types(theirs), (std::vector<uint8_t>{kAck, kAck, kAck, kVar, kVar, kAck, kEot}));
+        EXPECT_EQ(ours[4][5], theirs[3][5]);
+        EXPECT_EQ(ours[5][5], theirs[4][5]);
+    }
     {   // A terminal that keeps sending the same frame: synchronisation error.
         posemu::TerminalOptions options;
         options.sequence = true;

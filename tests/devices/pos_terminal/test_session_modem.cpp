@@ -100,3 +100,15 @@ TEST(SessionModem, ExchangeDialsFirstWhenTheModemIsOn) {
     EXPECT_EQ(r.session.Send(), kErrModemDial);
     EXPECT_TRUE(refusing.terminal.ReceivedFrames().empty());
 }
+
+TEST(SessionModem, SilentModemIsPolledForModemWaitSeconds) {
+    PtyTerminal t;   // no modem behind the line: nothing answers
+    ModemEngine e(t);
+    e.config.modemWait = 1;
+    e.config.timeout = 200;   // five reads of 200 ms per answer
+    const Millis start = platform::TickMs();
+    EXPECT_EQ(e.session.ModemCall(), kErrModemDial);
+    const Millis spent = platform::TickMs() - start;
+    EXPECT_GE(spent, 1900);   // the initialisation's answer and the dial's, a second each
+    EXPECT_LT(spent, 3500);
+}

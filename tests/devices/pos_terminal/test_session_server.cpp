@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 
 #include "terminal_fixture.h"
@@ -18,7 +19,10 @@ public:
         std::lock_guard lock(mutex);
         sent.push_back({message, wparam, lparam});
         if (message == kMsgProgress && wparam == kServerGotData) return answer103;
-        if (message == kMsgProgress && wparam == kServerWantData) return answer102;
+        if (message == kMsgProgress && wparam == kServerWantData) {
+            if (onWantData) onWantData();
+            return answer102;
+        }
         return 0;
     }
     void Post(uintptr_t, uint32_t message, uintptr_t wparam, intptr_t) override {
@@ -40,6 +44,7 @@ public:
     std::vector<Message> sent;
     std::atomic<bool> connected{false};
     intptr_t answer103 = 0, answer102 = 0;
+    std::function<void()> onWantData;
 };
 
 struct Server {
@@ -148,4 +153,30 @@ TEST(SessionServer, ListenAndAcceptFailuresAreReported) {
     EXPECT_TRUE(second.host.Got(kMsgListenResult, kErrListen));
     EXPECT_EQ(second.session.ServeClient(), kErrAccept);
     first.session.ServerStop();
+}
+
+TEST(SessionServer, TerminalAsksForDataAndSendsCompletePackets) {
+    Server s;
+    int asked = 0;
+    s.host.onWantData = [&] {
+        // The host adds the values to send while it is asked; the second time it has none.
+        if (++asked == 1) s.session.toSend = Values({"5", "Data"});
+        else s.host.answer102 = 1;
+    };
+    ASSERT_EQ(s.session.ServerListen(7), 0);
+    Bytes comp;
+    AppendName(comp, "PLU_ID");
+    AppendValue(comp, "9");
+    auto answers = Terminal(s.port, {{kEnq, {}}, {kJob, Values({"1", "21", "1", "0", "0"})}, {kAck, Values({"0"})},
+                                     {kAck, Values({"0"})}, {kComp, comp}, {kReq, {}}, {kEot, {}}});
+    s.host.WaitConnected();
+    EXPECT_EQ(s.session.ServeClient(), 0);
+    const auto got = answers.get();
+    ASSERT_EQ(Types(got), (std::vector<uint8_t>{kAck, kAck, kVar, kAck, kAck, kErr, kEot}));
+    EXPECT_EQ(PayloadOf(got[2]), Values({"5", "Data"}));
+    EXPECT_EQ(PayloadOf(got[3]), Values({"4"}));   // the host had nothing more
+    EXPECT_EQ(PayloadOf(got[5]), Values({"7", "text 7"}));
+    EXPECT_TRUE(s.host.Got(kMsgProgress, kServerGotComplete));
+    EXPECT_TRUE(s.config.completePacket);   // a COMP packet switches the packet kind
+    s.session.ServerStop();
 }

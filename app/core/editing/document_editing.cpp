@@ -1,0 +1,276 @@
+#include "app/core/editing/document_editing.h"
+
+#include "app/core/amounts/rounding.h"
+#include "app/core/amounts/words.h"
+#include "app/core/database/company_db.h"
+#include "app/core/dataset/sql.h"
+#include "app/core/dataset/table.h"
+
+namespace morvane::editing {
+
+using amounts::Exact;
+using dataset::DataState;
+
+namespace {
+
+Money M(const Table& t, const char* field) { return Money::FromRaw(t.asInt(QString::fromUtf8(field))); }
+int I(const Table& t, const char* field) { return static_cast<int>(t.asInt(QString::fromUtf8(field))); }
+
+bool Editing(const Table& t) { return t.state() == DataState::Edit || t.state() == DataState::Insert; }
+
+}  // namespace
+
+amounts::ItemAmounts ItemAmountsOf(const Table& dop, int d1, int d2, const AmountSettings& s) {
+    const amounts::ItemInputs in{M(dop, "Cena"), M(dop, "Mnoz"), Money::FromUnits(dop.asInt("Zlava")), I(dop, "DPH")};
+    return amounts::ComputeItem(in, d1, d2, s.presnostJC, s.presnostCC);
+}
+
+amounts::DocumentAmounts DocumentAmountsOf(const Table& dok, const QString& menaText, const AmountSettings& s) {
+    amounts::DocumentInputs in;
+    in.s0 = M(dok, "S0");
+    in.s1 = M(dok, "S1");
+    in.s2 = M(dok, "S2");
+    in.d1 = I(dok, "D1");
+    in.d2 = I(dok, "D2");
+    in.zal = M(dok, "Zal");
+    in.zalDph = M(dok, "ZalDPH");
+    in.zaokr = I(dok, "Zaokr");
+    in.mena = I(dok, "Mena");
+    in.menaText = menaText;
+    return amounts::ComputeDocument(in, s.konverznyKurz, s.format);
+}
+
+Prepocet Prepocitaj(Table& dok, Table& dop, bool platca, const AmountSettings& s) {
+    Prepocet r;
+    r.editZalDph = platca;
+    const int d1 = I(dok, "D1"), d2 = I(dok, "D2");
+    r.hasItems = !dop.isEmpty();
+    if (r.hasItems) {
+        Money sum[3];
+        const qint64 keep = dop.bookmark();
+        for (dop.first(); !dop.eof(); dop.next()) {
+            const int cls = I(dop, "DPH");
+            // Items of a class outside 0-2 count nowhere.
+            if (cls >= 0 && cls <= 2) sum[cls] += ItemAmountsOf(dop, d1, d2, s).xCS;
+        }
+        dop.gotoBookmark(keep);
+        if (Editing(dok)) {
+            dok.setValue("S0", qint64(sum[0].raw()));
+            dok.setValue("S1", qint64(sum[1].raw()));
+            dok.setValue("S2", qint64(sum[2].raw()));
+        }
+        const auto a = DocumentAmountsOf(dok, QString(), s);
+        r.shownS0 = a.xS0;
+        r.shownS1 = a.xS1;
+        r.shownS2 = a.xS2;
+        return r;
+    }
+    r.editS0 = true;
+    r.editS1 = d1 != 0 && platca;
+    r.editS2 = d2 != 0 && platca;
+    if (Editing(dok)) {
+        if (!r.editS1) dok.setValue("S1", qint64(0));
+        if (!r.editS2) dok.setValue("S2", qint64(0));
+    }
+    r.shownS0 = M(dok, "S0");
+    r.shownS1 = M(dok, "S1");
+    r.shownS2 = M(dok, "S2");
+    return r;
+}
+
+DocumentFields FieldsForType(int typ) {
+    DocumentFields f;
+    switch (typ) {
+    case 0: case 1: case 3:
+        f.supplyDate = false;
+        break;
+    case 4: case 5: case 6:
+        f.supplyDate = typ == 6;
+        f.dueDate = f.paymentMethod = f.constantSymbol = f.advance = false;
+        f.order = typ == 4;
+        f.totalLabel = QStringLiteral("CELKOM");
+        break;
+    case 8:
+        f.dueDate = f.paymentMethod = f.constantSymbol = false;
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+QDate DueDate(const QDate& issue, int odbSpl, int dniSplatnosti) {
+    return issue.addDays(odbSpl >= 1 ? odbSpl : dniSplatnosti);
+}
+
+SaveProblem CheckDocumentSave(const Table& dok) {
+    if (dok.isNull("Odb") || dok.asInt("Odb") < 1) return SaveProblem::NoCustomer;
+    if (dok.isNull("Ucet") || dok.asInt("Ucet") < 1) return SaveProblem::NoAccount;
+    dataset::sql::Stmt st(dok.connection(),
+                          QStringLiteral("SELECT 1 FROM \"Dok\" WHERE \"Typ\"=? AND \"Cislo\"=? AND \"PC\"<>? LIMIT 1"));
+    st.bind(1, dok.asInt("Typ"));
+    st.bind(2, dok.asString("Cislo"));
+    st.bind(3, dok.asInt("PC"));
+    if (st.step()) return SaveProblem::DuplicateNumber;
+    return SaveProblem::None;
+}
+
+QString SaveProblemText(SaveProblem p) {
+    switch (p) {
+    case SaveProblem::NoCustomer: return QStringLiteral("Vyberte odberateľa !");
+    case SaveProblem::NoAccount: return QStringLiteral("Vyberte účet !");
+    case SaveProblem::DuplicateNumber: return QStringLiteral("Doklad s takýmto číslom už existuje !");
+    case SaveProblem::None: break;
+    }
+    return QString();
+}
+
+void InsertCatalogueItem(Table& dop, qint64 pcDok, int zlava) {
+    dop.insert();
+    dop.setValue("PCUsP", qint64(-1));
+    dop.setValue("PCDok", pcDok);
+    dop.setValue("Zlava", zlava);
+    dop.setValue("Mnoz", qint64(Money::FromUnits(1).raw()));
+}
+
+void InsertFreeItem(Table& dop, qint64 pcDok, int zlava, bool platca) {
+    dop.insert();
+    dop.setValue("PCDok", pcDok);
+    dop.setValue("Zlava", zlava);
+    dop.setValue("DPH", platca ? 2 : 0);
+    dop.setValue("Mnoz", qint64(Money::FromUnits(1).raw()));
+    dop.setValue("PCUsP", qint64(0));
+}
+
+void ApplyCatalogueItem(Table& dop, const QVariantMap& usp, bool platca, int zlava, int presnostJC) {
+    dop.setValue("PCUsP", usp.value("PC"));
+    const QString info = usp.value("Info").toString();
+    if (!info.isEmpty()) dop.setValue("Info", info);
+    const Money cena = Money::FromRaw(usp.value("Cena").toLongLong());
+    dop.setValue("Cena", qint64(amounts::RoundToPrecision(Exact(cena), presnostJC).raw()));
+    dop.setValue("DPH", platca ? usp.value("DPH").toInt() : 0);
+    dop.setValue("Zlava", zlava);
+    dop.setValue("Mnoz", qint64(Money::FromUnits(1).raw()));
+}
+
+int VatClassForIndex(int index, int d1, int d2) {
+    if (index == 1) return d1 == 0 ? 0 : 1;
+    if (index == 2) return d2 == 0 ? 0 : 2;
+    return 0;
+}
+
+Money GrossUnitPrice(Money cena, int xdph, int presnostJC) {
+    return amounts::RoundToPrecision(Exact(cena) * Exact::GrossFactor(xdph), presnostJC);
+}
+
+Money NetFromGross(Money gross, int xdph, int presnostJC) {
+    return amounts::RoundToPrecision(Exact(gross) / Exact::GrossFactor(xdph), presnostJC);
+}
+
+void DeleteAllItems(Table& dop) {
+    if (Editing(dop)) dop.cancel();
+    dop.first();
+    while (!dop.isEmpty()) {
+        dop.first();
+        dop.remove();
+    }
+}
+
+// ----- copy and paste ------------------------------------------------------------------------
+
+bool CopyItemsToMemory(database::CompanyDb& db) {
+    Table& dop = db.table("DoP");
+    if (dop.isEmpty()) return false;
+    Table& dopt = db.recreateDoPt();
+    const qint64 keep = dop.bookmark();
+    for (dop.first(); !dop.eof(); dop.next()) {
+        dopt.insert();
+        database::CompanyDb::KopirujZaznam(dop, dopt);
+        dopt.post();
+    }
+    dop.gotoBookmark(keep);
+    return true;
+}
+
+QString CopyLabel(const Table& dok) {
+    return QStringLiteral("V pamäti sú položky dokladu : \r") + dok.asString("xTypPop") + QLatin1Char(' ') +
+           dok.asString("Cislo") + QStringLiteral("  (") + dok.asString("xOdb") + QLatin1Char(')');
+}
+
+bool MemoryHasItems(database::CompanyDb& db) { return db.table("DoPt").existsInMemory(); }
+
+int PasteItemsFromMemory(database::CompanyDb& db, qint64 customer) {
+    Table& dok = db.table("Dok");
+    Table& dop = db.table("DoP");
+    Table& dopt = db.table("DoPt");
+    if (!dopt.existsInMemory()) return 0;
+    if (!dopt.isOpen()) dopt.open();
+    const qint64 pcDok = dok.asInt("PC_");
+    int n = 0;
+    for (dopt.first(); !dopt.eof(); dopt.next()) {
+        dop.insert();
+        database::CompanyDb::KopirujZaznam(dopt, dop);
+        dop.setValue("PCDok", pcDok);
+        dop.post();
+        ++n;
+    }
+    dok.setValue("Odb", customer);
+    dopt.close();
+    dopt.dropInMemory();
+    return n;
+}
+
+// ----- item overview -------------------------------------------------------------------------
+
+void FillOverview(database::CompanyDb& db) {
+    Table& pol = db.table("Pol");
+    pol.close();
+    pol.dropInMemory();
+    pol.createInMemory();
+    pol.open();
+    Table& dok = db.table("Dok");
+    Table& dop = db.table("DoP");
+    const qint64 keep = dok.bookmark();
+    for (dok.first(); !dok.eof(); dok.next()) {
+        const QDate datum = dok.asDate("DVyst");
+        const QString cislo = dok.asString("Cislo");
+        for (dop.first(); !dop.eof(); dop.next()) {
+            pol.insert();
+            pol.setValue("PCPol", dop.value("PCUsP"));
+            pol.setValue("Datum", datum);
+            pol.setValue("Doklad", cislo);
+            pol.setValue("Popis", dop.asString("xPopis"));
+            pol.setValue("MJ", dop.asString("xMJ"));
+            pol.setValue("Mnoz", dop.value("Mnoz"));
+            pol.setValue("Zlava", dop.value("Zlava"));
+            pol.setValue("Cena", dop.value("Cena"));
+            pol.post();
+        }
+    }
+    dok.gotoBookmark(keep);
+    pol.first();
+}
+
+void DropOverview(database::CompanyDb& db) {
+    Table& pol = db.table("Pol");
+    pol.close();
+    pol.dropInMemory();
+}
+
+QString OverviewTotalLine(Table& pol, bool itemChosen, const QString& currencyText, const amounts::NumberFormat& format) {
+    Money s, q;
+    QString mj;
+    const qint64 keep = pol.bookmark();
+    for (pol.first(); !pol.eof(); pol.next()) {
+        if (pol.recNo() == 0) mj = pol.asString("MJ");
+        s += amounts::OverviewTotal(M(pol, "Mnoz"), M(pol, "Cena"), Money::FromUnits(pol.asInt("Zlava")));
+        q += M(pol, "Mnoz");
+    }
+    pol.gotoBookmark(keep);
+    if (s <= Money()) return QString();
+    QString line;
+    if (itemChosen) line = amounts::SumaNaText(q, format) + QLatin1Char(' ') + mj + QStringLiteral("   -   ");
+    return line + amounts::FormatMoney(s, 2, format) + QLatin1Char(' ') + currencyText;
+}
+
+}  // namespace morvane::editing

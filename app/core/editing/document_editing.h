@@ -1,0 +1,101 @@
+#pragma once
+// The editors' logic without widgets: recomputation of a document's bases from its items, the
+// save checks in their order, items inserted, deleted and abandoned, the copy of a document's
+// items into the memory table DoPt and their paste into a new document, and the item overview
+// built in the memory table Pol. The forms in app/forms/editors are thin over these.
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+
+#include "app/core/amounts/document_amounts.h"
+#include "app/core/amounts/money.h"
+
+namespace morvane::dataset { class Table; }
+namespace morvane::database { class CompanyDb; }
+
+namespace morvane::editing {
+
+using amounts::Money;
+using dataset::Table;
+
+// What the amounts of a company need from the settings.
+struct AmountSettings {
+    int presnostJC = 0;
+    int presnostCC = 0;
+    Money konverznyKurz;
+    amounts::NumberFormat format;
+};
+
+// Amounts of the current DoP row (in any state) at the VAT rates `d1`, `d2` of its document.
+amounts::ItemAmounts ItemAmountsOf(const Table& dop, int d1, int d2, const AmountSettings& s);
+// Amounts of the current Dok row (in any state), with `menaText` for the amount in words.
+amounts::DocumentAmounts DocumentAmountsOf(const Table& dok, const QString& menaText, const AmountSettings& s);
+
+// Prepocet: the bases of the document in edit or insert. With items S0, S1, S2 become the
+// sums of the items' totals by VAT class and none of the bases may be typed; without items
+// the stored bases stay, S0 may be typed, S1 and S2 only at a non-zero rate for a VAT payer
+// (otherwise they are set to 0). The item position is kept.
+struct Prepocet {
+    bool hasItems = false;
+    Money shownS0, shownS1, shownS2;   // what the base edits show
+    bool editS0 = false, editS1 = false, editS2 = false;
+    bool editZalDph = false;           // the advance's VAT: a VAT payer only
+};
+Prepocet Prepocitaj(Table& dok, Table& dop, bool platca, const AmountSettings& s);
+
+// Which of the document editor's fields a type shows.
+struct DocumentFields {
+    bool supplyDate = true, dueDate = true, paymentMethod = true, constantSymbol = true;
+    bool advance = true, order = true;
+    QString totalLabel = QStringLiteral("Suma k úhrade");
+};
+DocumentFields FieldsForType(int typ);
+
+// Due date: the issue date + the customer's due days, or + the settings' days when the
+// customer has none (below 1).
+QDate DueDate(const QDate& issue, int odbSpl, int dniSplatnosti);
+
+// The save checks of the document editor, in their order.
+enum class SaveProblem { None, NoCustomer, NoAccount, DuplicateNumber };
+// Checks the Dok row in edit or insert: a customer, an account, and no other document of the
+// same type (any currency, any date) with the same number.
+SaveProblem CheckDocumentSave(const Table& dok);
+QString SaveProblemText(SaveProblem p);   // the warning the user sees; "" for None
+
+// A new item of document `pcDok`, left in insert: a catalogue item still to be chosen
+// (PCUsP -1) or a free item (PCUsP 0, standard VAT for a VAT payer).
+void InsertCatalogueItem(Table& dop, qint64 pcDok, int zlava);
+void InsertFreeItem(Table& dop, qint64 pcDok, int zlava, bool platca);
+// The catalogue row `usp` chosen for the item in edit or insert.
+void ApplyCatalogueItem(Table& dop, const QVariantMap& usp, bool platca, int zlava, int presnostJC);
+
+// The VAT class for the item editor's list index: a class whose rate is 0 counts as class 0.
+int VatClassForIndex(int index, int d1, int d2);
+// The unit price with VAT shown beside `cena`, and the price without VAT from a typed gross
+// price, both rounded as unit prices.
+Money GrossUnitPrice(Money cena, int xdph, int presnostJC);
+Money NetFromGross(Money gross, int xdph, int presnostJC);
+
+// Removes every item of the document the DoP view is linked to (a new document abandoned).
+// Throws the dataset layer's RowLocked when an item is held elsewhere.
+void DeleteAllItems(Table& dop);
+
+// ----- copy and paste of items -----
+// Copies the items of the current Dok row into a fresh DoPt. false (and DoPt untouched) when
+// the document has no items.
+bool CopyItemsToMemory(database::CompanyDb& db);
+QString CopyLabel(const Table& dok);   // the main window's label after a copy
+bool MemoryHasItems(database::CompanyDb& db);
+// Pastes DoPt into the new document in `dok` (in insert): every row becomes an item of it,
+// its customer becomes `customer`, and DoPt is deleted. Returns the number of items pasted.
+int PasteItemsFromMemory(database::CompanyDb& db, qint64 customer);
+
+// ----- item overview -----
+// Builds Pol anew from the items of every document of Dok's current view, first to last, and
+// returns to the document that was current.
+void FillOverview(database::CompanyDb& db);
+void DropOverview(database::CompanyDb& db);
+// The overview's total line over Pol's visible rows; "" when the total is not above zero.
+QString OverviewTotalLine(Table& pol, bool itemChosen, const QString& currencyText, const amounts::NumberFormat& format);
+
+}  // namespace morvane::editing

@@ -1,0 +1,60 @@
+#include "app/forms/editors/TEdDoT.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/dataset/table.h"
+#include "app/core/startup/ttab.h"
+#include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/TxBut.h"
+#include "app/forms/settings/FormStorage.h"
+
+namespace morvane::forms {
+
+TEdDoT::TEdDoT(startup::TTab& tab, const QString& typeListItem, QWidget* parent) : QDialog(parent), tab_(tab) {
+    setObjectName(QStringLiteral("EdDoT"));
+    setWindowTitle(typeListItem + QStringLiteral(" - spoločný text"));
+    MInfo = new QPlainTextEdit(tab_.table(QStringLiteral("DoT")).asString("Info"), this);
+    MInfo->setObjectName(QStringLiteral("MInfo"));
+    xBut = new TxBut(this);
+    // The common text has no place in the edit log, so the frame carries no note.
+    xBut->setNoteVisible(false);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(MInfo, 1);
+    lay->addWidget(xBut);
+    resize(560, 360);
+    new FormStorage(this, tab_.IniName, QStringLiteral("EdDoT"));
+    connect(xBut->BUloz, &QPushButton::clicked, this, &TEdDoT::uloz);
+    connect(xBut->BNavrat, &QPushButton::clicked, this, &TEdDoT::reject);
+    MInfo->installEventFilter(this);
+}
+
+void TEdDoT::uloz() {
+    dataset::Table& t = tab_.table(QStringLiteral("DoT"));
+    try {
+        t.setValue("Info", MInfo->toPlainText());
+        t.post();
+    } catch (const dataset::DbError& e) {
+        utils::SpravaChyba(e.text());
+        return;
+    }
+    accept();
+}
+
+void TEdDoT::reject() {
+    dataset::Table& t = tab_.table(QStringLiteral("DoT"));
+    if (t.state() == dataset::DataState::Edit || t.state() == dataset::DataState::Insert) t.cancel();
+    QDialog::reject();
+}
+
+bool TEdDoT::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MInfo && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace morvane::forms

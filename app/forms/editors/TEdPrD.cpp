@@ -1,0 +1,194 @@
+#include "app/forms/editors/TEdPrD.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/dataset/table.h"
+#include "app/core/startup/ttab.h"
+#include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/TxBut.h"
+#include "app/forms/editors/TChoose.h"
+#include "app/forms/editors/editor_support.h"
+#include "app/forms/editors/editors.h"
+#include "app/forms/settings/FormStorage.h"
+
+namespace morvane::forms {
+
+using dataset::DataState;
+using editors::MoneyOf;
+using editors::MoneyText;
+using editors::ParseMoney;
+
+TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
+    setObjectName(QStringLiteral("EdPrD"));
+    amounts_ = AmountSettingsOf(tab_);
+    dataset::Table& d = tab_.table(QStringLiteral("Dok"));
+    const bool payment = d.asInt("Typ") == 9;
+    setWindowTitle(payment ? QStringLiteral("Výdavkový pokladničný doklad") : QStringLiteral("Príjmový pokladničný doklad"));
+
+    // Receipts and payments are told apart at a glance: their own picture and colours.
+    Obr = new QLabel(payment ? QStringLiteral("VÝDAJ") : QStringLiteral("PRÍJEM"), this);
+    Obr->setObjectName(QStringLiteral("Obr"));
+    Obr->setAlignment(Qt::AlignCenter);
+    Obr->setMinimumSize(96, 48);
+    Obr->setStyleSheet(payment ? QStringLiteral("font-size: 20px; font-weight: bold; color: white; background: #a03030;")
+                               : QStringLiteral("font-size: 20px; font-weight: bold; color: white; background: #2f7d32;"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, payment ? QColor(0xFB, 0xEC, 0xEC) : QColor(0xEC, 0xF7, 0xEC));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    EdCis = new QLineEdit(d.asString("Cislo"), this);
+    EdCis->setObjectName(QStringLiteral("EdCis"));
+    EdCis->setMaxLength(15);
+    DVyst = new QDateEdit(d.asDate("DVyst").isValid() ? d.asDate("DVyst") : QDate::currentDate(), this);
+    DVyst->setObjectName(QStringLiteral("DVyst"));
+    DVyst->setCalendarPopup(true);
+    LOdb = new QLabel(payment ? QStringLiteral("Vyplatené komu") : QStringLiteral("Prijaté od"), this);
+    EdM = new QLineEdit(d.asString("xOdb"), this);
+    EdM->setObjectName(QStringLiteral("EdM"));
+    EdM->setReadOnly(true);
+    BA = new QPushButton(QStringLiteral("..."), this);
+    BA->setObjectName(QStringLiteral("BA"));
+    BA->setAutoDefault(false);
+    EdPop = new QLineEdit(d.asString("Popis"), this);
+    EdPop->setObjectName(QStringLiteral("EdPop"));
+    EdPop->setMaxLength(50);
+    EdSpc = new QLineEdit(d.asString("xSpec"), this);
+    EdSpc->setObjectName(QStringLiteral("EdSpc"));
+    EdSpc->setReadOnly(true);
+    SSpc = new QPushButton(QStringLiteral("..."), this);
+    SSpc->setObjectName(QStringLiteral("SSpc"));
+    SSpc->setAutoDefault(false);
+    EdD0 = new QLineEdit(MoneyText(MoneyOf(d, "S0"), 2), this);
+    EdD0->setObjectName(QStringLiteral("EdD0"));
+    EdD1 = new QLineEdit(MoneyText(MoneyOf(d, "S1"), 2), this);
+    EdD1->setObjectName(QStringLiteral("EdD1"));
+    EdD2 = new QLineEdit(MoneyText(MoneyOf(d, "S2"), 2), this);
+    EdD2->setObjectName(QStringLiteral("EdD2"));
+    ZaBox = new QComboBox(this);
+    ZaBox->setObjectName(QStringLiteral("ZaBox"));
+    ZaBox->addItems(editors::VoucherRoundingNames());
+    ZaBox->setCurrentIndex(static_cast<int>(d.asInt("Zaokr")));
+    xU = new QLabel(this);
+    xU->setObjectName(QStringLiteral("xU"));
+    xBut = new TxBut(this);
+
+    auto row = [this](QWidget* a, QWidget* b) {
+        auto* r = new QHBoxLayout;
+        r->addWidget(a, 1);
+        r->addWidget(b);
+        return r;
+    };
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Číslo"), EdCis);
+    form->addRow(QStringLiteral("Dátum"), DVyst);
+    form->addRow(LOdb, row(EdM, BA));
+    form->addRow(QStringLiteral("Popis"), EdPop);
+    form->addRow(QStringLiteral("Špecifikácia"), row(EdSpc, SSpc));
+    form->addRow(QStringLiteral("Základ pre 0% DPH"), EdD0);
+    form->addRow(QStringLiteral("Základ pre ") + QString::number(d.asInt("D1")) + QStringLiteral("% DPH"), EdD1);
+    form->addRow(QStringLiteral("Základ pre ") + QString::number(d.asInt("D2")) + QStringLiteral("% DPH"), EdD2);
+    form->addRow(QString(), ZaBox);
+    form->addRow(QStringLiteral("Suma"), xU);
+    auto* top = new QHBoxLayout;
+    top->addWidget(Obr, 0, Qt::AlignTop);
+    top->addLayout(form, 1);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(xBut);
+    setMinimumWidth(560);
+    new FormStorage(this, tab_.IniName, QStringLiteral("EdPrD"));
+    refreshTotal();
+
+    connect(BA, &QPushButton::clicked, this, &TEdPrD::chooseCustomer);
+    connect(SSpc, &QPushButton::clicked, this, &TEdPrD::chooseSpecification);
+    connect(ZaBox, &QComboBox::currentIndexChanged, this, &TEdPrD::refreshTotal);
+    for (QLineEdit* e : {EdD0, EdD1, EdD2}) connect(e, &QLineEdit::editingFinished, this, &TEdPrD::refreshTotal);
+    connect(xBut->BUloz, &QPushButton::clicked, this, &TEdPrD::uloz);
+    connect(xBut->BNavrat, &QPushButton::clicked, this, &TEdPrD::reject);
+    EdM->installEventFilter(this);
+    EdSpc->installEventFilter(this);
+}
+
+void TEdPrD::writeFields() {
+    dataset::Table& d = tab_.table(QStringLiteral("Dok"));
+    d.setValue("Cislo", EdCis->text());
+    d.setValue("DVyst", DVyst->date());
+    d.setValue("Popis", EdPop->text());
+    d.setValue("S0", qint64(ParseMoney(EdD0->text(), MoneyOf(d, "S0")).raw()));
+    d.setValue("S1", qint64(ParseMoney(EdD1->text(), MoneyOf(d, "S1")).raw()));
+    d.setValue("S2", qint64(ParseMoney(EdD2->text(), MoneyOf(d, "S2")).raw()));
+    if (ZaBox->currentIndex() >= 0) d.setValue("Zaokr", ZaBox->currentIndex());
+}
+
+void TEdPrD::refreshTotal() {
+    writeFields();
+    const dataset::Table& d = tab_.table(QStringLiteral("Dok"));
+    const QString mena = d.asString("xMena");
+    xU->setText(MoneyText(editing::DocumentAmountsOf(d, mena, amounts_).xU, 2) + QLatin1Char(' ') + mena);
+}
+
+void TEdPrD::chooseCustomer() {
+    dataset::Table& d = tab_.table(QStringLiteral("Dok"));
+    dataset::Table& adr = tab_.table(QStringLiteral("Adr"));
+    const qint64 pc = ChooseCustomer(adr, d.asInt("Odb") > 0 ? d.asInt("Odb") : tab_.AktAdr, this);
+    if (pc == 0) return;
+    tab_.AktAdr = static_cast<int>(pc);
+    d.setValue("Odb", pc);
+    EdM->setText(adr.asString("xNazov"));
+}
+
+void TEdPrD::chooseSpecification() {
+    dataset::Table& d = tab_.table(QStringLiteral("Dok"));
+    dataset::Table& spc = tab_.table(QStringLiteral("Spc"));
+    const qint64 pc = ChooseSpecification(spc, d.asInt("Spc"), this);
+    if (pc == 0) return;
+    d.setValue("Spc", pc);
+    EdSpc->setText(spc.asString("Popis"));
+}
+
+void TEdPrD::uloz() {
+    dataset::Table& d = tab_.table(QStringLiteral("Dok"));
+    writeFields();
+    const qint64 pc = d.asInt("PC");
+    try {
+        d.post();
+    } catch (const dataset::DbError& e) {
+        utils::SpravaChyba(e.text());
+        return;
+    }
+    accept();
+    editors::LogSaved(tab_, QStringLiteral("Dok"), pc, xBut->note());
+}
+
+void TEdPrD::reject() {
+    dataset::Table& d = tab_.table(QStringLiteral("Dok"));
+    if (d.state() == DataState::Edit || d.state() == DataState::Insert) d.cancel();
+    QDialog::reject();
+}
+
+void TEdPrD::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    if (EdCis->text() == QLatin1String("?")) EdCis->setFocus();
+    else DVyst->setFocus();
+}
+
+bool TEdPrD::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == EdM || watched == EdSpc) && editors::OpensChooser(event)) {
+        if (watched == EdM) chooseCustomer();
+        else chooseSpecification();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace morvane::forms

@@ -1,0 +1,46 @@
+#pragma once
+// "Pokladničný doklad": sends the payment of the current document to the cash register as an
+// online sale and then offers to mark the document paid.
+#include <QDialog>
+
+#include "app/core/amounts/money.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace morvane::startup { class TTab; }
+namespace morvane::sale { class EcrCalls; }
+
+namespace morvane::forms {
+
+class TERP : public QDialog {
+    Q_OBJECT
+public:
+    // Works on the current row of `tab`'s Dok table.
+    TERP(startup::TTab& tab, sale::EcrCalls& ecr, QWidget* parent = nullptr);
+
+    QLineEdit* ESum;       // the amount, four decimals at most
+    QRadioButton* EUhr;    // "Suma k úhrade"
+    QRadioButton* EVr;     // "Vrátená suma"
+    QPushButton* But;      // "Tlač"
+
+    // The amount in the edit (the validator lets through nothing else; empty is zero).
+    amounts::Money amount() const;
+    bool selling() const { return selling_; }
+
+    void ButClick();
+    // Closing while the library waits for the register asks the library to give up instead;
+    // the form closes once the sale has ended.
+    void reject() override;
+
+private:
+    startup::TTab& tab_;
+    sale::EcrCalls& ecr_;
+    bool selling_ = false;
+};
+
+// The action of the main window: the cash-register sale for the current Dok row.
+void ShowCashRegisterSale(QWidget* parent);
+
+}  // namespace morvane::forms

@@ -1,0 +1,77 @@
+#pragma once
+// The table catalogue: every table a register exchange can concern, its id (what drivers
+// dispatch on), its default head lists per family and one capability letter per type row.
+// The letters are compared with their case, and a blank is a letter of its own (it allows the
+// online job and nothing else); data and tests keep both intact.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ecr {
+
+struct EcrTableDef {
+    int32_t id;                // table id; -1 in the end entry
+    const char* headsFamily1;  // ";"-separated default heads, or null when the family has none
+    const char* headsFamily2;
+    const char* headsFamily4;
+    const char* mask;          // one capability letter per type row from row 0, or null
+    const char* name;          // upper-case table name
+};
+
+inline constexpr int kCatalogEntryCount = 108;
+
+// Operations the library asks the capability letters about.
+inline constexpr int kOpUpdate = 1;       // ECR_Update
+inline constexpr int kOpReadAction = 3;   // ECR_Action type 0
+inline constexpr int kOpWriteAction = 4;  // ECR_Action type 1
+inline constexpr int kOpReceive = 6;      // ECR_Receive
+inline constexpr int kOpSend = 7;         // ECR_Send
+inline constexpr int kOpAnySupport = 8;   // ECR_Action type 2 (online job), ECR_ActionCorrect
+
+// Table ids the frame dispatches on by number.
+inline constexpr int32_t kTablePlu = 0;
+inline constexpr int32_t kTableDpt = 1;
+inline constexpr int32_t kTablePluClr = 20;
+inline constexpr int32_t kTableDailyClr = 21;
+inline constexpr int32_t kTableMonthlyClr = 22;
+inline constexpr int32_t kTableGrLogo = 103;
+inline constexpr int32_t kTableGrLogoD = 104;
+inline constexpr int32_t kTableLplu = 109;
+inline constexpr int32_t kTableRam = 124;
+inline constexpr int32_t kTableMsg = 127;
+inline constexpr int32_t kTableJournal = 202;
+inline constexpr int32_t kTableReceipt = 203;
+
+// The 108 entries followed by the end entry.
+std::span<const EcrTableDef> TableCatalog();
+
+// Id of the first entry whose name equals `name` without regard to case; -1 when none does.
+int32_t FindTableId(std::string_view name);
+// Position of the first entry with the id; when none, 0 (the PLU entry), or -1 with `noDefault`.
+int FindTableIndex(int32_t id, bool noDefault = false);
+// The first entry with the id, or by name without regard to case; null when none.
+const EcrTableDef* FindTableDef(int32_t id);
+const EcrTableDef* FindTableDefByName(std::string_view name);
+
+// Whether a capability letter allows the operation. "." allows nothing; an unknown operation
+// is allowed by no letter.
+bool CapabilityAllows(int operation, char letter);
+
+// The capability letter of a type row in an entry, or '\0' when the entry has no mask or the
+// row is not covered (only the letters before the last two of a mask are ever consulted).
+char CapabilityLetter(const EcrTableDef& entry, int row);
+
+// The component driver's answer for a family-3 row: whether its field map serves the table for
+// the model group. Family-3 rows never read the mask.
+using ComTableQuery = bool (*)(int32_t tableId, int32_t modelGroup);
+
+// Whether type row `row` of the table in force supports the table for the operation. A row that
+// is not selectable or hidden, or a table the catalogue lacks, gets false; a family-3 row asks
+// `comQuery` and gets false while no component driver can answer.
+bool IsTableSupported(int32_t language, bool fiscal, int typeCount, int row, int32_t tableId,
+                      int operation, ComTableQuery comQuery = nullptr);
+bool IsTableSupportedByName(int32_t language, bool fiscal, int typeCount, int row,
+                            std::string_view tableName, int operation,
+                            ComTableQuery comQuery = nullptr);
+
+}  // namespace ecr

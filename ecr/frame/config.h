@@ -1,0 +1,215 @@
+#pragma once
+// Configuration variables of the register library. There is no settings file: a host sets and
+// reads each variable by name (ECR_ConfigSet / ECR_ConfigGet). One object per process,
+// `theConfig`, holds them together with the current table id of the exchange.
+//
+// Globals: the frame defines the library's global objects in one translation unit of the
+// static library ecr_frame, in this order (constructors take their peers by reference, none
+// touches a peer while being built):
+//     CEcrConnection theConnection;
+//     CEcrConfig     theConfig{theConnection};
+//     CEcrError      theError;             (error_state.h)
+//     CEcrRecord     theRecord{theConfig};
+//     CReceiptLines  theReceiptLines{theConfig};
+//     ... the three drivers.
+// Nothing in this module reads a global: every class takes what it needs by reference, so
+// unit tests build their own objects.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ecr/frame/type_tables.h"
+
+namespace ecr {
+
+class CEcrConnection;
+
+// Internal results of CEcrConfig::Set and of the connection's setters.
+inline constexpr int kSetUnknownName = 0;        // the library does not know the name
+inline constexpr int kSetBadModemSwitch = 1;     // also: a parser gave an unexpected result
+inline constexpr int kSetStored = 34000;
+inline constexpr int kSetOutOfRange = 34002;
+inline constexpr int kSetNotNumber = 34004;      // or a type row that is not selectable
+inline constexpr int kSetRefused = 34005;        // cannot be set (bad text, empty, JOB)
+
+// Error codes that ECR_ConfigSet reports (texts in the error table).
+inline constexpr int kErrConfigNotSet = 34000;
+inline constexpr int kErrConfigInvalid = 34001;
+inline constexpr int kErrConfigOutOfRange = 34002;
+inline constexpr int kErrConfigUnknown = 34003;
+inline constexpr int kErrConfigUnsupported = 34004;
+inline constexpr int kErrConfigCannotSet = 34005;
+inline constexpr int kErrConfigUnexpected = 34006;
+
+// Answers of the terminal link's ConfigSet.
+inline constexpr int kTerminalAccepted = 34000;
+inline constexpr int kTerminalReadBackDiffers = 1;
+inline constexpr int kTerminalNotAccepted = 0;
+
+class CEcrConfig {
+public:
+    // `connection` keeps COM_PORT, COM_BAUD and the modem variables; it may be built before
+    // this object and is only used from Set and Get.
+    explicit CEcrConfig(CEcrConnection& connection);
+    virtual ~CEcrConfig();
+    CEcrConfig(const CEcrConfig&) = delete;
+    CEcrConfig& operator=(const CEcrConfig&) = delete;
+
+    // Set (name, value): one of the internal results above; nothing is stored unless the
+    // result is kSetStored. Get (name): the value text, "" for an unknown name.
+    int Set(std::string_view name, std::string_view value);
+    std::string Get(std::string_view name) const;
+
+    // Number of rows of the type table counted at the first export call (35 with the defaults,
+    // which is what the first call always sees). The frame sets it once; until then it is the
+    // row count of the default table.
+    int TypeCount() const;
+    void SetTypeCount(int count) { typeCount_ = count; }
+
+    // The current type row of the table in force (chosen anew at every call from LANGUAGE and
+    // FISCAL); null when ECR_TYPE names no row of that table.
+    const EcrTypeRow* CurrentTypeRow() const;
+    // Family of the current row; 0 (hidden) when there is no row.
+    int32_t CurrentFamily() const;
+    // Model group of the current row; -1 when there is no row.
+    int32_t CurrentGroup() const;
+
+    int TableId() const { return tableId_; }  // -1: no table selected
+    void SetTableId(int id) { tableId_ = id; }
+
+    int TypeIndex() const { return typeIndex_; }
+    void SetTypeIndex(int index) { typeIndex_ = index; }
+    int AppNumber() const { return appNumber_; }
+    void SetAppNumber(int v) { appNumber_ = v; }
+    int EcrNumber() const { return ecrNumber_; }
+    void SetEcrNumber(int v) { ecrNumber_ = v; }
+    const std::string& EcrName() const { return ecrName_; }
+    void SetEcrName(std::string v) { ecrName_ = std::move(v); }
+    int8_t DecimalCount() const { return decimalCount_; }
+    void SetDecimalCount(int8_t v) { decimalCount_ = v; }
+    int8_t OnlineQuantDecCount() const { return onlineQuantDecCount_; }
+    void SetOnlineQuantDecCount(int8_t v) { onlineQuantDecCount_ = v; }
+    int SecondCurrDecCount() const { return secondCurrDecCount_; }  // -1: not set
+    void SetSecondCurrDecCount(int v) { secondCurrDecCount_ = v; }
+    int UnitPriceDecCount() const { return unitPriceDecCount_; }    // -1: not set
+    void SetUnitPriceDecCount(int v) { unitPriceDecCount_ = v; }
+    bool ComYn() const { return comYn_; }
+    void SetComYn(bool v) { comYn_ = v; }
+    uint8_t Retry() const { return retry_; }
+    void SetRetry(uint8_t v) { retry_ = v; }
+    int ModemReplyTimeout() const { return modemReplyTimeout_; }  // milliseconds, fixed
+    bool ClearOnline() const { return clearOnline_; }
+    void SetClearOnline(bool v) { clearOnline_ = v; }
+    bool DeleteLogFile() const { return deleteLogFile_; }
+    void SetDeleteLogFile(bool v) { deleteLogFile_ = v; }
+    bool LogToFile() const { return logToFile_; }
+    void SetLogToFile(bool v) { logToFile_ = v; }
+    bool LogToFileByte() const { return logToFileByte_; }
+    void SetLogToFileByte(bool v) { logToFileByte_ = v; }
+    bool LogToFilePacket() const { return logToFilePacket_; }
+    void SetLogToFilePacket(bool v) { logToFilePacket_ = v; }
+    const std::string& StoreRaw() const { return storeRaw_; }
+    void SetStoreRaw(std::string v) { storeRaw_ = std::move(v); }
+    char Separator() const { return separator_; }
+    void SetSeparator(char c) { separator_ = c; }
+    char Decimal() const { return decimal_; }
+    void SetDecimal(char c) { decimal_ = c; }
+    char UnknownCharacter() const { return unknownCharacter_; }  // '\0': not set
+    void SetUnknownCharacter(char c) { unknownCharacter_ = c; }
+    bool PrintReport() const { return printReport_; }
+    void SetPrintReport(bool v) { printReport_ = v; }
+    bool PrintReportJournal() const { return printReportJournal_; }
+    void SetPrintReportJournal(bool v) { printReportJournal_ = v; }
+    bool SellReport() const { return sellReport_; }
+    void SetSellReport(bool v) { sellReport_ = v; }
+    bool AheadTest() const { return aheadTest_; }
+    void SetAheadTest(bool v) { aheadTest_ = v; }
+    int Language() const { return language_; }
+    void SetLanguage(int v) { language_ = v; }
+    bool Fiscal() const { return fiscal_; }
+    void SetFiscal(bool v) { fiscal_ = v; }
+    int Index() const { return index_; }  // 1-based key position, -1: none
+    void SetIndex(int v) { index_ = v; }
+    bool SortIndex() const { return sortIndex_; }
+    void SetSortIndex(bool v) { sortIndex_ = v; }
+    bool AutoCutLongName() const { return autoCutLongName_; }
+    void SetAutoCutLongName(bool v) { autoCutLongName_ = v; }
+    bool ClearBefore() const { return clearBefore_; }
+    void SetClearBefore(bool v) { clearBefore_ = v; }
+    uint8_t RepeatCount() const { return repeatCount_; }
+    void SetRepeatCount(uint8_t v) { repeatCount_ = v; }
+    bool FastOnline() const { return fastOnline_; }
+    void SetFastOnline(bool v) { fastOnline_ = v; }
+
+    bool IsLanguage(int id) const { return language_ == id; }
+    // Log switches by level: 0 day log; 1 and 3 day and packet log; 2 day and byte log;
+    // 4 and any other level: off.
+    bool IsLogLevelOn(int level) const;
+    // Places a decimal-places selector names: 0..6 themselves, -1 DECIMAL_COUNT,
+    // -2 SECOND_CURR_DEC_CNT and -3 UNIT_PRICE_DEC_CNT (each -1 while not set, which falls
+    // back to DECIMAL_COUNT), -4 ONLINE_QUANT_DEC_CNT, anything else 0.
+    int DecimalPlaces(int selector) const;
+    // "COM<port>:<baud>,n,8,1" for the component family when the serial link is in use, else "".
+    std::string PortSettingsText() const;
+
+    CEcrConnection& Connection() const { return connection_; }
+
+private:
+    CEcrConnection& connection_;
+    int typeCount_ = -1;
+    int tableId_ = -1;
+    int typeIndex_ = 0;
+    int appNumber_ = 999;
+    int ecrNumber_ = 1;
+    std::string ecrName_;
+    int8_t decimalCount_ = 2;
+    int8_t onlineQuantDecCount_ = 3;
+    int secondCurrDecCount_ = -1;
+    int unitPriceDecCount_ = -1;
+    bool comYn_ = true;
+    uint8_t retry_ = 3;
+    int modemReplyTimeout_ = 1000;
+    bool clearOnline_ = false;
+    bool deleteLogFile_ = true;
+    bool logToFile_ = true;
+    bool logToFileByte_ = false;
+    bool logToFilePacket_ = false;
+    std::string storeRaw_;
+    char separator_ = ';';
+    char decimal_ = '.';
+    char unknownCharacter_ = ' ';
+    bool printReport_ = true;
+    bool printReportJournal_ = true;
+    bool sellReport_ = false;
+    bool aheadTest_ = false;
+    int language_ = 1051;
+    bool fiscal_ = false;
+    int index_ = -1;
+    bool sortIndex_ = true;
+    bool autoCutLongName_ = false;
+    bool clearBefore_ = false;
+    uint8_t repeatCount_ = 1;
+    bool fastOnline_ = false;
+};
+
+// What ECR_ConfigSet does with a name and value, given the component-family driver's
+// ConfigSet (empty function without a driver object) and the terminal link's ConfigSet
+// (empty function while the terminal link library cannot be reached: its answer then counts
+// as "not accepted").
+struct ConfigSetOutcome {
+    int result;       // the export's result: 1 or 0
+    int error;        // the error code to set: 0 on success
+    bool leaveError;  // true: return `result` and leave the error state unchanged
+};
+using ConfigSetFn = std::function<int(std::string_view name, std::string_view value)>;
+ConfigSetOutcome ConfigSetChain(CEcrConfig& config, std::string_view name, std::string_view value,
+                                const ConfigSetFn& componentDriver, const ConfigSetFn& terminalLink);
+
+// The mapping of the library's internal result r and the terminal link's answer p onto the
+// export's result and error (used by ConfigSetChain; exposed for the component driver).
+ConfigSetOutcome MapConfigSetResult(int r, int p);
+
+extern CEcrConfig theConfig;  // defined with the other globals (see top of this file)
+
+}  // namespace ecr

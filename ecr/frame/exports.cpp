@@ -1,0 +1,634 @@
+// The 38 exports of the register library. Each runs in the frame of guard.h and dispatches:
+// to the third family's driver while one exists, else by the family of the current type row
+// (looked up anew at every call), else to the shared record alone.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "ecr.h"
+#include "ecr/families/terminal_link.h"
+#include "ecr/families/tlv_driver.h"
+#include "ecr/frame/catalogue.h"
+#include "ecr/frame/config.h"
+#include "ecr/frame/connection.h"
+#include "ecr/frame/conversions.h"
+#include "ecr/frame/ecr_driver.h"
+#include "ecr/frame/error_state.h"
+#include "ecr/frame/exceptions.h"
+#include "ecr/frame/globals.h"
+#include "ecr/frame/guard.h"
+#include "ecr/frame/notify.h"
+#include "ecr/frame/record.h"
+#include "ecr/frame/type_tables.h"
+#include "ecr/frame/value_checks.h"
+#include "ecr/serial/vexa_driver.h"
+
+using namespace ecr;
+
+namespace {
+
+constexpr int32_t kOperationOfActionType[] = {kOpReadAction, kOpWriteAction, kOpAnySupport};
+
+int32_t Family() { return CurrentFamily(); }
+bool IsRecordFamily(int32_t family) { return family == kFamilySerial || family == kFamilySession; }
+int32_t ResultOfError() { return theError.GetError() == 0 ? 1 : 0; }
+
+// Third-family rows are answered by the component's field map, which comes with that
+// family's driver; until then no table counts as supported for them.
+bool ComQuery(int32_t, int32_t) { return false; }
+
+bool CurrentSupports(int operation) {
+    return IsTableSupported(CurrentLanguage(), CurrentFiscal(), TypeCount(), theConfig.TypeIndex(),
+                            theConfig.TableId(), operation, ComQuery);
+}
+
+// A type given as text: "" is the current ECR_TYPE, else a display name or a row number.
+// -1 when it names no selectable row.
+int ResolveSelectableType(const char* text) {
+    const std::string type = OrEmpty(text);
+    const int32_t language = CurrentLanguage();
+    const bool fiscal = CurrentFiscal();
+    const int row = type.empty() ? theConfig.TypeIndex()
+                                 : ParseEcrType(type, language, fiscal, TypeCount());
+    if (row < 0 || !IsTypeSelectable(language, fiscal, TypeCount(), row)) return -1;
+    return row;
+}
+
+// The lenient reading of a decimal number: leading blanks, an optional sign, digits; what
+// follows is ignored. Saturates instead of wrapping.
+int64_t LenientInt64(const char* text) {
+    const char* p = OrEmpty(text);
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int64_t value = 0;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const int digit = *p - '0';
+        if (value > (kMax - digit) / 10) return negative ? std::numeric_limits<int64_t>::min() : kMax;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+void CopyOut(char* buffer, const std::string& text, int32_t size) {
+    CopyToCaller(buffer, text, size, "ECR", __LINE__);
+}
+
+// The value range checks run before a send or update when AHEAD_TEST is set; false when one
+// of them left an error.
+bool AheadTestPasses() {
+    if (!theConfig.AheadTest()) return true;
+    CheckRecordValues(theRecord, theConfig, [](int code) { theError.WriteError(code); });
+    return theError.GetError() == 0;
+}
+
+// A third-family type row needs the register maker's communication component, which this
+// build does not carry: its creation fails the way a driver that cannot be loaded fails.
+void CreateComDriverForCurrentRow() {
+    if (Family() != kFamilyComponent) return;
+    try {
+        throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
+    } catch (const C_ECR_Except& e) {
+        theError.SetError(e.Value());
+    } catch (...) {
+        theError.SetError(kErrBadEcrType);
+    }
+}
+
+void ClearLevelTwoError() {
+    if (theError.GetError() != 0 && ECR_ErrorLevel() == 2) theError.SetError(0);
+}
+
+}  // namespace
+
+extern "C" {
+
+ECR_API void ECR_Abort(void) {
+    GuardedVoid("ECR_Abort()", __LINE__, [] {
+        try {
+            theError.WriteError(kErrUserAbort);
+        } catch (...) {
+            theError.SetError(ExceptErrorNumber(0, kErrUserAbort));
+        }
+        if (theComDriver) return theComDriver->Abort();
+        switch (Family()) {
+            case kFamilyTerminal: theTerminalLink.Break(); break;
+            case kFamilySerial: theSerialDriver.AbortLink(); break;
+            case kFamilySession: theSessionDriver.Abort(); break;
+            default: break;
+        }
+    });
+}
+
+ECR_API int32_t ECR_Action(const char* table, int32_t type) {
+    return Guarded("ECR_Action()", int32_t{0}, __LINE__, [&]() -> int32_t {
+        const char* name = OrEmpty(table);
+        theConfig.SetStoreRaw("");
+        if (theComDriver) return theComDriver->Action(name, type);
+        ECR_Close();
+        ECR_Clear();
+        if (!theConnection.IsPortOpen(theConfig)) {
+            if (ECR_Open() == 0) return 0;
+            if (theComDriver) return theComDriver->Action(name, type);
+        }
+        theSerialDriver.SetLinkOption("modem+");
+        const int32_t id = FindTableId(name);
+        theConfig.SetTableId(id);
+        if (id >= 0) {
+            switch (Family()) {
+                case kFamilySerial:
+                    theRecord.ResetHeadsForTable();
+                    theSerialDriver.SetWriteJob(type == 1);
+                    break;
+                case kFamilySession:
+                    theRecord.ResetHeadsForTable();
+                    theSessionDriver.SetWriteFlag(type == 1);
+                    if (theSessionDriver.Login() != 0) return 0;
+                    theSessionDriver.PrepareAction();
+                    break;
+                case kFamilyTerminal:
+                    theTerminalLink.ConfigSet("JOB_ONLY", id == kTablePluClr || id == kTableDailyClr ||
+                                                                  id == kTableMonthlyClr
+                                                              ? "1"
+                                                              : "0");
+                    theTerminalLink.SetJob(id, type);
+                    theTerminalLink.ResetHeads();
+                    break;
+                default: break;
+            }
+            if (type >= 0 && type <= 2 && CurrentSupports(kOperationOfActionType[type]))
+                return ResultOfError();
+        }
+        theError.SetError(kErrUnsupportedInType);
+        return 0;
+    });
+}
+
+ECR_API int32_t ECR_AutoDetect(void) {
+    return Guarded("ECR_AutoDetect()", int32_t{0}, __LINE__, []() -> int32_t {
+        int result = theSerialDriver.AutoDetectSerial();
+        if (result == 0) {
+            theError.SetError(0);
+            return 1;
+        }
+        if (result > 0) {
+            theError.SetError(0);
+            result = theSessionDriver.AutoDetect();
+            if (result == 0) {
+                theError.SetError(0);
+                return 1;
+            }
+            if (result > 0) theError.SetError(0);
+        }
+        if (theError.GetError() != kErrUserAbort) theError.SetError(kErrBadEcrType);
+        return 0;
+    });
+}
+
+ECR_API void ECR_Clear(void) {
+    GuardedVoid("ECR_Clear", __LINE__, [] {
+        theRecord.RemoveAllHeads();
+        theRecord.RemoveAllData();
+        ECR_DataRemoveAll();
+        theError.Clear();
+        theConfig.SetTableId(-1);
+        theTerminalLink.Clear();
+        theSerialDriver.Reset();
+        theSessionDriver.Reset();
+        if (theComDriver) theComDriver->Clear();
+    });
+}
+
+ECR_API int32_t ECR_Close(void) {
+    return Guarded("ECR_Close()", int32_t{0}, __LINE__, []() -> int32_t {
+        theConfig.SetStoreRaw("");
+        if (theComDriver) {
+            bool deleteMe = true;
+            const int32_t result = theComDriver->Close(deleteMe);
+            if (deleteMe) {
+                delete theComDriver;
+                theComDriver = nullptr;
+            }
+            return result;
+        }
+        const int32_t code = ECR_ErrorCode();
+        if (code == kErrUserAbort) {
+            // An aborted exchange still lets go of the line and ends its session; the abort
+            // stays visible to the host.
+            CBusyPriority priority(true, 1);
+            if (Family() == kFamilySession) theSessionDriver.Finish();
+            theConnection.ClosePort(theConfig);
+            return kErrUserAbort;
+        }
+        if (code != 0) ClearLevelTwoError();
+        CBusyPriority priority(true, 1);
+        switch (Family()) {
+            case kFamilySerial:
+                if (theSerialDriver.WritePending() && ECR_ErrorCode() == 0) {
+                    theSerialDriver.FinishWrite();
+                    if (theError.GetError() == 0) theError.WriteError(0);
+                }
+                break;
+            case kFamilySession: theSessionDriver.Finish(); break;
+            default: break;
+        }
+        theConnection.ClosePort(theConfig);
+        return ResultOfError();
+    });
+}
+
+ECR_API void ECR_ConfigGet(const char* name, char* buffer, int32_t size) {
+    GuardedVoid("ECR_ConfigGet()", __LINE__, [&] {
+        CheckBuffer(buffer, size, __LINE__);
+        const std::string key = OrEmpty(name);
+        if (theComDriver) return theComDriver->ConfigGet(key.c_str(), buffer, size);
+        std::string value;
+        if (Family() == kFamilyTerminal) value = theTerminalLink.ConfigGet(key);
+        if (value.empty()) value = theConfig.Get(key);
+        CopyOut(buffer, value, size);
+    });
+}
+
+ECR_API int32_t ECR_ConfigSet(const char* name, const char* value) {
+    return Guarded("ECR_ConfigSet()", int32_t{0}, __LINE__, [&]() -> int32_t {
+        const std::string key = OrEmpty(name);
+        const std::string text = OrEmpty(value);
+        ConfigSetFn component;
+        if (theComDriver)
+            component = [](std::string_view n, std::string_view v) {
+                return static_cast<int>(theComDriver->ConfigSet(std::string(n).c_str(), std::string(v).c_str()));
+            };
+        const ConfigSetFn terminal = [](std::string_view n, std::string_view v) {
+            return theTerminalLink.ConfigSet(std::string(n), std::string(v));
+        };
+        const ConfigSetOutcome outcome = ConfigSetChain(theConfig, key, text, component, terminal);
+        if (!outcome.leaveError) theError.SetError(outcome.error);
+        return outcome.result;
+    });
+}
+
+ECR_API void ECR_DataAdd(const char* value) {
+    GuardedVoid("ECR_DataAdd()", __LINE__, [&] {
+        const char* text = OrEmpty(value);
+        if (theComDriver) return theComDriver->DataAdd(text);
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) theTerminalLink.DataAdd(text);
+        else if (IsRecordFamily(family)) theRecord.AddValue(text, false);
+    });
+}
+
+ECR_API int32_t ECR_DataCount(void) {
+    return Guarded("ECR_DataCount()", int32_t{0}, __LINE__, []() -> int32_t {
+        if (theComDriver) return theComDriver->DataCount();
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) return std::max(theTerminalLink.DataCount(), theRecord.GetHeadCount());
+        if (IsRecordFamily(family)) return std::max(theRecord.GetValueCount(), theRecord.GetHeadCount());
+        return 0;
+    });
+}
+
+ECR_API void ECR_DataGet(int32_t index, char* buffer, int32_t size) {
+    GuardedVoid("ECR_DataHeadGet()", __LINE__, [&] {
+        CheckBuffer(buffer, size, __LINE__);
+        if (theComDriver) return theComDriver->DataGet(index, buffer, size);
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) CopyOut(buffer, theTerminalLink.DataGet(index), size);
+        else if (IsRecordFamily(family)) CopyOut(buffer, theRecord.GetValue(index), size);
+    });
+}
+
+ECR_API void ECR_DataHeadSet(const char* head, const char* value) {
+    GuardedVoid("ECR_DataHeadSet()", __LINE__, [&] {
+        const char* name = OrEmpty(head);
+        const char* text = OrEmpty(value);
+        if (theComDriver) return theComDriver->DataHeadSet(name, text);
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) theTerminalLink.DataHeadSet(name, text);
+        else if (IsRecordFamily(family)) theRecord.SetValue(name, text);
+    });
+}
+
+ECR_API void ECR_DataRemoveAll(void) {
+    GuardedVoid("ECR_DataRemoveAll()", __LINE__, [] {
+        if (theComDriver) theComDriver->DataRemoveAll();
+        theTerminalLink.DataRemoveAll();
+        theRecord.RemoveAllData();
+    });
+}
+
+ECR_API void ECR_DeleteLog(void) {
+    GuardedVoid("ECR_DeleteLog()", __LINE__, [] {
+        theError.DeleteLogs(true);
+        theError.DeleteFile(kRawLogName);
+        theTerminalLink.DeleteLogs();
+        if (theComDriver) theComDriver->DeleteLog();
+    });
+}
+
+ECR_API int32_t ECR_ErrorCode(void) {
+    return Guarded("ECR_ErrorCode()", int32_t{-1}, __LINE__, []() -> int32_t {
+        if (theComDriver) return theError.GetError() == 0 ? theComDriver->ErrorCode() : theError.GetError();
+        if (theError.GetError() != 0) return theError.GetError();
+        if (Family() == kFamilyTerminal) {
+            const int32_t terminal = theTerminalLink.ErrorCode();
+            if (terminal != 0) theError.SetError(terminal);
+        }
+        return theError.GetError();
+    });
+}
+
+ECR_API int32_t ECR_ErrorLevel(void) {
+    return Guarded("ECR_ErrorLevel()", int32_t{-1}, __LINE__, []() -> int32_t {
+        if (theComDriver) return theComDriver->ErrorLevel();
+        return theError.GetLevel();
+    });
+}
+
+ECR_API void ECR_ErrorText(char* buffer, int32_t size, int32_t code) {
+    GuardedVoid("ECR_ErrorText()", __LINE__, [&] {
+        CheckBuffer(buffer, size, __LINE__);
+        if (theComDriver) {
+            theComDriver->ErrorText(buffer, size, code);
+            CopyOut(buffer, theError.GetFullText(code), size);
+            return;
+        }
+        if (code == -1) code = ECR_ErrorCode();
+        CopyOut(buffer, theError.GetFullText(code), size);
+    });
+}
+
+ECR_API void ECR_ErrorWrite(int32_t code) {
+    GuardedVoid("ECR_ErrorWrite()", __LINE__, [&] {
+        if (theComDriver) return theComDriver->ErrorWrite(code);
+        theError.WriteError(code);
+    });
+}
+
+ECR_API void ECR_GetIndex(char* buffer, int32_t size) {
+    GuardedVoid("ECR_GetIndex()", __LINE__, [&] {
+        CheckBuffer(buffer, size, __LINE__);
+        if (theComDriver) return theComDriver->GetIndex(buffer, size);
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) CopyOut(buffer, theTerminalLink.GetIndex(), size);
+        else if (IsRecordFamily(family)) CopyOut(buffer, IndexText(), size);
+    });
+}
+
+ECR_API void ECR_HeadAdd(const char* heads) {
+    GuardedVoid("ECR_HeadAdd()", __LINE__, [&] {
+        const char* text = OrEmpty(heads);
+        if (theComDriver) return theComDriver->HeadAdd(text);
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) theTerminalLink.HeadAdd(text);
+        else if (IsRecordFamily(family)) theRecord.AddHeads(text);
+    });
+}
+
+ECR_API int32_t ECR_HeadCount(void) {
+    return Guarded("ECR_HeadCount()", int32_t{0}, __LINE__, []() -> int32_t {
+        if (theComDriver) return theComDriver->HeadCount();
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) return theTerminalLink.HeadCount();
+        if (IsRecordFamily(family)) return theRecord.GetHeadCount();
+        return 0;
+    });
+}
+
+ECR_API void ECR_HeadGet(int32_t index, char* buffer, int32_t size) {
+    GuardedVoid("ECR_HeadGet()", __LINE__, [&] {
+        CheckBuffer(buffer, size, __LINE__);
+        if (theComDriver) return theComDriver->HeadGet(index, buffer, size);
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) CopyOut(buffer, theTerminalLink.HeadGet(index), size);
+        else if (IsRecordFamily(family)) CopyOut(buffer, theRecord.GetHead(index), size);
+    });
+}
+
+ECR_API void ECR_HeadRemoveAll(void) {
+    GuardedVoid("ECR_HeadRemoveAll", __LINE__, [] {
+        if (theComDriver) return theComDriver->HeadRemoveAll();
+        const int32_t family = Family();
+        if (family == kFamilyTerminal) theTerminalLink.HeadRemoveAll();
+        else if (IsRecordFamily(family)) theRecord.RemoveAllHeads();
+    });
+}
+
+ECR_API void ECR_IndexFieldRemoveAll(void) {
+    GuardedVoid("ECR_IndexFieldRemoveAll()", __LINE__, [] {
+        if (theComDriver) return theComDriver->IndexFieldRemoveAll();
+        switch (Family()) {
+            case kFamilyTerminal: theTerminalLink.IndexFieldRemoveAll(); break;
+            case kFamilySerial: theSerialDriver.Ranges().Reset(); break;
+            case kFamilySession: theSessionDriver.Ranges().Reset(); break;
+            default: break;
+        }
+    });
+}
+
+ECR_API void ECR_IndexFieldSet(const char* from, const char* to) {
+    GuardedVoid("ECR_IndexFieldSet()", __LINE__, [&] {
+        const char* first = OrEmpty(from);
+        const char* last = OrEmpty(to);
+        if (theComDriver) return theComDriver->IndexFieldSet(first, last);
+        switch (Family()) {
+            case kFamilyTerminal: theTerminalLink.IndexFieldSet(first, last); break;
+            case kFamilySerial: theSerialDriver.Ranges().AddRangeText(first, last); break;
+            case kFamilySession: theSessionDriver.Ranges().AddRangeText(first, last); break;
+            default: break;
+        }
+    });
+}
+
+ECR_API int32_t ECR_ModemDialUp(const char* phoneNumber) {
+    return Guarded("ECR_ModemDialUp()", int32_t{-1}, __LINE__, [&]() -> int32_t {
+        return theConnection.DialUp(OrEmpty(phoneNumber), theConfig) == 1 ? 0 : 1;
+    });
+}
+
+ECR_API int32_t ECR_ModemHangUp(void) {
+    return Guarded("ECR_ModemHangUp()", int32_t{-1}, __LINE__, []() -> int32_t {
+        return theConnection.HangUp(theConfig) == 1 ? 0 : 1;
+    });
+}
+
+ECR_API int32_t ECR_ModemStatus(void) {
+    return Guarded("ECR_ModemStatus()", int32_t{-1}, __LINE__,
+                   []() -> int32_t { return theConnection.GetModemStatus(); });
+}
+
+ECR_API int32_t ECR_Open(void) {
+    return Guarded("ECR_Open()", int32_t{0}, __LINE__, []() -> int32_t {
+        if (theComDriver) return theComDriver->Open();
+        theError.SetError(0);
+        CreateComDriverForCurrentRow();
+        if (theError.GetError() != 0) return 0;
+        if (theComDriver) return theComDriver->Open();
+        if (theConnection.IsPortOpen(theConfig)) return 1;
+        return theConnection.OpenPort(theConfig);
+    });
+}
+
+ECR_API int32_t ECR_OpenCorrect(const char* type, const char* kind) {
+    return Guarded("ECR_OpenCorrect()", int32_t{0}, __LINE__, [&]() -> int32_t {
+        const int row = ResolveSelectableType(type);
+        if (row < 0) return 0;
+        std::string upper = OrEmpty(kind);
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper == "COM" || upper == "MODEM") return 1;
+        if (upper == "TCP/IP")
+            return TypeFamily(CurrentLanguage(), CurrentFiscal(), row) == kFamilyTerminal ? 1 : 0;
+        return 0;
+    });
+}
+
+ECR_API int32_t ECR_Receive(void) {
+    return Guarded("ECR_Receive()", int32_t{0}, __LINE__, []() -> int32_t {
+        if (theComDriver) return theComDriver->Receive();
+        const int32_t family = Family();
+        const int32_t table = theConfig.TableId();
+        // Logos, the RAM image and the terminal's journals and receipts arrive over several
+        // calls into the same data.
+        const bool keepsData = (family == kFamilyTerminal && (table == kTableJournal || table == kTableReceipt)) ||
+                               table == kTableGrLogo || table == kTableGrLogoD || table == kTableRam;
+        if (!keepsData) ECR_DataRemoveAll();
+        if (ECR_ErrorCode() == kErrUnsupportedInType) return 0;
+        ClearLevelTwoError();
+        if (!CurrentSupports(kOpReceive)) {
+            theError.SetError(kErrUnsupportedInType);
+            return 0;
+        }
+        CBusyPriority priority(true, 1);
+        if (family == kFamilyTerminal) theTerminalLink.Receive();
+        else if (family == kFamilySession) theSessionDriver.Receive();
+        bool finished = false;
+        try {
+            switch (family) {
+                case kFamilyTerminal: finished = theTerminalLink.IsFinish(); break;
+                case kFamilySerial: finished = theSerialDriver.Finished(); break;
+                case kFamilySession: finished = theSessionDriver.IsFinished(); break;
+                default: break;
+            }
+        } catch (...) {
+            RecordException(std::current_exception(), "IsFinish()", __LINE__);
+            finished = false;
+        }
+        if (!finished) {
+            if (family == kFamilySerial) theSerialDriver.Receive();
+            return ResultOfError();
+        }
+        if (family == kFamilySerial) theSerialDriver.AfterReceive();
+        return 0;
+    });
+}
+
+ECR_API int32_t ECR_Send(void) {
+    return Guarded("ECR_Send()", int32_t{0}, __LINE__, []() -> int32_t {
+        if (theComDriver) return theComDriver->Send();
+        if (ECR_ErrorCode() == kErrUnsupportedInType) return 0;
+        ClearLevelTwoError();
+        if (!CurrentSupports(kOpSend)) {
+            theError.SetError(kErrUnsupportedInType);
+            return 0;
+        }
+        if (!AheadTestPasses()) return 0;
+        const int32_t family = Family();
+        if (family == kFamilySerial && theConfig.TableId() == kTableLplu) {
+            theSerialDriver.Update();
+            return ResultOfError();
+        }
+        CBusyPriority priority(true, 1);
+        switch (family) {
+            case kFamilyTerminal:
+                if (theTerminalLink.ConfigGet("JOB_ONLY") == "1") theTerminalLink.Receive();
+                else theTerminalLink.Send();
+                break;
+            case kFamilySerial: theSerialDriver.Send(); break;
+            case kFamilySession: theSessionDriver.Send(); break;
+            default: break;
+        }
+        ECR_DataRemoveAll();
+        return ResultOfError();
+    });
+}
+
+ECR_API int32_t ECR_TypePluCorrect(const char* type, const char* plu, const char* barcode) {
+    return Guarded("ECR_TypePluCorrect()", int32_t{0}, __LINE__, [&]() -> int32_t {
+        const int row = ResolveSelectableType(type);
+        if (row < 0) return 0;
+        const EcrTypeRow* typeRow = TypeRowAt(CurrentLanguage(), CurrentFiscal(), row);
+        if (!typeRow) return 0;
+        const int64_t number = LenientInt64(plu);
+        if (number < 1 || number > typeRow->highestPlu) return 0;
+        if (typeRow->family == kFamilyTerminal && *OrEmpty(barcode) != '\0') return 0;
+        return 1;
+    });
+}
+
+ECR_API int32_t ECR_TypeCount(void) {
+    return Unguarded(int32_t{0}, []() -> int32_t { return TypeCount(); });
+}
+
+ECR_API int32_t ECR_TypeGet(int32_t index, char* buffer, int32_t size) {
+    return Guarded("ECR_TypeGet()", int32_t{0}, __LINE__, [&]() -> int32_t {
+        CheckBuffer(buffer, size, __LINE__);
+        const int32_t language = CurrentLanguage();
+        const bool fiscal = CurrentFiscal();
+        if (!IsTypeSelectable(language, fiscal, TypeCount(), index)) return 0;
+        const EcrTypeRow* row = TypeRowAt(language, fiscal, index);
+        CopyOut(buffer, row && row->name ? row->name : "", size);
+        return 1;
+    });
+}
+
+ECR_API int32_t ECR_Update(void) {
+    return Guarded("ECR_Update()", int32_t{0}, __LINE__, []() -> int32_t {
+        if (theComDriver) return theComDriver->Update();
+        ClearLevelTwoError();
+        if (!CurrentSupports(kOpUpdate)) {
+            theError.SetError(kErrUnsupportedInType);
+            return 0;
+        }
+        if (!AheadTestPasses()) return 0;
+        CBusyPriority priority(true, 1);
+        switch (Family()) {
+            case kFamilyTerminal: theTerminalLink.Send(); break;
+            case kFamilySerial: theSerialDriver.Update(); break;
+            case kFamilySession: theSessionDriver.Send(); break;
+            default: break;
+        }
+        ECR_DataRemoveAll();
+        return ResultOfError();
+    });
+}
+
+ECR_API int32_t ECR_ActionCorrect(const char* type, const char* table) {
+    return Guarded("ECR_ActionCorrect()", int32_t{0}, __LINE__, [&]() -> int32_t {
+        const int row = ResolveSelectableType(type);
+        if (row < 0) return 0;
+        return IsTableSupportedByName(CurrentLanguage(), CurrentFiscal(), TypeCount(), row,
+                                      OrEmpty(table), kOpAnySupport, ComQuery)
+                   ? 1
+                   : 0;
+    });
+}
+
+ECR_API int32_t ECR_GetPluMaxCount(const char* type) {
+    return Unguarded(int32_t{-1}, [&]() -> int32_t {
+        const int row = ResolveSelectableType(type);
+        if (row < 0) return -1;
+        const EcrTypeRow* typeRow = TypeRowAt(CurrentLanguage(), CurrentFiscal(), row);
+        return typeRow ? static_cast<int32_t>(typeRow->pluCapacity) : -1;
+    });
+}
+
+ECR_API int32_t ECR_SetMsgParams(ECR_WINDOW window, uint32_t message, int32_t reserved) {
+    return Unguarded(int32_t{0}, [&]() -> int32_t {
+        if (reserved != 0) return 0;
+        return SetNotifyParams(window, message, 1);
+    });
+}
+
+}  // extern "C"

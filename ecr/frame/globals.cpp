@@ -1,0 +1,85 @@
+// The library's global objects, in one translation unit so that they are built in the order
+// written here and destroyed in reverse: the connection first (the configuration keeps its
+// variables there), the drivers last (they read the configuration and report to theError).
+#include "ecr/frame/globals.h"
+
+#include <cctype>
+
+#include "ecr/families/terminal_link.h"
+#include "ecr/families/tlv_driver.h"
+#include "ecr/frame/config.h"
+#include "ecr/frame/connection.h"
+#include "ecr/frame/ecr_driver.h"
+#include "ecr/frame/error_state.h"
+#include "ecr/frame/line_store.h"
+#include "ecr/frame/record.h"
+#include "ecr/frame/type_tables.h"
+#include "ecr/serial/vexa_driver.h"
+
+namespace ecr {
+
+CEcrConnection theConnection;
+CEcrConfig theConfig{theConnection};
+CEcrError theError;
+CEcrRecord theRecord{theConfig};
+CReceiptLines theReceiptLines{theConfig};
+CTerminalLink theTerminalLink{theConfig};
+CVexaDriver theSerialDriver{theConfig};
+CTlvDriver theSessionDriver{theConfig};
+IEcrDriver* theComDriver = nullptr;
+
+namespace {
+LibraryState gLibrary;
+}
+
+LibraryState& Library() { return gLibrary; }
+
+int32_t CurrentLanguage() { return theConfig.Language(); }
+bool CurrentFiscal() { return theConfig.Fiscal(); }
+
+// The current row is looked up within the rows counted at the first call as well as before
+// the end row of the table in force (the Czech fiscal table is shorter than the count).
+static const EcrTypeRow* CurrentRow() {
+    const int index = theConfig.TypeIndex();
+    if (gLibrary.ready && index >= gLibrary.typeCount) return nullptr;
+    return TypeRowAt(theConfig.Language(), theConfig.Fiscal(), index);
+}
+
+int32_t CurrentFamily() {
+    const EcrTypeRow* row = CurrentRow();
+    return row && row->family > 0 ? row->family : 0;
+}
+
+int32_t CurrentGroup() {
+    const EcrTypeRow* row = CurrentRow();
+    return row ? row->group : -1;
+}
+
+std::string CurrentTypeName() {
+    const EcrTypeRow* row = CurrentRow();
+    return row && row->name ? row->name : "";
+}
+
+int TypeCount() { return gLibrary.typeCount; }
+
+std::string TerminalErrorText(int32_t code) { return theTerminalLink.ErrorText(code); }
+
+std::string IndexText() {
+    const int index = theConfig.Index();
+    if (index == 0) return std::to_string(theSerialDriver.Ranges().GetCurrent());
+    // A cashier's password is never written into a log line as the record's key.
+    if (index > 0) {
+        const std::string head = theRecord.GetHead(index - 1);
+        std::string upper;
+        for (char c : head) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (upper.starts_with("PASSWORD")) return "";
+    }
+    return theRecord.KeyText();
+}
+
+int32_t EcrNumber() { return theConfig.EcrNumber(); }
+int32_t AppNumber() { return theConfig.AppNumber(); }
+bool DeleteLogFileOn() { return theConfig.DeleteLogFile(); }
+bool ModemLogOn() { return theConfig.LogToFile() && theConfig.LogToFilePacket(); }
+
+}  // namespace ecr

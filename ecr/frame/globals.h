@@ -1,0 +1,61 @@
+#pragma once
+// The library's one session per process: the global objects, built in this order when the
+// library is loaded and destroyed in reverse order at unload (one object in one translation
+// unit, so the order is the declaration order and not the link order):
+//   theConnection, theConfig, theError, theRecord, theReceiptLines,
+//   theTerminalLink, theSerialDriver, theSessionDriver.
+// theComDriver (the third family's driver) lives on the heap between ECR_Open and ECR_Close.
+#include <cstdint>
+#include <string>
+
+namespace ecr {
+
+class CEcrConnection;
+class CEcrConfig;
+class CEcrError;
+class CEcrRecord;
+class CReceiptLines;
+class CTerminalLink;
+class CVexaDriver;
+class CTlvDriver;
+class IEcrDriver;
+
+// The global objects, all defined in globals.cpp (one translation unit, so they are built in
+// the order above and destroyed in reverse).
+extern CEcrConnection theConnection;
+extern CEcrConfig theConfig;
+extern CEcrError theError;
+extern CEcrRecord theRecord;
+extern CReceiptLines theReceiptLines;
+extern CTerminalLink theTerminalLink;
+extern CVexaDriver theSerialDriver;
+extern CTlvDriver theSessionDriver;
+extern IEcrDriver* theComDriver;
+
+// First-call state of the exports.
+struct LibraryState {
+    bool ready = false;
+    int typeCount = 0;
+};
+LibraryState& Library();
+
+// What the frame reads of the current type row; the table in force is chosen anew at every
+// call from LANGUAGE and FISCAL.
+int32_t CurrentLanguage();
+bool CurrentFiscal();
+int32_t CurrentFamily();      // family of row ECR_TYPE of the table in force; 0 when none
+int32_t CurrentGroup();
+std::string CurrentTypeName();  // display name of the current row, "" when none
+int TypeCount();              // rows counted at the first call (the default table's 35)
+
+// What the error state and the logs read of the other objects.
+std::string TerminalErrorText(int32_t code);  // the terminal link's text, "" when none
+std::string IndexText();     // the record's key text when INDEX is not 0, else the serial
+                             // driver's current index
+int32_t EcrNumber();
+int32_t AppNumber();
+bool DeleteLogFileOn();
+bool ModemLogOn();           // LOG_TO_FILE and LOG_TO_FILE_PACKET together
+
+}  // namespace ecr
+

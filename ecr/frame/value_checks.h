@@ -1,0 +1,51 @@
+#pragma once
+// Range checks of record values before a send or update (AHEAD_TEST): every head of the
+// record is checked against the first rule of the current family for the current table and
+// field; a failing value sets the record's key text to the head's name and writes the rule
+// kind's error (all failing fields are written; the last one's code stays).
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace ecr {
+
+class CEcrConfig;
+class CEcrRecord;
+
+enum class RuleKind : uint8_t {
+    Integer = 0,   // 32-bit leading integer within bounds          -> 80
+    Boolean = 1,   // exactly "0" or "1"                            -> 84
+    Integer64 = 2, // 64-bit leading integer within bounds          -> 81
+    TextLength = 3,// length at most the maximum                    -> 83
+    Number = 4,    // 64-bit leading integer within bounds          -> 82
+    Integer5 = 5,
+    Integer6 = 6,
+};
+
+struct ValueRule {
+    const char* table;  // catalogue name of the table
+    uint32_t kind;
+    const char* field;
+    int64_t minimum;
+    int64_t maximum;
+};
+
+inline constexpr int kErrRangeInteger = 80;
+inline constexpr int kErrRangeInteger64 = 81;
+inline constexpr int kErrRangeNumber = 82;
+inline constexpr int kErrRangeText = 83;
+inline constexpr int kErrRangeBoolean = 84;
+
+// The rules of family 1, 2 or 4; empty for any other family.
+std::span<const ValueRule> ValueRules(int32_t family);
+
+// 0 when `value` passes the rule, else the kind's error code.
+int CheckValue(const ValueRule& rule, const char* value);
+
+// Checks the record for the current family and table of `config`; `writeError` receives each
+// failing field's error code in order (the frame passes CEcrError::WriteError). Returns the
+// last failing code, 0 when every value passed or the family has no rules.
+int CheckRecordValues(CEcrRecord& record, const CEcrConfig& config,
+                      const std::function<void(int code)>& writeError);
+
+}  // namespace ecr

@@ -1,0 +1,305 @@
+// The job engine: every exchange with a register is one job under one command code, started on
+// the serial-link library and polled to its end while the caller's window keeps working. Its
+// outcome becomes one error number: the link's own error first, then the register's status,
+// then the job's final status.
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "ecr/frame/catalogue.h"
+#include "ecr/frame/config.h"
+#include "ecr/frame/error_state.h"
+#include "ecr/frame/exceptions.h"
+#include "ecr/frame/globals.h"
+#include "ecr/frame/notify.h"
+#include "ecr/frame/type_tables.h"
+#include "ecr/serial/serial_tables.h"
+#include "ecr/serial/vexa_driver.h"
+#include "links/varlek/varlek.h"
+#include "platform/clock.h"
+
+namespace ecr {
+
+namespace {
+
+// The link's "LastErrorCode"; anything unlisted is 1500000 + the code.
+constexpr CodePair kLinkErrorMap[] = {
+    {0, 0}, {1, 10}, {2, 10}, {3, 240}, {4, 240}, {5, 240}, {6, 240}, {7, 240},
+    {100, 241}, {101, 241}, {200, 16}, {300, 242}, {0, 1500000},
+};
+
+// Device statuses with a text of their own become 300 + n; others have no entry.
+constexpr CodePair kDeviceStatusMap[] = {
+    {0, 0},
+    {2, 302}, {3, 303}, {4, 304}, {5, 305}, {6, 306}, {7, 307}, {8, 308}, {9, 309}, {10, 310},
+    {11, 311}, {12, 312}, {13, 313}, {14, 314}, {15, 315}, {16, 316},
+    {18, 318}, {19, 319}, {20, 320}, {21, 321}, {22, 322}, {23, 323}, {24, 324},
+    {26, 326}, {27, 327}, {28, 328}, {29, 329}, {30, 330}, {31, 331}, {32, 332}, {33, 333},
+    {34, 334}, {35, 335}, {36, 336}, {37, 337}, {38, 338}, {39, 339}, {40, 340}, {41, 341},
+    {42, 342}, {43, 343}, {44, 344}, {45, 345}, {46, 346}, {47, 347}, {48, 348}, {49, 349},
+    {50, 350}, {51, 351},
+    {56, 356}, {57, 357}, {58, 358}, {59, 359}, {60, 360}, {61, 361}, {62, 362}, {63, 363}, {64, 364},
+    {66, 366}, {67, 367}, {68, 368}, {69, 369}, {70, 370}, {71, 371}, {72, 372},
+    {101, 401}, {103, 403}, {105, 405}, {106, 406}, {108, 408}, {109, 409},
+    {111, 411}, {112, 412}, {113, 413}, {114, 414}, {117, 417}, {118, 418}, {119, 419}, {120, 420},
+    {122, 422}, {124, 424}, {125, 425}, {127, 427}, {128, 428}, {130, 430}, {131, 431}, {132, 432},
+    {135, 435}, {136, 436}, {137, 437}, {138, 438}, {139, 439}, {142, 442}, {143, 443}, {144, 444},
+    {156, 456}, {157, 457}, {158, 458}, {190, 490}, {193, 493}, {194, 494}, {195, 495}, {196, 496},
+    {197, 497}, {199, 499},
+    {0, 0},
+};
+
+// Final poll statuses.
+constexpr CodePair kPollStatusMap[] = {
+    {0, 0}, {2, 16}, {3, 203}, {4, 204}, {5, 205}, {6, 207}, {7, 7}, {8, 0}, {9, 209}, {10, 10},
+    {0, 0},
+};
+
+std::span<const CodePair> MapOf(CodeMap map) {
+    switch (map) {
+        case CodeMap::LinkError: return kLinkErrorMap;
+        case CodeMap::DeviceStatus: return kDeviceStatusMap;
+        case CodeMap::PollStatus: return kPollStatusMap;
+    }
+    return {};
+}
+
+constexpr int32_t kErrPortNotOpen = 106;
+constexpr int32_t kErrNotInitialised = 107;
+constexpr int32_t kErrLinkTimeout = 10;
+constexpr int32_t kErrLineTimeout = 210;
+constexpr int32_t kErrBadData = 240;
+constexpr int32_t kErrSpecial = 400;
+constexpr int32_t kErrWrongCharacters = 317;
+constexpr int32_t kErrReadRefused = 206;
+constexpr int32_t kErrWriteRefused = 205;
+constexpr int32_t kErrNoAnswer = 203;
+
+constexpr int32_t kInitAborted = 5;
+constexpr int32_t kPollRunning = 1;
+constexpr int32_t kPollNoAnswer = 3;
+constexpr int32_t kPollWarning = 8;
+
+uint64_t Now() { return static_cast<uint64_t>(platform::TickMs()); }
+
+}  // namespace
+
+int32_t MapDeviceCode(CodeMap map, int32_t code, bool& notFound, bool addCode) {
+    const std::span<const CodePair> pairs = MapOf(map);
+    notFound = false;
+    if (pairs.front().device == code) return pairs.front().driver;
+    for (size_t i = 1; i < pairs.size(); ++i) {
+        if (pairs[i].device == 0) {
+            notFound = true;
+            return addCode ? pairs[i].driver + code : pairs[i].driver;
+        }
+        if (pairs[i].device == code) return pairs[i].driver;
+    }
+    notFound = true;
+    return 0;
+}
+
+void CVexaDriver::WaitJobGap() {
+    const EcrTypeRow& row = Row();
+    uint64_t gap = 2000;
+    if (row.model == 74) gap = 2000;
+    else if (row.group == 1) gap = 4000;
+    else if (row.group > 8) gap = 750;
+    waiting_ = true;
+    while (Now() - lastJobTick_ < gap) {
+        PumpMessages();
+        if (!waiting_) throw CVexaIOExcept(104, kErrUserAbort, 0);
+        platform::SleepMs(1);
+    }
+    waiting_ = false;
+}
+
+void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t length, bool write) {
+    NotifyHost(0, 0);
+    const int32_t table = Table();
+    if (table != kTableOnline && table != kTableOnlineInfo && table != kTableOnlineTax) WaitJobGap();
+    CBusyPriority priority(true, 1);
+    if (!portOpen_) throw CVexaIOExcept(100, kErrPortNotOpen, 0);
+
+    const EcrTypeRow& row = Row();
+    const int32_t init = InitEcrEx(config_.EcrNumber(), static_cast<uint16_t>(row.model), Variant());
+    // The host's abort during the greeting is reported as the abort it is, not as a register
+    // that could not be greeted.
+    if (init == kInitAborted) throw CVexaIOExcept(100, kErrUserAbort, 0);
+    if (init != 0) {
+        const std::string detail =
+            "InitEcrEx(" + std::to_string(config_.EcrNumber()) + ", " + std::to_string(row.model) + ")";
+        throw CVexaIOExcept(100, init == 1 || init == 2 ? init + 6 : kErrNotInitialised, detail, 0);
+    }
+
+    lastJobTick_ = Now();
+    int attempts = config_.RepeatCount() + 1;
+    const bool hadOverride = overrideSet_;
+    const uint8_t overrideCode = hadOverride ? TakeCommandOverride() : 0;
+    int32_t status = 0;
+    bool retry = false;
+    do {
+        if (hadOverride) SetCommandOverride(overrideCode);
+        int32_t outCode = 0;
+        status = Transfer(first, count, data, length, write, outCode);
+        retry = outCode == kErrLinkTimeout && status == kPollNoAnswer;
+        if (attempts > 0) --attempts;
+        VarlekSetOption("timeout=2500");
+    } while (retry && attempts > 0);
+    overrideSet_ = false;
+    VarlekSetOption("modem+");
+
+    // Error composition.
+    std::string context;
+    bool markA = false, markB = false, markC = false;
+    int32_t m = MapDeviceCode(CodeMap::LinkError, VarlekQueryValue("LastErrorCode", 0, 0), markA, true);
+    bool describe = true;   // step into the failed-record description (writes)
+    if (m == kErrLinkTimeout) {
+        if (status != kPollNoAnswer) m = kErrLineTimeout;
+    } else if (m == 0) {
+        int32_t device = VarlekGetDeviceStatus();
+        if (device == 2 && status == kPollWarning && table == kTablePlu) device = 0;
+        m = MapDeviceCode(CodeMap::DeviceStatus, device, markB, false);
+        if (markB && device > 100) {
+            m = kErrSpecial;
+            context = "ACK = " + std::to_string(device);
+        } else if (m == 0) {
+            m = MapDeviceCode(CodeMap::PollStatus, status, markC, false);
+            if (m == kErrNoAnswer) {
+                if (device != 0) context = "ACK = " + std::to_string(device);
+            } else if (m == kErrWriteRefused && !write) {
+                m = kErrReadRefused;
+                describe = false;
+            } else if (m == 0) {
+                if (table == kTableMsg && (device == 17 || std::strchr(statusText_, 'W') != nullptr))
+                    m = kErrWrongCharacters;
+                if (m == 0 && (markB || markC))
+                    m = 1000000 + 1000 * status + VarlekGetDeviceStatus();
+                if (m == 0) describe = false;
+            }
+        }
+    }
+    if (describe && write) {
+        if (context.empty()) {
+            const size_t length = std::strlen(statusText_);
+            // Every line of an online job reached the register when the status text has one
+            // mark per line and ends with the at sign; a '?' anywhere still marks a refused
+            // line, whatever follows it.
+            if (m == kErrBadData && table == kTableOnline && length == static_cast<size_t>(count) && length > 0 &&
+                statusText_[length - 1] == '@' && std::strchr(statusText_, '?') == nullptr)
+                m = 0;
+            else
+                context = DescribeFailedRecord(first, count);
+        } else {
+            const std::string more = DescribeFailedRecord(first, count);
+            if (!more.empty()) context += " && " + more;
+        }
+    }
+    if (lastJobTick_ != 0) lastJobTick_ = Now();
+    if (m == 0) {
+        theError.SetError(0);
+    } else if (m == kErrWrongCharacters) {
+        theError.SetErrorDetail(kErrWrongCharacters, statusText_, true);
+    } else if (context.empty()) {
+        throw CVexaIOExcept(104, m, 0);
+    } else {
+        throw CVexaIOExcept(104, m, context, 0);
+    }
+    finished_ = true;
+    writePending_ = false;
+    NotifyHost(0, 100);
+}
+
+int32_t CVexaDriver::Transfer(int32_t first, int32_t count, uint8_t* data, int32_t length, bool write,
+                              int32_t& outCode) {
+    std::memset(statusText_, 0, sizeof statusText_);
+    lastJobTick_ = Now();
+    int32_t code = 0;
+    int32_t started = 0;
+    try {
+        code = GetCommandCode(write);
+        if (write) {
+            started = VarlekWriteRecords(code, first, count, data, length, statusText_, kStatusTextSize);
+        } else if (code == 62 || code == 63) {
+            started = VarlekStartJournalRead(code + 128, reinterpret_cast<const char*>(data));
+        } else {
+            started = VarlekReadRecords(code + 128, first, count, data, length);
+        }
+    } catch (const CVexaIOExcept&) {
+        throw;
+    } catch (...) {
+        throw C_ECR_Except(kCategoryDeviceIo, write ? 1 : 0, "Vexa", 1025, 0);
+    }
+    // After an online line or its read-backs the register is ready at once: no gap.
+    const int32_t wire = write ? code : code + 128;
+    if (wire == 18 || wire == 147 || wire == 148 || wire == 151) lastJobTick_ = 0;
+    else lastJobTick_ = Now();
+
+    if (started != 0) {
+        int32_t error = 500 + started;
+        switch (started) {
+            case 1: error = 101; break;
+            case 2: error = 106; break;
+            case 4: error = 104; break;
+            case 7: error = 107; break;
+            default: break;
+        }
+        throw CVexaIOExcept(write ? 102 : 103, error, 0);
+    }
+
+    int32_t progress = 0, reported = -1;
+    uint64_t reportedAt = Now();
+    int32_t status = 0;
+    while ((status = VarlekPoll(&progress)) == kPollRunning) {
+        if (Now() - reportedAt > 200 || progress != reported) {
+            NotifyHost(0, progress);
+            reported = progress;
+            reportedAt = Now();
+        }
+        PumpMessages();
+        platform::SleepMs(1);
+    }
+    bool notFound = false;
+    outCode = MapDeviceCode(CodeMap::LinkError, VarlekQueryValue("LastErrorCode", 0, 0), notFound, true);
+    return status;
+}
+
+int CVexaDriver::FindFailedRecord() const {
+    const void* mark = std::memchr(statusText_, '?', kStatusTextSize);
+    const size_t end = std::strlen(statusText_);
+    if (!mark) return static_cast<int>(end);
+    const size_t at = static_cast<size_t>(static_cast<const char*>(mark) - statusText_);
+    return static_cast<int>(std::min(at, end));
+}
+
+std::string CVexaDriver::DescribeFailedRecord(int32_t first, int32_t count) {
+    const int32_t table = Table();
+    if (table == kTableOnline) {
+        const int size = OnlineLineSize();
+        const int nameLength = Row().nameLength;
+        int32_t index = first;
+        if (count == 1) {
+            if (first == 0) return "";
+        } else {
+            const int i = FindFailedRecord();
+            if (i >= count) return "";
+            const uint32_t offset = static_cast<uint32_t>(i) * static_cast<uint32_t>(size);
+            Wide& wide = pole_.GetWide();
+            if (!wide.HasBlock() || offset + static_cast<uint32_t>(size) > wide.GetCapacity()) return "";
+            std::memcpy(pole_.Data(), wide.GetData() + offset, static_cast<size_t>(size));
+            index = i;
+        }
+        const int type = pole_[static_cast<size_t>(size - 1)];
+        std::string text = theError.GetBaseText(35000) + " = " + std::to_string(index + 1) + ", " +
+                           theError.GetBaseText(35003) + " {Type} = " + std::to_string(type);
+        const std::string name = pole_.GetText(0, nameLength - 1);
+        if ((type == 1 || type == 2 || type == 6) && !name.empty()) text += ", Name = '" + name + "'";
+        text += " [ " + theError.GetBaseText(35002) + " = " + std::to_string(index) + " ]";
+        return text;
+    }
+    // The PLU tables describe their failed record through the PLU record layout, which this
+    // driver does not carry yet; other tables have nothing to add.
+    return "";
+}
+
+}  // namespace ecr

@@ -1,0 +1,281 @@
+// The online sale: the host drives the register's receipt line by line. Each line is one
+// fixed-size device line (name length + 14 bytes, its type in the last byte), sent at once, or
+// in online-receipt mode collected until the receipt can go out in one job.
+#include <cstring>
+#include <string>
+
+#include "ecr/frame/config.h"
+#include "ecr/frame/conversions.h"
+#include "ecr/frame/error_state.h"
+#include "ecr/frame/exceptions.h"
+#include "ecr/frame/globals.h"
+#include "ecr/frame/record.h"
+#include "ecr/frame/register_codepage.h"
+#include "ecr/frame/type_tables.h"
+#include "ecr/serial/serial_tables.h"
+#include "ecr/serial/vexa_driver.h"
+#include "links/varlek/varlek.h"
+
+namespace ecr {
+
+namespace {
+
+constexpr int32_t kErrBadLineType = 221;
+constexpr int32_t kErrQuantity = 307;
+constexpr int32_t kErrPrice = 308;
+constexpr int32_t kErrLineBufferFull = 395;
+constexpr int32_t kErrNoReceipt = 316;
+constexpr int kReceiptLines = 200;
+
+std::string Value(const char* name) { return theRecord.GetValueByName(name, true); }
+std::string DeviceValue(const char* name) { return theRecord.GetValueByNameForDevice(name, true); }
+uint8_t Byte(const char* name) { return static_cast<uint8_t>(ToInt(Value(name))); }
+
+}  // namespace
+
+int CVexaDriver::OnlineLineSize() const { return Row().nameLength + 14; }
+
+void CVexaDriver::PutScaled(int from, const char* field, int selector, bool* negative) {
+    const int32_t value = ParseFixed(Value(field), selector, config_);
+    if (negative) *negative = value < 0;
+    pole_.PutInt(from, from + 3, value);
+}
+
+bool CVexaDriver::EncodeOnlineLine() {
+    onlineReceiptFlag_ = false;
+    const int type = ToInt(Value("Type"));
+    if (type < 1 || type > 14 || type == 10) {
+        theError.SetError(kErrBadLineType);
+        return false;
+    }
+    const int L = Row().nameLength;
+    const int size = L + 14;
+    if (type != 1 && type != 2 && type != 6) std::memset(pole_.Data(), 0, static_cast<size_t>(size));
+    switch (type) {
+        case 1: case 2: case 6: {
+            pole_.PutTextRange(0, L - 1, DeviceValue("Name"));
+            const uint8_t unit = Byte("Unit_id");
+            if (FiscalOtherLanguage())
+                pole_[static_cast<size_t>(L)] =
+                    static_cast<uint8_t>((unit & 0x7F) | (ToInt(Value("Ret_pack")) > 0 ? 0x80 : 0));
+            else
+                pole_[static_cast<size_t>(L)] = unit;
+            pole_[static_cast<size_t>(L + 1)] = Byte("DPT_id");
+            uint8_t tax = Byte("TAX_id");
+            if (tax == 0) tax = config_.Language() == kCzechLanguage && config_.Fiscal() ? 6 : FiscalOtherLanguage() ? 4 : 7;
+            pole_[static_cast<size_t>(L + 2)] = tax;
+            bool negative = false;
+            PutScaled(L + 3, "Price", -3, &negative);
+            if (negative) {
+                theError.SetErrorDetail(kErrPrice, "Price = " + Value("Price"), true);
+                return false;
+            }
+            const std::string number = Value("Number");
+            const int32_t quantity = ParseFixed(number, -4, config_);
+            if (quantity <= 0) {
+                theError.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
+                return false;
+            }
+            pole_.PutInt(L + 7, L + 10, quantity);
+            pole_.PutInt(L + 11, L + 12, ToInt(Value("PLU_id")));
+            break;
+        }
+        case 5:
+            PutScaled(0, "Price", ToInt(Value("TAX_id")) == 0 ? -1 : -2);
+            pole_[4] = Byte("DPT_id");
+            pole_[5] = Byte("TAX_id");
+            pole_.PutTextRange(6, 25, DeviceValue("Name"));
+            break;
+        case 7: {
+            pole_[0] = Byte("PLU_id");
+            pole_[1] = Byte("Unit_id");
+            pole_[2] = Byte("DPT_id");
+            pole_.PutInt(3, 4, ToInt(Value("Price")));
+            bool negative = false;
+            PutScaled(5, "Number", -1, &negative);
+            if (negative) {
+                theError.SetErrorDetail(kErrPrice, "Number = " + Value("Number"), true);
+                return false;
+            }
+            pole_[9] = Byte("TAX_id");
+            break;
+        }
+        case 11: case 12:
+            pole_.PutTextRange(0, 25, DeviceValue("Name"));
+            break;
+        case 13:
+            pole_[0] = Byte("PLU_id");
+            break;
+        case 14:
+            pole_[0] = Byte("PLU_id");
+            PutScaled(1, "Price", -1);
+            pole_.PutTextRange(5, L + 3, DeviceValue("Name"));
+            break;
+        default:   // 3, 4, 8, 9: the type alone
+            break;
+    }
+    pole_[static_cast<size_t>(size - 1)] = static_cast<uint8_t>(type);
+    return true;
+}
+
+bool CVexaDriver::IsOnlineReceiptMode() {
+    if (onlineReceiptFlag_) {
+        onlineReceiptFlag_ = false;
+        if (!config_.FastOnline()) return false;
+    }
+    const int32_t group = Group();
+    if (group >= 4 && group <= 7) return FiscalOtherLanguage() || config_.FastOnline();
+    if (group == 8) {
+        if (Row().model == 64 || Row().model == 80) return true;
+        return FiscalOtherLanguage() || config_.FastOnline();
+    }
+    return group >= 11 && group <= 15;
+}
+
+void CVexaDriver::SendOnline() {
+    const bool receiptMode = IsOnlineReceiptMode();
+    const bool flushOnly = ToInt(Value("Type")) == 0 && receiptMode;
+    if (!flushOnly) EncodeOnlineLine();
+    if (IsOnlineReceiptMode()) {
+        SendOnlineLines(flushOnly);
+    } else if (theError.GetError() == 0) {
+        WriteRecords(1, OnlineLineSize());
+    }
+}
+
+bool CVexaDriver::SendOnlineLines(bool flushOnly) {
+    if (theError.GetError() != 0) return false;
+    const int size = OnlineLineSize();
+    Wide& wide = pole_.GetWide();
+    if (!wide.HasBlock() || wide.GetCount() == 0) {
+        // Sized once per receipt; a block that still holds sent lines is only cleared.
+        if (!wide.HasBlock() || wide.GetCapacity() != static_cast<uint32_t>(kReceiptLines * size))
+            wide.SetSize(static_cast<uint32_t>(kReceiptLines * size));
+        else
+            wide.Clear();
+    }
+    // A line of type 0 is not encoded: it only sends what was collected. It never carries a
+    // line of its own, so it cannot repeat the previous line that the record buffer still holds.
+    const int type = flushOnly ? 0 : pole_[static_cast<size_t>(size - 1)];
+    bool append = false, flush = false, single = false;
+    switch (type) {
+        case 0: flush = true; break;
+        case 3: case 5: append = true; flush = true; break;
+        case 4: case 6: case 9: case 13: flush = true; single = true; break;
+        default: append = true; break;
+    }
+    if (type == 0 && config_.FastOnline()) return false;
+    if (config_.FastOnline() && type != 3 && type != 9) {
+        append = true;
+        flush = false;
+        single = false;
+    }
+    if (append && wide.Append(pole_.Data(), static_cast<uint32_t>(size)) < static_cast<uint32_t>(size))
+        throw CVexaDataExcept(107, kErrLineBufferFull, 1);
+    const int32_t lines = wide.GetCount();
+    if (flush && lines > 0) {
+        RunJob(0, lines, wide.GetData(), lines * size, true);
+        wide.Clear();
+    }
+    if (single) {
+        onlineReceiptFlag_ = true;
+        RunJob(lines, 1, pole_.Data(), size, true);
+    }
+    return append || flush || single;
+}
+
+bool CVexaDriver::ClearOnlineReceipt() {
+    const int size = OnlineLineSize();
+    pole_.GetWide().Clear();
+    SetCommandOverride(18);
+    std::memset(pole_.Data(), 0, static_cast<size_t>(size));
+    pole_[static_cast<size_t>(size - 1)] = 9;
+    try {
+        RunJob(0, 1, pole_.Data(), size, true);
+        VarlekSetOption("timeout=25000");
+    } catch (const CVexaIOExcept& e) {
+        // No receipt was open: there was nothing to clear.
+        if (e.Value() == 104 && theError.GetError() == kErrNoReceipt) {
+            theError.SetError(0);
+            VarlekSetOption("timeout=25000");
+            return true;
+        }
+        throw;
+    }
+    return true;
+}
+
+void CVexaDriver::ReadOnlineInfo() {
+    const int L = Row().nameLength;
+    const int type = pole_[static_cast<size_t>(L + 14)];
+    theRecord.SetValue("Count", std::to_string(pole_[0]));
+    theRecord.SetValue("Type", std::to_string(type));
+    // The line as sent starts at byte 1.
+    switch (type) {
+        case 1: case 2: case 6: {
+            theRecord.SetValueFromDevice("Name", pole_.GetText(1, L));
+            const uint8_t unit = pole_[static_cast<size_t>(L + 1)];
+            if (FiscalOtherLanguage()) {
+                theRecord.SetValue("Unit_id", std::to_string(unit & 0x7F));
+                theRecord.SetValue("Ret_pack", (unit & 0x80) ? "1" : "0");
+            } else {
+                theRecord.SetValue("Unit_id", std::to_string(unit));
+            }
+            theRecord.SetValue("DPT_id", std::to_string(pole_[static_cast<size_t>(L + 2)]));
+            int tax = pole_[static_cast<size_t>(L + 3)];
+            const int defaultTax =
+                config_.Language() == kCzechLanguage && config_.Fiscal() ? 6 : FiscalOtherLanguage() ? 4 : 7;
+            if (tax == defaultTax) tax = 0;
+            theRecord.SetValue("TAX_id", std::to_string(tax));
+            theRecord.SetValue("Price", pole_.GetFixedText(L + 4, L + 7, -3, config_));
+            theRecord.SetValue("Number", pole_.GetFixedText(L + 8, L + 11, -4, config_));
+            theRecord.SetValue("PLU_id", std::to_string(pole_[static_cast<size_t>(L + 12)] |
+                                                        (pole_[static_cast<size_t>(L + 13)] << 8)));
+            break;
+        }
+        case 5:
+            theRecord.SetValue("Price", pole_.GetFixedText(1, 4, pole_[6] == 0 ? -1 : -2, config_));
+            theRecord.SetValue("DPT_id", std::to_string(pole_[5]));
+            theRecord.SetValue("TAX_id", std::to_string(pole_[6]));
+            theRecord.SetValueFromDevice("Name", pole_.GetText(7, 26));
+            break;
+        case 7:
+            theRecord.SetValue("PLU_id", std::to_string(pole_[1]));
+            theRecord.SetValue("Unit_id", std::to_string(pole_[2]));
+            theRecord.SetValue("DPT_id", std::to_string(pole_[3]));
+            theRecord.SetValue("Price", std::to_string(pole_[4] | (pole_[5] << 8)));
+            break;
+        case 11: case 12:
+            theRecord.SetValueFromDevice("Name", pole_.GetText(1, 26));
+            break;
+        case 13:
+            theRecord.SetValue("PLU_id", std::to_string(pole_[1]));
+            break;
+        case 14:
+            theRecord.SetValue("PLU_id", std::to_string(pole_[1]));
+            theRecord.SetValue("Price", pole_.GetFixedText(2, 5, -1, config_));
+            theRecord.SetValueFromDevice("Name", pole_.GetText(6, L + 4));
+            break;
+        default:
+            break;
+    }
+    theRecord.SetValue("Amount", pole_.GetDoubleText(L + 15, L + 22, -1, config_));
+    theRecord.SetValue("Receipt_id", std::to_string(static_cast<int16_t>(pole_.GetInt(L + 23, L + 24))));
+    theRecord.SetValue("TotalAmount", pole_.GetDoubleText(L + 25, L + 32, -1, config_));
+    theRecord.SetValue("TotalAmountEuro", pole_.GetDoubleText(L + 33, L + 40, -2, config_));
+}
+
+void CVexaDriver::ReadOnlineTax() {
+    static const char* const kGroupedFiscal[] = {"Total", "Netto1", "TAX1", "Netto2", "TAX2", "Netto3", "TAX3", "Netto0",
+                                                 "TAX0", "Netto4", "TAX4", "Netto5", "TAX5", "Netto6", "TAX6"};
+    static const char* const kGrouped[] = {"Total", "Netto1", "TAX1", "Netto2", "TAX2", "Netto3", "TAX3", "Netto4",
+                                           "TAX4", "Netto5", "TAX5", "Netto6", "TAX6", "Netto0", "TAX0"};
+    static const char* const kOthers[] = {"Total", "Netto0", "Netto1", "TAX1", "Netto2", "TAX2", "Netto3", "TAX3",
+                                          "Netto4", "TAX4", "Netto5", "TAX5", "Netto6", "TAX6", "TAX0"};
+    const int32_t group = Group();
+    const char* const* names = kOthers;
+    if (group >= 11 && group <= 15) names = FiscalOtherLanguage() ? kGroupedFiscal : kGrouped;
+    for (int i = 0; i < 15; ++i) theRecord.SetValue(names[i], pole_.GetDoubleText(i * 8, i * 8 + 7, -1, config_));
+}
+
+}  // namespace ecr

@@ -1,0 +1,496 @@
+#include "ecr/serial/vexa_driver.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ecr/frame/catalogue.h"
+#include "ecr/frame/config.h"
+#include "ecr/frame/conversions.h"
+#include "ecr/frame/error_state.h"
+#include "ecr/frame/exceptions.h"
+#include "ecr/frame/globals.h"
+#include "ecr/frame/record.h"
+#include "ecr/frame/type_tables.h"
+#include "ecr/serial/serial_tables.h"
+#include "links/varlek/varlek.h"
+#include "platform/clock.h"
+#include "ecr/frame/notify.h"
+
+namespace ecr {
+
+namespace {
+
+constexpr int32_t kErrNotServed = 999;
+constexpr int32_t kErrNoClosingJob = 120;
+
+// A row that stands for "no model": every size 0, so no job can be built from it.
+constexpr EcrTypeRow kNoRow = {0, -1, 0, 0, 0, 0, 0, 0, 0, 0, ""};
+
+// Command codes of the tables with one code for both directions (PLU and ONLINE are chosen in
+// GetCommandCode; REPORTS always runs under an override).
+struct CommandRow {
+    int32_t table;
+    uint8_t read;
+    uint8_t write;
+};
+constexpr CommandRow kCommands[] = {
+    {1, 4, 4},      {2, 26, 26},    {3, 5, 5},      {4, 11, 2},     {5, 16, 16},    {6, 0, 0},
+    {10, 7, 7},     {11, 8, 8},     {12, 6, 6},     {20, 12, 12},   {21, 13, 13},   {22, 14, 14},
+    {100, 17, 17},  {101, 9, 9},    {102, 1, 1},    {132, 1, 1},    {133, 1, 1},    {134, 1, 1},
+    {135, 1, 1},    {165, 1, 1},    {103, 15, 15},  {104, 50, 50},  {109, 29, 29},  {118, 51, 51},
+    {125, 37, 37},  {127, 40, 40},  {171, 19, 19},  {172, 20, 20},  {200, 21, 21},  {201, 36, 36},
+    {202, 34, 34},  {203, 32, 32},  {204, 35, 35},  {205, 33, 33},  {206, 24, 24},  {207, 46, 46},
+    {208, 58, 58},  {210, 65, 65},  {211, 66, 66},  {212, 67, 67},  {213, 27, 27},
+};
+
+}  // namespace
+
+CVexaDriver::CVexaDriver(const CEcrConfig& config) : config_(config), ranges_(config) {
+    Reset();
+    writePending_ = false;
+    writeJob_ = false;
+    lastJobTick_ = 0;
+    portOpen_ = false;
+    modemLine_ = false;
+    waiting_ = false;
+    updateRunning_ = false;
+}
+
+CVexaDriver::~CVexaDriver() {
+    if (portOpen_ && !modemLine_) VarlekCloseLine();
+}
+
+const EcrTypeRow& CVexaDriver::Row() const {
+    const EcrTypeRow* row = config_.CurrentTypeRow();
+    return row ? *row : kNoRow;
+}
+
+int32_t CVexaDriver::Group() const { return Row().group; }
+
+bool CVexaDriver::FiscalOtherLanguage() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
+
+int32_t CVexaDriver::Variant() const {
+    if (config_.Language() == kCzechLanguage) return config_.Fiscal() ? 18 : 2;
+    return config_.Fiscal() ? 27 : 1;
+}
+
+int32_t CVexaDriver::Table() const { return config_.TableId(); }
+
+void CVexaDriver::SetTable(int32_t id) const { theConfig.SetTableId(id); }
+
+// ---- entry points ----------------------------------------------------------------------------
+
+void CVexaDriver::Reset() {
+    pole_.Clear();
+    writePending_ = false;
+    ranges_.Reset();
+    jobRecordTotal_ = -1;
+    finished_ = false;
+    recordCounter_ = 0;
+    overrideSet_ = false;
+    overrideCode_ = 0;
+    receiveComplete_ = false;
+}
+
+bool CVexaDriver::OpenPort(uint8_t port, uint32_t baud) {
+    if (baud > 0x7fffffffu) baud = 0;
+    const int32_t result = VarlekOpenPort(port, static_cast<int32_t>(baud));
+    if (result != 0) {
+        theError.SetError(result);
+        return false;
+    }
+    portOpen_ = true;
+    return true;
+}
+
+void CVexaDriver::ClosePort() {
+    // A dialled register-side line stays up until it is hung up on purpose.
+    if (!modemLine_) VarlekCloseLine();
+    portOpen_ = false;
+}
+
+void CVexaDriver::SetLinkOption(const std::string& option) { VarlekSetOption(option.c_str()); }
+
+int CVexaDriver::AbortLink() {
+    VarlekAbort();
+    waiting_ = false;
+    return 0;
+}
+
+int CVexaDriver::AutoDetectSerial() {
+    // Auto-detection of first-family registers is not built yet: it fails clearly instead of
+    // pretending to have searched.
+    theError.SetError(kErrActionUnsupported);
+    return -1;
+}
+
+void CVexaDriver::NoCodec() {
+    writePending_ = false;
+    finished_ = true;
+    theError.WriteError(kErrActionUnsupported);
+}
+
+// ---- command codes ---------------------------------------------------------------------------
+
+int CVexaDriver::GetCommandCode(bool write) {
+    if (overrideSet_) {
+        const uint8_t wire = TakeCommandOverride();
+        return write ? wire : wire - 128;
+    }
+    const int32_t table = Table();
+    if (table == kTablePlu) {
+        const int32_t group = Group();
+        if (group == 1 && (!config_.Fiscal() || config_.Language() == kCzechLanguage)) return write ? 10 : 3;
+        if (!write) return config_.SellReport() ? 31 : 30;
+        return theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13 ? 30 : 29;
+    }
+    if (table == kTableOnline) return IsOnlineReceiptMode() ? 81 : 18;
+    for (const CommandRow& row : kCommands)
+        if (row.table == table) return write ? row.write : row.read;
+    throw CVexaIOExcept(106, kErrNotServed, 0);
+}
+
+// ---- record jobs -----------------------------------------------------------------------------
+
+void CVexaDriver::ReadRecords(int32_t n, int32_t recordSize) {
+    ranges_.Next(true);
+    finished_ = true;
+    if (ranges_.TakeMoreFlag()) {
+        pole_.Clear();
+        const int32_t capacity = recordSize > 0 ? recordSize * n : Pole::kSize;
+        RunJob(0, n, pole_.Data(), capacity > Pole::kSize ? Pole::kSize : capacity, false);
+        // A read that brought fewer bytes than its records need is a damaged answer, not a
+        // record of zeros.
+        const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);
+        if (recordSize > 0 && received < recordSize * n)
+            throw CVexaIOExcept(104, 240,
+                                "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(recordSize * n), 0);
+    }
+}
+
+void CVexaDriver::WriteRecords(int32_t n, int32_t recordSize) {
+    ranges_.Next(true);
+    RunJob(0, n, pole_.Data(), recordSize * n, true);
+    pole_.Clear();
+}
+
+void CVexaDriver::ClearRangesIfAny() {
+    if (ranges_.GetCount() > 0) ranges_.Reset();
+}
+
+void CVexaDriver::SetSingleRange(uint32_t from, uint32_t to) {
+    ranges_.Reset();
+    ranges_.AddRange(from, to);
+}
+
+// ---- receive ---------------------------------------------------------------------------------
+
+void CVexaDriver::Receive() {
+    theError.SetSendFlag(false);
+    receiveComplete_ = false;
+    try {
+        const int32_t table = Table();
+        if (table != kTableGrLogo && table != kTableGrLogoD) theRecord.RemoveAllData();
+        switch (table) {
+            case kTableOnlineInfo:
+                ClearRangesIfAny();
+                ReadRecords(1, Row().nameLength + 41);
+                ReadOnlineInfo();
+                break;
+            case kTableOnlineTax:
+                ClearRangesIfAny();
+                ReadRecords(1, 15 * 8);
+                ReadOnlineTax();
+                break;
+            case kTablePluCount: {
+                ClearRangesIfAny();
+                if (Row().pluCapacity == 0) {
+                    theError.SetError(kErrNotServed);
+                    return;
+                }
+                ReadRecords(1, 2);
+                jobRecordTotal_ = static_cast<int16_t>(pole_.GetInt(0, 1));
+                theRecord.SetValue("PLUCount", std::to_string(jobRecordTotal_));
+                break;
+            }
+            case kTableMonthly:
+                if (config_.Fiscal()) throw CVexaIOExcept(106, kErrNotServed, 0);
+                [[fallthrough]];
+            case kTableDaily:
+                // The counter record is read, but its layout is not decoded by this driver yet:
+                // the step fails clearly and the read counts as not delivered.
+                ClearRangesIfAny();
+                SetSingleRange(1, 1);
+                ReadRecords(1, 0);
+                NoCodec();
+                return;
+            case kTablePlu: case kTableLplu: case kTableDpt: case kTableTax: case kTableUnits: case kTableGt:
+            case kTableFunctext: case kTableJournalLen: case kTableFiscInfo: case kTableCashier: case kTableAddon:
+            case kTableLogo: case kTableCurrency: case kTableService: case kTableDtime: case kTableRound:
+            case kTablePrint: case kTableReceiptSet: case kTableProgKeys: case kTableHourly: case kTableGrLogo:
+            case kTableGrLogoD: case kTableJournal: case kTableReceipt: case kTableCompc: case kTableComsc:
+            case kTableScales: case kTableCredit: case kTableScales2: case kTableBasicKeys:
+                ClearRangesIfAny();
+                NoCodec();
+                return;
+            default:
+                ClearRangesIfAny();
+                finished_ = true;
+                theError.WriteError(kErrNotServed);
+                return;
+        }
+        receiveComplete_ = theError.GetError() == 0;
+    } catch (const CVexaIOExcept&) {
+        writePending_ = false;
+        finished_ = true;
+    } catch (const CNoDataExcept&) {
+        writePending_ = false;
+        finished_ = true;
+        throw;
+    }
+}
+
+void CVexaDriver::AfterReceive() {
+    theError.SetSendFlag(true);
+    if (!finished_) return;
+    // Only a receive that delivered its data may be followed by the jobs that clear it on the
+    // register.
+    if (!receiveComplete_) return;
+    receiveComplete_ = false;
+    try {
+        const int32_t table = Table();
+        if (writeJob_) {
+            switch (table) {
+                case kTableDaily:
+                case kTableMonthly:
+                    if (table == kTableMonthly && config_.Fiscal()) throw CVexaIOExcept(106, kErrNotServed, 0);
+                    SetTable(table == kTableDaily ? kTableDailyClr : kTableMonthlyClr);
+                    pole_[0] = FiscalOtherLanguage() ? 1 : (config_.PrintReport() ? 1 : 0);
+                    WriteRecords(1, 1);
+                    break;
+                case kTableJournal:
+                case kTableReceipt:
+                    SetTable(table == kTableJournal ? kTableJournalClr : kTableReceiptClr);
+                    std::memset(pole_.Data(), 0, 8);
+                    WriteRecords(1, 8);
+                    break;
+                default: theError.SetError(kErrNoClosingJob); break;
+            }
+        } else if (config_.PrintReport() && (table == kTableDaily || table == kTableMonthly) && FiscalOtherLanguage()) {
+            if (table == kTableMonthly) throw CVexaIOExcept(106, kErrNotServed, 0);
+            SetTable(kTableDailyClr);
+            pole_[0] = 0;
+            WriteRecords(1, 1);
+        }
+    } catch (const CVexaIOExcept&) {
+        writePending_ = false;
+        finished_ = true;
+    }
+}
+
+// ---- send ------------------------------------------------------------------------------------
+
+void CVexaDriver::Send() {
+    theError.SetSendFlag(true);
+    const bool clearOnline = config_.ClearOnline();
+    theConfig.SetClearOnline(false);
+    writePending_ = true;
+    try {
+        const int32_t table = Table();
+        switch (table) {
+            case kTableOnline:
+                if (clearOnline) ClearOnlineReceipt();
+                SendOnline();
+                break;
+            case kTablePluClr: {
+                if (Row().pluCapacity == 0) {
+                    theError.SetError(kErrNotServed);
+                    break;
+                }
+                pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
+                jobRecordTotal_ = static_cast<int32_t>(Row().pluCapacity);
+                if (ranges_.GetCount() == 0) ranges_.AddRange(1, Row().pluCapacity);
+                // Each range is cleared by one job; then the online PLUs and, on the models that
+                // keep them, the stock movement counters.
+                // Every record of a range carries the print flag, so the link sees whole records.
+                for (int i = 0; i < ranges_.GetCount(); ++i) {
+                    const uint32_t start = ranges_.GetStart(i);
+                    const uint32_t length = ranges_.GetEnd(i) - start + 1;
+                    std::vector<uint8_t> flags(length, pole_[0]);
+                    RunJob(static_cast<int32_t>(start) - 1, static_cast<int32_t>(length), flags.data(),
+                           static_cast<int32_t>(length), true);
+                }
+                if (ToInt(theRecord.GetValueByName("ONLINE_PLU", true)) > 0) {
+                    SetCommandOverride(151);
+                    RunJob(0, 1, pole_.Data(), 1, true);
+                }
+                const int32_t group = Group();
+                const uint32_t model = Row().model;
+                if ((group == 5 || group == 6 || group == 8 || group == 10 || group == 12 || group == 15) &&
+                    model != 64 && model != 80) {
+                    uint8_t mask = 0;
+                    const char* kinds[] = {"Clr_Receive", "Clr_HandOut", "Clr_Orders", "Clr_Inventories"};
+                    for (int bit = 0; bit < 4; ++bit)
+                        if (ToInt(theRecord.GetValueByName(kinds[bit], true)) > 0) mask = static_cast<uint8_t>(mask | (1u << bit));
+                    if (mask != 0) {
+                        SetCommandOverride(41);
+                        pole_[0] = mask;
+                        RunJob(0, 1, pole_.Data(), 1, true);
+                    }
+                }
+                break;
+            }
+            case kTableMonthlyClr:
+                if (config_.Fiscal()) throw CVexaIOExcept(106, kErrNotServed, 0);
+                [[fallthrough]];
+            case kTableDailyClr:
+                pole_[0] = FiscalOtherLanguage() ? 1 : static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
+                WriteRecords(1, 1);
+                break;
+            case kTableJournalClr:
+            case kTableReceiptClr:
+                std::memset(pole_.Data(), 0, 8);
+                WriteRecords(1, 8);
+                break;
+            case kTableOpenDrawer:
+                pole_[0] = 0;
+                pole_[1] = 0;
+                WriteRecords(1, 2);
+                break;
+            case kTablePlu: case kTableLplu: case kTableDpt: case kTableAddon: case kTableTax: case kTableCashier:
+            case kTableUnits: case kTableLogo: case kTableCurrency: case kTableService: case kTableMsg:
+            case kTableDtime: case kTableRound: case kTablePrint: case kTableReceiptSet: case kTableProgKeys:
+            case kTableFunctext: case kTablePrintFmReport: case kTableMakeRaPo: case kTableGrLogo:
+            case kTableGrLogoD: case kTableCompc: case kTableComsc: case kTableScales: case kTableCredit:
+            case kTableScales2: case kTableBasicKeys: case kTableReports:
+                NoCodec();
+                break;
+            default:
+                writePending_ = false;
+                theError.WriteError(kErrNotServed);
+                break;
+        }
+    } catch (const CVexaIOExcept&) {
+        writePending_ = false;
+        finished_ = true;
+    } catch (const CVexaDataExcept&) {
+        if (pole_.GetWide().GetCount() == 0) writePending_ = false;
+    }
+    theRecord.RemoveAllData();
+}
+
+void CVexaDriver::FinishWrite() {
+    try {
+        const int32_t table = Table();
+        if (table == kTableOnline) {
+            Wide& wide = pole_.GetWide();
+            const int32_t lines = wide.GetCount();
+            if (wide.HasBlock() && lines > 0) {
+                RunJob(0, lines, wide.GetData(), lines * OnlineLineSize(), true);
+                wide.Clear();
+            }
+            writePending_ = false;
+            return;
+        }
+        // Every other table this driver serves sends at once; what is left pending belongs to a
+        // table whose records are not built yet.
+        NoCodec();
+    } catch (const CVexaIOExcept&) {
+        writePending_ = false;
+        finished_ = true;
+    }
+}
+
+void CVexaDriver::Update() {
+    updateRunning_ = true;
+    const int32_t table = Table();
+    switch (table) {
+        case kTableAddon: case kTableLogo: case kTableService: case kTableDtime: case kTableRound:
+        case kTablePrint: case kTableCompc: case kTableComsc: case kTableReceiptSet:
+            // Settings records are whole: sent as they are.
+            updateRunning_ = false;
+            Send();
+            return;
+        default: break;
+    }
+    const bool plu = table == kTablePlu || table == kTableLplu;
+    const char* key = nullptr;
+    switch (table) {
+        case kTablePlu: case kTableLplu: key = "PLU_id"; break;
+        case kTableDpt: key = "DPT_id"; break;
+        case kTableTax: key = "TAX_id"; break;
+        case kTableCashier: key = "Name"; break;
+        case kTableUnits: key = "Unit_id"; break;
+        case kTableProgKeys: key = "Key_ID"; break;
+        default:
+            updateRunning_ = false;
+            theError.WriteError(kErrNotServed);
+            return;
+    }
+    try {
+        if (plu) pole_.GetWide().SetSize(Row().pluRead);
+        // The keyed record alone: read it, lay the host's values over it, write it back.
+        const std::string keyText = table == kTableCashier ? theRecord.GetValueByNameForDevice(key, false)
+                                                            : theRecord.GetValueByName(key, false);
+        ranges_.Reset();
+        ranges_.AddRangeText(keyText, keyText);
+        jobRecordTotal_ = 1;
+
+        theRecord.MoveToSaved();
+        theRecord.SetAutoAdd(true);
+        Receive();
+        theRecord.SetAutoAdd(false);
+        // A failed read leaves the host's own heads and values in place.
+        if (theError.GetError() != 0) {
+            theRecord.RestoreSaved(true);
+            updateRunning_ = false;
+            return;
+        }
+        theRecord.ApplySaved();
+        pole_.Clear();
+        if (plu) {
+            const bool stock = theRecord.FindHead("STOCK") >= 0;
+            const int32_t group = Group();
+            const uint32_t size = Row().pluWrite - (!stock && group != 1 && group != 13 ? 4u : 0u);
+            pole_.GetWide().SetSize(size);
+            theRecord.RemoveField("STOCK");
+        }
+        Send();
+        if (theError.GetError() == 0 && writePending_) FinishWrite();
+        updateRunning_ = false;
+        if (theError.GetError() != 0) {
+            theRecord.RestoreSaved(true);
+            return;
+        }
+        if (plu) {
+            // The register reorganises its PLU memory after the write; nothing may reach it
+            // before that is over.
+            const int32_t group = Group();
+            const uint64_t capacity = Row().pluCapacity;
+            uint64_t waitMs = 0;
+            if (group == 1 || (group >= 4 && group <= 6)) waitMs = capacity * 14 / 10;
+            else if (group == 3) waitMs = capacity * 11 / 10;
+            else if (group >= 7 && group <= 15) waitMs = capacity * 8 / 10;
+            else throw CVexaDataExcept(107, 392, 2);
+            waitMs += 1300;
+            const uint64_t start = static_cast<uint64_t>(platform::TickMs());
+            waiting_ = true;
+            while (static_cast<uint64_t>(platform::TickMs()) - start < waitMs) {
+                PumpMessages();
+                if (!waiting_) throw CVexaIOExcept(104, kErrUserAbort, 0);
+                platform::SleepMs(1);
+            }
+            waiting_ = false;
+        }
+        theRecord.RestoreSaved(true);
+        theRecord.RemoveAllData();
+    } catch (const CVexaIOExcept&) {
+        writePending_ = false;
+        finished_ = true;
+        updateRunning_ = false;
+        theRecord.SetAutoAdd(false);
+    }
+    updateRunning_ = false;
+}
+
+}  // namespace ecr

@@ -1,0 +1,136 @@
+#pragma once
+// The first-family (serial) driver. It reaches the register through our serial-link library
+// (libvarlek.so): every exchange is a run of jobs, each one device command over a run of
+// records, started and polled to its end while the caller's messages are pumped. The frame's
+// exports call the entry points below after finding family 1 in the current type row.
+#include <cstdint>
+#include <string>
+
+#include "ecr/frame/index_ranges.h"
+#include "ecr/serial/pole.h"
+
+namespace ecr {
+
+class CEcrConfig;
+struct EcrTypeRow;
+
+// Code maps of the job engine: {device code, driver error}; the first pair with device code 0
+// after the first pair ends the map and holds the default.
+struct CodePair {
+    int32_t device;
+    int32_t driver;
+};
+enum class CodeMap { LinkError, DeviceStatus, PollStatus };
+// The driver error for `code`; `notFound` tells whether the default was taken (with `addCode`
+// the default + the code).
+int32_t MapDeviceCode(CodeMap map, int32_t code, bool& notFound, bool addCode);
+
+class CVexaDriver {
+public:
+    static constexpr int kStatusTextSize = 36000;
+
+    explicit CVexaDriver(const CEcrConfig& config);
+    virtual ~CVexaDriver();
+    CVexaDriver(const CVexaDriver&) = delete;
+    CVexaDriver& operator=(const CVexaDriver&) = delete;
+
+    // ---- entry points ----
+    void Reset();
+    // The link (port number, baud). True when open; else the library's code is the error.
+    bool OpenPort(uint8_t port, uint32_t baud);
+    void ClosePort();
+    bool IsPortOpen() const { return portOpen_; }
+    int GetLinkState() const { return (portOpen_ ? 1 : 0) | (modemLine_ ? 2 : 0); }
+    // An option text for the link ("modem+").
+    void SetLinkOption(const std::string& option);
+    int AbortLink();
+
+    void SetWriteJob(bool write) { writeJob_ = write; }
+    bool WriteJob() const { return writeJob_; }
+    bool WritePending() const { return writePending_; }
+    bool Finished() const { return finished_; }
+
+    void Receive();
+    void AfterReceive();
+    void Send();
+    void Update();
+    void FinishWrite();
+    // 0 found and configured, positive nothing found, negative the search ended early.
+    int AutoDetectSerial();
+
+    CIndexRanges& Ranges() { return ranges_; }
+    const CIndexRanges& Ranges() const { return ranges_; }
+
+    // ---- command codes ----
+    int GetCommandCode(bool write);
+    void SetCommandOverride(uint8_t wireCode) {
+        overrideSet_ = true;
+        overrideCode_ = wireCode;
+    }
+    uint8_t TakeCommandOverride() {
+        overrideSet_ = false;
+        return overrideCode_;
+    }
+
+    // ---- job engine ----
+    // One job of `count` records from record index `first`. A write sends `length` bytes of
+    // `data` (count records of length / count bytes); a read lands in `data`, at most
+    // `length` bytes. Raises CVexaIOExcept on failure.
+    void RunJob(int32_t first, int32_t count, uint8_t* data, int32_t length, bool write);
+    int32_t Transfer(int32_t first, int32_t count, uint8_t* data, int32_t length, bool write, int32_t& outCode);
+    void WaitJobGap();
+    int FindFailedRecord() const;
+    std::string DescribeFailedRecord(int32_t first, int32_t count);
+
+private:
+    const EcrTypeRow& Row() const;
+    int32_t Group() const;
+    bool FiscalOtherLanguage() const;
+    int32_t Variant() const;
+    int32_t Table() const;
+    void SetTable(int32_t id) const;
+
+    // Record jobs on the current table through Pole.
+    void ReadRecords(int32_t n, int32_t recordSize);
+    void WriteRecords(int32_t n, int32_t recordSize);
+    void ClearRangesIfAny();
+    void SetSingleRange(uint32_t from, uint32_t to);
+    // A table whose record layout this driver does not carry yet: a clear error, no job.
+    void NoCodec();
+
+    // Online sale.
+    int OnlineLineSize() const;
+    void SendOnline();
+    bool EncodeOnlineLine();
+    bool IsOnlineReceiptMode();
+    bool SendOnlineLines(bool flushOnly);
+    bool ClearOnlineReceipt();
+    void ReadOnlineInfo();
+    void ReadOnlineTax();
+    void PutScaled(int from, const char* field, int selector, bool* negative = nullptr);
+
+    const CEcrConfig& config_;
+
+    int32_t jobRecordTotal_ = -1;
+    bool writeJob_ = false;
+    bool finished_ = false;
+    int32_t recordCounter_ = 0;
+    bool writePending_ = false;
+    bool updateRunning_ = false;
+    uint64_t lastJobTick_ = 0;
+    bool waiting_ = false;
+    CIndexRanges ranges_;
+    Pole pole_;
+    char statusText_[kStatusTextSize + 1];
+    bool overrideSet_ = false;
+    uint8_t overrideCode_ = 0;
+    bool onlineReceiptFlag_ = false;
+    bool portOpen_ = false;
+    bool modemLine_ = false;
+    // Set when the last receive step delivered its record without an error; the closing jobs
+    // after a receive (which clear what was read on the register) run only then, so data the
+    // host never received is not erased.
+    bool receiveComplete_ = false;
+};
+
+}  // namespace ecr

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "../../core/dataset/child_process.h"
+#include "../../core/editing/editing_fixture.h"
+#include "../forms_fixture.h"
+#include "app/core/database/company_db.h"
+#include "app/core/editing/document_editing.h"
+#include "app/core/settings/setup_record.h"
+#include "app/forms/dialogs/TxBut.h"
+#include "app/forms/editors/TChoose.h"
+#include "app/forms/editors/TEdDoP.h"
+#include "app/forms/editors/TEdDoT.h"
+#include "app/forms/editors/TEdDok.h"
+#include "app/forms/editors/TEdPrD.h"
+#include "app/forms/editors/TEdUhr.h"
+#include "app/forms/editors/TFPol.h"
+#include "app/forms/editors/editor_support.h"
+#include "app/forms/editors/editors.h"
+
+using namespace morvane;
+using dataset::DataState;
+using dataset::Table;
+using editingtest::Amount;
+using utils::DialogButton;
+
+namespace {
+
+struct Program : editingtest::Company {
+    explicit Program(bool platca = true) : Company((formstest::App(), platca)) {}
+    // Edit-log rows of a table code ("Dok" 30, "DoP" 31) and PC.
+    int logRows(int code, qint64 pc) {
+        Table& lgn = t("Lgn");
+        lgn.refresh();
+        int n = 0;
+        for (lgn.first(); !lgn.eof(); lgn.next())
+            if (lgn.asInt("DB") == code && lgn.asInt("PC") == pc) ++n;
+        return n;
+    }
+};
+
+// An amount as the editors show it in the user's number format.
+QString Shown(const char* amount, int decimals) {
+    return forms::editors::MoneyText(amounts::Money::Parse(amount).value(), decimals);
+}
+
+void ChooseInList(qint64 pc) {
+    formstest::WhenShown<forms::TChoose>([pc](forms::TChoose* list) {
+        EXPECT_TRUE(list->selectPc(pc));
+        list->BOK->click();
+    });
+}
+
+// Saves the catalogue item editor once the catalogue, which it opens at once, has been left.
+void SaveChosenItem() {
+    formstest::WhenShown<forms::TEdDoP>([](forms::TEdDoP* item) {
+        if (item->LNazov->text().isEmpty()) {
+            SaveChosenItem();
+            return;
+        }
+        EXPECT_EQ(item->windowTitle(), "Položka viazaná na sortiment");
+        EXPECT_EQ(item->ECena->text(), Shown("0,5", 3));
+        EXPECT_EQ(item->EZlava->value(), 7);
+        item->xBut->BUloz->click();
+    });
+}
+
+// Types into an edit as a user does (key clicks carry only ASCII; other text arrives as an edit).
+void Type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    bool ascii = true;
+    for (QChar ch : text) ascii = ascii && ch.unicode() < 128;
+    if (ascii) {
+        QTest::keyClicks(edit, text);
+    } else {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+}
+
+}  // namespace
+
+TEST(DocumentEditor, NewInvoiceWithAFreeItemIsCheckedSavedAndLogged) {
+    Program p;
+    const qint64 odb = p.addCustomer("Odberateľ A", 14, 5);
+    p.newDocument(2, "FA-1");
+    Table& dok = p.t("Dok");
+    const qint64 pc = dok.asInt("PC");
+    forms::TEdDok ed(*p.tab);
+    EXPECT_TRUE(ed.xBut->BNavrat->isEnabled());
+    EXPECT_FALSE(ed.BTlac->isEnabled());             // printing is connected elsewhere
+
+    formstest::WhenShown<forms::TEdDoP>([](forms::TEdDoP* item) {
+        EXPECT_EQ(item->windowTitle(), "Voľná položka dokladu");
+        EXPECT_TRUE(item->EPopisFree->isVisibleTo(item));
+        EXPECT_FALSE(item->BSel->isVisibleTo(item));
+        EXPECT_EQ(item->CBDPH->currentText(), "20%");
+        Type(item->EPopisFree, "Montáž");
+        Type(item->EMnoz, "2");
+        Type(item->ECena, "50");
+        item->xBut->EInt->setText("prvá položka");
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    ASSERT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_EQ(ed.Gr->item(0, 0)->text(), "Montáž");
+    EXPECT_FALSE(ed.xBut->BNavrat->isEnabled());     // the document must now be saved
+    EXPECT_FALSE(ed.EdD2->isEnabled());
+    EXPECT_TRUE(ed.xU->text().startsWith(Shown("120", 2))) << ed.xU->text().toStdString();
+
+    // Closing by the title bar or Escape does not abandon it.
+    ed.show();
+    ed.close();
+    EXPECT_TRUE(ed.isVisible());
+    QTest::keyClick(&ed, Qt::Key_Escape);
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(dok.state(), DataState::Insert);
+
+    ed.uloz();
+    EXPECT_EQ(p.dialogs.texts().last(), "Vyberte odberateľa !");
+    EXPECT_EQ(dok.state(), DataState::Insert);
+
+    ChooseInList(odb);
+    ed.chooseCustomer();
+    EXPECT_EQ(ed.EdM->text(), "Odberateľ A");
+    EXPECT_EQ(ed.OdbZl, 5);
+    EXPECT_EQ(ed.DSpl->date(), ed.DVyst->date().addDays(14));
+    ed.xBut->EInt->setText("nová faktúra");
+    ed.uloz();
+    EXPECT_EQ(ed.result(), QDialog::Accepted);
+    ASSERT_TRUE(dok.locate({"PC"}, {pc}));
+    EXPECT_EQ(dok.asInt("Odb"), odb);
+    EXPECT_EQ(dok.asInt("S2"), Amount("100"));
+    EXPECT_EQ(dok.asDate("DSpl"), QDate(2026, 3, 24));
+    EXPECT_EQ(p.t("DoP").recordCount(), 1);
+    EXPECT_EQ(p.logRows(30, pc), 1);
+    EXPECT_EQ(p.logRows(31, p.t("DoP").asInt("PC")), 1);
+}
+
+TEST(DocumentEditor, BackOnANewDocumentWithPastedItemsAsksAndRemovesThem) {
+    Program p;
+    const qint64 odb = p.addCustomer("Odberateľ A");
+    const qint64 source = p.saveDocument(2, "FA-1", odb);
+    p.addItem(source, "a", "1", "10", 2);
+    p.addItem(source, "b", "1", "20", 2);
+    ASSERT_TRUE(editing::CopyItemsToMemory(p.tab->DataDB()));
+    p.newDocument(2, "FA-2");
+    Table& dok = p.t("Dok");
+    const qint64 pc = dok.asInt("PC");
+    bool labelCleared = false;
+    forms::TEdDok ed(*p.tab, {odb, [&] { labelCleared = true; }});
+    p.dialogs.answer(DialogButton::Ano);
+    ed.show();
+    QTRY_VERIFY(p.dialogs.texts().contains("Chcete do nového dokladu skopírovať položky z pamäte ?"));
+    EXPECT_TRUE(labelCleared);
+    EXPECT_EQ(ed.Gr->rowCount(), 2);
+    EXPECT_EQ(ed.EdM->text(), "Odberateľ A");
+    EXPECT_TRUE(ed.xBut->BNavrat->isEnabled());
+
+    p.dialogs.answer(DialogButton::Nie);
+    ed.reject();
+    EXPECT_EQ(p.dialogs.texts().last(), "Skutočne mám zrušiť celý doklad a všetky jeho položky ?");
+    EXPECT_EQ(dok.state(), DataState::Insert);
+    p.dialogs.answer(DialogButton::Ano);
+    ed.reject();
+    EXPECT_EQ(dok.state(), DataState::Browse);
+    EXPECT_FALSE(dok.locate({"PC"}, {pc}));
+    Table probe(database::CompanyTableDef("DoP"), p.tab->PthData);
+    probe.open();
+    EXPECT_EQ(probe.recordCount(), 2);              // only the source's items are left
+    ed.hide();
+
+    // The memory was emptied by the paste: the next new document is not offered it.
+    p.newDocument(2, "FA-3");
+    forms::TEdDok next(*p.tab, {odb, {}});
+    next.show();
+    QTest::qWait(20);
+    EXPECT_EQ(p.dialogs.texts().count("Chcete do nového dokladu skopírovať položky z pamäte ?"), 1);
+    EXPECT_EQ(next.Gr->rowCount(), 0);
+    next.reject();
+}
+
+TEST(DocumentEditor, DeletingAnItemOfAnEditedDocumentKeepsItAndRequiresSave) {
+    Program p;
+    const qint64 odb = p.addCustomer("A");
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.addItem(doc, "a", "1", "10", 2);
+    p.addItem(doc, "b", "1", "20", 2);
+    Table& dok = p.t("Dok");
+    dok.edit();
+    forms::TEdDok ed(*p.tab);
+    EXPECT_EQ(ed.EdD2->text(), Shown("30", 2));
+    p.dialogs.answer(DialogButton::Ano);
+    ed.deleteItem();
+    EXPECT_EQ(p.dialogs.texts().last(), "Skutočne chcete vymazať túto položku ?");
+    EXPECT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_FALSE(ed.xBut->BNavrat->isEnabled());
+    ed.uloz();
+    ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+    EXPECT_EQ(p.t("DoP").recordCount(), 1);
+    EXPECT_TRUE(dok.asInt("S2") == Amount("10") || dok.asInt("S2") == Amount("20"));
+}
+
+TEST(DocumentEditor, FieldsFollowTheType) {
+    Program p;
+    p.newDocument(4, "DL-1");
+    forms::TEdDok note(*p.tab);
+    EXPECT_EQ(note.LPS->text(), "CELKOM");
+    EXPECT_FALSE(note.DSpl->isVisibleTo(&note));
+    EXPECT_FALSE(note.EUhr->isVisibleTo(&note));
+    EXPECT_FALSE(note.EZ->isVisibleTo(&note));
+    EXPECT_TRUE(note.EObj->isVisibleTo(&note));
+    note.reject();
+    p.newDocument(2, "FA-1");
+    forms::TEdDok invoice(*p.tab);
+    EXPECT_EQ(invoice.LPS->text(), "Suma k úhrade");
+    EXPECT_TRUE(invoice.DSpl->isVisibleTo(&invoice));
+    EXPECT_EQ(invoice.LD1->text(), "Základ pre 10% DPH");
+    EXPECT_EQ(invoice.ZaBox->currentText(), "Nezaokrúhľovať");
+    invoice.reject();
+}
+
+TEST(ItemEditor, WithoutVatPayerAFreeItemHasNoVat) {
+    Program p(false);
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    EXPECT_FALSE(ed.EdD1->isEnabled());
+    EXPECT_FALSE(ed.EDZ->isEnabled());
+    formstest::WhenShown<forms::TEdDoP>([](forms::TEdDoP* item) {
+        EXPECT_FALSE(item->CBDPH->isEnabled());
+        EXPECT_FALSE(item->ECsD->isEnabled());
+        EXPECT_EQ(item->CBDPH->currentIndex(), 0);
+        Type(item->ECena, "10");
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    Table& dop = p.t("DoP");
+    ASSERT_EQ(dop.recordCount(), 1);
+    EXPECT_EQ(dop.asInt("DPH"), 0);
+    EXPECT_EQ(p.t("Dok").asInt("S0"), Amount("10"));
+    ed.uloz();   // refused (no customer), the item stays saved
+}
+
+TEST(ItemEditor, PriceTypedWithVatGivesThePriceWithout) {
+    Program p;
+    p.tab->Setup.setValue(settings::SetupField::PresnostJC, 0);
+    p.tab->DecimalsJC = 2;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    formstest::WhenShown<forms::TEdDoP>([](forms::TEdDoP* item) {
+        item->CBDPH->setCurrentIndex(1);
+        emit item->CBDPH->activated(1);
+        Type(item->ECsD, "12,10");
+        EXPECT_EQ(item->ECena->text(), Shown("11", 2));
+        item->ECsD->editingFinished();
+        EXPECT_EQ(item->ECsD->text(), Shown("12,10", 2));
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    EXPECT_EQ(p.t("DoP").asInt("Cena"), Amount("11"));
+    EXPECT_EQ(p.t("DoP").asInt("DPH"), 1);
+}
+
+TEST(ItemEditor, ANewCatalogueItemOpensTheCatalogueAndTakesItsValues) {
+    Program p;
+    const qint64 odb = p.addCustomer("A", 0, 7);
+    const qint64 usp = p.addCatalogueItem("Skrutka", "ks", "0,5", 1);
+    Table& u = p.t("UsP");
+    u.locate({"PC"}, {usp});
+    u.edit();
+    u.setValue("Info", "pozinkovaná");
+    u.post();
+    p.newDocument(2, "FA-1");
+    p.t("Dok").setValue("Odb", odb);
+    forms::TEdDok ed(*p.tab);
+    ChooseInList(usp);
+    SaveChosenItem();
+    ed.newCatalogueItem();
+    Table& dop = p.t("DoP");
+    ASSERT_EQ(dop.recordCount(), 1);
+    EXPECT_EQ(dop.asInt("PCUsP"), usp);
+    EXPECT_EQ(dop.asString("xPopis"), "Skrutka");
+    EXPECT_EQ(dop.asString("Info"), "pozinkovaná");
+    EXPECT_EQ(p.tab->AktUsP, usp);
+    EXPECT_EQ(ed.DBMemo1->toPlainText(), "pozinkovaná");
+}
+
+TEST(OtherEditors, CashVoucherPaymentNoteAndCommonText) {
+    Program p;
+    // A payment voucher: no field is required.
+    p.newDocument(9, "?");
+    const qint64 voucher = p.t("Dok").asInt("PC");
+    formstest::WhenShown<forms::TEdPrD>([](forms::TEdPrD* ed) {
+        EXPECT_EQ(ed->windowTitle(), "Výdavkový pokladničný doklad");
+        EXPECT_EQ(ed->LOdb->text(), "Vyplatené komu");
+        Type(ed->EdD2, "100");
+        ed->EdD2->editingFinished();
+        ed->xBut->BUloz->click();
+    });
+    EXPECT_TRUE(forms::EditDocument(nullptr, *p.tab));
+    Table& dok = p.t("Dok");
+    ASSERT_TRUE(dok.locate({"PC"}, {voucher}));
+    EXPECT_EQ(dok.asInt("S2"), Amount("100"));
+    EXPECT_EQ(p.logRows(30, voucher), 1);
+
+    // The payment note: logged and saved; Escape in the note cancels.
+    dok.edit();
+    formstest::WhenShown<forms::TEdUhr>([](forms::TEdUhr* ed) {
+        ed->MUhrS->setPlainText("zaplatené v hotovosti");
+        ed->CBUhr->setChecked(true);
+        ed->xBut->BUloz->click();
+    });
+    EXPECT_TRUE(forms::EditPayment(nullptr, *p.tab));
+    ASSERT_TRUE(dok.locate({"PC"}, {voucher}));
+    EXPECT_TRUE(dok.asBool("Uhr"));
+    EXPECT_EQ(dok.asString("UhrS"), "zaplatené v hotovosti");
+    EXPECT_EQ(p.logRows(30, voucher), 2);
+    dok.edit();
+    formstest::WhenShown<forms::TEdUhr>([](forms::TEdUhr* ed) {
+        ed->CBUhr->setChecked(false);
+        QTest::keyClick(ed->MUhrS, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(forms::EditPayment(nullptr, *p.tab));
+    EXPECT_EQ(dok.state(), DataState::Browse);
+    EXPECT_TRUE(dok.asBool("Uhr"));
+
+    // The common text of a type.
+    Table& dot = p.t("DoT");
+    dot.insert();
+    dot.setValue("TypDok", 2);
+    formstest::WhenShown<forms::TEdDoT>([](forms::TEdDoT* ed) {
+        EXPECT_EQ(ed->windowTitle(), "Faktúry - spoločný text");
+        ed->MInfo->setPlainText("Ďakujeme za nákup.");
+        ed->xBut->BUloz->click();
+    });
+    EXPECT_TRUE(forms::EditCommonText(nullptr, *p.tab, "Faktúry"));
+    ASSERT_EQ(dot.recordCount(), 1);
+    EXPECT_EQ(dot.asString("Info"), "Ďakujeme za nákup.");
+}
+
+TEST(ItemOverviewForm, LimitsToACatalogueItemAndShowsTheTotal) {
+    Program p;
+    const qint64 odb = p.addCustomer("A");
+    const qint64 usp = p.addCatalogueItem("Skrutka", "ks", "0,5", 2);
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.addItem(doc, "", "4", "0,5", 2, 0, usp);
+    p.addItem(doc, "Doprava", "1", "10", 2);
+
+    // A document without items cannot be copied.
+    const qint64 empty = p.saveDocument(2, "FA-2", odb);
+    ASSERT_TRUE(p.t("Dok").locate({"PC"}, {empty}));
+    QString label;
+    EXPECT_FALSE(forms::CopyDocumentItems(*p.tab, &label));
+    EXPECT_EQ(p.dialogs.texts().last(), "Tento doklad neobsahuje žiadne položky !");
+
+    formstest::WhenShown<forms::TFPol>([usp](forms::TFPol* form) {
+        EXPECT_EQ(form->Gr->rowCount(), 2);
+        EXPECT_TRUE(form->LSum->text().endsWith(Shown("12", 2) + " EUR")) << form->LSum->text().toStdString();
+        form->limitTo(usp);
+        EXPECT_EQ(form->Gr->rowCount(), 1);
+        EXPECT_EQ(form->PolFlt(), "Skrutka");
+        EXPECT_TRUE(form->LSum->text().startsWith("4 ks   -   ")) << form->LSum->text().toStdString();
+        form->clearLimit();
+        EXPECT_EQ(form->Gr->rowCount(), 2);
+        EXPECT_EQ(form->PolFlt(), "");
+        form->close();
+    });
+    forms::ShowItemOverview(nullptr, *p.tab, "EUR");
+    EXPECT_FALSE(p.t("Pol").existsInMemory());
+}
+
+// Another program instance holds an item of the document: the editor says so, changes nothing,
+// and once the other instance has saved, editing the item starts from what it saved.
+TEST(DocumentEditor, AnItemHeldByAnotherInstanceIsRefusedAndItsChangeKept) {
+    editingtest::Company c;   // made before the widgets, so the fork copies no GUI state
+    const qint64 odb = c.addCustomer("A");
+    const qint64 doc = c.saveDocument(2, "FA-1", odb);
+    const qint64 item = c.addItem(doc, "položka", "1", "10", 2);
+    const QString folder = c.tab->PthData;
+    testsupport::ChildProcess other([&](testsupport::ChildProcess& self) {
+        Table dop(database::CompanyTableDef("DoP"), folder);
+        dop.open();
+        dop.locate({"PC"}, {item});
+        dop.edit();
+        self.send('h');
+        if (self.receive() != 'p') return 1;
+        dop.setValue("Mnoz", Amount("3"));
+        dop.post();
+        self.send('s');
+        return 0;
+    });
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.receive(), 'h');
+    formstest::App();
+    c.t("Dok").edit();
+    forms::TEdDok ed(*c.tab);
+    ed.editItem();
+    EXPECT_EQ(c.dialogs.texts().last(), "Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !");
+    c.dialogs.answer(DialogButton::Ano);
+    ed.deleteItem();
+    EXPECT_EQ(c.dialogs.texts().last(), "Nemôžem vymazať tento záznam, pretože ho práve edituje iný užívateľ !");
+    EXPECT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_TRUE(ed.xBut->BNavrat->isEnabled());      // nothing was changed
+
+    other.send('p');
+    ASSERT_EQ(other.receive(), 's');
+    formstest::WhenShown<forms::TEdDoP>([](forms::TEdDoP* dlg) {
+        EXPECT_EQ(dlg->EMnoz->text(), "3");
+        Type(dlg->ECena, "12");
+        dlg->xBut->BUloz->click();
+    });
+    ed.editItem();
+    ed.uloz();
+    Table probe(database::CompanyTableDef("DoP"), folder);
+    probe.open();
+    ASSERT_TRUE(probe.locate({"PC"}, {item}));
+    EXPECT_EQ(probe.asInt("Mnoz"), Amount("3"));
+    EXPECT_EQ(probe.asInt("Cena"), Amount("12"));
+}

@@ -1,0 +1,85 @@
+// ECR_ConfigSet and ECR_ConfigGet with the terminal link library behind them: every name and
+// value also reaches the terminal link, whatever the family, and its answer decides for names
+// the register library does not know.
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <string>
+
+#include "api_support.h"
+#include "pos.h"
+
+namespace {
+
+using namespace apitest;
+
+class EcrTerminalLink : public ApiTest {};
+
+TEST_F(EcrTerminalLink, NamesOnlyTheTerminalLinkKnowsAreTakenThere) {
+    EXPECT_EQ(ECR_ConfigSet("timeout", "5000"), 1);
+    EXPECT_EQ(ECR_ErrorCode(), 0);
+    EXPECT_EQ(Config("TIMEOUT"), "") << "a first-family row reads the library's own variables";
+    ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
+    EXPECT_EQ(Config("TIMEOUT"), "5000") << "a terminal row asks the terminal link first";
+    EXPECT_EQ(Config("APP_NUMBER"), "999");
+
+    EXPECT_EQ(ECR_ConfigSet("NO_SUCH_VARIABLE", "1"), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 34003);
+    EXPECT_EQ(ErrorText(), Cp("34003: Nepodporovaná/neznáma konfiguračná premenná"));
+}
+
+TEST_F(EcrTerminalLink, KeysTheTerminalLinkKeepsUnderOtherNames) {
+    ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
+    EXPECT_EQ(ECR_ConfigSet("sell_report", "1"), 1);
+    EXPECT_EQ(Config("SELL_REPORT"), "1");
+    EXPECT_EQ(ECR_ConfigSet("CLEAR_BEFORE", "1"), 1);
+    EXPECT_EQ(Config("CLEAR_BEFORE"), "1");
+    // The PC-side modem stays with the register library.
+    EXPECT_EQ(ECR_ConfigSet("MODEM_WAIT", "45"), 1);
+    EXPECT_EQ(Config("MODEM_WAIT"), "45");
+}
+
+// The terminal link reads its settings file from the folder that is current when it is
+// loaded, so this test runs again as a process started in a folder that holds the file.
+TEST(EcrTerminalLinkFile, TheTerminalSettingsFileWinsOverACall) {
+    if (std::getenv("ECR_API_TEST_IN_CFG_FOLDER")) {
+        EXPECT_EQ(ECR_ConfigSet("TIMEOUT", "5000"), 0);
+        EXPECT_EQ(ECR_ErrorCode(), 34000);
+        ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
+        EXPECT_EQ(Config("TIMEOUT"), "7000");
+        return;
+    }
+    testsupport::TempDir dir;
+    std::ofstream(dir / "POSdll.cfg") << "TIMEOUT=7000\n";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+        ::setenv("ECR_API_TEST_IN_CFG_FOLDER", "1", 1);
+        ::execl("/proc/self/exe", "ecr_api_tests",
+                "--gtest_filter=EcrTerminalLinkFile.TheTerminalSettingsFileWinsOverACall", nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST_F(EcrTerminalLink, ClearReachesTheTerminalLinkWhateverTheFamily) {
+    ASSERT_EQ(ECR_ConfigSet("JOB_ONLY", "1"), 1);
+    ASSERT_STREQ(POS_ConfigGet("JOB_ONLY"), "1");
+    ECR_Clear();  // a first-family row
+    EXPECT_STREQ(POS_ConfigGet("JOB_ONLY"), "0");
+}
+
+TEST_F(EcrTerminalLink, TerminalJobsFailClearlyUntilTheTerminalFamilyIsBuilt) {
+    ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
+    EXPECT_EQ(ECR_Action("PLU", 0), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 78);
+    EXPECT_EQ(ECR_Close(), 0);
+    ECR_Clear();
+    EXPECT_EQ(ECR_ErrorCode(), 0);
+}
+
+}  // namespace
