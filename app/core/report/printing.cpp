@@ -107,8 +107,7 @@ bool Tlac(startup::TTab& tab, const QString& file, const QString& reportName, co
         return false;
     }
     if (ui.waitCursor) ui.waitCursor(false);
-    PrintJob* jp = &job;
-    job.prepareAgain = [jp, data] { jp->prepared = Prepare(jp->tmpl, data->data()); };
+    job.prepare = [data](const ReportTemplate& t) { return Prepare(t, data->data()); };
     if (ui.preview) ui.preview(job);
     if (job.marginsChanged) {
         try {

@@ -39,7 +39,10 @@ struct PrintJob {
     PreparedReport prepared;
     bool marginsChanged = false;
     bool blackText = false;         // BezFarieb
-    std::function<void()> prepareAgain;   // re-prepares `prepared` from `tmpl` (throws on failure)
+    // Prepares a template over this print's datasets and variables (throws on failure); the
+    // designer uses it for its live preview.
+    std::function<PreparedReport(const ReportTemplate&)> prepare;
+    void prepareAgain() { prepared = prepare(tmpl); }   // after a margin change or the designer
 };
 
 // The widgets Tlac and TlacDokladu need.
