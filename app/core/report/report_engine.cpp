@@ -99,9 +99,14 @@ public:
     Value aggregate(bool count, const NodePtr& expr, const QString& dataset) override {
         const QString name = dataset.isEmpty() ? defaultDataset_ : dataset;
         if (name.isEmpty()) throw ExprError(QStringLiteral("SUM/COUNT potrebuje údaje (napr. SUM(x, 'DoP'))"));
+        // A sum inside a sum multiplies the rows read with every level; a template could
+        // stall the program that way, so aggregates do not nest.
+        if (inAggregate_) throw ExprError(QStringLiteral("SUM/COUNT nemôže byť vo vnútri SUM"));
         ReportDataset* ds = find(name);
         const QVariant pos = ds->position();
         int64_t total = 0;
+        inAggregate_ = true;
+        struct Reset { bool& flag; ~Reset() { flag = false; } } reset{inAggregate_};
         try {
             for (ds->first(); !ds->eof(); ds->next()) {
                 if (count) { total += 10000; continue; }
@@ -296,6 +301,7 @@ private:
     double y_ = 0;
     bool pageOpen_ = false;
     bool contentOnPage_ = false;
+    bool inAggregate_ = false;
     int line_ = 0;
     QString defaultDataset_;
     std::vector<const CompiledBand*> activeHeaders_;

@@ -140,6 +140,11 @@ TEST(ReportEngine, TemplatesNeverSeePasswords) {
         "<text x='0' y='0' w='50' h='5'>[Usr.\"Meno\"]</text></band></report>");
     ProgramReportData data(*c.tab, {});
     EXPECT_EQ(CountText(Prepare(t, data.data()), "Administrator"), 1);
+    // Aggregates do not nest: a sum of sums would read rows times rows times rows.
+    t.bands[0].objects[0].text = "[SUM(SUM(1, 'Usr'), 'Usr')]";
+    EXPECT_THROW(Prepare(t, data.data()), ExprError);
+    t.bands[0].objects[0].text = "[SUM(1, 'Usr') + COUNT('Usr')]";
+    EXPECT_EQ(CountText(Prepare(t, data.data()), "2"), 1);
     for (const char* field : {"Heslo", "KSO"}) {
         t.bands[0].objects[0].text = QString("[Usr.\"%1\"]").arg(field);
         EXPECT_THROW(Prepare(t, data.data()), ExprError) << field;

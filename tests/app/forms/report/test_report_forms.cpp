@@ -106,7 +106,6 @@ TEST(PrintPreview, NavigationZoomAndTitle) {
         p->button(TPrnPreview::Zoom100)->click();
         EXPECT_FALSE(p->view()->fourPages());
         EXPECT_DOUBLE_EQ(p->view()->zoom(), 1.0);
-        p->grab().save(QString(MORVANE_BIN_DIR "/../preview.png"));
         QTest::keyClick(p, Qt::Key_Escape);
     });
     forms::PrintDocument(nullptr);
@@ -305,7 +304,6 @@ TEST(TemplateDesigner, EditsSavesAndThePreviewPreparesAgain) {
             d->addObject(report::ReportObject::Kind::Line);
             d->addBand(report::Band::Type::Summary);
             d->removeSelected();
-            d->grab().save(QString(MORVANE_BIN_DIR "/../designer.png"));
             EXPECT_TRUE(d->save());
             d->accept();
         });
