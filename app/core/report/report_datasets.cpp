@@ -53,8 +53,10 @@ void TableDataset::setPosition(const QVariant& position) {
     const QVariantList l = position.toList();
     if (l.size() != 2) return;
     currentEof_ = l[1].toBool();
+    // Always moved, even onto the row it is on: iterating leaves the cursor past the last row,
+    // and the program (and the next print) must find its current row again.
     const qint64 bm = l[0].toLongLong();
-    if (bm != 0 && t_.bookmark() != bm) t_.gotoBookmark(bm);
+    if (bm != 0) t_.gotoBookmark(bm);
 }
 
 QString CreditLine() {

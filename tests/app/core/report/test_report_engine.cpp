@@ -111,6 +111,22 @@ TEST(ReportEngine, LongItemListsBreakPagesAndRepeatHeaders) {
     // The program's cursors are where they were.
     EXPECT_EQ(dok.bookmark(), dokBefore);
     EXPECT_EQ(dop.bookmark(), dopBefore);
+    EXPECT_FALSE(dok.eof());
+    EXPECT_FALSE(dop.eof());
+}
+
+TEST(ReportEngine, AListThatRunsThroughDocumentsLeavesTheCurrentOneForTheNextPrint) {
+    Company c(2);
+    c.addInvoice("2012/06", 1);
+    c.t("Dok").last();    // the row a run through the list ends on
+    ProgramReportData list(*c.tab, {});
+    const PreparedReport l = Prepare(ReportTemplate::Load(c.tab->PthPrn + "Vsetky doklady/Zoznam dokladov.xml"), list.data());
+    EXPECT_TRUE(FindText(l.pages[0], "2012/05") && FindText(l.pages[0], "2012/06"));
+    EXPECT_TRUE(FindText(l.pages[0], "Počet dokladov: 2"));
+    EXPECT_FALSE(c.t("Dok").eof());
+    const PreparedReport r = PrepareInvoice(c);
+    EXPECT_TRUE(FindText(r.pages[0], "Faktúra č. 2012/06"));
+    EXPECT_EQ(CountText(r, "Položka "), 1);
 }
 
 TEST(ReportEngine, EveryShippedTemplatePreparesOverARealCompany) {
