@@ -149,6 +149,23 @@ TEST(ReportEngine, EveryShippedTemplatePreparesOverARealCompany) {
         EXPECT_FALSE(ListTemplates(c.tab->PthPrn, type).empty()) << type;
 }
 
+TEST(ReportEngine, CustomDocumentTypeUsesTheCompanysLabels) {
+    Company c(1);
+    auto& s = c.tab->Stp;
+    s.UNazov = "Výdajka";
+    s.UOdb = "Príjemca";
+    s.UBDDTS = false;
+    s.UDDTS = "Vydané";
+    s.UVyst = "Vydal";
+    s.UPrev = "Prijal";
+    ProgramReportData data(*c.tab, {});
+    const PreparedReport r = Prepare(ReportTemplate::Load(c.tab->PthPrn + "Vlastny doklad/Vlastny doklad.xml"), data.data());
+    for (const char* text : {"Výdajka č. 2012/05", "Príjemca:", "Vydal:", "Prijal:"})
+        EXPECT_TRUE(FindText(r.pages[0], text)) << text;
+    EXPECT_FALSE(FindText(r.pages[0], "Vydané"));
+    EXPECT_FALSE(FindText(r.pages[0], "Dátum dodania"));
+}
+
 TEST(ReportEngine, TemplatesNeverSeePasswords) {
     Company c(1);
     ReportTemplate t = ReportTemplate::FromBytes(
