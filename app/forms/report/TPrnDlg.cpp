@@ -31,11 +31,15 @@ QPixmap CollationPicture(bool collated) {
     for (int set = 0; set < 2; ++set)
         for (int k = 0; k < 3; ++k) {
             const int n = order[collated ? 0 : 1][set * 3 + k];
-            const QRect r(4 + set * 48 + k * 8, 4 + k * 6, 22, 28);
+            const QRect r(4 + set * 48 + k * 9, 2 + k * 10, 22, 22);
             p.setPen(Qt::black);
             p.setBrush(Qt::white);
             p.drawRect(r);
-            p.drawText(r, Qt::AlignCenter, QString::number(n));
+            // Each sheet's number sits in its visible corner; the next sheet covers the rest.
+            QFont f = p.font();
+            f.setPixelSize(9);
+            p.setFont(f);
+            p.drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(n));
         }
     return pm;
 }
@@ -67,6 +71,8 @@ TPrnDlg::TPrnDlg(QPrinter& printer, int currentPage, QWidget* parent)
     list_ = new QRadioButton(QStringLiteral("Stránky :"));
     pageList_ = new QLineEdit(QStringLiteral("1,3,5-12"));
     all_->setChecked(true);
+    auto* rangeGroup = new QButtonGroup(this);
+    for (auto* b : {all_, current_, list_}) rangeGroup->addButton(b);
     pg->addWidget(all_, 0, 0);
     pg->addWidget(current_, 1, 0);
     pg->addWidget(list_, 2, 0);
