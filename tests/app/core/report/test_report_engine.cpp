@@ -139,6 +139,9 @@ TEST(ReportEngine, EveryShippedTemplatePreparesOverARealCompany) {
         try {
             const PreparedReport r = Prepare(ReportTemplate::Load(f), data.data());
             EXPECT_GE(r.pages.size(), 1u) << f.toStdString();
+            const QString pdf = c.env.home + QString("/%1.pdf").arg(count);
+            EXPECT_TRUE(ExportPdf(r, pdf, {}));
+            EXPECT_TRUE(PdfText(pdf).contains("Dodávateľ s.r.o.")) << f.toStdString();   // every print names the company
         } catch (const std::exception& e) {
             ADD_FAILURE() << f.toStdString() << ": " << e.what();
         }
