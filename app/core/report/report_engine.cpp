@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 
 #include <cmath>
 
@@ -312,6 +313,9 @@ private:
 }  // namespace
 
 PreparedReport Prepare(const ReportTemplate& t, ReportData& data) {
+    // Texts are measured with the system's fonts, which need the GUI application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw TemplateError(QStringLiteral("Zostavu nemožno pripraviť bez grafického prostredia"));
     if (t.page.height - t.page.top - t.page.bottom < 5 || t.page.width - t.page.left - t.page.right < 5)
         throw TemplateError(QStringLiteral("Okraje strany sú príliš veľké"));
     const PreparedReport first = Preparer(t, data, 0).run();

@@ -211,6 +211,39 @@ TEST(PrintPreview, PrintsChosenPagesCopiesAndCollationToAFilePrinter) {
     EXPECT_EQ(order, (std::vector<int>{2, 4, 2, 4}));
 }
 
+TEST(PrintPreview, ClosingWhilePrintingCancelsThePrintAndKeepsTheWindow) {
+    OneTemplate c(120);
+    const QString out = c.env.home + "/zrusena.pdf";
+    forms::Seams().printer = [&] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out);
+        return p;
+    };
+    int printed = -1;
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        forms::Seams().printDialog = [p](QPrinter&, int, forms::PrintOptions&) {
+            // Runs while the pages go out: the window stays, the print stops.
+            QTimer::singleShot(0, p, [p] {
+                EXPECT_TRUE(p->isPrinting());
+                EXPECT_FALSE(p->button(TPrnPreview::Next)->isEnabled());
+                p->close();
+                EXPECT_TRUE(p->isVisible());
+            });
+            return true;
+        };
+        p->button(TPrnPreview::Print)->click();
+        EXPECT_FALSE(p->isPrinting());
+        EXPECT_TRUE(p->isVisible());
+        printed = QFileInfo::exists(out) ? PdfPages(out) : 0;
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_LT(printed, 3);
+    EXPECT_TRUE(c.dialogs.texts().isEmpty()) << c.dialogs.texts().join("|").toStdString();
+}
+
 TEST(PrintPreview, WithoutPrintersTheUserIsTold) {
     if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has printers";
     OneTemplate c(1);
