@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-dev            # fuzz targets (libFuzzer) and the sanitizer build
   libgtest-dev libgmock-dev
   libsqlite3-dev libssl-dev
+  zlib1g-dev                       # compressed report templates
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth                       # lets the program start on a machine without a display
   poppler-utils                    # pdftotext, for the tests of PDF export

@@ -1,0 +1,502 @@
+#include "app/core/report/expression.h"
+
+#include <QDateTime>
+
+#include "app/core/amounts/money.h"
+#include "app/core/amounts/words.h"
+
+namespace morvane::report {
+
+namespace {
+
+constexpr int64_t kScale = 10000;
+constexpr int kMaxDepth = 64;          // nesting of a hostile template stays off the stack limit
+constexpr int kMaxTextLength = 1 << 20;
+
+int64_t RoundDiv(__int128 num, __int128 den) {
+    if (den == 0) throw ExprError(QStringLiteral("Delenie nulou"));
+    if (den < 0) { num = -num; den = -den; }
+    __int128 q = num / den, r = num % den;
+    if (r != 0 && 2 * (r < 0 ? -r : r) >= den) q += num < 0 ? -1 : 1;   // half away from zero
+    if (q > INT64_MAX || q < INT64_MIN) throw ExprError(QStringLiteral("Číslo je príliš veľké"));
+    return static_cast<int64_t>(q);
+}
+
+int64_t Checked(__int128 v) {
+    if (v > INT64_MAX || v < INT64_MIN) throw ExprError(QStringLiteral("Číslo je príliš veľké"));
+    return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+// ----- values -----
+
+Value Value::FromVariant(const QVariant& v, bool currency) {
+    if (!v.isValid() || v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool: return Bool(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return currency ? Number(v.toLongLong()) : Integer(v.toLongLong());
+    case QMetaType::QDate: return DateV(v.toDate());
+    case QMetaType::QDateTime: return DateV(v.toDateTime().date());
+    case QMetaType::QByteArray: return BytesV(v.toByteArray());
+    default: return Text(v.toString());
+    }
+}
+
+bool Value::truthy() const {
+    switch (type) {
+    case Type::Null: return false;
+    case Type::Bool: return b;
+    case Type::Number: return num != 0;
+    case Type::Text: return !text.isEmpty();
+    case Type::Date: return date.isValid();
+    case Type::Bytes: return !bytes.isEmpty();
+    }
+    return false;
+}
+
+QString Value::toText() const {
+    switch (type) {
+    case Type::Null: return {};
+    case Type::Bool: return b ? QStringLiteral("Áno") : QStringLiteral("Nie");
+    case Type::Number: {
+        // Shortest exact form: integers without decimals, others with the places they need.
+        QString s = FormatNumber(QStringLiteral("0.0000"), num);
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char(','))) s.chop(1);
+        return s;
+    }
+    case Type::Text: return text;
+    case Type::Date: return date.isValid() ? date.toString(QStringLiteral("d.M.yyyy")) : QString();
+    case Type::Bytes: return {};
+    }
+    return {};
+}
+
+QString FormatNumber(const QString& pattern, int64_t value) {
+    int point = pattern.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    if (point >= 0)
+        for (int i = point + 1; i < pattern.size() && pattern[i] == QLatin1Char('0'); ++i) ++decimals;
+    decimals = std::min(decimals, 4);
+    const QString intPart = point >= 0 ? pattern.left(point) : pattern;
+    const bool grouped = intPart.contains(QLatin1Char(' ')) || intPart.contains(QLatin1Char(','));
+    const int minInt = static_cast<int>(intPart.count(QLatin1Char('0')));
+
+    int64_t div = 1;
+    for (int i = decimals; i < 4; ++i) div *= 10;
+    const int64_t rounded = RoundDiv(value, div);    // in units of 10^-decimals
+    const bool negative = rounded < 0;
+    uint64_t mag = negative ? 0 - static_cast<uint64_t>(rounded) : static_cast<uint64_t>(rounded);
+    uint64_t p = 1;
+    for (int i = 0; i < decimals; ++i) p *= 10;
+    QString whole = QString::number(mag / p);
+    if (whole == QLatin1String("0") && minInt == 0 && decimals > 0) whole.clear();
+    while (whole.size() < minInt) whole.prepend(QLatin1Char('0'));
+    if (grouped)
+        for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(' '));
+    QString out = (negative && mag != 0 ? QStringLiteral("-") : QString()) + whole;
+    if (decimals > 0)
+        out += QLatin1Char(',') + QString::number(mag % p).rightJustified(decimals, QLatin1Char('0'));
+    return out;
+}
+
+// ----- syntax tree -----
+
+struct Node {
+    enum class Kind { Literal, Field, Ident, Unary, Binary, Call };
+    Kind kind;
+    Value literal;
+    QString name, name2;            // field: dataset, field; ident/call: name; unary/binary: op
+    std::vector<NodePtr> args;
+};
+
+namespace {
+
+class Parser {
+public:
+    explicit Parser(const QString& s) : s_(s) {}
+
+    NodePtr parseAll() {
+        NodePtr n = parseOr(0);
+        skip();
+        if (i_ < s_.size()) fail(QStringLiteral("nečakaný znak"));
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& what) const {
+        throw ExprError(QStringLiteral("Chyba výrazu na pozícii %1: %2 (%3)").arg(i_ + 1).arg(what, s_.left(200)));
+    }
+    void skip() { while (i_ < s_.size() && s_[i_].isSpace()) ++i_; }
+    bool eat(const QString& tok) {
+        skip();
+        if (s_.mid(i_, tok.size()).compare(tok, Qt::CaseInsensitive) != 0) return false;
+        // Word operators must not be the start of a longer name.
+        if (tok[0].isLetter() && i_ + tok.size() < s_.size() &&
+            (s_[i_ + tok.size()].isLetterOrNumber() || s_[i_ + tok.size()] == QLatin1Char('_')))
+            return false;
+        i_ += tok.size();
+        return true;
+    }
+    static NodePtr make(Node::Kind k, QString name, std::vector<NodePtr> args) {
+        auto n = std::make_shared<Node>();
+        n->kind = k;
+        n->name = std::move(name);
+        n->args = std::move(args);
+        return n;
+    }
+    void enter(int depth) const { if (depth > kMaxDepth) fail(QStringLiteral("príliš hlboké vnorenie")); }
+
+    NodePtr parseOr(int d) {
+        enter(d);
+        NodePtr l = parseAnd(d + 1);
+        while (eat(QStringLiteral("or"))) l = make(Node::Kind::Binary, QStringLiteral("or"), {l, parseAnd(d + 1)});
+        return l;
+    }
+    NodePtr parseAnd(int d) {
+        NodePtr l = parseNot(d + 1);
+        while (eat(QStringLiteral("and"))) l = make(Node::Kind::Binary, QStringLiteral("and"), {l, parseNot(d + 1)});
+        return l;
+    }
+    NodePtr parseNot(int d) {
+        enter(d);
+        if (eat(QStringLiteral("not"))) return make(Node::Kind::Unary, QStringLiteral("not"), {parseNot(d + 1)});
+        return parseCmp(d + 1);
+    }
+    NodePtr parseCmp(int d) {
+        NodePtr l = parseAdd(d + 1);
+        for (const char* op : {"<>", "<=", ">=", "=", "<", ">"}) {
+            if (eat(QString::fromLatin1(op))) return make(Node::Kind::Binary, QString::fromLatin1(op), {l, parseAdd(d + 1)});
+        }
+        return l;
+    }
+    NodePtr parseAdd(int d) {
+        NodePtr l = parseMul(d + 1);
+        for (;;) {
+            if (eat(QStringLiteral("+"))) l = make(Node::Kind::Binary, QStringLiteral("+"), {l, parseMul(d + 1)});
+            else if (eat(QStringLiteral("-"))) l = make(Node::Kind::Binary, QStringLiteral("-"), {l, parseMul(d + 1)});
+            else return l;
+        }
+    }
+    NodePtr parseMul(int d) {
+        NodePtr l = parseUnary(d + 1);
+        for (;;) {
+            if (eat(QStringLiteral("*"))) l = make(Node::Kind::Binary, QStringLiteral("*"), {l, parseUnary(d + 1)});
+            else if (eat(QStringLiteral("/"))) l = make(Node::Kind::Binary, QStringLiteral("/"), {l, parseUnary(d + 1)});
+            else return l;
+        }
+    }
+    NodePtr parseUnary(int d) {
+        enter(d);
+        if (eat(QStringLiteral("-"))) return make(Node::Kind::Unary, QStringLiteral("-"), {parseUnary(d + 1)});
+        return parsePrimary(d + 1);
+    }
+    QString parseQuoted(QChar q) {
+        ++i_;
+        QString out;
+        for (;;) {
+            if (i_ >= s_.size()) fail(QStringLiteral("neukončený text"));
+            if (s_[i_] == q) {
+                if (i_ + 1 < s_.size() && s_[i_ + 1] == q) { out += q; i_ += 2; continue; }
+                ++i_;
+                return out;
+            }
+            out += s_[i_++];
+        }
+    }
+    NodePtr parsePrimary(int d) {
+        enter(d);
+        skip();
+        if (i_ >= s_.size()) fail(QStringLiteral("chýba hodnota"));
+        const QChar c = s_[i_];
+        if (c == QLatin1Char('(')) {
+            ++i_;
+            NodePtr n = parseOr(d + 1);
+            if (!eat(QStringLiteral(")"))) fail(QStringLiteral("chýba )"));
+            return n;
+        }
+        if (c == QLatin1Char('[')) {      // a bracketed field inside an expression
+            ++i_;
+            NodePtr n = parseOr(d + 1);
+            if (!eat(QStringLiteral("]"))) fail(QStringLiteral("chýba ]"));
+            return n;
+        }
+        if (c == QLatin1Char('\'')) {
+            auto n = std::make_shared<Node>();
+            n->kind = Node::Kind::Literal;
+            n->literal = Value::Text(parseQuoted(c));
+            return n;
+        }
+        if (c.isDigit()) {
+            const int start = i_;
+            while (i_ < s_.size() && s_[i_].isDigit()) ++i_;
+            int frac = 0;
+            QString digits = s_.mid(start, i_ - start);
+            if (i_ < s_.size() && s_[i_] == QLatin1Char('.')) {
+                ++i_;
+                while (i_ < s_.size() && s_[i_].isDigit()) {
+                    if (frac < 4) { digits += s_[i_]; ++frac; }
+                    ++i_;
+                }
+            }
+            while (frac++ < 4) digits += QLatin1Char('0');
+            bool ok = false;
+            const qlonglong v = digits.size() <= 18 ? digits.toLongLong(&ok) : 0;
+            if (!ok) fail(QStringLiteral("číslo je príliš veľké"));
+            auto n = std::make_shared<Node>();
+            n->kind = Node::Kind::Literal;
+            n->literal = Value::Number(v);
+            return n;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const int start = i_;
+            while (i_ < s_.size() && (s_[i_].isLetterOrNumber() || s_[i_] == QLatin1Char('_'))) ++i_;
+            const QString name = s_.mid(start, i_ - start);
+            skip();
+            if (i_ < s_.size() && s_[i_] == QLatin1Char('.')) {   // Dataset."Field" or Dataset.Field
+                ++i_;
+                skip();
+                QString field;
+                if (i_ < s_.size() && s_[i_] == QLatin1Char('"')) field = parseQuoted(QLatin1Char('"'));
+                else {
+                    const int fs = i_;
+                    while (i_ < s_.size() && (s_[i_].isLetterOrNumber() || s_[i_] == QLatin1Char('_'))) ++i_;
+                    field = s_.mid(fs, i_ - fs);
+                }
+                if (field.isEmpty()) fail(QStringLiteral("chýba názov poľa"));
+                auto n = std::make_shared<Node>();
+                n->kind = Node::Kind::Field;
+                n->name = name;
+                n->name2 = field;
+                return n;
+            }
+            if (name.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                name.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+                auto n = std::make_shared<Node>();
+                n->kind = Node::Kind::Literal;
+                n->literal = Value::Bool(name.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+                return n;
+            }
+            if (i_ < s_.size() && s_[i_] == QLatin1Char('(')) {
+                ++i_;
+                std::vector<NodePtr> args;
+                if (!eat(QStringLiteral(")"))) {
+                    do {
+                        if (args.size() >= 16) fail(QStringLiteral("príliš veľa argumentov"));
+                        args.push_back(parseOr(d + 1));
+                    } while (eat(QStringLiteral(",")));
+                    if (!eat(QStringLiteral(")"))) fail(QStringLiteral("chýba )"));
+                }
+                return make(Node::Kind::Call, name.toUpper(), std::move(args));
+            }
+            return make(Node::Kind::Ident, name, {});
+        }
+        fail(QStringLiteral("nečakaný znak"));
+    }
+
+    const QString& s_;
+    int i_ = 0;
+};
+
+int64_t Num(const Value& v) {
+    switch (v.type) {
+    case Value::Type::Number: return v.num;
+    case Value::Type::Bool: return v.b ? kScale : 0;
+    case Value::Type::Null: return 0;
+    case Value::Type::Text: {
+        QString t = v.text.trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        t.remove(QLatin1Char(' '));
+        if (t.isEmpty()) return 0;
+        const auto m = amounts::Money::Parse(t.toStdString());
+        if (!m) throw ExprError(QStringLiteral("'%1' nie je číslo").arg(v.text.left(40)));
+        return m->raw();
+    }
+    default: throw ExprError(QStringLiteral("Hodnota nie je číslo"));
+    }
+}
+
+int Compare(const Value& a, const Value& b) {
+    if (a.type == Value::Type::Text || b.type == Value::Type::Text) {
+        if (a.type == Value::Type::Number || b.type == Value::Type::Number) {
+            const int64_t x = Num(a), y = Num(b);
+            return x < y ? -1 : x > y;
+        }
+        return QString::compare(a.toText(), b.toText());
+    }
+    if (a.type == Value::Type::Date || b.type == Value::Type::Date) {
+        if (a.date == b.date) return 0;
+        return a.date < b.date ? -1 : 1;
+    }
+    const int64_t x = Num(a), y = Num(b);
+    return x < y ? -1 : x > y;
+}
+
+void Arity(const Node& n, size_t lo, size_t hi) {
+    if (n.args.size() < lo || n.args.size() > hi)
+        throw ExprError(QStringLiteral("Nesprávny počet argumentov funkcie %1").arg(n.name));
+}
+
+QString FormatDate(const QString& pattern, const Value& v) {
+    if (v.type != Value::Type::Date || !v.date.isValid()) return {};
+    // The pattern letters of the documents (d, dd, m, mm, yy, yyyy); "m" is the month here.
+    QString qt = pattern;
+    qt.replace(QLatin1Char('m'), QLatin1Char('M'));
+    return v.date.toString(qt);
+}
+
+Value Call(const Node& n, EvalContext& ctx) {
+    const QString& f = n.name;
+    auto arg = [&](size_t i) { return Expression::Eval(n.args[i], ctx); };
+    if (f == QLatin1String("IIF")) {
+        Arity(n, 3, 3);
+        return arg(0).truthy() ? arg(1) : arg(2);
+    }
+    if (f == QLatin1String("SUM") || f == QLatin1String("COUNT")) {
+        const bool count = f == QLatin1String("COUNT");
+        Arity(n, count ? 0 : 1, count ? 1 : 2);
+        const size_t dsArg = count ? 0 : 1;
+        QString ds;
+        if (n.args.size() > dsArg) {
+            const Node& a = *n.args[dsArg];
+            ds = a.kind == Node::Kind::Ident ? a.name : arg(dsArg).toText();
+        }
+        return ctx.aggregate(count, count ? nullptr : n.args[0], ds);
+    }
+    if (f == QLatin1String("FORMATFLOAT")) {
+        Arity(n, 2, 2);
+        const Value v = arg(1);
+        if (v.type == Value::Type::Null) return Value::Text({});
+        return Value::Text(FormatNumber(arg(0).toText(), Num(v)));
+    }
+    if (f == QLatin1String("FORMATDATETIME")) {
+        Arity(n, 2, 2);
+        return Value::Text(FormatDate(arg(0).toText(), arg(1)));
+    }
+    if (f == QLatin1String("COPY")) {
+        Arity(n, 3, 3);
+        const QString s = arg(0).toText();
+        const int64_t from = Num(arg(1)) / kScale, count = Num(arg(2)) / kScale;
+        if (from < 1 || count <= 0 || from > s.size()) return Value::Text({});
+        return Value::Text(s.mid(static_cast<int>(from - 1), static_cast<int>(std::min<int64_t>(count, s.size()))));
+    }
+    if (f == QLatin1String("TRIM")) { Arity(n, 1, 1); return Value::Text(arg(0).toText().trimmed()); }
+    if (f == QLatin1String("UPPERCASE")) { Arity(n, 1, 1); return Value::Text(arg(0).toText().toUpper()); }
+    if (f == QLatin1String("LOWERCASE")) { Arity(n, 1, 1); return Value::Text(arg(0).toText().toLower()); }
+    if (f == QLatin1String("LENGTH")) { Arity(n, 1, 1); return Value::Integer(arg(0).toText().size()); }
+    if (f == QLatin1String("STR")) { Arity(n, 1, 1); return Value::Text(arg(0).toText()); }
+    if (f == QLatin1String("ROUND")) {
+        Arity(n, 1, 2);
+        const int places = n.args.size() > 1 ? static_cast<int>(std::clamp<int64_t>(Num(arg(1)) / kScale, 0, 4)) : 0;
+        int64_t step = 1;
+        for (int i = places; i < 4; ++i) step *= 10;
+        return Value::Number(Checked(static_cast<__int128>(RoundDiv(Num(arg(0)), step)) * step));
+    }
+    if (f == QLatin1String("SUMASLOVOM")) {
+        Arity(n, 4, 4);
+        return Value::Text(amounts::SumaSlovom(arg(0).toText(), arg(1).toText(), arg(2).truthy(),
+                                               amounts::Money::FromRaw(Num(arg(3)))));
+    }
+    throw ExprError(QStringLiteral("Neznáma funkcia %1").arg(f));
+}
+
+}  // namespace
+
+Value Expression::Eval(const NodePtr& node, EvalContext& ctx) {
+    const Node& n = *node;
+    switch (n.kind) {
+    case Node::Kind::Literal: return n.literal;
+    case Node::Kind::Field: return ctx.field(n.name, n.name2);
+    case Node::Kind::Ident: {
+        Value v;
+        if (ctx.variable(n.name, v)) return v;
+        throw ExprError(QStringLiteral("Neznáma premenná %1").arg(n.name));
+    }
+    case Node::Kind::Call: return Call(n, ctx);
+    case Node::Kind::Unary: {
+        const Value a = Eval(n.args[0], ctx);
+        if (n.name == QLatin1String("not")) return Value::Bool(!a.truthy());
+        return Value::Number(Checked(-static_cast<__int128>(Num(a))));
+    }
+    case Node::Kind::Binary: {
+        const QString& op = n.name;
+        if (op == QLatin1String("and")) return Value::Bool(Eval(n.args[0], ctx).truthy() && Eval(n.args[1], ctx).truthy());
+        if (op == QLatin1String("or")) return Value::Bool(Eval(n.args[0], ctx).truthy() || Eval(n.args[1], ctx).truthy());
+        const Value a = Eval(n.args[0], ctx), b = Eval(n.args[1], ctx);
+        if (op == QLatin1String("+")) {
+            if (a.type == Value::Type::Text || b.type == Value::Type::Text) {
+                if (a.text.size() + b.text.size() > kMaxTextLength) throw ExprError(QStringLiteral("Text je príliš dlhý"));
+                return Value::Text(a.toText() + b.toText());
+            }
+            return Value::Number(Checked(static_cast<__int128>(Num(a)) + Num(b)));
+        }
+        if (op == QLatin1String("-")) return Value::Number(Checked(static_cast<__int128>(Num(a)) - Num(b)));
+        if (op == QLatin1String("*")) return Value::Number(RoundDiv(static_cast<__int128>(Num(a)) * Num(b), kScale));
+        if (op == QLatin1String("/")) return Value::Number(RoundDiv(static_cast<__int128>(Num(a)) * kScale, Num(b)));
+        const int c = Compare(a, b);
+        if (op == QLatin1String("=")) return Value::Bool(c == 0);
+        if (op == QLatin1String("<>")) return Value::Bool(c != 0);
+        if (op == QLatin1String("<")) return Value::Bool(c < 0);
+        if (op == QLatin1String(">")) return Value::Bool(c > 0);
+        if (op == QLatin1String("<=")) return Value::Bool(c <= 0);
+        return Value::Bool(c >= 0);
+    }
+    }
+    return {};
+}
+
+Expression Expression::Parse(const QString& text) {
+    if (text.size() > kMaxTextLength) throw ExprError(QStringLiteral("Výraz je príliš dlhý"));
+    Expression e;
+    e.root_ = Parser(text).parseAll();
+    return e;
+}
+
+Value Expression::evaluate(EvalContext& ctx) const {
+    if (!root_) return {};
+    return Eval(root_, ctx);
+}
+
+TextTemplate TextTemplate::Parse(const QString& text) {
+    TextTemplate t;
+    QString literal;
+    int i = 0;
+    while (i < text.size()) {
+        if (text[i] != QLatin1Char('[')) { literal += text[i++]; continue; }
+        // Find the matching bracket, skipping quoted texts and nested brackets.
+        int depth = 0, j = i;
+        QChar quote;
+        for (; j < text.size(); ++j) {
+            const QChar c = text[j];
+            if (!quote.isNull()) { if (c == quote) quote = QChar(); continue; }
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) quote = c;
+            else if (c == QLatin1Char('[')) ++depth;
+            else if (c == QLatin1Char(']') && --depth == 0) break;
+        }
+        if (j >= text.size()) throw ExprError(QStringLiteral("Chýba ] v texte: %1").arg(text.left(200)));
+        if (!literal.isEmpty()) { t.parts_.push_back({literal, {}, false}); literal.clear(); }
+        t.parts_.push_back({{}, Expression::Parse(text.mid(i + 1, j - i - 1)), true});
+        i = j + 1;
+    }
+    if (!literal.isEmpty()) t.parts_.push_back({literal, {}, false});
+    return t;
+}
+
+QString TextTemplate::evaluate(EvalContext& ctx) const {
+    QString out;
+    for (const Part& p : parts_) {
+        out += p.isExpr ? p.expr.evaluate(ctx).toText() : p.literal;
+        if (out.size() > kMaxTextLength) throw ExprError(QStringLiteral("Text je príliš dlhý"));
+    }
+    return out;
+}
+
+const Expression* TextTemplate::soleExpression() const {
+    return parts_.size() == 1 && parts_[0].isExpr ? &parts_[0].expr : nullptr;
+}
+
+}  // namespace morvane::report

@@ -1,0 +1,63 @@
+#pragma once
+// The report datasets: the program's tables as it has them positioned and limited, by the
+// names templates use (DoP, Dok, Fir, Pol, AdS, Adr, DoT, Usr, UsS, UsP), calculated fields
+// included. The money amounts (item totals, document totals, the amount in words) are
+// computed here from the stored values with the program's amount rules.
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/core/report/report_engine.h"
+
+namespace morvane::dataset { class Table; }
+namespace morvane::startup { class TTab; }
+
+namespace morvane::report {
+
+class TableDataset : public ReportDataset {
+public:
+    // Extra fields computed from the current row: returns false for a name it does not know.
+    using Extra = std::function<bool(const QString& field, dataset::Table& t, Value& out)>;
+    struct Options {
+        bool currentRowOnly = false;   // iterates the current row alone (the company record)
+        QSet<QString> onlyFields;      // when not empty, the only stored fields offered
+        QStringList extraFields;
+        Extra extra;
+    };
+    TableDataset(dataset::Table& table, Options options);
+
+    void first() override;
+    void next() override;
+    bool eof() const override;
+    bool hasField(const QString& field) const override;
+    Value value(const QString& field) override;
+    QVariant position() const override;
+    void setPosition(const QVariant& position) override;
+
+private:
+    dataset::Table& t_;
+    Options o_;
+    bool currentEof_ = false;
+};
+
+// The datasets of the open company and the variables every print sets.
+struct PrintVariables {
+    QString polFlt;                // catalogue item the item overview is limited to
+    bool bezZliav = false;         // no item of the printed document has a discount
+};
+
+class ProgramReportData {
+public:
+    ProgramReportData(startup::TTab& tab, const PrintVariables& vars);
+    ReportData& data() { return data_; }
+
+private:
+    std::vector<std::unique_ptr<ReportDataset>> owned_;
+    ReportData data_;
+};
+
+// The program's credit line printed by templates (`Cop`).
+QString CreditLine();
+
+}  // namespace morvane::report

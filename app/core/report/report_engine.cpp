@@ -1,0 +1,325 @@
+#include "app/core/report/report_engine.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace morvane::report {
+
+QFont ReportFont(const QString& family, double points, bool bold, bool italic, bool underline) {
+    QFont f(family.isEmpty() ? QStringLiteral("Arial") : family);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 25.4 / 72.0 * kUnitsPerMm))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+namespace {
+
+quint8 AlignCode(const QString& a) {
+    if (a == QLatin1String("center")) return 1;
+    if (a == QLatin1String("right")) return 2;
+    return 0;
+}
+quint8 VAlignCode(const QString& a) {
+    if (a == QLatin1String("center")) return 1;
+    if (a == QLatin1String("bottom")) return 2;
+    return 0;
+}
+
+// Texts and pictures of a band, parsed once per preparation.
+struct CompiledObject {
+    const ReportObject* obj;
+    TextTemplate text;
+};
+struct CompiledBand {
+    const Band* band;
+    Expression visible;
+    std::vector<CompiledObject> objects;
+};
+
+class Preparer : public EvalContext {
+public:
+    Preparer(const ReportTemplate& t, ReportData& d, int totalPages) : t_(t), d_(d), totalPages_(totalPages) {
+        for (const Band& b : t.bands) {
+            CompiledBand cb{&b, b.visible.isEmpty() ? Expression() : Expression::Parse(b.visible), {}};
+            for (const ReportObject& o : b.objects) {
+                const QString& src = o.kind == ReportObject::Kind::Picture ? o.source : o.text;
+                cb.objects.push_back({&o, o.kind == ReportObject::Kind::Picture
+                                              ? TextTemplate::Parse(src.startsWith(QLatin1Char('[')) ? src : QLatin1Char('[') + src + QLatin1Char(']'))
+                                              : o.kind == ReportObject::Kind::Text ? TextTemplate::Parse(src) : TextTemplate()});
+            }
+            compiled_.push_back(std::move(cb));
+        }
+    }
+
+    PreparedReport run() {
+        rep_.name = t_.name;
+        // Every dataset is given back where the program had it.
+        std::map<QString, QVariant> saved;
+        for (auto& [name, ds] : d_.datasets) saved[name] = ds->position();
+        try {
+            layout();
+        } catch (...) {
+            restore(saved);
+            throw;
+        }
+        restore(saved);
+        return std::move(rep_);
+    }
+
+    // A master moved back reloads its details, so a second round puts the details back too.
+    void restore(std::map<QString, QVariant>& saved) {
+        for (int round = 0; round < 2; ++round)
+            for (auto& [name, ds] : d_.datasets) ds->setPosition(saved[name]);
+    }
+
+    // ----- EvalContext -----
+    Value field(const QString& dataset, const QString& field) override {
+        ReportDataset* ds = find(dataset);
+        if (!ds->hasField(field)) throw ExprError(QStringLiteral("Neznáme pole %1.\"%2\"").arg(dataset, field));
+        if (ds->eof()) return {};
+        return ds->value(field);
+    }
+    bool variable(const QString& name, Value& out) override {
+        if (name.compare(QLatin1String("Page"), Qt::CaseInsensitive) == 0) { out = Value::Integer(pageNo()); return true; }
+        if (name.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0) { out = Value::Integer(totalPages_); return true; }
+        if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) { out = Value::DateV(d_.today); return true; }
+        if (name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0) { out = Value::Text(d_.now.toString(QStringLiteral("H:mm"))); return true; }
+        if (name.compare(QLatin1String("Line"), Qt::CaseInsensitive) == 0) { out = Value::Integer(line_); return true; }
+        auto it = d_.variables.constFind(name);
+        if (it == d_.variables.constEnd()) return false;
+        out = *it;
+        return true;
+    }
+    Value aggregate(bool count, const NodePtr& expr, const QString& dataset) override {
+        const QString name = dataset.isEmpty() ? defaultDataset_ : dataset;
+        if (name.isEmpty()) throw ExprError(QStringLiteral("SUM/COUNT potrebuje údaje (napr. SUM(x, 'DoP'))"));
+        // A sum inside a sum multiplies the rows read with every level; a template could
+        // stall the program that way, so aggregates do not nest.
+        if (inAggregate_) throw ExprError(QStringLiteral("SUM/COUNT nemôže byť vo vnútri SUM"));
+        ReportDataset* ds = find(name);
+        const QVariant pos = ds->position();
+        int64_t total = 0;
+        inAggregate_ = true;
+        struct Reset { bool& flag; ~Reset() { flag = false; } } reset{inAggregate_};
+        try {
+            for (ds->first(); !ds->eof(); ds->next()) {
+                if (count) { total += 10000; continue; }
+                const Value v = Expression::Eval(expr, *this);
+                if (v.type == Value::Type::Number) total += v.num;
+                else if (v.type != Value::Type::Null) throw ExprError(QStringLiteral("SUM sčíta len čísla"));
+            }
+        } catch (...) {
+            ds->setPosition(pos);
+            throw;
+        }
+        ds->setPosition(pos);
+        return Value::Number(total);
+    }
+
+private:
+    ReportDataset* find(const QString& name) {
+        auto it = d_.datasets.find(name);
+        if (it == d_.datasets.end()) throw ExprError(QStringLiteral("Neznáme údaje %1").arg(name));
+        return it->second;
+    }
+    int pageNo() const { return static_cast<int>(rep_.pages.size()); }
+    const CompiledBand* bandOfType(Band::Type type) const {
+        for (const auto& b : compiled_) if (b.band->type == type) return &b;
+        return nullptr;
+    }
+    double bottomLimit() const {
+        const CompiledBand* pf = bandOfType(Band::Type::PageFooter);
+        return t_.page.height - t_.page.bottom - (pf ? pf->band->height : 0);
+    }
+
+    void newPage() {
+        if (!rep_.pages.empty()) finishPage();
+        if (rep_.pages.size() >= 100000) throw TemplateError(QStringLiteral("Zostava má príliš veľa strán"));
+        PreparedPage p;
+        p.width = t_.page.width;
+        p.height = t_.page.height;
+        p.left = t_.page.left;
+        p.top = t_.page.top;
+        p.right = t_.page.right;
+        p.bottom = t_.page.bottom;
+        rep_.pages.push_back(std::move(p));
+        y_ = t_.page.top;
+        pageOpen_ = true;
+        if (const CompiledBand* ph = bandOfType(Band::Type::PageHeader)) place(*ph, false);
+        for (const CompiledBand* h : activeHeaders_) place(*h, false);
+        contentOnPage_ = false;   // headers alone do not make a page worth leaving
+    }
+    void finishPage() {
+        if (!pageOpen_) return;
+        pageOpen_ = false;
+        if (const CompiledBand* pf = bandOfType(Band::Type::PageFooter)) {
+            y_ = t_.page.height - t_.page.bottom - pf->band->height;
+            place(*pf, false);
+        }
+    }
+
+    // Lays the band's objects out at the current position; returns its height.
+    double measure(const CompiledBand& b, std::vector<PreparedItem>& out) {
+        double height = b.band->height;
+        for (const CompiledObject& co : b.objects) {
+            const ReportObject& o = *co.obj;
+            PreparedItem it;
+            it.rect = QRectF(o.x, o.y, o.w, o.h);
+            it.color = o.color.rgba();
+            it.fill = o.fill.isValid() ? o.fill.rgba() : 0;
+            it.lineWidth = o.lineWidth;
+            switch (o.kind) {
+            case ReportObject::Kind::Line: it.kind = PreparedItem::Kind::Line; break;
+            case ReportObject::Kind::Rect: it.kind = PreparedItem::Kind::Rect; break;
+            case ReportObject::Kind::Picture: {
+                it.kind = PreparedItem::Kind::Picture;
+                const Expression* e = co.text.soleExpression();
+                const Value v = e ? e->evaluate(*this) : Value();
+                if (v.type == Value::Type::Bytes) it.picture = v.bytes;
+                if (it.picture.isEmpty()) continue;    // no logo: nothing is drawn
+                break;
+            }
+            case ReportObject::Kind::Text: {
+                it.kind = PreparedItem::Kind::Text;
+                it.text = co.text.evaluate(*this);
+                it.font = o.font;
+                it.size = o.size;
+                it.bold = o.bold;
+                it.italic = o.italic;
+                it.underline = o.underline;
+                it.wrap = o.wrap;
+                it.frame = o.frame;
+                it.align = AlignCode(o.align);
+                it.valign = VAlignCode(o.valign);
+                if (o.stretch && o.wrap && !it.text.isEmpty()) {
+                    const QFontMetricsF fm(ReportFont(o.font, o.size, o.bold, o.italic, o.underline));
+                    const QRectF need = fm.boundingRect(QRectF(0, 0, o.w * kUnitsPerMm, 1e7),
+                                                        Qt::TextWordWrap | Qt::AlignLeft, it.text);
+                    const double hmm = need.height() / kUnitsPerMm + 0.5;
+                    if (hmm > o.h) it.rect.setHeight(hmm);
+                    if (b.band->stretch) height = std::max(height, o.y + it.rect.height());
+                }
+                break;
+            }
+            }
+            out.push_back(std::move(it));
+        }
+        return height;
+    }
+
+    void place(const CompiledBand& b, bool breakable) {
+        if (!b.visible.isEmpty() && !b.visible.evaluate(*this).truthy()) return;
+        std::vector<PreparedItem> items;
+        double h = measure(b, items);
+        if (breakable && y_ + h > bottomLimit() + 1e-6 && !pageEmpty()) {
+            newPage();
+            items.clear();
+            h = measure(b, items);   // Page changed: texts may show it
+        }
+        PreparedPage& page = rep_.pages.back();
+        for (PreparedItem& it : items) {
+            it.rect.translate(t_.page.left, y_);
+            page.items.push_back(std::move(it));
+        }
+        y_ += h;
+        contentOnPage_ = true;
+    }
+    bool pageEmpty() const { return !contentOnPage_; }
+
+    const CompiledBand* attached(Band::Type type, const QString& dataBand) const {
+        for (const auto& b : compiled_)
+            if (b.band->type == type && b.band->forBand == dataBand) return &b;
+        return nullptr;
+    }
+
+    void runData(const CompiledBand& data, const std::vector<const CompiledBand*>& details) {
+        const CompiledBand* header = attached(Band::Type::Header, data.band->name);
+        const CompiledBand* footer = attached(Band::Type::Footer, data.band->name);
+        const QString prevDefault = defaultDataset_;
+        if (header) { defaultDataset_ = data.band->dataset; place(*header, true); activeHeaders_.push_back(header); }
+        auto body = [&] {
+            place(data, true);
+            for (const CompiledBand* d : details) runData(*d, {});
+        };
+        if (data.band->dataset.isEmpty()) {
+            line_ = 1;
+            body();
+        } else {
+            ReportDataset* ds = find(data.band->dataset);
+            const QVariant pos = ds->position();
+            int line = 0;
+            for (ds->first(); !ds->eof(); ds->next()) {
+                line_ = ++line;
+                body();
+                if (line > 10000000) break;
+            }
+            ds->setPosition(pos);
+        }
+        if (header) activeHeaders_.pop_back();
+        if (footer) { defaultDataset_ = data.band->dataset; place(*footer, true); }
+        defaultDataset_ = prevDefault;
+    }
+
+    void layout() {
+        QString firstMasterDataset;
+        for (const auto& b : compiled_)
+            if (b.band->type == Band::Type::Master && firstMasterDataset.isEmpty()) firstMasterDataset = b.band->dataset;
+        for (const auto& b : compiled_) {
+            if ((b.band->type == Band::Type::Header || b.band->type == Band::Type::Footer) &&
+                (!t_.band(b.band->forBand) || (t_.band(b.band->forBand)->type != Band::Type::Master &&
+                                               t_.band(b.band->forBand)->type != Band::Type::Detail)))
+                throw TemplateError(QStringLiteral("Pás %1 patrí k neznámemu pásu údajov \"%2\"").arg(b.band->name, b.band->forBand));
+            if ((b.band->type == Band::Type::Master || b.band->type == Band::Type::Detail) && !b.band->dataset.isEmpty())
+                find(b.band->dataset);
+        }
+        newPage();
+        defaultDataset_ = firstMasterDataset;
+        if (const CompiledBand* title = bandOfType(Band::Type::Title)) place(*title, true);
+        for (size_t i = 0; i < compiled_.size(); ++i) {
+            if (compiled_[i].band->type != Band::Type::Master) continue;
+            std::vector<const CompiledBand*> details;
+            for (size_t j = i + 1; j < compiled_.size() && compiled_[j].band->type != Band::Type::Master; ++j)
+                if (compiled_[j].band->type == Band::Type::Detail) details.push_back(&compiled_[j]);
+            runData(compiled_[i], details);
+        }
+        defaultDataset_ = firstMasterDataset;
+        if (const CompiledBand* s = bandOfType(Band::Type::Summary)) place(*s, true);
+        finishPage();
+    }
+
+    const ReportTemplate& t_;
+    ReportData& d_;
+    int totalPages_;
+    std::vector<CompiledBand> compiled_;
+    PreparedReport rep_;
+    double y_ = 0;
+    bool pageOpen_ = false;
+    bool contentOnPage_ = false;
+    bool inAggregate_ = false;
+    int line_ = 0;
+    QString defaultDataset_;
+    std::vector<const CompiledBand*> activeHeaders_;
+
+    friend PreparedReport Prepare(const ReportTemplate&, ReportData&);
+};
+
+}  // namespace
+
+PreparedReport Prepare(const ReportTemplate& t, ReportData& data) {
+    // Texts are measured with the system's fonts, which need the GUI application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw TemplateError(QStringLiteral("Zostavu nemožno pripraviť bez grafického prostredia"));
+    if (t.page.height - t.page.top - t.page.bottom < 5 || t.page.width - t.page.left - t.page.right < 5)
+        throw TemplateError(QStringLiteral("Okraje strany sú príliš veľké"));
+    const PreparedReport first = Preparer(t, data, 0).run();
+    return Preparer(t, data, static_cast<int>(first.pages.size())).run();
+}
+
+}  // namespace morvane::report

@@ -1,0 +1,96 @@
+#include "app/forms/report/PageView.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+namespace morvane::forms {
+
+namespace {
+constexpr int kGap = 12;
+}
+
+class PageCanvas : public QWidget {
+public:
+    explicit PageCanvas(PageView* view) : QWidget(view), v_(view) {}
+
+    double pxPerMm() const {
+        const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+        return dpi / 25.4 * v_->zoom_;
+    }
+    std::vector<int> shown() const {
+        std::vector<int> out;
+        if (!v_->report_ || v_->report_->pages.empty()) return out;
+        const int n = static_cast<int>(v_->report_->pages.size());
+        for (int i = v_->page_; i < std::min(n, v_->page_ + (v_->four_ ? 4 : 1)); ++i) out.push_back(i);
+        return out;
+    }
+    QSize wanted() const {
+        const auto pages = shown();
+        if (pages.empty()) return {100, 100};
+        const auto& p = v_->report_->pages[pages[0]];
+        const int w = static_cast<int>(p.width * pxPerMm()), h = static_cast<int>(p.height * pxPerMm());
+        const int cols = v_->four_ ? 2 : 1, rows = v_->four_ ? 2 : 1;
+        return {cols * w + (cols + 1) * kGap, rows * h + (rows + 1) * kGap};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(128, 128, 128));
+        const auto pages = shown();
+        for (size_t k = 0; k < pages.size(); ++k) {
+            const auto& page = v_->report_->pages[pages[k]];
+            const double s = pxPerMm();
+            const int w = static_cast<int>(page.width * s), h = static_cast<int>(page.height * s);
+            const int col = v_->four_ ? static_cast<int>(k % 2) : 0, row = v_->four_ ? static_cast<int>(k / 2) : 0;
+            const QPoint at(kGap + col * (w + kGap), kGap + row * (h + kGap));
+            p.fillRect(QRect(at + QPoint(3, 3), QSize(w, h)), QColor(60, 60, 60));
+            p.fillRect(QRect(at, QSize(w, h)), Qt::white);
+            p.save();
+            p.translate(at);
+            p.setClipRect(QRect(0, 0, w, h));
+            report::PaintPage(p, page, s, v_->options_);
+            p.restore();
+        }
+    }
+
+private:
+    PageView* v_;
+};
+
+PageView::PageView(QWidget* parent) : QScrollArea(parent), canvas_(new PageCanvas(this)) {
+    setWidget(canvas_);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setBackgroundRole(QPalette::Dark);
+}
+
+void PageView::setReport(const report::PreparedReport* report, const report::PaintOptions& options) {
+    report_ = report;
+    options_ = options;
+    if (report_ && page_ >= static_cast<int>(report_->pages.size())) page_ = std::max(0, static_cast<int>(report_->pages.size()) - 1);
+    refresh();
+}
+
+void PageView::setPage(int index) {
+    const int n = report_ ? static_cast<int>(report_->pages.size()) : 0;
+    page_ = std::clamp(index, 0, std::max(0, n - 1));
+    refresh();
+}
+
+void PageView::setZoom(double zoom) {
+    zoom_ = std::clamp(zoom, 0.1, 5.0);
+    refresh();
+}
+
+void PageView::setFourPages(bool on) {
+    four_ = on;
+    refresh();
+}
+
+void PageView::refresh() {
+    canvas_->resize(canvas_->wanted());
+    canvas_->update();
+}
+
+}  // namespace morvane::forms

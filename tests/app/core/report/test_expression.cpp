@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "app/core/report/expression.h"
+
+using namespace morvane::report;
+
+namespace {
+
+// Datasets of one row each, enough to check what an expression reads.
+struct FakeContext : EvalContext {
+    Value field(const QString& ds, const QString& f) override {
+        if (ds == "Dok" && f == "Cislo") return Value::Text("2012/05");
+        if (ds == "Dok" && f == "xU") return Value::Number(1234567);   // 123.4567
+        if (ds == "Dok" && f == "DVyst") return Value::DateV(QDate(2012, 5, 4));
+        if (ds == "Dok" && f == "Uhr") return Value::Bool(true);
+        throw ExprError("Neznáme pole " + ds + "." + f);
+    }
+    bool variable(const QString& name, Value& out) override {
+        if (name == "PolFlt") { out = Value::Text("Kladivo"); return true; }
+        if (name == "Page") { out = Value::Integer(2); return true; }
+        return false;
+    }
+    Value aggregate(bool count, const NodePtr& expr, const QString& ds) override {
+        lastDataset = ds;
+        int64_t total = 0;
+        for (int i = 1; i <= 3; ++i) total += count ? 10000 : Expression::Eval(expr, *this).num * i;
+        return Value::Number(total);
+    }
+    QString lastDataset;
+};
+
+}  // namespace
+
+TEST(Expression, EvaluatesTheLanguage) {
+    struct Case { const char* text; const char* expected; };
+    const Case cases[] = {
+        {"[Dok.\"Cislo\"]", "2012/05"},
+        {"Faktúra č. [Dok.\"Cislo\"] / strana [Page]", "Faktúra č. 2012/05 / strana 2"},
+        {"[1 + 2 * 3]", "7"},
+        {"[(1 + 2) * 3]", "9"},
+        {"[10 / 4]", "2,5"},
+        {"[1 / 3]", "0,3333"},
+        {"[-2.5 + 1]", "-1,5"},
+        {"[0.1 + 0.2 = 0.3]", "Áno"},                       // exact decimals, no binary drift
+        {"['a' + 'b' + 1]", "ab1"},
+        {"[IIF(Dok.\"Uhr\", 'uhradená', 'neuhradená')]", "uhradená"},
+        {"[IIF(PolFlt <> '', 'Položka: ' + PolFlt, '')]", "Položka: Kladivo"},
+        {"[not (1 < 2) or 2 >= 2 and 'x' = 'x']", "Áno"},
+        {"[FormatFloat('# ##0.00', Dok.\"xU\" * 10000)]", "1 234 567,00"},
+        {"[FormatFloat('0.00', Dok.\"xU\")]", "123,46"},
+        {"[FormatDateTime('d.m.yyyy', Dok.\"DVyst\")]", "4.5.2012"},
+        {"[FormatDateTime('dd.mm.yy', Dok.\"DVyst\")]", "04.05.12"},
+        {"[Copy('Faktúra', 2, 3)]", "akt"},
+        {"[Copy('abc', 9, 3)]", ""},
+        {"[UpperCase(Trim('  čo  '))]", "ČO"},
+        {"[Length('žltý')]", "4"},
+        {"[Round(2.345, 2)]", "2,35"},
+        {"[Round(-2.5)]", "-3"},
+        {"[SUM(2)]", "12"},
+        {"[COUNT()]", "3"},
+        {"[SumaSlovom('SK', 'EUR', true, 12.30)]", "Dvanásť EUR + 30/100"},
+        {"Text 'v úvodzovkách' a [']'] zátvorka", "Text 'v úvodzovkách' a ] zátvorka"},
+        {"[ 'it''s' ]", "it's"},
+    };
+    for (const auto& c : cases) {
+        FakeContext ctx;
+        QString out;
+        try {
+            out = TextTemplate::Parse(QString::fromUtf8(c.text)).evaluate(ctx);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.text << ": " << e.what();
+            continue;
+        }
+        EXPECT_EQ(out, QString::fromUtf8(c.expected)) << c.text;
+    }
+}
+
+TEST(Expression, SumNamesItsDataset) {
+    FakeContext ctx;
+    TextTemplate::Parse("[SUM(Dok.\"xU\", 'DoP')]").evaluate(ctx);
+    EXPECT_EQ(ctx.lastDataset, "DoP");
+    TextTemplate::Parse("[SUM(1, Pol)]").evaluate(ctx);
+    EXPECT_EQ(ctx.lastDataset, "Pol");
+}
+
+TEST(Expression, FaultsGiveClearErrorsNotCrashes) {
+    const char* bad[] = {
+        "[1 +]", "[IIF(1, 2)]", "[Nic.\"Pole\"]", "[Dok.\"Heslo\"]", "[Neznama]", "[Foo(1)]",
+        "[1 / 0]", "['neukončený]", "[(1 + 2]", "bez konca [1 + 2", "[99999999999999999999]",
+        "[999999999999999 * 999999999999999]", "[Dok.]",
+    };
+    for (const char* text : bad) {
+        FakeContext ctx;
+        EXPECT_THROW(TextTemplate::Parse(QString::fromUtf8(text)).evaluate(ctx), ExprError) << text;
+    }
+    // Deep nesting from a hostile template is refused, not a stack overflow.
+    FakeContext ctx;
+    EXPECT_THROW(Expression::Parse(QString(100000, '(') + "1" + QString(100000, ')')), ExprError);
+    EXPECT_THROW(Expression::Parse(QString(100000, '-') + "1"), ExprError);
+}
+
+TEST(Expression, NumberPatterns) {
+    struct Case { const char* pattern; int64_t value; const char* expected; };
+    const Case cases[] = {
+        {"# ##0.00", 12345678900, "1 234 567,89"},
+        {"# ##0.00", -5000, "-0,50"},
+        {"0.00", 5, "0,00"},          // 0.0005 is below half a cent
+        {"0.00", 50, "0,01"},
+        {"0", 25000, "3"},
+        {"0.000", 123456, "12,346"},
+        {"#,##0", 10000000000, "1 000 000"},
+        {"0", -4000, "0"},            // rounds to zero: no minus sign
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumber(c.pattern, c.value), QString::fromUtf8(c.expected)) << c.pattern << " " << c.value;
+}

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+
+#include "app/core/report/page_painter.h"
+#include "app/core/report/prepared_report.h"
+#include "app/core/report/printing.h"
+#include "app/core/report/report_datasets.h"
+#include "app/core/report/report_engine.h"
+#include "app/core/report/report_template.h"
+#include "report_fixture.h"
+
+using namespace morvane::report;
+using reporttest::Company;
+
+namespace {
+
+const PreparedItem* FindText(const PreparedPage& page, const QString& contains) {
+    for (const auto& it : page.items)
+        if (it.kind == PreparedItem::Kind::Text && it.text.contains(contains)) return &it;
+    return nullptr;
+}
+int CountText(const PreparedReport& r, const QString& contains) {
+    int n = 0;
+    for (const auto& p : r.pages)
+        for (const auto& it : p.items)
+            if (it.kind == PreparedItem::Kind::Text && it.text.contains(contains)) ++n;
+    return n;
+}
+
+PreparedReport PrepareInvoice(Company& c) {
+    ProgramReportData data(*c.tab, {});
+    return Prepare(ReportTemplate::Load(c.faktura()), data.data());
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST(ReportEngine, InvoiceOfARealCompanyLaysOutItsTexts) {
+    Company c(3);
+    const PreparedReport r = PrepareInvoice(c);
+    ASSERT_EQ(r.pages.size(), 1u);
+    const PreparedPage& p = r.pages[0];
+    EXPECT_EQ(r.name, "Faktúra");
+
+    // The title sits right-aligned at the top margin, the supplier and customer blocks below it.
+    const PreparedItem* title = FindText(p, "Faktúra č. 2012/05");
+    ASSERT_TRUE(title);
+    EXPECT_DOUBLE_EQ(title->rect.top(), 10.0);
+    EXPECT_DOUBLE_EQ(title->rect.right(), 200.0);
+    EXPECT_EQ(title->align, 2);
+    ASSERT_TRUE(FindText(p, "Dodávateľ s.r.o."));
+    ASSERT_TRUE(FindText(p, "Odberateľ a.s."));
+    EXPECT_LT(FindText(p, "Dodávateľ s.r.o.")->rect.left(), FindText(p, "Odberateľ a.s.")->rect.left());
+    EXPECT_TRUE(FindText(p, "14.5.2012"));
+
+    // Items one below the other, in order, under their header.
+    const PreparedItem* head = FindText(p, "Cena/MJ");
+    const PreparedItem* i1 = FindText(p, "Položka 0001");
+    const PreparedItem* i3 = FindText(p, "Položka 0003");
+    ASSERT_TRUE(head && i1 && i3);
+    EXPECT_LT(head->rect.top(), i1->rect.top());
+    EXPECT_NEAR(i3->rect.top() - i1->rect.top(), 12.0, 0.01);   // two rows of 6 mm
+
+    // Amounts: item totals 20 + 22 + 24 = 66, VAT 20 % = 13.20, total 79.20 in words.
+    EXPECT_TRUE(FindText(p, "24,00"));
+    EXPECT_TRUE(FindText(p, "66,00"));
+    EXPECT_TRUE(FindText(p, "13,20"));
+    EXPECT_TRUE(FindText(p, "79,20"));
+    EXPECT_TRUE(FindText(p, "Sedemdesiatdeväť"));
+    EXPECT_TRUE(FindText(p, "Strana 1 / 1"));
+
+    // The logo is a picture with the company's bytes.
+    int pictures = 0;
+    for (const auto& it : p.items) pictures += it.kind == PreparedItem::Kind::Picture && !it.picture.isEmpty();
+    EXPECT_EQ(pictures, 1);
+}
+
+TEST(ReportEngine, LongItemListsBreakPagesAndRepeatHeaders) {
+    Company c(120);
+    auto& dok = c.t("Dok");
+    const qint64 dokBefore = dok.bookmark();
+    auto& dop = c.t("DoP");
+    dop.moveTo(5);
+    const qint64 dopBefore = dop.bookmark();
+
+    const PreparedReport r = PrepareInvoice(c);
+    ASSERT_GE(r.pages.size(), 3u);
+    const int n = static_cast<int>(r.pages.size());
+    EXPECT_EQ(CountText(r, "Cena/MJ"), n);                     // item header on every page
+    EXPECT_EQ(CountText(r, "Faktúra č. 2012/05"), 1);          // title once
+    EXPECT_EQ(CountText(r, "Položka "), 120);                  // every item once
+    EXPECT_TRUE(FindText(r.pages.back(), QString("Strana %1 / %1").arg(n)));
+    EXPECT_TRUE(FindText(r.pages.front(), QString("Strana 1 / %1").arg(n)));
+    for (const auto& page : r.pages)
+        for (const auto& it : page.items)
+            if (it.text.startsWith("Položka ")) {
+                EXPECT_LE(it.rect.bottom(), 297.0 - 10 - 8 + 1e-6) << it.text.toStdString();
+            }
+    // Sum of 120 items: 2 * (10 + ... + 129) = 16680 + VAT 20 % = 20016.
+    EXPECT_TRUE(FindText(r.pages.back(), "20 016,00"));
+    // The program's cursors are where they were.
+    EXPECT_EQ(dok.bookmark(), dokBefore);
+    EXPECT_EQ(dop.bookmark(), dopBefore);
+    EXPECT_FALSE(dok.eof());
+    EXPECT_FALSE(dop.eof());
+}
+
+TEST(ReportEngine, AListThatRunsThroughDocumentsLeavesTheCurrentOneForTheNextPrint) {
+    Company c(2);
+    c.addInvoice("2012/06", 1);
+    c.t("Dok").last();    // the row a run through the list ends on
+    ProgramReportData list(*c.tab, {});
+    const PreparedReport l = Prepare(ReportTemplate::Load(c.tab->PthPrn + "Vsetky doklady/Zoznam dokladov.xml"), list.data());
+    EXPECT_TRUE(FindText(l.pages[0], "2012/05") && FindText(l.pages[0], "2012/06"));
+    EXPECT_TRUE(FindText(l.pages[0], "Počet dokladov: 2"));
+    EXPECT_FALSE(c.t("Dok").eof());
+    const PreparedReport r = PrepareInvoice(c);
+    EXPECT_TRUE(FindText(r.pages[0], "Faktúra č. 2012/06"));
+    EXPECT_EQ(CountText(r, "Položka "), 1);
+}
+
+TEST(ReportEngine, EveryShippedTemplatePreparesOverARealCompany) {
+    Company c(2);
+    QDirIterator it(c.tab->PthPrn, QDir::Files, QDirIterator::Subdirectories);
+    int count = 0;
+    while (it.hasNext()) {
+        const QString f = it.next();
+        ProgramReportData data(*c.tab, {});
+        try {
+            const PreparedReport r = Prepare(ReportTemplate::Load(f), data.data());
+            EXPECT_GE(r.pages.size(), 1u) << f.toStdString();
+            const QString pdf = c.env.home + QString("/%1.pdf").arg(count);
+            EXPECT_TRUE(ExportPdf(r, pdf, {}));
+            EXPECT_TRUE(PdfText(pdf).contains("Dodávateľ s.r.o.")) << f.toStdString();   // every print names the company
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << f.toStdString() << ": " << e.what();
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, 14);
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 200, 300, 400})
+        EXPECT_FALSE(ListTemplates(c.tab->PthPrn, type).empty()) << type;
+}
+
+TEST(ReportEngine, CustomDocumentTypeUsesTheCompanysLabels) {
+    Company c(1);
+    auto& s = c.tab->Stp;
+    s.UNazov = "Výdajka";
+    s.UOdb = "Príjemca";
+    s.UBDDTS = false;
+    s.UDDTS = "Vydané";
+    s.UVyst = "Vydal";
+    s.UPrev = "Prijal";
+    ProgramReportData data(*c.tab, {});
+    const PreparedReport r = Prepare(ReportTemplate::Load(c.tab->PthPrn + "Vlastny doklad/Vlastny doklad.xml"), data.data());
+    for (const char* text : {"Výdajka č. 2012/05", "Príjemca:", "Vydal:", "Prijal:"})
+        EXPECT_TRUE(FindText(r.pages[0], text)) << text;
+    EXPECT_FALSE(FindText(r.pages[0], "Vydané"));
+    EXPECT_FALSE(FindText(r.pages[0], "Dátum dodania"));
+}
+
+TEST(ReportEngine, TemplatesNeverSeePasswords) {
+    Company c(1);
+    ReportTemplate t = ReportTemplate::FromBytes(
+        "<report name='x'><band type='master' name='U' dataset='Usr' height='5'>"
+        "<text x='0' y='0' w='50' h='5'>[Usr.\"Meno\"]</text></band></report>");
+    ProgramReportData data(*c.tab, {});
+    EXPECT_EQ(CountText(Prepare(t, data.data()), "Administrator"), 1);
+    // Aggregates do not nest: a sum of sums would read rows times rows times rows.
+    t.bands[0].objects[0].text = "[SUM(SUM(1, 'Usr'), 'Usr')]";
+    EXPECT_THROW(Prepare(t, data.data()), ExprError);
+    t.bands[0].objects[0].text = "[SUM(1, 'Usr') + COUNT('Usr')]";
+    EXPECT_EQ(CountText(Prepare(t, data.data()), "2"), 1);
+    for (const char* field : {"Heslo", "KSO"}) {
+        t.bands[0].objects[0].text = QString("[Usr.\"%1\"]").arg(field);
+        EXPECT_THROW(Prepare(t, data.data()), ExprError) << field;
+    }
+}
+
+TEST(ReportEngine, PdfExportCarriesNumberWordsAndTotal) {
+    Company c(3);
+    const PreparedReport r = PrepareInvoice(c);
+    const QString pdf = c.env.home + "/faktura.pdf";
+    QString error;
+    ASSERT_TRUE(ExportPdf(r, pdf, {"Faktura (2012_05)", "Faktúra", {}}, &error)) << error.toStdString();
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("2012/05")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Sedemdesiatdeväť")) << text.toStdString();
+    EXPECT_TRUE(text.contains("79,20")) << text.toStdString();
+
+    // A folder that cannot be written is reported, not claimed as done.
+    EXPECT_FALSE(ExportPdf(r, c.env.home + "/missing/dir/x.pdf", {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ReportEngine, PreparedReportRoundTripAndDamagedFiles) {
+    Company c(3);
+    const PreparedReport r = PrepareInvoice(c);
+    const QByteArray bytes = r.toBytes();
+    const PreparedReport back = PreparedReport::FromBytes(bytes);
+    ASSERT_EQ(back.pages.size(), r.pages.size());
+    EXPECT_EQ(back.toBytes(), bytes);
+
+    // Every cut-short file and a few flipped bytes give an error, never a crash.
+    for (int len : {0, 4, 8, 12, 40, static_cast<int>(bytes.size()) / 2, static_cast<int>(bytes.size()) - 1})
+        EXPECT_THROW(PreparedReport::FromBytes(bytes.left(len)), PreparedError) << len;
+    QByteArray huge = bytes;
+    const int countAt = 8 + 4 + static_cast<int>(r.name.toUtf8().size());
+    huge[countAt + 3] = char(0x7F);    // page count far beyond the file
+    EXPECT_THROW(PreparedReport::FromBytes(huge), PreparedError);
+    EXPECT_THROW(PreparedReport::FromBytes(bytes + "x"), PreparedError);
+}
+
+TEST(ReportEngine, WithoutColoursTextsPrintBlackAndPicturesKeepTheirs) {
+    reporttest::EnsureGuiApp();
+    PreparedPage page;
+    PreparedItem text;
+    text.kind = PreparedItem::Kind::Text;
+    text.rect = QRectF(5, 5, 100, 30);
+    text.text = "████████";
+    text.size = 60;
+    text.color = qRgb(0, 0, 255);
+    PreparedItem pic;
+    pic.kind = PreparedItem::Kind::Picture;
+    pic.rect = QRectF(120, 5, 60, 30);
+    pic.picture = reporttest::RedLogoPng();
+    page.items = {text, pic};
+
+    auto render = [&](bool black) {
+        QImage img(210 * 4, 60 * 4, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        PaintPage(p, page, 4, {black});
+        p.end();
+        int blue = 0, red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor px = img.pixelColor(x, y);
+                blue += px.blue() > 200 && px.red() < 60;
+                red += px.red() > 200 && px.green() < 60 && px.blue() < 60;
+            }
+        return std::pair{blue, red};
+    };
+    const auto [blueColour, redColour] = render(false);
+    const auto [blueBlack, redBlack] = render(true);
+    EXPECT_GT(blueColour, 100);
+    EXPECT_EQ(blueBlack, 0);
+    EXPECT_GT(redColour, 100);
+    EXPECT_EQ(redBlack, redColour);
+}
+
+TEST(ReportEngine, PageLists) {
+    struct Case { const char* list; int pages; std::vector<int> expected; bool ok; };
+    const Case cases[] = {
+        {"1,3,5-12", 20, {1, 3, 5, 6, 7, 8, 9, 10, 11, 12}, true},
+        {"1,3,5-12", 6, {1, 3, 5, 6}, true},
+        {" 2 - 3 , 2", 5, {2, 3}, true},
+        {"", 5, {}, true},
+        {"3-1", 5, {}, false},
+        {"a", 5, {}, false},
+        {"1,,2", 5, {1, 2}, true},
+        {"1-999999999", 3, {1, 2, 3}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> pages;
+        EXPECT_EQ(ParsePageList(c.list, c.pages, pages), c.ok) << c.list;
+        if (c.ok) {
+            EXPECT_EQ(pages, c.expected) << c.list;
+        }
+    }
+}

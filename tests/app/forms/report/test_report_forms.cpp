@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "../forms_fixture.h"
+#include "../../core/report/report_fixture.h"
+#include "app/core/settings/setup_record.h"
+#include "app/forms/report/PageView.h"
+#include "app/forms/report/TPrnDlg.h"
+#include "app/forms/report/TPrnPreview.h"
+#include "app/forms/report/TPrt.h"
+#include "app/forms/report/TRepDesigner.h"
+#include "app/forms/report/file_dialogs.h"
+#include "app/forms/report/printing_ui.h"
+
+using namespace morvane;
+using forms::TPrnPreview;
+using formstest::WhenShown;
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+int PdfPages(const QString& pdf) {
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    p.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A company whose invoice has one template (Faktura) for its print type.
+struct OneTemplate : reporttest::Company {
+    explicit OneTemplate(int items) : Company((formstest::App(), items)) {
+        QFile::remove(tab->PthPrn + "Dodaci list/Dodaci list.xml");
+        QFile::remove(tab->PthPrn + "PPD/Prijmovy pokladnicny doklad.xml");
+        forms::Seams() = {};
+    }
+    ~OneTemplate() { forms::Seams() = {}; }
+};
+
+bool Enabled(TPrnPreview* p, TPrnPreview::Button b) { return p->button(b)->isEnabled(); }
+
+}  // namespace
+
+TEST(PrintPreview, NavigationZoomAndTitle) {
+    OneTemplate c(120);
+    bool seen = false;
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        seen = true;
+        p->attach();
+        EXPECT_EQ(p->windowTitle(), "Faktura (2012_05)");
+        EXPECT_TRUE(p->windowFlags() & Qt::FramelessWindowHint);
+        const int n = p->pageCount();
+        ASSERT_GE(n, 3);
+        EXPECT_EQ(p->pageIndicator()->text(), QString("1 / %1").arg(n));
+        EXPECT_EQ(p->topMargin()->text(), "10");
+        EXPECT_EQ(p->bottomMargin()->text(), "10");
+        EXPECT_FALSE(Enabled(p, TPrnPreview::First));
+        EXPECT_FALSE(Enabled(p, TPrnPreview::Prior));
+        EXPECT_TRUE(Enabled(p, TPrnPreview::Next));
+        p->button(TPrnPreview::Next)->click();
+        EXPECT_EQ(p->pageIndicator()->text(), QString("2 / %1").arg(n));
+        EXPECT_TRUE(Enabled(p, TPrnPreview::First));
+        p->button(TPrnPreview::Last)->click();
+        EXPECT_EQ(p->view()->page(), n - 1);
+        EXPECT_FALSE(Enabled(p, TPrnPreview::Next));
+        EXPECT_FALSE(Enabled(p, TPrnPreview::Last));
+        p->button(TPrnPreview::First)->click();
+        EXPECT_EQ(p->view()->page(), 0);
+
+        // Zoom in by 0.2 while at most 3, out by 0.2 while at least 0.5.
+        for (int i = 0; i < 20; ++i) p->button(TPrnPreview::ZoomIn)->click();
+        EXPECT_NEAR(p->view()->zoom(), 3.2, 1e-9);
+        EXPECT_FALSE(Enabled(p, TPrnPreview::ZoomIn));
+        for (int i = 0; i < 20; ++i) p->button(TPrnPreview::ZoomOut)->click();
+        EXPECT_NEAR(p->view()->zoom(), 0.4, 1e-9);
+        EXPECT_FALSE(Enabled(p, TPrnPreview::ZoomOut));
+        EXPECT_TRUE(Enabled(p, TPrnPreview::ZoomIn));
+        p->button(TPrnPreview::FourPages)->click();
+        EXPECT_TRUE(p->view()->fourPages());
+        p->button(TPrnPreview::Zoom100)->click();
+        EXPECT_FALSE(p->view()->fourPages());
+        EXPECT_DOUBLE_EQ(p->view()->zoom(), 1.0);
+        QTest::keyClick(p, Qt::Key_Escape);
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_TRUE(seen);
+}
+
+TEST(PrintPreview, MarginChangeRewritesTheTemplateViewingDoesNot) {
+    OneTemplate c(3);
+    const QByteArray before = Bytes(c.faktura());
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        p->button(TPrnPreview::Next)->click();
+        p->button(TPrnPreview::Close)->click();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_EQ(Bytes(c.faktura()), before);
+
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        p->topMargin()->setText("25");
+        emit p->topMargin()->editingFinished();
+        p->bottomMargin()->setText("300");        // cut to 120 mm
+        emit p->bottomMargin()->editingFinished();
+        EXPECT_EQ(p->bottomMargin()->text(), "120");
+        ASSERT_GE(p->pageCount(), 1);
+        p->close();
+    });
+    forms::PrintDocument(nullptr);
+    const auto saved = report::ReportTemplate::Load(c.faktura());
+    EXPECT_DOUBLE_EQ(saved.page.top, 25);
+    EXPECT_DOUBLE_EQ(saved.page.bottom, 120);
+    EXPECT_TRUE(c.dialogs.texts().isEmpty()) << c.dialogs.texts().join("|").toStdString();
+}
+
+TEST(PrintPreview, PdfExportProposesTheTitle) {
+    OneTemplate c(3);
+    QString proposed;
+    const QString target = c.env.home + "/vystup";
+    forms::Seams().fileName = [&](QWidget*, const QString&, const QString& p, const QString& filter, bool save) {
+        EXPECT_TRUE(save);
+        EXPECT_EQ(filter, "PDF (*.pdf)");
+        proposed = p;
+        return target;
+    };
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        p->button(TPrnPreview::Pdf)->click();
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_EQ(proposed, "Faktura (2012_05).pdf");
+    EXPECT_EQ(PdfPages(target + ".pdf"), 1);
+    const QString text = PdfText(target + ".pdf");
+    EXPECT_TRUE(text.contains("2012/05") && text.contains("79,20")) << text.toStdString();
+}
+
+TEST(PrintPreview, PrintsChosenPagesCopiesAndCollationToAFilePrinter) {
+    OneTemplate c(120);
+    const QString out = c.env.home + "/tlac.pdf";
+    forms::Seams().printer = [&] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out);
+        return p;
+    };
+    WhenShown<forms::TPrnDlg>([&](forms::TPrnDlg* d) {
+        EXPECT_EQ(d->pageList()->text(), "1,3,5-12");
+        EXPECT_TRUE(d->rangeButton(forms::PrintOptions::Range::All)->isChecked());
+        d->rangeButton(forms::PrintOptions::Range::List)->setChecked(true);
+        d->pageList()->setText("1-3");
+        d->whichButton(forms::PrintOptions::Which::Odd)->setChecked(true);
+        d->copies()->setValue(2);
+        d->collation()->click();                 // collated is first; a click makes it uncollated
+        const auto o = d->options();
+        EXPECT_FALSE(o.collate);
+        d->accept();
+    });
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        p->button(TPrnPreview::Print)->click();
+        EXPECT_FALSE(p->isPrinting());
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_EQ(PdfPages(out), 4);                 // 1, 1, 3, 3
+    const QStringList pages = PdfText(out).split('\f');
+    ASSERT_GE(pages.size(), 4);
+    EXPECT_TRUE(pages[0].contains("Faktúra č. 2012/05"));
+    EXPECT_TRUE(pages[1].contains("Faktúra č. 2012/05"));
+    EXPECT_FALSE(pages[2].contains("Faktúra č. 2012/05"));
+    EXPECT_TRUE(pages[3].contains(QString("Strana 3 /")));
+
+    std::vector<int> order;
+    forms::PrintOptions o;
+    o.copies = 2;
+    o.range = forms::PrintOptions::Range::Current;
+    o.currentPage = 2;
+    ASSERT_TRUE(forms::PagesToPrint(o, 5, order));
+    EXPECT_EQ(order, (std::vector<int>{2, 2}));
+    o.range = forms::PrintOptions::Range::All;
+    o.which = forms::PrintOptions::Which::Even;
+    ASSERT_TRUE(forms::PagesToPrint(o, 5, order));
+    EXPECT_EQ(order, (std::vector<int>{2, 4, 2, 4}));
+}
+
+TEST(PrintPreview, ClosingWhilePrintingCancelsThePrintAndKeepsTheWindow) {
+    OneTemplate c(120);
+    const QString out = c.env.home + "/zrusena.pdf";
+    forms::Seams().printer = [&] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out);
+        return p;
+    };
+    int printed = -1;
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        forms::Seams().printDialog = [p](QPrinter&, int, forms::PrintOptions&) {
+            // Runs while the pages go out: the window stays, the print stops.
+            QTimer::singleShot(0, p, [p] {
+                EXPECT_TRUE(p->isPrinting());
+                EXPECT_FALSE(p->button(TPrnPreview::Next)->isEnabled());
+                p->close();
+                EXPECT_TRUE(p->isVisible());
+            });
+            return true;
+        };
+        p->button(TPrnPreview::Print)->click();
+        EXPECT_FALSE(p->isPrinting());
+        EXPECT_TRUE(p->isVisible());
+        printed = QFileInfo::exists(out) ? PdfPages(out) : 0;
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_LT(printed, 3);
+    EXPECT_TRUE(c.dialogs.texts().isEmpty()) << c.dialogs.texts().join("|").toStdString();
+}
+
+TEST(PrintPreview, WithoutPrintersTheUserIsTold) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has printers";
+    OneTemplate c(1);
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        p->button(TPrnPreview::Print)->click();
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_EQ(c.dialogs.texts(), QStringList{"Nie je nainštalovaná žiadna tlačiareň !"});
+}
+
+TEST(PrintPreview, PreparedReportSavedAndLoadedBack) {
+    OneTemplate c(3);
+    const QString file = c.env.home + "/zostava.mpr";
+    forms::Seams().fileName = [&](QWidget*, const QString&, const QString&, const QString&, bool) { return file; };
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        p->button(TPrnPreview::Save)->click();
+        QFile::resize(file, QFileInfo(file).size() / 2);     // damaged on disk
+        p->button(TPrnPreview::Open)->click();
+        EXPECT_EQ(p->pageCount(), 1);                          // the shown report is kept
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    ASSERT_EQ(c.dialogs.texts().size(), 1);
+}
+
+TEST(TemplateList, SeveralTemplatesListedPrintedAndClosed) {
+    formstest::App();
+    reporttest::Company c(2);
+    forms::Seams() = {};
+    c.tab->Setup.setValue(settings::SetupField::ZatvarajZoznam, 0);
+    QStringList titles;
+    int previews = 0;
+    WhenShown<forms::TPrt>([&](forms::TPrt* list) {
+        EXPECT_EQ(list->windowTitle(), "Tlačové zostavy");
+        ASSERT_EQ(list->list()->count(), 3);
+        EXPECT_EQ(list->list()->item(0)->text(), "Faktura");
+        EXPECT_EQ(list->list()->item(1)->text(), "Dodaci list");
+        EXPECT_EQ(list->list()->item(2)->text(), "Prijmovy pokladnicny doklad");
+        EXPECT_EQ(list->list()->currentRow(), 0);
+        std::function<void(TPrnPreview*)> close = [&](TPrnPreview* p) { titles << p->windowTitle(); ++previews; p->reject(); };
+        WhenShown<TPrnPreview>(close);
+        QTest::keyClick(list->list(), Qt::Key_Return);     // prints Faktura; the list stays
+        EXPECT_TRUE(list->isVisible());
+        list->list()->setCurrentRow(1);
+        WhenShown<TPrnPreview>(close);
+        list->printButton()->click();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_EQ(titles, (QStringList{"Faktura (2012_05)", "Dodaci list (2012_05)"}));
+
+    // With ZatvarajZoznam the list closes after a print.
+    c.tab->Setup.setValue(settings::SetupField::ZatvarajZoznam, 1);
+    bool closed = false;
+    WhenShown<forms::TPrt>([&](forms::TPrt* list) {
+        WhenShown<TPrnPreview>([&](TPrnPreview* p) { p->reject(); });
+        list->printSelected();
+        closed = !list->isVisible();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_TRUE(closed);
+}
+
+TEST(TemplateDesigner, EditsSavesAndThePreviewPreparesAgain) {
+    OneTemplate c(3);
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        WhenShown<forms::TRepDesigner>([&](forms::TRepDesigner* d) {
+            // The tree holds the page, the bands and their objects.
+            ASSERT_GT(d->tree()->topLevelItem(0)->childCount(), 3);
+            const auto& bands = d->working().bands;
+            int title = -1, object = -1;
+            for (size_t b = 0; b < bands.size(); ++b)
+                for (size_t o = 0; o < bands[b].objects.size(); ++o)
+                    if (bands[b].objects[o].name == "Nadpis") { title = int(b); object = int(o); }
+            ASSERT_GE(object, 0);
+            d->select(title, object);
+            // A broken expression is reported in the status line; editing goes on.
+            EXPECT_TRUE(d->setProperty("text", "Faktúra [1 +"));
+            EXPECT_TRUE(d->status()->text().contains("Chýba ]")) << d->status()->text().toStdString();
+            EXPECT_TRUE(d->setProperty("text", "Daňový doklad [Dok.\"Cislo\"]"));
+            EXPECT_FALSE(d->setProperty("size", "abc"));
+            EXPECT_TRUE(d->setProperty("size", "20"));
+            ASSERT_EQ(d->previewReport().pages.size(), 1u);
+            bool found = false;
+            for (const auto& it : d->previewReport().pages[0].items) found |= it.text == "Daňový doklad 2012/05";
+            EXPECT_TRUE(found);
+            d->addObject(report::ReportObject::Kind::Line);
+            d->addBand(report::Band::Type::Summary);
+            d->removeSelected();
+            EXPECT_TRUE(d->save());
+            d->accept();
+        });
+        p->button(TPrnPreview::Design)->click();
+        // Prepared again from the saved template.
+        bool shown = false;
+        for (const auto& it : p->job().prepared.pages[0].items) shown |= it.text == "Daňový doklad 2012/05";
+        EXPECT_TRUE(shown);
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    const auto saved = report::ReportTemplate::Load(c.faktura());
+    bool found = false;
+    for (const auto& b : saved.bands)
+        for (const auto& o : b.objects) found |= o.name == "Nadpis" && o.text == "Daňový doklad [Dok.\"Cislo\"]" && o.size == 20;
+    EXPECT_TRUE(found);
+}
