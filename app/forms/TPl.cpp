@@ -192,6 +192,9 @@ QGridLayout* TPl::buildFilterBar(QWidget* parent) {
     spc->addWidget(SSpc);
     spc->addWidget(CSpc);
     bar->addLayout(spc, 1, 6);
+    LKop = new QLabel(parent);
+    LKop->setObjectName(QStringLiteral("LKop"));
+    bar->addWidget(LKop, 0, 7, 2, 1);
     bar->setColumnStretch(1, 1);
     bar->setColumnStretch(3, 2);
     bar->setColumnStretch(5, 2);
@@ -219,13 +222,9 @@ void TPl::buildActions() {
     });
     ACopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     AFPol = doklady->addAction(QStringLiteral("Prehľad položiek"), this, [this] {
-        if (formulare_.itemOverview) formulare_.itemOverview(*this);
+        if (formulare_.itemOverview && !listEmpty()) formulare_.itemOverview(*this);
     });
-    AUhr = doklady->addAction(QStringLiteral("Úhrada"), this, [this] {
-        if (!formulare_.payment || listEmpty()) return;
-        formulare_.payment(*this);
-        obnovDoklady();
-    });
+    AUhr = doklady->addAction(QStringLiteral("Úhrada"), this, &TPl::Uhrada);
 
     auto simple = [this](QMenu* menu, const char* caption, std::function<void(TPl&)> TPlFormulare::*form) {
         return menu->addAction(QString::fromUtf8(caption), this, [this, form] {
@@ -442,17 +441,26 @@ void TPl::VymazDoklad() {
 
 void TPl::TlacDokladu() {
     if (!formulare_.print || listEmpty()) return;
-    dok().refresh();
-    // Prices print without the discount columns unless some item has a discount.
-    bool bezZliav = true;
-    dataset::Table& dop = tab_.table(QStringLiteral("DoP"));
-    for (dop.first(); !dop.eof(); dop.next())
-        if (dop.asInt(QStringLiteral("Zlava")) != 0) bezZliav = false;
-    formulare_.print(*this, static_cast<int>(dok().asInt(QStringLiteral("Typ"))), bezZliav);
+    obnovDoklady();
+    if (!listEmpty()) formulare_.print(*this, static_cast<int>(dok().asInt(QStringLiteral("Typ"))));
 }
 
 void TPl::TlacZoznamu() {
-    if (formulare_.print && !listEmpty()) formulare_.print(*this, kPrintDocumentList, false);
+    if (formulare_.print && !listEmpty()) formulare_.print(*this, kPrintDocumentList);
+}
+
+void TPl::Uhrada() {
+    if (!formulare_.payment || listEmpty()) return;
+    dataset::Table& d = dok();
+    try {
+        d.edit();
+    } catch (const DbError&) {
+        tab_.DataDB().SpravaZamknutyEdit();
+        return;
+    }
+    formulare_.payment(*this);
+    if (d.state() != DataState::Browse) d.cancel();
+    obnovDoklady();
 }
 
 void TPl::SpolocnyText() {

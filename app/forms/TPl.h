@@ -29,12 +29,12 @@ struct TPlFormulare {
     // The document editor on the current `Dok` row in insert or edit mode: the cash-voucher
     // editor for types 7 and 9, the document editor for the others. It posts or cancels.
     std::function<void(TPl&, int typ)> editDocument;
-    std::function<void(TPl&)> payment;            // payment note of the current document
+    std::function<void(TPl&)> payment;            // payment note on the current `Dok` row in edit
     std::function<void(TPl&)> commonText;         // text editor on the `DoT` row in edit or insert
     std::function<void(TPl&)> copyItems;          // copy the current document's items
     std::function<void(TPl&)> itemOverview;       // items of the listed documents
     // Template choice and preview for a print type (the document's type, or 100 for the list).
-    std::function<void(TPl&, int printType, bool bezZliav)> print;
+    std::function<void(TPl&, int printType)> print;
     std::function<void(TPl&)> cashRegister;       // cash-register receipt of the current document
     // Choosers: true when closed with OK; `pc` comes in as the current filter value.
     std::function<bool(TPl&, qint64& pc, QString& text)> chooseCustomer;
@@ -95,6 +95,7 @@ public:
     QToolButton* SSpc;
     QToolButton* CSpc;
     QTableView* Gr;
+    QLabel* LKop;      // which document's items are in memory, after a copy
 
     // Menu "Doklady".
     QAction* AIDok;    // "Nový"
@@ -134,6 +135,7 @@ public:
     void VymazDoklad();
     void TlacDokladu();
     void TlacZoznamu();
+    void Uhrada();
     void SpolocnyText();
     void ZakladneUdaje();
     void VyberObdobie();

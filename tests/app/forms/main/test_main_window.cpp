@@ -166,12 +166,20 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
 TEST(MainWindow, FormsOfOtherPartsAreDisabledUntilConnected) {
     Running run;
     TPl pl(*run.tab);
-    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.AAdr,
-                       pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.ADoT, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
+    // Connected: the editors, printing and the cash-register sale.
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    // Forms still to come.
+    for (QAction* a : {pl.AAdr, pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    for (QAction* a : {pl.ADDok, pl.AUDok, pl.AOst, pl.AStp, pl.MUs, pl.MRep}) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_FALSE(pl.SOdb->isEnabled());
     EXPECT_FALSE(pl.SSpc->isEnabled());
+    EXPECT_FALSE(pl.AERP->isEnabled());   // connected, but the list is empty
+
+    pl.setFormulare({});
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    for (QAction* a : {pl.ADDok, pl.AUDok, pl.AOst, pl.AStp, pl.MUs, pl.MRep}) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
 
 TEST(MainWindow, DeleteKeyAsksTwiceInTheMiddleAndOnceAtTheEnd) {
@@ -252,19 +260,29 @@ TEST(MainWindow, NewDocumentGetsTheNextNumberAndStaysInTheList) {
     EXPECT_TRUE(seenNumber.isEmpty());
 }
 
-TEST(MainWindow, EditOffersTheCurrentRatesAndAHeldDocumentIsNotEdited) {
+TEST(MainWindow, EditAndPaymentTakeTheDocumentsLockAndEditOffersTheCurrentRates) {
     Running run;
     run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
     run.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 10);
     run.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 23);
     TPl pl(*run.tab);
     int opened = 0;
+    int payments = 0;
     forms::TPlFormulare f;
     f.editDocument = [&](TPl& w, int) {
         ++opened;
         w.tab().table("Dok").post();
     };
+    f.payment = [&](TPl& w) {
+        ++payments;
+        EXPECT_EQ(w.tab().table("Dok").state(), dataset::DataState::Edit);   // the note edits the document
+        w.tab().table("Dok").setValue("Uhr", true);
+        w.tab().table("Dok").post();
+    };
     pl.setFormulare(f);
+    pl.AUhr->trigger();
+    EXPECT_EQ(payments, 1);
+    EXPECT_TRUE(run.dok().asBool("Uhr"));
 
     run.dialogs.answer(DialogButton::Ano);
     pl.AEDok->trigger();
@@ -280,6 +298,10 @@ TEST(MainWindow, EditOffersTheCurrentRatesAndAHeldDocumentIsNotEdited) {
     pl.AEDok->trigger();
     EXPECT_EQ(run.dialogs.texts(), QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
     EXPECT_EQ(opened, 1);
+    run.dialogs.clear();
+    pl.AUhr->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
+    EXPECT_EQ(payments, 1);
     other->cancel();
 }
 
