@@ -18,6 +18,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/TPl.h"
+#include "app/forms/editors/TEdDok.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
 #include "tests/app/forms/forms_fixture.h"
@@ -411,4 +412,20 @@ TEST(MainWindow, DatabaseCheckFiltersTheListAgain) {
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F2"}));
     EXPECT_EQ(pl.Gr->currentIndex().row(), run.dok().recNo());   // grid and cursor agree again
     QApplication::processEvents();
+}
+
+TEST(MainWindow, NewDocumentOpensTheDocumentEditorOnTheProposedNumber) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "2012004");
+    run.addDoc(2, 2, QDate(run.year, 1, 6), "2012005");
+    TPl pl(*run.tab);   // the forms as the program connects them
+    QString shownNumber;
+    formstest::WhenShown<forms::TEdDok>([&](forms::TEdDok* ed) {
+        shownNumber = ed->EdCis->text();
+        ed->reject();   // Back: nothing is saved
+    }, &pl);
+    pl.AIDok->trigger();
+    EXPECT_EQ(shownNumber, "2012006");
+    EXPECT_EQ(run.dok().state(), dataset::DataState::Browse);
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"2012004", "2012005"}));
 }
