@@ -152,9 +152,13 @@ int main(int argc, char** argv) {
     Print("type changed", type);
     Print("currency changed", currency);
 
-    pl.FDOd = QDate(year - 4, 1, 1);
-    pl.FDDo = QDate(year, 12, 31);
-    pl.Filter();
+    Figures fiveYears;
+    timed(fiveYears, [&] {
+        pl.FDOd = QDate(year - 4, 1, 1);
+        pl.FDDo = QDate(year, 12, 31);
+        pl.Filter();
+    });
+    Print("period of five years", fiveYears);
     pl.Gr->scrollToBottom();
     pl.Gr->viewport()->repaint();
     pl.Gr->scrollToTop();
