@@ -28,18 +28,8 @@ OpeningAmount AmountOnOpening(int typ, Money xU) {
 }
 
 Money DokAmountDue(const dataset::Table& dok) {
-    amounts::DocumentInputs in;
-    auto money = [&](const char* field) { return Money::FromRaw(dok.asInt(QLatin1String(field))); };
-    in.s0 = money("S0");
-    in.s1 = money("S1");
-    in.s2 = money("S2");
-    in.d1 = static_cast<int>(dok.asInt(QStringLiteral("D1")));
-    in.d2 = static_cast<int>(dok.asInt(QStringLiteral("D2")));
-    in.zal = money("Zal");
-    in.zalDph = money("ZalDPH");
-    in.zaokr = static_cast<int>(dok.asInt(QStringLiteral("Zaokr")));
-    in.mena = static_cast<int>(dok.asInt(QStringLiteral("Mena")));
-    return amounts::ComputeDocument(in, Money(), amounts::NumberFormat{}).xU;
+    // The document's amount due as the list shows it: its calculated field.
+    return Money::FromRaw(dok.asInt(QStringLiteral("xU")));
 }
 
 QString AmountText(Money amount, QChar decimal) {

@@ -5,11 +5,27 @@
 
 #include "app/core/dataset/table.h"
 #include "app/forms/TPl.h"
+#include "app/forms/editors/TChoose.h"
 #include "app/forms/editors/editors.h"
 #include "app/forms/report/printing_ui.h"
 #include "app/forms/sale/erp.h"
 
 namespace morvane::forms {
+
+namespace {
+
+// The filter choosers: the list of a table, and the chosen row's number and text.
+bool Choose(TPl& w, const QString& tableName, const QString& textField,
+            qint64 (*chooser)(dataset::Table&, qint64, QWidget*), qint64& pc, QString& text) {
+    dataset::Table& table = w.tab().table(tableName);
+    const qint64 chosen = chooser(table, pc, &w);
+    if (chosen <= 0 || !table.locate({QStringLiteral("PC")}, {chosen})) return false;
+    pc = chosen;
+    text = table.asString(textField);
+    return true;
+}
+
+}  // namespace
 
 TPlFormulare PripojeneFormulare() {
     TPlFormulare f;
@@ -30,9 +46,18 @@ TPlFormulare PripojeneFormulare() {
     f.itemOverview = [](TPl& w) { ShowItemOverview(&w, w.tab(), w.FiMena->currentText()); };
     f.print = [](TPl& w, int printType) { PrintType(&w, printType); };
     f.cashRegister = [](TPl& w) { ShowCashRegisterSale(&w); };
-    // Not connected yet (their forms come later): chooseCustomer, addressBook,
-    // chooseSpecification, specifications, userTexts, catalogue, company, bankAccounts, backup,
-    // restore, importOld, about, help.
+    f.chooseCustomer = [](TPl& w, qint64& pc, QString& text) {
+        return Choose(w, QStringLiteral("Adr"), QStringLiteral("xNazov"), &ChooseCustomer, pc, text);
+    };
+    f.chooseSpecification = [](TPl& w, qint64& pc, QString& text) {
+        return Choose(w, QStringLiteral("Spc"), QStringLiteral("Popis"), &ChooseSpecification, pc, text);
+    };
+    // Not connected yet (their forms come later): addressBook, specifications, userTexts,
+    // catalogue, company, bankAccounts, backup, restore, importOld, about, help.
+
+    // The editors' own print buttons print the current document and the item overview.
+    Printing().document = [](QWidget* editor) { PrintDocument(editor); };
+    Printing().overview = [](QWidget* overview) { PrintItemOverview(overview, QString()); };
     return f;
 }
 

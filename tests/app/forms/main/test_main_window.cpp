@@ -18,6 +18,9 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/TPl.h"
+#include <QPushButton>
+
+#include "app/forms/editors/TChoose.h"
 #include "app/forms/editors/TEdDok.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
@@ -173,14 +176,47 @@ TEST(MainWindow, FormsOfOtherPartsAreDisabledUntilConnected) {
     // Forms still to come.
     for (QAction* a : {pl.AAdr, pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_FALSE(pl.SOdb->isEnabled());
-    EXPECT_FALSE(pl.SSpc->isEnabled());
+    EXPECT_TRUE(pl.SOdb->isEnabled());    // the filter choosers use the editors' lists
+    EXPECT_TRUE(pl.SSpc->isEnabled());
     EXPECT_FALSE(pl.AERP->isEnabled());   // connected, but the list is empty
 
     pl.setFormulare({});
     for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a : {pl.ADDok, pl.AUDok, pl.AOst, pl.AStp, pl.MUs, pl.MRep}) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST(MainWindow, ChoosingACustomerNarrowsTheListToTheirDocuments) {
+    Running run;
+    auto& adr = run.tab->table("Adr");
+    auto addCustomer = [&](const QString& name) {
+        adr.insert();
+        adr.setValue("Nazov1", name);
+        adr.post();
+        return adr.asInt("PC");
+    };
+    const qint64 alfa = addCustomer("Alfa s.r.o.");
+    const qint64 beta = addCustomer("Beta a.s.");
+    const int y = run.year;
+    for (auto [cislo, odb] : {std::pair{"F1", alfa}, std::pair{"F2", beta}, std::pair{"F3", alfa}}) {
+        run.addDoc(2, 2, QDate(y, 2, 1), cislo);
+        auto& dok = run.dok();
+        ASSERT_TRUE(dok.locate({"Cislo"}, {QString(cislo)}));
+        dok.edit();
+        dok.setValue("Odb", odb);
+        dok.post();
+    }
+    TPl pl(*run.tab);
+    pl.show();
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F2", "F3"}));
+    formstest::WhenShown<forms::TChoose>([&](forms::TChoose* list) {
+        ASSERT_TRUE(list->selectPc(alfa));
+        list->BOK->click();
+    });
+    QTest::mouseClick(pl.SOdb, Qt::LeftButton);
+    EXPECT_EQ(pl.FOdb, alfa);
+    EXPECT_EQ(pl.FiOdb->text(), "Alfa s.r.o.");
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F3"}));
 }
 
 TEST(MainWindow, DeleteKeyAsksTwiceInTheMiddleAndOnceAtTheEnd) {
