@@ -30,3 +30,45 @@ void WhenShown(std::function<void(T*)> act, QWidget* notThis = nullptr, int trie
 }
 
 }  // namespace formstest
+
+// A running program on a new company "Firma" in a temp folder (MORVANE_HOME and
+// XDG_CONFIG_HOME point inside it), with the message boxes scripted.
+#include <QDir>
+#include <cstdlib>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/core/startup/company_folders.h"
+#include "app/core/startup/ttab.h"
+#include "app/core/utils/dialogs.h"
+#include "support/temp_dir.h"
+
+namespace formstest {
+
+struct RunningCompany {
+    testsupport::TempDir dir;
+    morvane::utils::ScriptedDialogs dialogs;
+    morvane::utils::DialogsGuard seam{dialogs};
+    std::unique_ptr<morvane::startup::TTab> tab;
+
+    RunningCompany() {
+        App();
+        const QString home = QString::fromStdString((dir / "home").string());
+        QDir().mkpath(home);
+        setenv("MORVANE_HOME", home.toLocal8Bit().constData(), 1);
+        setenv("XDG_CONFIG_HOME", QString::fromStdString((dir / "config").string()).toLocal8Bit().constData(), 1);
+        morvane::startup::TTab::Ui ui;
+        ui.chooseCompany = [](morvane::startup::TTab& t) {
+            morvane::startup::CreateCompanyFolder(t.PthData, "Firma");
+            t.Firma = "Firma";
+            return true;
+        };
+        tab = std::make_unique<morvane::startup::TTab>(dialogs, ui);
+        started = tab->DataModuleCreate() == morvane::startup::TTab::Start::Ready;
+        EXPECT_TRUE(started);
+    }
+    bool started = false;
+};
+
+}  // namespace formstest

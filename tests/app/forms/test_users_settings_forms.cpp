@@ -32,28 +32,7 @@ using startup::TTab;
 
 namespace {
 // A running program on a new company, the seam scripted.
-struct Running {
-    testsupport::TempDir dir;
-    utils::ScriptedDialogs dialogs;
-    utils::DialogsGuard seam{dialogs};
-    std::unique_ptr<TTab> tab;
-
-    Running() {
-        formstest::App();
-        const QString home = QString::fromStdString((dir / "home").string());
-        const QString config = QString::fromStdString((dir / "config").string());
-        QDir().mkpath(home);
-        setenv("MORVANE_HOME", home.toLocal8Bit().constData(), 1);
-        setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
-        TTab::Ui ui;
-        ui.chooseCompany = [](TTab& t) {
-            startup::CreateCompanyFolder(t.PthData, "Firma");
-            t.Firma = "Firma";
-            return true;
-        };
-        tab = std::make_unique<TTab>(dialogs, ui);
-        EXPECT_EQ(tab->DataModuleCreate(), TTab::Start::Ready);
-    }
+struct Running : formstest::RunningCompany {
     dataset::Table& usr() { return tab->table("Usr"); }
 };
 }  // namespace

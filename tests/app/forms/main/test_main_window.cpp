@@ -35,28 +35,10 @@ using utils::DialogButton;
 
 namespace {
 
-struct Running {
-    testsupport::TempDir dir;
-    utils::ScriptedDialogs dialogs;
-    utils::DialogsGuard seam{dialogs};
-    std::unique_ptr<TTab> tab;
+struct Running : formstest::RunningCompany {
     const int year = QDate::currentDate().year();
 
     Running() {
-        formstest::App();
-        const QString home = QString::fromStdString((dir / "home").string());
-        const QString config = QString::fromStdString((dir / "config").string());
-        QDir().mkpath(home);
-        setenv("MORVANE_HOME", home.toLocal8Bit().constData(), 1);
-        setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
-        TTab::Ui ui;
-        ui.chooseCompany = [](TTab& t) {
-            startup::CreateCompanyFolder(t.PthData, "Firma");
-            t.Firma = "Firma";
-            return true;
-        };
-        tab = std::make_unique<TTab>(dialogs, ui);
-        EXPECT_EQ(tab->DataModuleCreate(), TTab::Start::Ready);
         tab->Setup.setValue(settings::SetupField::PoslednaMena, 2);   // EUR
     }
 

@@ -25,27 +25,7 @@ using startup::TTab;
 
 namespace {
 
-struct Running {
-    testsupport::TempDir dir;
-    utils::ScriptedDialogs dialogs;
-    utils::DialogsGuard seam{dialogs};
-    std::unique_ptr<TTab> tab;
-
-    Running() {
-        formstest::App();
-        const QString home = QString::fromStdString((dir / "home").string());
-        QDir().mkpath(home);
-        setenv("MORVANE_HOME", home.toLocal8Bit().constData(), 1);
-        setenv("XDG_CONFIG_HOME", QString::fromStdString((dir / "config").string()).toLocal8Bit().constData(), 1);
-        TTab::Ui ui;
-        ui.chooseCompany = [](TTab& t) {
-            startup::CreateCompanyFolder(t.PthData, "Firma");
-            t.Firma = "Firma";
-            return true;
-        };
-        tab = std::make_unique<TTab>(dialogs, ui);
-        EXPECT_EQ(tab->DataModuleCreate(), TTab::Start::Ready);
-    }
+struct Running : formstest::RunningCompany {
     // A document whose amount due is `base` at 20 % VAT, to the cent.
     void document(int typ, qint64 baseRaw) {
         dataset::Table& dok = tab->table("Dok");
