@@ -1,8 +1,7 @@
 #pragma once
 // The report datasets: the program's tables as it has them positioned and limited, by the
 // names templates use (DoP, Dok, Fir, Pol, AdS, Adr, DoT, Usr, UsS, UsP), calculated fields
-// included. The money amounts (item totals, document totals, the amount in words) are
-// computed here from the stored values with the program's amount rules.
+// included (the money amounts of documents and items among them).
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -17,13 +16,9 @@ namespace morvane::report {
 
 class TableDataset : public ReportDataset {
 public:
-    // Extra fields computed from the current row: returns false for a name it does not know.
-    using Extra = std::function<bool(const QString& field, dataset::Table& t, Value& out)>;
     struct Options {
         bool currentRowOnly = false;   // iterates the current row alone (the company record)
         QSet<QString> onlyFields;      // when not empty, the only stored fields offered
-        QStringList extraFields;
-        Extra extra;
     };
     TableDataset(dataset::Table& table, Options options);
 
