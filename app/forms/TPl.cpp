@@ -65,21 +65,6 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     setMinimumSize(800, 300);
     resize(1000, 700);
 
-    auto& calc = tab_.DataDB().calcContext();
-    calc.currencyText = documents::CurrencyText;
-    calc.typeName = documents::GetTyp;
-    // The data module outlives this window; the settings are read from it on every row.
-    calc.amountSettings = [&tab = tab_, format = amounts::NumberFormat::System()] {
-        database::AmountSettings s;
-        s.format = format;
-        s.znizenaSadzba = static_cast<int>(tab.Setup.value(SetupField::ZnizenaSadzba));
-        s.zakladnaSadzba = static_cast<int>(tab.Setup.value(SetupField::ZakladnaSadzba));
-        s.presnostJC = static_cast<int>(tab.Setup.value(SetupField::PresnostJC));
-        s.presnostCC = static_cast<int>(tab.Setup.value(SetupField::PresnostCC));
-        s.konverznyKurz = amounts::Money::FromRaw(tab.Setup.value(SetupField::KonverznyKurz));
-        return s;
-    };
-
     auto* central = new QWidget(this);
     auto* box = new QVBoxLayout(central);
     box->setContentsMargins(4, 4, 4, 4);

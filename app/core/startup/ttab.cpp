@@ -6,6 +6,7 @@
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
+#include "app/core/documents/document_list.h"
 #include "app/core/startup/company_folders.h"
 #include "app/core/users/passwords.h"
 #include "app/core/users/users.h"
@@ -145,6 +146,20 @@ TTab::Start TTab::openTables() {
         auto& calc = db_->calcContext();
         calc.paymentMethods = LSpUhr;
         calc.isNoPassword = [](const QString& heslo) { return users::IsNoPassword(heslo); };
+        calc.currencyText = documents::CurrencyText;
+        calc.typeName = documents::GetTyp;
+        // The money fields read the settings of this data module on every row, so a change of
+        // rates or precisions shows at the next read wherever the rows are read.
+        calc.amountSettings = [this, format = amounts::NumberFormat::System()] {
+            database::AmountSettings s;
+            s.format = format;
+            s.znizenaSadzba = static_cast<int>(Setup.value(settings::SetupField::ZnizenaSadzba));
+            s.zakladnaSadzba = static_cast<int>(Setup.value(settings::SetupField::ZakladnaSadzba));
+            s.presnostJC = static_cast<int>(Setup.value(settings::SetupField::PresnostJC));
+            s.presnostCC = static_cast<int>(Setup.value(settings::SetupField::PresnostCC));
+            s.konverznyKurz = amounts::Money::FromRaw(Setup.value(settings::SetupField::KonverznyKurz));
+            return s;
+        };
 
         const int present = db_->countPresent();
         if (present == 0) {
