@@ -489,37 +489,28 @@ void TPl::VyberObdobie() {
     Filter();
 }
 
-void TPl::VyberOdberatela() {
-    if (!formulare_.chooseCustomer) return;
-    qint64 pc = FOdb;
-    QString text;
-    if (!formulare_.chooseCustomer(*this, pc, text)) return;
-    FOdb = pc;
-    FiOdb->setText(text);
+// The customer and the specification filter work alike: a chooser sets the row number and
+// the text, clearing empties both; each change filters the list again.
+void TPl::VyberFilter(const ChooseFn& choose, qint64& filter, QLineEdit* text) {
+    if (!choose) return;
+    qint64 pc = filter;
+    QString chosen;
+    if (!choose(*this, pc, chosen)) return;
+    filter = pc;
+    text->setText(chosen);
     Filter();
 }
 
-void TPl::ZrusOdberatela() {
-    FOdb = 0;
-    FiOdb->clear();
+void TPl::ZrusFilter(qint64& filter, QLineEdit* text) {
+    filter = 0;
+    text->clear();
     Filter();
 }
 
-void TPl::VyberSpecifikaciu() {
-    if (!formulare_.chooseSpecification) return;
-    qint64 pc = FSpc;
-    QString text;
-    if (!formulare_.chooseSpecification(*this, pc, text)) return;
-    FSpc = pc;
-    FiSpc->setText(text);
-    Filter();
-}
-
-void TPl::ZrusSpecifikaciu() {
-    FSpc = 0;
-    FiSpc->clear();
-    Filter();
-}
+void TPl::VyberOdberatela() { VyberFilter(formulare_.chooseCustomer, FOdb, FiOdb); }
+void TPl::ZrusOdberatela() { ZrusFilter(FOdb, FiOdb); }
+void TPl::VyberSpecifikaciu() { VyberFilter(formulare_.chooseSpecification, FSpc, FiSpc); }
+void TPl::ZrusSpecifikaciu() { ZrusFilter(FSpc, FiSpc); }
 
 bool TPl::eventFilter(QObject* watched, QEvent* event) {
     const bool click = event->type() == QEvent::MouseButtonPress;

@@ -143,6 +143,9 @@ public:
     void ZrusOdberatela();
     void VyberSpecifikaciu();
     void ZrusSpecifikaciu();
+    using ChooseFn = std::function<bool(TPl&, qint64& pc, QString& text)>;
+    void VyberFilter(const ChooseFn& choose, qint64& filter, QLineEdit* text);
+    void ZrusFilter(qint64& filter, QLineEdit* text);
 
 protected:
     void showEvent(QShowEvent* e) override;     // FormShow

@@ -43,7 +43,7 @@ struct Filter {
     int stav = kAll;
     qint64 odb = 0;        // Adr.PC of the customer, 0 = any
     QString odbText;       // shown in the filter bar and the description
-    qint64 spc = 0;        // Spc.PC of the specification, 0 = any
+    qint64 spc = 0;        // Spc.PC of the document specification, 0 = any
     QString spcText;
     QDate od, doDna;       // the period, both inclusive
 };
