@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth                       # lets the program start on a machine without a display
   poppler-utils                    # pdftotext, for the tests of PDF export
+  fonts-dejavu-core                # a font for printing and PDF export on a bare machine
 )
 
 missing=()
