@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <unordered_map>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -25,8 +24,6 @@ namespace {
 constexpr int kApplicationId = 0x4D4F5256;  // "MORV"
 // Rows read together in one read transaction.
 constexpr int kBlockRows = 64;
-// Rows of a range read together with its keys; further rows are read in blocks.
-constexpr size_t kPrefetchRows = 50000;
 // Byte 0 of the lock file: shared by every normal open, exclusive for an exclusive open.
 // Bytes from kRowLockBase + row id: held while that row is edited or deleted.
 constexpr off_t kRowLockBase = 16;
@@ -777,29 +774,16 @@ void Table::notifyDetails() {
 void Table::loadRows(qint64 keepRowId) {
     std::vector<QVariant> binds;
     const QString where = whereClause(binds);
-    // A range (or a detail's link) is a view meant to be read: its rows come with their keys in
-    // one pass. The whole table gets only its keys; rows are then read in blocks as visited.
-    const bool withRows = rangeActive_ && !linkEmpty_;
-    const QString q = QStringLiteral("SELECT rowid%1 FROM %2").arg(withRows ? QLatin1Char(',') + selectList_ : QString(), Quote(def_.name)) +
-                      where + orderClause();
-    Stmt st(db_, q);
+    // Only the row ids of the view, in index order: SQLite answers them from the index alone.
+    // A row's values are read when the cursor reaches it, a window of neighbours at a time, so
+    // setting a range costs the same whether its rows are ever looked at or not.
+    Stmt st(db_, QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause());
     for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
     std::vector<qint64> ids;
-    std::vector<RawRow> rows;
-    while (st.step()) {
-        ids.push_back(st.int64(0));
-        if (withRows && rows.size() < kPrefetchRows) {
-            rows.emplace_back();
-            fillRaw(rows.back(), st.get(), 1);
-        }
-    }
+    ids.reserve(rowIds_.size());
+    while (st.step()) ids.push_back(st.int64(0));
     rowIds_.swap(ids);
     invalidateBlock();
-    if (!rows.empty()) {
-        block_.swap(rows);
-        blockFound_.assign(block_.size(), true);
-        blockStart_ = 0;
-    }
     setPositionAfterLoad(keepRowId);
 }
 
@@ -998,16 +982,20 @@ void Table::readBlock(int from) const {
     if (n <= 0 || !blockStmt_) return;
     sqlite3_reset(blockStmt_);
     for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(blockStmt_, i + 1, i < n ? rowIds_[from + i] : 0);
-    std::unordered_map<qint64, int> slot;
-    for (int i = 0; i < n; ++i) slot.emplace(rowIds_[from + i], i);
+    // SQLite answers an IN list in row id order; each answer finds its place in the window.
+    std::pair<qint64, int> slot[kBlockRows];
+    for (int i = 0; i < n; ++i) slot[i] = {rowIds_[from + i], i};
+    std::sort(slot, slot + n);
     std::vector<RawRow> rows(n);
     std::vector<bool> found(n, false);
     int rc;
     while ((rc = sqlite3_step(blockStmt_)) == SQLITE_ROW) {
-        const auto it = slot.find(sqlite3_column_int64(blockStmt_, 0));
-        if (it == slot.end()) continue;
+        const qint64 id = sqlite3_column_int64(blockStmt_, 0);
+        const auto it = std::lower_bound(slot, slot + n, std::pair<qint64, int>{id, INT_MIN});
+        if (it == slot + n || it->first != id) continue;
         fillRaw(rows[it->second], blockStmt_, 1);
         found[it->second] = true;
+        ++rowsFetched_;
     }
     sqlite3_reset(blockStmt_);
     if (rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
@@ -1122,6 +1110,7 @@ void Table::readCurrentFresh() const {
     const int rc = sqlite3_step(readStmt_);
     if (rc == SQLITE_ROW) {
         rowFound_ = true;
+        ++rowsFetched_;
         int col = 0;
         for (int i = 0; i < def_.fields.size(); ++i)
             if (present_[i]) row_[i] = sql::FromStorage(def_.fields[i].type, readStmt_, col++);

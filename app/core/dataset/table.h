@@ -195,6 +195,9 @@ public:
 
     // Low-level access for the data module's own queries (benchmarks, raw counts).
     sqlite3* connection() const { return db_; }
+    // Rows whose values this table has read from its file since it was made: what browsing a
+    // view really costs (setting a range reads none; the cursor reads a window at a time).
+    qint64 rowsFetched() const { return rowsFetched_; }
 
 private:
     struct Lock;
@@ -249,6 +252,7 @@ private:
     // row; an edit always reads its row afresh.
     sqlite3_stmt* blockStmt_ = nullptr;
     mutable int blockStart_ = -1;
+    mutable qint64 rowsFetched_ = 0;
     // A row as read: column values kept as SQLite gave them (texts as UTF-8 bytes) and turned
     // into field values only when asked for.
     struct RawCell {
