@@ -314,13 +314,7 @@ void Table::readSchema() {
     if (rc != SQLITE_OK) sql::Fail(db_, rc, QStringLiteral("prepare row read"));
     if (blockStmt_) sqlite3_finalize(blockStmt_);
     blockStmt_ = nullptr;
-    QStringList marks;
-    for (int i = 0; i < kBlockRows; ++i) marks << QStringLiteral("?");
-    const QByteArray b = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid IN (%3)")
-                             .arg(selectList_, Quote(def_.name), marks.join(QLatin1Char(',')))
-                             .toUtf8();
-    const int rb = sqlite3_prepare_v2(db_, b.constData(), static_cast<int>(b.size()), &blockStmt_, nullptr);
-    if (rb != SQLITE_OK) sql::Fail(db_, rb, QStringLiteral("prepare block read"));
+    wanted_.assign(def_.fields.size(), false);
     invalidateBlock();
 }
 
@@ -976,10 +970,50 @@ void Table::invalidateBlock() const {
     rowLoaded_ = false;
 }
 
+void Table::prepareBlock() const {
+    blockFields_.clear();
+    QStringList cols;
+    cols << QStringLiteral("rowid");
+    for (int i = 0; i < def_.fields.size(); ++i)
+        if (present_[i] && wanted_[i]) {
+            blockFields_.push_back(i);
+            cols << Quote(def_.fields[i].name);
+        }
+    QStringList marks;
+    for (int i = 0; i < kBlockRows; ++i) marks << QStringLiteral("?");
+    const QByteArray b = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                             .arg(cols.join(QLatin1Char(',')), Quote(def_.name), marks.join(QLatin1Char(',')))
+                             .toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, b.constData(), static_cast<int>(b.size()), &blockStmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        blockStmt_ = nullptr;
+        sql::Fail(db_, rc, QStringLiteral("prepare block read"));
+    }
+}
+
+void Table::widenBlock(int field) const {
+    wanted_[field] = true;
+    if (blockStmt_) sqlite3_finalize(blockStmt_);
+    blockStmt_ = nullptr;
+    // Values already made from the row stay; the rest come from the block read again.
+    const int start = blockStart_;
+    try {
+        readBlock(start);
+    } catch (...) {
+        rowLoaded_ = false;
+        throw;
+    }
+    rowLoaded_ = true;
+    const int i = pos_ - blockStart_;
+    rowFound_ = i >= 0 && i < static_cast<int>(block_.size()) && blockFound_[i];
+    raw_ = rowFound_ ? &block_[i] : nullptr;
+}
+
 void Table::readBlock(int from) const {
     invalidateBlock();
     const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
-    if (n <= 0 || !blockStmt_) return;
+    if (n <= 0 || !db_) return;
+    if (!blockStmt_) prepareBlock();
     sqlite3_reset(blockStmt_);
     for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(blockStmt_, i + 1, i < n ? rowIds_[from + i] : 0);
     // SQLite answers an IN list in row id order; each answer finds its place in the window.
@@ -1007,10 +1041,12 @@ void Table::readBlock(int from) const {
 void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
     const int fields = static_cast<int>(def_.fields.size());
     r.cells.assign(fields, RawCell{});
+    for (int f = 0; f < fields; ++f)
+        if (present_[f]) r.cells[f].kind = -1;
     // Kinds and lengths first, so the row's bytes are allocated once.
     int total = 0;
-    for (int f = 0, c = col; f < fields; ++f) {
-        if (!present_[f]) continue;
+    int c = col;
+    for (const int f : blockFields_) {
         RawCell& cell = r.cells[f];
         cell.kind = sqlite3_column_type(st, c);
         if (cell.kind == SQLITE_TEXT) {
@@ -1024,20 +1060,20 @@ void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
     }
     r.bytes.clear();
     r.bytes.reserve(total);
-    for (int f = 0; f < fields; ++f) {
-        if (!present_[f]) continue;
+    c = col;
+    for (const int f : blockFields_) {
         RawCell& cell = r.cells[f];
         if (cell.kind == SQLITE_INTEGER) {
-            cell.i = sqlite3_column_int64(st, col);
+            cell.i = sqlite3_column_int64(st, c);
         } else if (cell.kind == SQLITE_FLOAT) {
-            cell.d = sqlite3_column_double(st, col);
+            cell.d = sqlite3_column_double(st, c);
         } else if (cell.kind == SQLITE_TEXT || cell.kind == SQLITE_BLOB) {
-            const char* p = cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, col))
-                                                     : static_cast<const char*>(sqlite3_column_blob(st, col));
+            const char* p = cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
+                                                     : static_cast<const char*>(sqlite3_column_blob(st, c));
             cell.off = static_cast<int>(r.bytes.size());
             r.bytes.append(p, cell.len);
         }
-        ++col;
+        ++c;
     }
 }
 
@@ -1127,9 +1163,16 @@ QVariant Table::value(const QString& field) const {
     if (i >= 0) {
         if (state_ == DataState::Edit || state_ == DataState::Insert) return buffer_[i];
         if (state_ == DataState::Inactive) return {};
+        // A field's first ask before its row is read joins the block read at once.
+        if (!rowLoaded_ && !wanted_[i] && present_[i] && (pos_ < blockStart_ || pos_ >= blockStart_ + static_cast<int>(block_.size()))) {
+            wanted_[i] = true;
+            if (blockStmt_) sqlite3_finalize(blockStmt_);
+            blockStmt_ = nullptr;
+        }
         readCurrent();
         if (!converted_[i]) {
-            row_[i] = fromRaw(i);
+            if (raw_ && raw_->cells[i].kind < 0) widenBlock(i);
+            row_[i] = raw_ ? fromRaw(i) : QVariant();
             converted_[i] = true;
         }
         return row_[i];

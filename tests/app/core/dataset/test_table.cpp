@@ -726,6 +726,9 @@ TEST_F(TableTest, BigRangeIsReadOnlyWhereTheCursorGoes) {
     auto t = make();
     t->open();
     t->setIndex("idxVekDat");
+    t->first();
+    t->asInt("Velke");  // the fields read below, so no visit reads its window twice for a new one
+    t->asString("Meno");
     const qint64 atStart = t->rowsFetched();
     t->setRange({30}, {30});
     EXPECT_EQ(t->recordCount(), 100000);
@@ -771,4 +774,43 @@ TEST_F(TableTest, BigRangeIsReadOnlyWhereTheCursorGoes) {
     EXPECT_EQ(t->recordCount(), 100000);
     visits += 4;
     EXPECT_LE(t->rowsFetched() - atStart, window * visits);
+}
+
+TEST_F(TableTest, FieldAskedLateIsReadForEveryRowOfTheWindow) {
+    auto t = created();
+    t->setIndex("idxPC");
+    for (int i = 1; i <= 150; ++i) AddPeople(*t, {{QByteArray("p" + QByteArray::number(i)).constData(), i, {}}});
+    t->close();
+    t->open();
+    t->setIndex("idxPC");
+    t->setRange({1}, {150});
+    // Vek alone first: the window is read without the other fields.
+    for (int pos : {0, 10, 70, 69}) {
+        t->moveTo(pos);
+        EXPECT_EQ(t->asInt("Vek"), pos + 1);
+    }
+    // Meno asked only now, on a row whose window is already read, and then on its neighbours.
+    EXPECT_EQ(t->asString("Meno"), "p70");
+    EXPECT_EQ(t->asInt("Vek"), 70);
+    t->prior();
+    EXPECT_EQ(t->asString("Meno"), "p69");
+    t->moveTo(0);
+    EXPECT_EQ(t->asString("Meno"), "p1");
+    // A row gone since the window was read: a field first asked on it reads empty.
+    auto other = make();
+    other->open();
+    other->setIndex("idxPC");
+    other->moveTo(3);
+    other->remove();
+    t->moveTo(3);
+    EXPECT_TRUE(t->value("Datum").isNull());
+    EXPECT_TRUE(t->isNull("Suma"));
+    t->moveTo(4);
+    EXPECT_EQ(t->asString("Meno"), "p5");
+    EXPECT_TRUE(t->isNull("Suma"));
+    EXPECT_EQ(t->asInt("Vek"), 5);
+    t->edit();  // an edit sees every field of the row as stored
+    EXPECT_EQ(t->asString("Meno"), "p5");
+    EXPECT_EQ(t->asInt("Vek"), 5);
+    t->cancel();
 }
