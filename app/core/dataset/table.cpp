@@ -1164,7 +1164,8 @@ QVariant Table::value(const QString& field) const {
         if (state_ == DataState::Edit || state_ == DataState::Insert) return buffer_[i];
         if (state_ == DataState::Inactive) return {};
         // A field's first ask before its row is read joins the block read at once.
-        if (!rowLoaded_ && !wanted_[i] && present_[i] && (pos_ < blockStart_ || pos_ >= blockStart_ + static_cast<int>(block_.size()))) {
+        const bool rowInBlock = pos_ >= blockStart_ && pos_ < blockStart_ + static_cast<int>(block_.size());
+        if (!rowLoaded_ && !rowInBlock && !wanted_[i] && present_[i]) {
             wanted_[i] = true;
             if (blockStmt_) sqlite3_finalize(blockStmt_);
             blockStmt_ = nullptr;
