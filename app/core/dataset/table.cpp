@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <unordered_map>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -25,8 +24,6 @@ namespace {
 constexpr int kApplicationId = 0x4D4F5256;  // "MORV"
 // Rows read together in one read transaction.
 constexpr int kBlockRows = 64;
-// Rows of a range read together with its keys; further rows are read in blocks.
-constexpr size_t kPrefetchRows = 50000;
 // Byte 0 of the lock file: shared by every normal open, exclusive for an exclusive open.
 // Bytes from kRowLockBase + row id: held while that row is edited or deleted.
 constexpr off_t kRowLockBase = 16;
@@ -317,13 +314,7 @@ void Table::readSchema() {
     if (rc != SQLITE_OK) sql::Fail(db_, rc, QStringLiteral("prepare row read"));
     if (blockStmt_) sqlite3_finalize(blockStmt_);
     blockStmt_ = nullptr;
-    QStringList marks;
-    for (int i = 0; i < kBlockRows; ++i) marks << QStringLiteral("?");
-    const QByteArray b = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid IN (%3)")
-                             .arg(selectList_, Quote(def_.name), marks.join(QLatin1Char(',')))
-                             .toUtf8();
-    const int rb = sqlite3_prepare_v2(db_, b.constData(), static_cast<int>(b.size()), &blockStmt_, nullptr);
-    if (rb != SQLITE_OK) sql::Fail(db_, rb, QStringLiteral("prepare block read"));
+    wanted_.assign(def_.fields.size(), false);
     invalidateBlock();
 }
 
@@ -777,29 +768,16 @@ void Table::notifyDetails() {
 void Table::loadRows(qint64 keepRowId) {
     std::vector<QVariant> binds;
     const QString where = whereClause(binds);
-    // A range (or a detail's link) is a view meant to be read: its rows come with their keys in
-    // one pass. The whole table gets only its keys; rows are then read in blocks as visited.
-    const bool withRows = rangeActive_ && !linkEmpty_;
-    const QString q = QStringLiteral("SELECT rowid%1 FROM %2").arg(withRows ? QLatin1Char(',') + selectList_ : QString(), Quote(def_.name)) +
-                      where + orderClause();
-    Stmt st(db_, q);
+    // Only the row ids of the view, in index order: SQLite answers them from the index alone.
+    // A row's values are read when the cursor reaches it, a window of neighbours at a time, so
+    // setting a range costs the same whether its rows are ever looked at or not.
+    Stmt st(db_, QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause());
     for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
     std::vector<qint64> ids;
-    std::vector<RawRow> rows;
-    while (st.step()) {
-        ids.push_back(st.int64(0));
-        if (withRows && rows.size() < kPrefetchRows) {
-            rows.emplace_back();
-            fillRaw(rows.back(), st.get(), 1);
-        }
-    }
+    ids.reserve(rowIds_.size());
+    while (st.step()) ids.push_back(st.int64(0));
     rowIds_.swap(ids);
     invalidateBlock();
-    if (!rows.empty()) {
-        block_.swap(rows);
-        blockFound_.assign(block_.size(), true);
-        blockStart_ = 0;
-    }
     setPositionAfterLoad(keepRowId);
 }
 
@@ -992,22 +970,66 @@ void Table::invalidateBlock() const {
     rowLoaded_ = false;
 }
 
+void Table::prepareBlock() const {
+    blockFields_.clear();
+    QStringList cols;
+    cols << QStringLiteral("rowid");
+    for (int i = 0; i < def_.fields.size(); ++i)
+        if (present_[i] && wanted_[i]) {
+            blockFields_.push_back(i);
+            cols << Quote(def_.fields[i].name);
+        }
+    QStringList marks;
+    for (int i = 0; i < kBlockRows; ++i) marks << QStringLiteral("?");
+    const QByteArray b = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                             .arg(cols.join(QLatin1Char(',')), Quote(def_.name), marks.join(QLatin1Char(',')))
+                             .toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, b.constData(), static_cast<int>(b.size()), &blockStmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        blockStmt_ = nullptr;
+        sql::Fail(db_, rc, QStringLiteral("prepare block read"));
+    }
+}
+
+void Table::widenBlock(int field) const {
+    wanted_[field] = true;
+    if (blockStmt_) sqlite3_finalize(blockStmt_);
+    blockStmt_ = nullptr;
+    // Values already made from the row stay; the rest come from the block read again.
+    const int start = blockStart_;
+    try {
+        readBlock(start);
+    } catch (...) {
+        rowLoaded_ = false;
+        throw;
+    }
+    rowLoaded_ = true;
+    const int i = pos_ - blockStart_;
+    rowFound_ = i >= 0 && i < static_cast<int>(block_.size()) && blockFound_[i];
+    raw_ = rowFound_ ? &block_[i] : nullptr;
+}
+
 void Table::readBlock(int from) const {
     invalidateBlock();
     const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
-    if (n <= 0 || !blockStmt_) return;
+    if (n <= 0 || !db_) return;
+    if (!blockStmt_) prepareBlock();
     sqlite3_reset(blockStmt_);
     for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(blockStmt_, i + 1, i < n ? rowIds_[from + i] : 0);
-    std::unordered_map<qint64, int> slot;
-    for (int i = 0; i < n; ++i) slot.emplace(rowIds_[from + i], i);
+    // SQLite answers an IN list in row id order; each answer finds its place in the window.
+    std::pair<qint64, int> slot[kBlockRows];
+    for (int i = 0; i < n; ++i) slot[i] = {rowIds_[from + i], i};
+    std::sort(slot, slot + n);
     std::vector<RawRow> rows(n);
     std::vector<bool> found(n, false);
     int rc;
     while ((rc = sqlite3_step(blockStmt_)) == SQLITE_ROW) {
-        const auto it = slot.find(sqlite3_column_int64(blockStmt_, 0));
-        if (it == slot.end()) continue;
+        const qint64 id = sqlite3_column_int64(blockStmt_, 0);
+        const auto it = std::lower_bound(slot, slot + n, std::pair<qint64, int>{id, INT_MIN});
+        if (it == slot + n || it->first != id) continue;
         fillRaw(rows[it->second], blockStmt_, 1);
         found[it->second] = true;
+        ++rowsFetched_;
     }
     sqlite3_reset(blockStmt_);
     if (rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
@@ -1019,10 +1041,12 @@ void Table::readBlock(int from) const {
 void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
     const int fields = static_cast<int>(def_.fields.size());
     r.cells.assign(fields, RawCell{});
+    for (int f = 0; f < fields; ++f)
+        if (present_[f]) r.cells[f].kind = -1;
     // Kinds and lengths first, so the row's bytes are allocated once.
     int total = 0;
-    for (int f = 0, c = col; f < fields; ++f) {
-        if (!present_[f]) continue;
+    int c = col;
+    for (const int f : blockFields_) {
         RawCell& cell = r.cells[f];
         cell.kind = sqlite3_column_type(st, c);
         if (cell.kind == SQLITE_TEXT) {
@@ -1036,20 +1060,20 @@ void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
     }
     r.bytes.clear();
     r.bytes.reserve(total);
-    for (int f = 0; f < fields; ++f) {
-        if (!present_[f]) continue;
+    c = col;
+    for (const int f : blockFields_) {
         RawCell& cell = r.cells[f];
         if (cell.kind == SQLITE_INTEGER) {
-            cell.i = sqlite3_column_int64(st, col);
+            cell.i = sqlite3_column_int64(st, c);
         } else if (cell.kind == SQLITE_FLOAT) {
-            cell.d = sqlite3_column_double(st, col);
+            cell.d = sqlite3_column_double(st, c);
         } else if (cell.kind == SQLITE_TEXT || cell.kind == SQLITE_BLOB) {
-            const char* p = cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, col))
-                                                     : static_cast<const char*>(sqlite3_column_blob(st, col));
+            const char* p = cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
+                                                     : static_cast<const char*>(sqlite3_column_blob(st, c));
             cell.off = static_cast<int>(r.bytes.size());
             r.bytes.append(p, cell.len);
         }
-        ++col;
+        ++c;
     }
 }
 
@@ -1122,6 +1146,7 @@ void Table::readCurrentFresh() const {
     const int rc = sqlite3_step(readStmt_);
     if (rc == SQLITE_ROW) {
         rowFound_ = true;
+        ++rowsFetched_;
         int col = 0;
         for (int i = 0; i < def_.fields.size(); ++i)
             if (present_[i]) row_[i] = sql::FromStorage(def_.fields[i].type, readStmt_, col++);
@@ -1138,9 +1163,17 @@ QVariant Table::value(const QString& field) const {
     if (i >= 0) {
         if (state_ == DataState::Edit || state_ == DataState::Insert) return buffer_[i];
         if (state_ == DataState::Inactive) return {};
+        // A field's first ask before its row is read joins the block read at once.
+        const bool rowInBlock = pos_ >= blockStart_ && pos_ < blockStart_ + static_cast<int>(block_.size());
+        if (!rowLoaded_ && !rowInBlock && !wanted_[i] && present_[i]) {
+            wanted_[i] = true;
+            if (blockStmt_) sqlite3_finalize(blockStmt_);
+            blockStmt_ = nullptr;
+        }
         readCurrent();
         if (!converted_[i]) {
-            row_[i] = fromRaw(i);
+            if (raw_ && raw_->cells[i].kind < 0) widenBlock(i);
+            row_[i] = raw_ ? fromRaw(i) : QVariant();
             converted_[i] = true;
         }
         return row_[i];

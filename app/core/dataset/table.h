@@ -195,6 +195,9 @@ public:
 
     // Low-level access for the data module's own queries (benchmarks, raw counts).
     sqlite3* connection() const { return db_; }
+    // Rows whose values this table has read from its file since it was made: what browsing a
+    // view really costs (setting a range reads none; the cursor reads a window at a time).
+    qint64 rowsFetched() const { return rowsFetched_; }
 
 private:
     struct Lock;
@@ -246,9 +249,16 @@ private:
     mutable QVariantList calc_;
     sqlite3_stmt* readStmt_ = nullptr;
     // Rows are read in blocks of neighbours, one read transaction per block rather than per
-    // row; an edit always reads its row afresh.
-    sqlite3_stmt* blockStmt_ = nullptr;
+    // row; an edit always reads its row afresh. A block reads only the fields asked for so far
+    // on this table (SQLite then decodes just those columns); a field asked for the first time
+    // widens the set and the block is read again.
+    mutable sqlite3_stmt* blockStmt_ = nullptr;
+    mutable std::vector<bool> wanted_;
+    mutable std::vector<int> blockFields_;                 // field indices the block reads, in order
+    void prepareBlock() const;
+    void widenBlock(int field) const;
     mutable int blockStart_ = -1;
+    mutable qint64 rowsFetched_ = 0;
     // A row as read: column values kept as SQLite gave them (texts as UTF-8 bytes) and turned
     // into field values only when asked for.
     struct RawCell {
@@ -257,7 +267,7 @@ private:
             double d;
         };
         int off = 0, len = 0;  // into RawRow::bytes
-        int kind = 0;          // SQLite fundamental type; 0 = field not in the file
+        int kind = 0;          // SQLite fundamental type; 0 = field not in the file, -1 = not read
     };
     struct RawRow {
         std::vector<RawCell> cells;

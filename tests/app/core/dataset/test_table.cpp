@@ -691,3 +691,126 @@ TEST(MemoryTable, CreatedDroppedAndCreatedAnew) {
     EXPECT_TRUE(t.isEmpty());
     EXPECT_TRUE(t.filePath().isEmpty());
 }
+
+TEST_F(TableTest, BigRangeIsReadOnlyWhereTheCursorGoes) {
+    // 100,000 rows of age 30 over 1,000 days, and rows of age 31 outside the range. Velke keeps
+    // each row's number, so a position's row is known: ordered by (Vek, Datum, row id), day k
+    // holds the rows k, k+1000, ... (day 0 the rows 1000, 2000, ...).
+    const QDate d0(2020, 1, 1);
+    auto expected = [](int pos) -> qint64 {
+        const int day = pos / 100, nth = pos % 100;
+        return day == 0 ? 1000LL * (nth + 1) : day + 1000LL * nth;
+    };
+    created()->close();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((folder + "/Osoba.dat").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        RegisterCollation(db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Osoba(PC,Meno,Vek,Datum,Velke) VALUES(?1,?2,?3,?4,?1)", -1, &st, nullptr);
+        for (int i = 1; i <= 101000; ++i) {
+            const QByteArray meno = QByteArray("n") + QByteArray::number(i);
+            const QByteArray datum = d0.addDays(i % 1000).toString(Qt::ISODate).toUtf8();
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, meno.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 3, i <= 100000 ? 30 : 31);
+            sqlite3_bind_text(st, 4, datum.constData(), -1, SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto t = make();
+    t->open();
+    t->setIndex("idxVekDat");
+    t->first();
+    t->asInt("Velke");  // the fields read below, so no visit reads its window twice for a new one
+    t->asString("Meno");
+    const qint64 atStart = t->rowsFetched();
+    t->setRange({30}, {30});
+    EXPECT_EQ(t->recordCount(), 100000);
+    EXPECT_EQ(t->rowsFetched(), atStart);  // setting the range read no row's values
+
+    // Each visit reads at most a window of neighbours; moving within it reads nothing more.
+    const qint64 window = 64;
+    int visits = 0;
+    t->first();
+    EXPECT_EQ(t->asInt("Velke"), expected(0));
+    ++visits;
+    for (int pos = 1; pos < 10; ++pos) {
+        t->next();
+        EXPECT_EQ(t->asInt("Velke"), expected(pos));
+    }
+    EXPECT_LE(t->rowsFetched() - atStart, window * visits);
+    for (int pos : {99999, 50000, 49999, 12345, 70000}) {
+        t->moveTo(pos);
+        EXPECT_EQ(t->asInt("Velke"), expected(pos)) << pos;
+        EXPECT_EQ(t->asString("Meno"), "n" + QString::number(expected(pos))) << pos;
+        ++visits;
+    }
+    t->last();
+    EXPECT_EQ(t->asInt("Velke"), expected(99999));
+    for (int pos = 99998; pos > 99900; --pos) {  // backwards across a window's edge
+        t->prior();
+        ASSERT_EQ(t->asInt("Velke"), expected(pos)) << pos;
+    }
+    visits += 2;
+    EXPECT_LE(t->rowsFetched() - atStart, window * visits);
+
+    // Searching, editing and posting inside the range keep to the rows they touch.
+    t->findNearest({30, d0.addDays(500)});
+    EXPECT_EQ(t->recNo(), 50000);
+    EXPECT_EQ(t->asInt("Velke"), 500);
+    ASSERT_TRUE(t->locate({"Velke"}, {70123}));
+    EXPECT_EQ(t->recNo(), 12300 + 70);
+    t->edit();
+    t->setValue("Meno", "zmeneny");
+    t->post();
+    EXPECT_EQ(t->recNo(), 12370);
+    EXPECT_EQ(t->asString("Meno"), "zmeneny");
+    EXPECT_EQ(t->recordCount(), 100000);
+    visits += 4;
+    EXPECT_LE(t->rowsFetched() - atStart, window * visits);
+}
+
+TEST_F(TableTest, FieldAskedLateIsReadForEveryRowOfTheWindow) {
+    auto t = created();
+    t->setIndex("idxPC");
+    for (int i = 1; i <= 150; ++i) AddPeople(*t, {{QByteArray("p" + QByteArray::number(i)).constData(), i, {}}});
+    t->close();
+    t->open();
+    t->setIndex("idxPC");
+    t->setRange({1}, {150});
+    // Vek alone first: the window is read without the other fields.
+    for (int pos : {0, 10, 70, 69}) {
+        t->moveTo(pos);
+        EXPECT_EQ(t->asInt("Vek"), pos + 1);
+    }
+    // Meno asked only now, on a row whose window is already read, and then on its neighbours.
+    EXPECT_EQ(t->asString("Meno"), "p70");
+    EXPECT_EQ(t->asInt("Vek"), 70);
+    t->prior();
+    EXPECT_EQ(t->asString("Meno"), "p69");
+    t->moveTo(0);
+    EXPECT_EQ(t->asString("Meno"), "p1");
+    // A row gone since the window was read: a field first asked on it reads empty.
+    auto other = make();
+    other->open();
+    other->setIndex("idxPC");
+    other->moveTo(3);
+    other->remove();
+    t->moveTo(3);
+    EXPECT_TRUE(t->value("Datum").isNull());
+    EXPECT_TRUE(t->isNull("Suma"));
+    t->moveTo(4);
+    EXPECT_EQ(t->asString("Meno"), "p5");
+    EXPECT_TRUE(t->isNull("Suma"));
+    EXPECT_EQ(t->asInt("Vek"), 5);
+    t->edit();  // an edit sees every field of the row as stored
+    EXPECT_EQ(t->asString("Meno"), "p5");
+    EXPECT_EQ(t->asInt("Vek"), 5);
+    t->cancel();
+}
