@@ -152,7 +152,7 @@ RangeResult RawRange(sqlite3* db) {
     return r;
 }
 
-// The same range read as whole rows, every column taken from SQLite as the layer does.
+// The same range read as whole rows, every column taken from SQLite, for comparison.
 RangeResult RawRangeWholeRows(sqlite3* db) {
     RangeResult r;
     sqlite3_stmt* st = nullptr;
@@ -252,6 +252,6 @@ int main(int argc, char** argv) {
                 qPrintable(kTo.toString(Qt::ISODate)), viaLayer.rows);
     std::printf("  dataset layer %.2f ms (of which setting the range %.2f ms)\n", layerMs, keysMs);
     std::printf("  raw SQLite, the four fields: %.2f ms, ratio %.2f (target <= 1.5)\n", rawMs, layerMs / rawMs);
-    std::printf("  raw SQLite, whole rows (as the layer reads them): %.2f ms, ratio %.2f\n", rawWholeMs, layerMs / rawWholeMs);
+    std::printf("  raw SQLite, whole rows: %.2f ms, ratio %.2f\n", rawWholeMs, layerMs / rawWholeMs);
     return 0;
 }
