@@ -68,7 +68,11 @@ uint32_t CIndexRanges::GetFirstStart() const { return starts_.empty() ? 0 : star
 uint32_t CIndexRanges::GetFirstEnd() const { return starts_.empty() ? 1 : ends_[0]; }
 
 uint32_t CIndexRanges::GetFirstLength() const {
-    return starts_.empty() ? 1 : ends_[0] - starts_[0] + 1;
+    if (starts_.empty()) return 1;
+    // The range of every index holds one more than the count can say: it is held at the top
+    // rather than wrapping to a length of 0.
+    const uint32_t span = ends_[0] - starts_[0];
+    return span == UINT32_MAX ? UINT32_MAX : span + 1;
 }
 
 void CIndexRanges::PopRange() {
@@ -81,9 +85,12 @@ void CIndexRanges::PopRange() {
 }
 
 uint32_t CIndexRanges::Next(bool skip) {
+    // Stepping past the highest index wraps the count to 0; a range that ends there is done,
+    // or the walk would start it again from its first index.
+    const bool pastTop = current_ == UINT32_MAX;
     ++current_;
     if (!skip || starts_.empty()) return current_;
-    if (current_ > ends_[0]) PopRange();
+    if (pastTop || current_ > ends_[0]) PopRange();
     if (starts_.empty()) {
         current_ = 0;
         return 0;

@@ -100,6 +100,23 @@ TEST_F(IndexRanges, WalkSkipsGapsAndEnds) {
     EXPECT_EQ(visited, (std::vector<uint32_t>{10, 11}));
 }
 
+TEST_F(IndexRanges, RangeEndingAtTheTopIndex) {
+    // "0" to a huge number is how a host asks for everything from 0 on.
+    ranges.AddRangeText("0", "99999999999");
+    EXPECT_EQ(ranges.GetFirstLength(), 0xFFFFFFFFu) << "held at the top, not wrapped to 0";
+
+    // The walk over a range that ends at the highest index stops there instead of starting
+    // the range again from its first index.
+    ranges.Reset();
+    ranges.AddRange(0xFFFFFFFE, 0xFFFFFFFF);
+    ranges.SetCurrent(0xFFFFFFFD);
+    std::vector<uint32_t> visited;
+    for (uint32_t i = ranges.Next(true); i != 0 && visited.size() < 5; i = ranges.Next(true))
+        visited.push_back(i);
+    EXPECT_EQ(visited, (std::vector<uint32_t>{0xFFFFFFFE, 0xFFFFFFFF}));
+    EXPECT_EQ(ranges.GetCount(), 0);
+}
+
 TEST_F(IndexRanges, NextWithoutSkipJustCounts) {
     ranges.AddRange(5, 6);
     ranges.SetCurrent(6);
