@@ -44,6 +44,8 @@ TUsr::TUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     Gr->setSelectionMode(QAbstractItemView::SingleSelection);
     Gr->verticalHeader()->hide();
     Gr->viewport()->installEventFilter(this);
+    // The grid has the focus and would take the keypad + and * as a search; they are ours.
+    Gr->installEventFilter(this);
     // Selected rows are navy with white text while the grid has focus, light grey otherwise.
     QPalette pal = Gr->palette();
     pal.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 128));
@@ -164,20 +166,26 @@ void TUsr::zrusenieHesla() {
     reload(pc);
 }
 
-void TUsr::keyPressEvent(QKeyEvent* e) {
+bool TUsr::listKey(const QKeyEvent* e) {
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
     if (e->key() == Qt::Key_Insert || (keypad && e->key() == Qt::Key_Plus)) {
         novy();
-        return;
+        return true;
     }
     if (keypad && e->key() == Qt::Key_Asterisk) {
         oprav();
-        return;
+        return true;
     }
-    QDialog::keyPressEvent(e);
+    return false;
+}
+
+void TUsr::keyPressEvent(QKeyEvent* e) {
+    if (!listKey(e)) QDialog::keyPressEvent(e);
 }
 
 bool TUsr::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Gr && event->type() == QEvent::KeyPress && listKey(static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == Gr->viewport() && event->type() == QEvent::Resize) {
         const QList<int> w = database::StlpceSirky(Gr->viewport()->width(), Gr->rowCount(), {25, 70});
         for (int col = 0; col < w.size() && col < Gr->columnCount(); ++col) Gr->setColumnWidth(col, w[col]);

@@ -35,6 +35,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Insert or keypad + makes a new user, keypad * edits the current one; true when handled.
+    bool listKey(const QKeyEvent* e);
     void syncCursor();      // moves the Usr cursor to the selected row and sets the actions
     startup::TTab& tab_;
 };

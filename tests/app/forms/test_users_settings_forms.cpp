@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
@@ -180,4 +181,35 @@ TEST(UserForms, RowHeldByAnotherUserGivesTheEditLockWarning) {
               QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
     EXPECT_EQ(run.usr().state(), dataset::DataState::Browse);
     other.cancel();
+}
+
+TEST(UserForms, ListKeysWorkWhileTheGridHasTheFocus) {
+    Running run;
+    forms::TUsr list(*run.tab);
+    int shown = 0;
+    dataset::DataState stateInEditor = dataset::DataState::Browse;
+    const auto back = [&](forms::TEdUsr* ed) {
+        ++shown;
+        stateInEditor = run.usr().state();
+        ed->xBut->BNavrat->click();
+    };
+    // The grid holds the focus in the list, so the keys reach it before the form.
+    formstest::WhenShown<forms::TEdUsr>(back);
+    QTest::keyClick(list.Gr, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(stateInEditor, dataset::DataState::Insert);
+
+    formstest::WhenShown<forms::TEdUsr>(back);
+    QTest::keyClick(list.Gr, Qt::Key_Insert);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(stateInEditor, dataset::DataState::Insert);
+
+    formstest::WhenShown<forms::TEdUsr>(back);
+    QTest::keyClick(list.Gr, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(stateInEditor, dataset::DataState::Edit);
+
+    // Back left nothing behind.
+    EXPECT_EQ(list.Gr->rowCount(), 1);
+    EXPECT_EQ(run.usr().state(), dataset::DataState::Browse);
 }
