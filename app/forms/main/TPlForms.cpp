@@ -6,6 +6,7 @@
 #include "app/core/dataset/table.h"
 #include "app/forms/TPl.h"
 #include "app/forms/editors/TChoose.h"
+#include "app/forms/editors/TFPol.h"
 #include "app/forms/editors/editors.h"
 #include "app/forms/report/printing_ui.h"
 #include "app/forms/sale/erp.h"
@@ -57,7 +58,11 @@ TPlFormulare PripojeneFormulare() {
 
     // The editors' own print buttons print the current document and the item overview.
     Printing().document = [](QWidget* editor) { PrintDocument(editor); };
-    Printing().overview = [](QWidget* overview) { PrintItemOverview(overview, QString()); };
+    // The overview prints with the catalogue item it is limited to, so the printout says which.
+    Printing().overview = [](QWidget* overview) {
+        const auto* form = qobject_cast<const TFPol*>(overview);
+        PrintItemOverview(overview, form ? form->PolFlt() : QString());
+    };
     return f;
 }
 

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +29,8 @@
 #include "app/forms/editors/TFPol.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
+#include "app/forms/TPl.h"
+#include "app/forms/report/TPrnPreview.h"
 
 using namespace morvane;
 using dataset::DataState;
@@ -377,6 +381,46 @@ TEST(ItemOverviewForm, LimitsToACatalogueItemAndShowsTheTotal) {
     });
     forms::ShowItemOverview(nullptr, *p.tab, "EUR");
     EXPECT_FALSE(p.t("Pol").existsInMemory());
+}
+
+// The overview printed from its own button names the catalogue item it is limited to, as the
+// main window connects that button.
+TEST(ItemOverviewForm, PrintoutNamesTheItemTheOverviewIsLimitedTo) {
+    Program p;
+    const qint64 odb = p.addCustomer("A");
+    const qint64 usp = p.addCatalogueItem("Skrutka", "ks", "0,5", 2);
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.addItem(doc, "", "4", "0,5", 2, 0, usp);
+    p.addItem(doc, "Doprava", "1", "10", 2);
+    const QString folder = p.tab->PthPrn + "Polozky dokladov/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile tpl(folder + "Filter.xml");
+    ASSERT_TRUE(tpl.open(QIODevice::WriteOnly));
+    tpl.write("<report name='f'><band type='title' height='5'><text x='0' y='0' w='190' h='5'>"
+              "[IIF(PolFlt &lt;&gt; '', PolFlt, '-')]</text></band></report>");
+    tpl.close();
+
+    const forms::PrintHooks before = forms::Printing();
+    forms::PripojeneFormulare();
+    QStringList printed;
+    formstest::WhenShown<forms::TFPol>([&](forms::TFPol* form) {
+        auto printOnce = [&] {
+            formstest::WhenShown<forms::TPrnPreview>([&](forms::TPrnPreview* preview) {
+                const auto& pages = preview->job().prepared.pages;
+                printed << (pages.empty() || pages[0].items.empty() ? QString("?") : pages[0].items[0].text);
+                preview->close();
+            });
+            form->BTlac->click();
+        };
+        form->limitTo(usp);
+        printOnce();
+        form->clearLimit();
+        printOnce();
+        form->close();
+    });
+    forms::ShowItemOverview(nullptr, *p.tab, "EUR");
+    forms::Printing() = before;
+    EXPECT_EQ(printed, QStringList({"Skrutka", "-"}));
 }
 
 // Another program instance holds an item of the document: the editor says so, changes nothing,
