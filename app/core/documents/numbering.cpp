@@ -6,8 +6,10 @@ namespace {
 
 const QString kUnknown = QStringLiteral("?");
 
+// The line break is "\n": Qt's widgets show a bare carriage return as a blank, which would run
+// the two lines of the message into one.
 NumberProposal CannotNumber(const QString& last) {
-    return {kUnknown, QStringLiteral("Nemôžem vypočítať číslo nového dokladu, zadajte ho prosím ručne.\r"
+    return {kUnknown, QStringLiteral("Nemôžem vypočítať číslo nového dokladu, zadajte ho prosím ručne.\n"
                                      "Posledný doklad má číslo : ") + last};
 }
 

@@ -192,8 +192,9 @@ bool CopyItemsToMemory(database::CompanyDb& db) {
     return true;
 }
 
+// Two lines on the main window's label: "\n", as a bare carriage return shows as a blank there.
 QString CopyLabel(const Table& dok) {
-    return QStringLiteral("V pamäti sú položky dokladu : \r") + dok.asString("xTypPop") + QLatin1Char(' ') +
+    return QStringLiteral("V pamäti sú položky dokladu : \n") + dok.asString("xTypPop") + QLatin1Char(' ') +
            dok.asString("Cislo") + QStringLiteral("  (") + dok.asString("xOdb") + QLatin1Char(')');
 }
 

@@ -24,7 +24,7 @@ TEST(Numbering, TellsTheUserWhenItCannotNumber) {
     EXPECT_EQ(few.number, "?");
     EXPECT_EQ(few.message.toStdString(),
               "Očíslujte, prosím, tento doklad ručne. Automatické číslovanie je možné až od tretieho dokladu.");
-    const std::string cannot = "Nemôžem vypočítať číslo nového dokladu, zadajte ho prosím ručne.\rPosledný doklad má číslo : ";
+    const std::string cannot = "Nemôžem vypočítať číslo nového dokladu, zadajte ho prosím ručne.\nPosledný doklad má číslo : ";
     for (auto [last, previous] : {std::pair{"100", "9"}, std::pair{"", "9"}, std::pair{"9", ""},
                                   std::pair{"1234567890123456789012", "1234567890123456789011"}}) {
         auto p = ProposeNextNumber(3, last, previous);

@@ -189,7 +189,7 @@ TEST(CopyOfItems, CopiesIntoMemoryAndPastesIntoANewDocumentWithTheCustomer) {
     ASSERT_TRUE(editing::CopyItemsToMemory(db));
     EXPECT_TRUE(editing::MemoryHasItems(db));
     EXPECT_EQ(c.t("DoPt").recordCount(), 2);
-    EXPECT_EQ(editing::CopyLabel(dok), QString("V pamäti sú položky dokladu : \r") + dok.asString("xTypPop") +
+    EXPECT_EQ(editing::CopyLabel(dok), QString("V pamäti sú položky dokladu : \n") + dok.asString("xTypPop") +
                                            " FA-7  (Odberateľ A)");
 
     // A document without items leaves the memory as it was.
