@@ -120,7 +120,7 @@ TEST(DocumentTypes, NamesListItemsAndCurrencies) {
     EXPECT_EQ(GetTyp(9), "Výdavkový pokladničný doklad");
     EXPECT_EQ(GetTyp(10), "");
     EXPECT_EQ(GetTyp(-1), "");
-    EXPECT_EQ(TypeListItem(2, {}), "Tarvex");
+    EXPECT_EQ(TypeListItem(2, {}), "Faktúry");
     EXPECT_EQ(TypeListItem(8, {}), "Vlastný typ ...");
     EXPECT_EQ(TypeListItem(8, "Reklamácie"), "Reklamácie");
     EXPECT_EQ(TypeListItems({}).size(), kTypeCount);
@@ -189,13 +189,13 @@ TEST_F(DocumentList, DescriptionNamesTypeCurrencyPeriodStateCustomerAndSpecifica
     Filter f = Year(2, 2);
     const QString period = PeriodText(f.od, f.doDna, sk);
     EXPECT_EQ(period, "1.1.2025 - 31.12.2025");   // the dates lose their blanks
-    EXPECT_EQ(FilterDescription(f, {}, sk), "Tarvex (EUR) za obdobie " + period);
+    EXPECT_EQ(FilterDescription(f, {}, sk), "Faktúry (EUR) za obdobie " + period);
     f.stav = kPaid;
     f.odb = 7;
     f.odbText = "Alfa s.r.o.";
     f.spc = 3;
     f.spcText = "Servis";
-    EXPECT_EQ(FilterDescription(f, {}, sk), "Tarvex (EUR) za obdobie " + period +
+    EXPECT_EQ(FilterDescription(f, {}, sk), "Faktúry (EUR) za obdobie " + period +
                                                 " (uhradené)   *   Odberateľ :  Alfa s.r.o.   *   Špecifikácia :  Servis");
     f = Year(8, 0);
     f.stav = kUnpaid;
