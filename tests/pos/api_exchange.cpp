@@ -312,3 +312,20 @@ TEST_F(PosApi, LogsAreDeletedOnlyWhenAllowed) {
     EXPECT_NE(quiet.find("** Error ** ("), std::string::npos);
     EXPECT_EQ(quiet.find("  6;"), std::string::npos);
 }
+
+TEST_F(PosApi, IgnoredTerminalErrorIsAnUnexpectedAnswer) {
+    Peer peer;
+    peer.ListenTcp([](const Frame& f, int) -> std::vector<std::string> {
+        if (f.type == 25) return {Err(63, "A", "B")};
+        if (f.type == 4) return {Eot()};
+        return {Ack(0)};
+    });
+    UseTcp(peer);
+    POS_ConfigSet("IGNORE_POS_ERROR", "1");
+    POS_SetJob(10, 0);
+    POS_HeadAdd("PLU_ID");
+    POS_SetData("1");
+    EXPECT_EQ(POS_Send(), 19);
+    // The terminal's error is still logged with its texts.
+    EXPECT_NE(DayLog().find(" 63;10;999;1;"), std::string::npos);
+}
