@@ -489,8 +489,8 @@ void TPl::VyberObdobie() {
     Filter();
 }
 
-// The customer and the specification filter work alike: a chooser sets the row number and
-// the text, clearing empties both; each change filters the list again.
+// The customer filter and the document-specification filter work alike: a chooser sets the
+// row number and the text, clearing empties both; each change filters the list again.
 void TPl::VyberFilter(const ChooseFn& choose, qint64& filter, QLineEdit* text) {
     if (!choose) return;
     qint64 pc = filter;
