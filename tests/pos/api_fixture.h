@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "api_peer.h"
+#include "platform/messages.h"
 #include "pos.h"
 #include "support/temp_dir.h"
 
@@ -46,5 +48,21 @@ protected:
 };
 
 inline std::string Text(const char* text) { return text ? std::string(text) : std::string("<null>"); }
+
+// A host window that records every message it gets, sent or posted, as "message/wparam/lparam".
+struct Messages {
+    static void Record(void* self, platform::WindowHandle, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+        static_cast<Messages*>(self)->seen.push_back(std::to_string(message) + "/" + std::to_string(wparam) + "/" +
+                                                     std::to_string(lparam));
+    }
+    Messages() { window = platform::RegisterWindow(Record, this); }
+    ~Messages() { platform::UnregisterWindow(window); }
+    std::vector<std::string> Pumped() {
+        platform::PumpMessages(100);
+        return seen;
+    }
+    platform::WindowHandle window;
+    std::vector<std::string> seen;
+};
 
 }  // namespace apitest

@@ -23,21 +23,6 @@ Script Delivers(std::string packet) {
     };
 }
 
-struct Messages {
-    static void Record(void* self, platform::WindowHandle, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-        static_cast<Messages*>(self)->seen.push_back(std::to_string(message) + "/" + std::to_string(wparam) + "/" +
-                                                     std::to_string(lparam));
-    }
-    Messages() { window = platform::RegisterWindow(Record, this); }
-    ~Messages() { platform::UnregisterWindow(window); }
-    std::vector<std::string> Pumped() {
-        platform::PumpMessages(100);
-        return seen;
-    }
-    platform::WindowHandle window;
-    std::vector<std::string> seen;
-};
-
 }  // namespace
 
 TEST_F(PosApi, FiscalJournalNeedsItsStorePathBeforeAnyExchange) {
