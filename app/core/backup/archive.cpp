@@ -232,7 +232,8 @@ ArchiveReadResult ReadArchive(const ReadFn& fn, const QStringList& allowedNames,
     r.createdMs = static_cast<int64_t>(Get64(h + 16));
 
     QSet<QString> seen;
-    std::string stored(kMaxStoredChunk, '\0'), raw(kChunkSize, '\0');
+    // Grown to the largest chunk met, never beyond the bounds checked before.
+    std::string stored, raw;
     for (uint32_t m = 0; m < count; ++m) {
         uint8_t head[6];
         if (!in.exact(head, sizeof head)) return truncated("member header");
@@ -256,6 +257,8 @@ ArchiveReadResult ReadArchive(const ReadFn& fn, const QStringList& allowedNames,
             if (rawLen == 0 && storedLen == 0) break;
             if (rawLen == 0 || rawLen > kChunkSize || storedLen == 0 || storedLen > kMaxStoredChunk)
                 return stop(ArchiveError::Damaged, QStringLiteral("table %1: chunk lengths out of bounds").arg(name));
+            if (stored.size() < storedLen) stored.resize(storedLen);
+            if (raw.size() < rawLen) raw.resize(rawLen);
             if (!in.exact(stored.data(), storedLen)) return truncated("chunk");
             uLongf outLen = rawLen;
             uLong inLen = storedLen;
