@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <future>
+#include <map>
 #include <cerrno>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -50,7 +52,8 @@ void RemoveStaging(const QString& folder) {
 // Writes each member of the archive into the staging folder as it arrives.
 class StagingSink : public ArchiveSink {
 public:
-    StagingSink(QString dir, int64_t budget, const RestoreHooks& hooks) : dir_(std::move(dir)), budget_(budget), hooks_(hooks) {}
+    StagingSink(QString dir, int64_t budget, const RestoreHooks& hooks, std::function<void(const QString&)> staged)
+        : dir_(std::move(dir)), budget_(budget), hooks_(hooks), staged_(std::move(staged)) {}
 
     bool begin(const QString& name) override {
         if (!file_.create(QDir(dir_).filePath(name + QStringLiteral(".dat")))) {
@@ -79,6 +82,7 @@ public:
             return false;
         }
         Checkpoint(hooks_, RestoreStep::TableStaged, name);
+        staged_(name);
         return true;
     }
 
@@ -86,6 +90,7 @@ private:
     QString dir_;
     int64_t budget_;
     const RestoreHooks& hooks_;
+    std::function<void(const QString&)> staged_;
     PlainFile file_;
     int64_t written_ = 0;
 };
@@ -154,6 +159,22 @@ bool SchemaIsOurs(const QString& path, const dataset::TableDef& def, QString* de
     return ok;
 }
 
+struct TableCheck {
+    bool ok = true;
+    QString reason, detail;
+};
+
+// Every check of one staged table; run on a thread of its own while the archive is still read.
+TableCheck CheckStagedTable(const QString& staging, const QString& name) {
+    TableCheck c;
+    const dataset::TableDef& def = database::CompanyTableDef(name);
+    const dataset::VerifyResult v = dataset::Table::Verify(def, staging);
+    if (!v.ok) return {false, QStringLiteral("Tabuľka %1 v zálohe je poškodená.").arg(name), v.detail};
+    if (!SchemaIsOurs(QDir(staging).filePath(name + QStringLiteral(".dat")), def, &c.detail))
+        return {false, QStringLiteral("Tabuľka %1 v zálohe nie je tabuľkou programu.").arg(name), c.detail};
+    return c;
+}
+
 StageResult Refuse(StageResult r, const QString& folder, const QString& reason, const QString& detail) {
     RemoveStaging(folder);
     r.ok = false;
@@ -205,19 +226,22 @@ StageResult StageRestore(const QString& archivePath, const QString& folder, cons
     if (!archive.openRead(archivePath))
         return Refuse(r, folder, QStringLiteral("Súbor so zálohou sa nedá otvoriť."), QStringLiteral("cannot open the archive"));
     const int64_t free = FreeBytes(folder);
-    StagingSink sink(staging, free < 0 ? -1 : std::max<int64_t>(0, free - kSpareBytes), hooks);
+    // Each table is checked as soon as it is unpacked (SQLite's integrity check of a big table
+    // takes longer than unpacking the rest), on a connection and a thread of its own.
+    std::map<QString, std::future<TableCheck>> checks;
+    StagingSink sink(staging, free < 0 ? -1 : std::max<int64_t>(0, free - kSpareBytes), hooks, [&](const QString& name) {
+        checks[name] = std::async(std::launch::async, CheckStagedTable, staging, name);
+    });
     const ArchiveReadResult read = ReadArchive([&archive](char* b, int64_t m) { return archive.read(b, m); }, names, sink);
     r.archiveBytes = read.bytesRead;
+    std::map<QString, TableCheck> checked;
+    for (auto& [name, check] : checks) checked[name] = check.get();   // all done before any file goes
     if (!read.ok()) return Refuse(r, folder, ArchiveErrorText(read), read.detail);
 
     // Every table must be a sound table of its kind, and together they must be one set.
     for (const QString& name : names) {
-        const dataset::TableDef& def = database::CompanyTableDef(name);
-        const dataset::VerifyResult v = dataset::Table::Verify(def, staging);
-        QString detail;
-        if (!v.ok) return Refuse(r, folder, QStringLiteral("Tabuľka %1 v zálohe je poškodená.").arg(name), v.detail);
-        if (!SchemaIsOurs(QDir(staging).filePath(name + QStringLiteral(".dat")), def, &detail))
-            return Refuse(r, folder, QStringLiteral("Tabuľka %1 v zálohe nie je tabuľkou programu.").arg(name), detail);
+        const TableCheck& c = checked[name];
+        if (!c.ok) return Refuse(r, folder, c.reason, c.detail);
     }
     utils::ScriptedDialogs quiet;   // a bad description only makes the stamp differ here
     database::CompanyDb staged(staging, 0, quiet);
