@@ -281,7 +281,10 @@ Vysledok Konverzia::Konvertuj(const QString& folder) {
     } catch (const DbError& e) {
         progress(0, 0);
         status({});
-        dialogs_.SpravaChyba(e.text());
+        if (e.kind() == DbError::Kind::InUse)
+            dialogs_.SpravaChyba(QStringLiteral("Nemôžem konvertovať údaje, pretože s databázou práve pracuje iný užívateľ !"));
+        else
+            dialogs_.SpravaChyba(QStringLiteral("Pri konverzii údajov vznikla chyba !\n") + e.text());
         return Vysledok::ChybaZapisu;
     }
     if (unknownTypes_ > 0)

@@ -9,6 +9,7 @@
 #include "app/core/import/konverzia.h"
 #include "app/core/utils/dialogs.h"
 #include "old_company.h"
+#include "tests/app/core/dataset/child_process.h"
 #include "tests/support/temp_dir.h"
 
 using namespace morvane;
@@ -233,4 +234,22 @@ TEST(Konverzia, AStageIntoTablesInUseEndsTheImportKeepingEarlierStages) {
     EXPECT_EQ(f.rows("Dok").recordCount(), 1);
     EXPECT_EQ(f.rows("UsT").recordCount(), 0);   // nothing after the refusal
     EXPECT_EQ(f.rows("Uct").recordCount(), 1);
+}
+
+TEST(Konverzia, ATableHeldByAnotherInstanceStopsTheImportBeforeItStarts) {
+    Fixture f(Form::Binary);
+    f.db->closeAll();
+    testsupport::ChildProcess checking([&](testsupport::ChildProcess& c) {
+        dataset::Table dok(database::CompanyTableDef("Dok"), f.company);
+        dok.open(true);   // as the database check of another instance holds it
+        c.send('x');
+        c.receive(60000);
+        return 0;
+    });
+    ASSERT_EQ(checking.receive(), 'x');
+    EXPECT_EQ(Konverzia(f.company, f.dialogs).Konvertuj(f.old), Vysledok::ChybaZapisu);
+    EXPECT_EQ(f.dialogs.texts(), QStringList({"Nemôžem konvertovať údaje, pretože s databázou práve pracuje iný užívateľ !"}));
+    checking.kill();
+    ASSERT_TRUE(f.db->openAll());
+    EXPECT_EQ(f.rows("Adr").recordCount(), 0);
 }
