@@ -227,3 +227,29 @@ TEST(ListRows, LockedRowsAreWarnedAboutAndSavedRowsLogged) {
         if (lgn.asInt("DB") == 21 && lgn.asInt("PC") == b) notes << lgn.asString("Pozn");
     EXPECT_EQ(notes, (QStringList{"nový odberateľ", "oprava"}));
 }
+
+TEST(TextSearch, UpperCasedCharacterByCharacterAndSafeOnDamagedText) {
+    struct Case {
+        std::string_view hay;
+        const char* needle;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Žilina", "žil", true},
+        {"ŽILINA", "Žilina", true},
+        {"Košice", "KOŠ", true},
+        {"Kosice", "koš", false},            // accents count
+        {"ďalej ľad", "ĽAD", true},
+        {"info@firma.sk", "FIRMA.SK", true},
+        {"abc", "", true},
+        {"", "a", false},
+        {"ab", "abc", false},
+        {std::string_view("a\xC5", 2), "a", true},          // a cut multi-byte character
+        {std::string_view("\xFF\xFE" "ba", 4), "BA", true},   // bytes that are no UTF-8 at all
+        {std::string_view("\xE2\x82", 2), "\xE2\x82\xAC", false},
+    };
+    std::u32string scratch;
+    for (const auto& c : cases)
+        EXPECT_EQ(lists::ContainsUpper(c.hay, lists::UpperCodePoints(QString::fromUtf8(c.needle)), scratch), c.found)
+            << std::string(c.hay) << " / " << c.needle;
+}
