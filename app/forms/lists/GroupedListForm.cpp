@@ -75,10 +75,9 @@ GroupedListForm::GroupedListForm(startup::TTab& tab, Spec spec, qint64 startPc, 
     leftLay->addWidget(GrS, 1);
     // Two rows of buttons keep the group side narrow.
     auto* groupButtons = new QGridLayout;
-    groupButtons->addWidget(button(ANovaSk, QStringLiteral("Nová")), 0, 0);
-    groupButtons->addWidget(button(AOpravSk, QStringLiteral("Oprav")), 0, 1);
-    groupButtons->addWidget(button(AVymazSk, QStringLiteral("Vymaž")), 1, 0);
-    groupButtons->addWidget(button(ALogSk, QStringLiteral("Prehľad")), 1, 1);
+    groupButtons_ = {button(ANovaSk, QStringLiteral("Nová")), button(AOpravSk, QStringLiteral("Oprav")),
+                     button(AVymazSk, QStringLiteral("Vymaž")), button(ALogSk, QStringLiteral("Prehľad"))};
+    for (int i = 0; i < groupButtons_.size(); ++i) groupButtons->addWidget(groupButtons_[i], i / 2, i % 2);
     leftLay->addLayout(groupButtons);
 
     auto* right = new QWidget(this);
@@ -86,12 +85,12 @@ GroupedListForm::GroupedListForm(startup::TTab& tab, Spec spec, qint64 startPc, 
     rowPanel_->setContentsMargins(0, 0, 0, 0);
     rowPanel_->addWidget(Gr, 1);
     auto* rowButtons = new QHBoxLayout;
-    rowButtons->addWidget(button(ANovy, spec_.newRow));
-    rowButtons->addWidget(button(AOprav, QStringLiteral("Oprav")));
-    rowButtons->addWidget(button(AVymaz, QStringLiteral("Vymaž")));
-    rowButtons->addWidget(button(ALog, QStringLiteral("Prehľad")));
-    rowButtons->addStretch(1);
-    rowButtons->addWidget(button(ATlac, QStringLiteral("Tlač")));
+    rowButtons_ = {button(ANovy, spec_.newRow), button(AOprav, QStringLiteral("Oprav")), button(AVymaz, QStringLiteral("Vymaž")),
+                   button(ALog, QStringLiteral("Prehľad")), button(ATlac, QStringLiteral("Tlač"))};
+    for (int i = 0; i < rowButtons_.size(); ++i) {
+        if (i == rowButtons_.size() - 1) rowButtons->addStretch(1);
+        rowButtons->addWidget(rowButtons_[i]);
+    }
     rowPanel_->addLayout(rowButtons);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -113,7 +112,12 @@ GroupedListForm::GroupedListForm(startup::TTab& tab, Spec spec, qint64 startPc, 
     connect(GrS, &ListGrid::rowChosen, this, &GroupedListForm::groupChosen);
     connect(Gr, &ListGrid::rowChosen, this, &GroupedListForm::rowChosenInGrid);
     connect(Gr, &QTableView::doubleClicked, this, [this] { vyber(); });
-    setTabOrder(GrS, Gr);
+    // Tab goes from the groups and their buttons to the rows and theirs.
+    QList<QWidget*> order{GrS};
+    for (auto* b : groupButtons_) order << b;
+    order << Gr;
+    for (auto* b : rowButtons_) order << b;
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     new FormStorage(this, tab_.IniName, spec_.objectName);
     new TMinModal(this, parent ? parent->window() : nullptr);
@@ -124,6 +128,8 @@ GroupedListForm::GroupedListForm(startup::TTab& tab, Spec spec, qint64 startPc, 
 GroupedListForm::~GroupedListForm() {
     if (!closedOnce_) list_.close();
 }
+
+QWidget* GroupedListForm::lastGroupButton() const { return groupButtons_.last(); }
 
 QPushButton* GroupedListForm::button(QAction* action, const QString& caption) {
     auto* b = new QPushButton(caption, this);

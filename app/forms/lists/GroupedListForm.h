@@ -98,6 +98,8 @@ protected:
     void reloadRows();
     // The panel above the row grid, for the subclass's own widgets.
     QVBoxLayout* rowPanel() { return rowPanel_; }
+    // The last of the group buttons: the Tab order goes on from it to the row side.
+    QWidget* lastGroupButton() const;
     QMenuBar* menuBar() { return bar_; }
     startup::TTab& tab() { return tab_; }
     dataset::Table& groups() { return list_.groups(); }
@@ -119,6 +121,7 @@ private:
     lists::IncrementalSearch search_;
     QMenuBar* bar_;
     QVBoxLayout* rowPanel_;
+    QList<QPushButton*> groupButtons_, rowButtons_;
     qint64 chosen_ = 0;
     bool closedOnce_ = false;
     QPoint pressAt_;

@@ -108,7 +108,7 @@ TAdr::TAdr(startup::TTab& tab, qint64 startPc, QWidget* parent)
     connect(BS, &QPushButton::clicked, this, &TAdr::hladaj);
     connect(Srch, &QLineEdit::returnPressed, this, &TAdr::hladaj);
     connect(Srch, &QLineEdit::textChanged, this, [this] { textSearch_.textChanged(); });
-    setTabOrder(GrS, Srch);
+    setTabOrder(lastGroupButton(), Srch);
     setTabOrder(Srch, BS);
     setTabOrder(BS, Gr);
     rowChanged();
