@@ -13,6 +13,7 @@ using editingtest::Amount;
 using lists::GroupedList;
 using liststest::Company;
 using utils::DialogButton;
+using dataset::Table;
 
 namespace {
 amounts::Money M(const char* text) { return amounts::Money::Parse(text).value(); }
@@ -147,4 +148,28 @@ TEST(PriceChange, RefusedWholeWhileAnotherProcessHoldsAnItem) {
     EXPECT_EQ(catalogue::Preceni(*c.tab, cat, PriceOperation::Multiply, M("2"), false), PriceChangeResult::Done);
     EXPECT_EQ(c.priceOf(s), Amount("60"));
     EXPECT_EQ(c.priceOf(b), Amount("80"));
+}
+
+// A price that would leave the range of prices fails the whole change inside its transaction:
+// the items changed before it in the same pass are rolled back too.
+TEST(PriceChange, APriceOutOfRangeRollsBackTheWholeChange) {
+    Company c;
+    const qint64 a = c.item(c.ussMain, "Auto", "10");
+    const qint64 huge = c.item(c.ussMain, "Zlato", "900000000000000");
+    GroupedList cat(c.t("UsS"), c.t("UsP"));
+    cat.open(a);
+    c.dialogs.answer(DialogButton::Ano);
+    c.dialogs.answer(DialogButton::Ano);
+    EXPECT_EQ(catalogue::Preceni(*c.tab, cat, PriceOperation::Multiply, M("100"), true), PriceChangeResult::Failed);
+    EXPECT_EQ(c.priceOf(a), Amount("10"));
+    EXPECT_EQ(c.priceOf(huge), Amount("900000000000000"));
+    // Nothing stays held: the next change of the same items goes through.
+    c.dialogs.answer(DialogButton::Ano);
+    c.dialogs.answer(DialogButton::Ano);
+    EXPECT_EQ(catalogue::Preceni(*c.tab, cat, PriceOperation::Divide, M("2"), true), PriceChangeResult::Done);
+    EXPECT_EQ(c.priceOf(a), Amount("5"));
+    Table& usp = c.t("UsP");
+    ASSERT_TRUE(usp.locate({"PC"}, {a}));
+    usp.edit();   // its row lock was released
+    usp.cancel();
 }
