@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -262,31 +263,40 @@ int main(int argc, char** argv) {
     // ----- opening each list -----
     Figure openAdr, openAdrBase, openUsP, openUsPBase, openUct, openUctBase;
     for (int r = 0; r < kRuns; ++r) {
-        openAdr.add(Time([&] {
-            forms::TAdr f(tab, firstCustomer);
-            shown(f, f.Gr->viewport());
-            f.reject();
-        }));
+        {
+            std::unique_ptr<forms::TAdr> f;
+            openAdr.add(Time([&] {
+                f = std::make_unique<forms::TAdr>(tab, firstCustomer);
+                shown(*f, f->Gr->viewport());
+            }));
+            f->reject();   // closing is not part of opening
+        }
         openAdrBase.add(Time([&] {
             OpenBaseline(ads, adr, "SELECT Nazov FROM AdS ORDER BY Nazov COLLATE SK_CI, rowid",
                          "SELECT rowid FROM Adr WHERE PCSk=? ORDER BY PCSk, Nazov1 COLLATE SK_CI, rowid",
                          "SELECT Nazov1, Nazov2, Ulica, Mesto FROM Adr WHERE rowid=?", 1);
         }));
-        openUsP.add(Time([&] {
-            forms::TUsP f(tab, firstItem);
-            shown(f, f.Gr->viewport());
-            f.reject();
-        }));
+        {
+            std::unique_ptr<forms::TUsP> f;
+            openUsP.add(Time([&] {
+                f = std::make_unique<forms::TUsP>(tab, firstItem);
+                shown(*f, f->Gr->viewport());
+            }));
+            f->reject();   // closing is not part of opening
+        }
         openUsPBase.add(Time([&] {
             OpenBaseline(uss, usp, "SELECT Popis FROM UsS ORDER BY Popis COLLATE SK_CI, rowid",
                          "SELECT rowid FROM UsP WHERE PCSk=? ORDER BY PCSk, Popis COLLATE SK_CI, rowid",
                          "SELECT Popis, Cena, MJ FROM UsP WHERE rowid=?", 1);
         }));
-        openUct.add(Time([&] {
-            forms::TUct f(tab);
-            shown(f, f.Gr->viewport());
-            f.reject();
-        }));
+        {
+            std::unique_ptr<forms::TUct> f;
+            openUct.add(Time([&] {
+                f = std::make_unique<forms::TUct>(tab);
+                shown(*f, f->Gr->viewport());
+            }));
+            f->reject();   // closing is not part of opening
+        }
         openUctBase.add(Time([&] {
             sqlite3* uct = Open(tab.PthData + "Uct.dat");
             OpenBaseline(uct, uct, "SELECT Banka FROM Uct", "SELECT rowid FROM Uct WHERE ?>0 ORDER BY Banka COLLATE SK_CI, Ucet COLLATE SK_CI, rowid",

@@ -49,7 +49,6 @@ GroupedListForm::GroupedListForm(startup::TTab& tab, Spec spec, qint64 startPc, 
       list_(tab.table(spec_.groupsTable), tab.table(spec_.rowsTable)) {
     setObjectName(spec_.objectName);
     setWindowTitle(spec_.title);
-    list_.open(startPc);
 
     bar_ = new QMenuBar(this);
     MSk = bar_->addMenu(spec_.groupMenu);
@@ -121,7 +120,11 @@ GroupedListForm::GroupedListForm(startup::TTab& tab, Spec spec, qint64 startPc, 
 
     new FormStorage(this, tab_.IniName, spec_.objectName);
     new TMinModal(this, parent ? parent->window() : nullptr);
-    reloadGroups();
+    // The groups are read before the link is on: moving through them then loads no rows.
+    GrS->reload();
+    list_.open(startPc);
+    GrS->showCurrent();
+    reloadRows();
     Gr->setFocus();
 }
 
