@@ -53,7 +53,6 @@ CVexaDriver::CVexaDriver(const CEcrConfig& config) : config_(config), ranges_(co
     portOpen_ = false;
     modemLine_ = false;
     waiting_ = false;
-    updateRunning_ = false;
 }
 
 CVexaDriver::~CVexaDriver() {
@@ -84,9 +83,7 @@ void CVexaDriver::Reset() {
     pole_.Clear();
     writePending_ = false;
     ranges_.Reset();
-    jobRecordTotal_ = -1;
     finished_ = false;
-    recordCounter_ = 0;
     overrideSet_ = false;
     overrideCode_ = 0;
     receiveComplete_ = false;
@@ -224,8 +221,7 @@ void CVexaDriver::Receive() {
                     return;
                 }
                 ReadRecords(1, 2);
-                jobRecordTotal_ = static_cast<int16_t>(pole_.GetInt(0, 1));
-                theRecord.SetValue("PLUCount", std::to_string(jobRecordTotal_));
+                theRecord.SetValue("PLUCount", std::to_string(static_cast<int16_t>(pole_.GetInt(0, 1))));
                 break;
             }
             case kTableMonthly:
@@ -323,7 +319,6 @@ void CVexaDriver::Send() {
                     break;
                 }
                 pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
-                jobRecordTotal_ = static_cast<int32_t>(Row().pluCapacity);
                 if (ranges_.GetCount() == 0) ranges_.AddRange(1, Row().pluCapacity);
                 // Each range is cleared by one job; then the online PLUs and, on the models that
                 // keep them, the stock movement counters.
@@ -417,13 +412,11 @@ void CVexaDriver::FinishWrite() {
 }
 
 void CVexaDriver::Update() {
-    updateRunning_ = true;
     const int32_t table = Table();
     switch (table) {
         case kTableAddon: case kTableLogo: case kTableService: case kTableDtime: case kTableRound:
         case kTablePrint: case kTableCompc: case kTableComsc: case kTableReceiptSet:
             // Settings records are whole: sent as they are.
-            updateRunning_ = false;
             Send();
             return;
         default: break;
@@ -438,7 +431,6 @@ void CVexaDriver::Update() {
         case kTableUnits: key = "Unit_id"; break;
         case kTableProgKeys: key = "Key_ID"; break;
         default:
-            updateRunning_ = false;
             theError.WriteError(kErrNotServed);
             return;
     }
@@ -449,18 +441,14 @@ void CVexaDriver::Update() {
                                                             : theRecord.GetValueByName(key, false);
         ranges_.Reset();
         ranges_.AddRangeText(keyText, keyText);
-        jobRecordTotal_ = 1;
 
-        theRecord.MoveToSaved();
+        // The host's heads and values come back on every way out, a failed step or an
+        // exception included.
+        CSavedRecord saved(theRecord);
         theRecord.SetAutoAdd(true);
         Receive();
         theRecord.SetAutoAdd(false);
-        // A failed read leaves the host's own heads and values in place.
-        if (theError.GetError() != 0) {
-            theRecord.RestoreSaved(true);
-            updateRunning_ = false;
-            return;
-        }
+        if (theError.GetError() != 0) return;
         theRecord.ApplySaved();
         pole_.Clear();
         if (plu) {
@@ -472,40 +460,35 @@ void CVexaDriver::Update() {
         }
         Send();
         if (theError.GetError() == 0 && writePending_) FinishWrite();
-        updateRunning_ = false;
-        if (theError.GetError() != 0) {
-            theRecord.RestoreSaved(true);
-            return;
-        }
-        if (plu) {
-            // The register reorganises its PLU memory after the write; nothing may reach it
-            // before that is over.
-            const int32_t group = Group();
-            const uint64_t capacity = Row().pluCapacity;
-            uint64_t waitMs = 0;
-            if (group == 1 || (group >= 4 && group <= 6)) waitMs = capacity * 14 / 10;
-            else if (group == 3) waitMs = capacity * 11 / 10;
-            else if (group >= 7 && group <= 15) waitMs = capacity * 8 / 10;
-            else throw CVexaDataExcept(107, 392, 2);
-            waitMs += 1300;
-            const uint64_t start = static_cast<uint64_t>(platform::TickMs());
-            waiting_ = true;
-            while (static_cast<uint64_t>(platform::TickMs()) - start < waitMs) {
-                PumpMessages();
-                if (!waiting_) throw CVexaIOExcept(104, kErrUserAbort, 0);
-                platform::SleepMs(1);
-            }
-            waiting_ = false;
-        }
-        theRecord.RestoreSaved(true);
+        if (theError.GetError() != 0) return;
+        if (plu) WaitPluReorganisation();
+        saved.Restore();
         theRecord.RemoveAllData();
     } catch (const CVexaIOExcept&) {
         writePending_ = false;
         finished_ = true;
-        updateRunning_ = false;
-        theRecord.SetAutoAdd(false);
     }
-    updateRunning_ = false;
+}
+
+void CVexaDriver::WaitPluReorganisation() {
+    // The register reorganises its PLU memory after a write; nothing may reach it before that
+    // is over.
+    const int32_t group = Group();
+    const uint64_t capacity = Row().pluCapacity;
+    uint64_t waitMs = 0;
+    if (group == 1 || (group >= 4 && group <= 6)) waitMs = capacity * 14 / 10;
+    else if (group == 3) waitMs = capacity * 11 / 10;
+    else if (group >= 7 && group <= 15) waitMs = capacity * 8 / 10;
+    else throw CVexaDataExcept(107, 392, 2);
+    waitMs += 1300;
+    const uint64_t start = static_cast<uint64_t>(platform::TickMs());
+    waiting_ = true;
+    while (static_cast<uint64_t>(platform::TickMs()) - start < waitMs) {
+        PumpMessages();
+        if (!waiting_) throw CVexaIOExcept(104, kErrUserAbort, 0);
+        platform::SleepMs(1);
+    }
+    waiting_ = false;
 }
 
 }  // namespace ecr
