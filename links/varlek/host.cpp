@@ -1,6 +1,7 @@
 #include "links/varlek/host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -40,8 +41,8 @@ int32_t Host::OpenPort(int port, int32_t baud) {
     if (port_.IsOpen()) CloseLine();
     platform::SerialSettings settings;
     settings.baud = baud;
-    if (!port_.Open("COM" + std::to_string(port), settings))
-        return port_.LastError().find("busy") != std::string::npos || port_.LastError().find("in use") != std::string::npos ? 2 : 1;
+    // The kind of the failure decides, never its wording (which follows the locale).
+    if (!port_.Open("COM" + std::to_string(port), settings)) return port_.LastErrno() == EBUSY ? 2 : 1;
     greeted_ = false;
     modemUp_ = false;
     decoder_.Reset();
