@@ -124,6 +124,7 @@ private:
 
     // Online sale.
     int OnlineLineSize() const;
+    uint8_t DefaultTaxIndex() const;
     void SendOnline();
     bool EncodeOnlineLine();
     bool IsOnlineReceiptMode();
