@@ -1,5 +1,4 @@
 // The dataset layer against real table files in a temp folder.
-#include <filesystem>
 #include <QFile>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,10 +10,13 @@
 #include "app/core/dataset/collation.h"
 #include "app/core/dataset/table.h"
 #include "tests/app/core/dataset/child_process.h"
+#include "tests/app/core/dataset/sqlite_watch.h"
 #include "tests/support/temp_dir.h"
 
 using namespace morvane::dataset;
 using testsupport::ChildProcess;
+using testsupport::OpenFiles;
+using testsupport::SqliteLog;
 using testsupport::TempDir;
 
 namespace {
@@ -104,31 +106,6 @@ int PageWith(const QString& path, const QByteArray& marker) {
     return at < 0 ? 0 : static_cast<int>(at / 4096) + 1;
 }
 
-// Every message SQLite logs while the guard lives: a connection used after its close is logged
-// as a misuse ("API call with invalid database connection pointer") before anything worse
-// happens. SQLite takes its log hook only while it is shut down, so the guard belongs at the
-// start of a test, before any connection is opened.
-class SqliteLog {
-public:
-    SqliteLog() {
-        sqlite3_shutdown();
-        sqlite3_config(SQLITE_CONFIG_LOG, &SqliteLog::Hook, this);
-        sqlite3_initialize();
-    }
-    ~SqliteLog() {
-        sqlite3_shutdown();
-        sqlite3_config(SQLITE_CONFIG_LOG, nullptr, nullptr);
-        sqlite3_initialize();
-    }
-    QStringList misuses() const { return misuses_; }
-
-private:
-    static void Hook(void* self, int code, const char* text) {
-        if ((code & 0xff) == SQLITE_MISUSE) static_cast<SqliteLog*>(self)->misuses_ << QString::fromUtf8(text);
-    }
-    QStringList misuses_;
-};
-
 // Adds rows to a table file under a collation that sorts backwards, as a program with other
 // sorting rules would: the rows are sound, but the case-insensitive index is out of order.
 void AddRowsInReverseCollation(const QString& path, const QStringList& names) {
@@ -147,13 +124,6 @@ void AddRowsInReverseCollation(const QString& path, const QStringList& names) {
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
-}
-
-// Open file descriptors of this process: a connection left open keeps its table file open.
-int OpenFiles() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-    return n;
 }
 
 }  // namespace
