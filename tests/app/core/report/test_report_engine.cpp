@@ -187,6 +187,19 @@ TEST(ReportEngine, TemplatesNeverSeePasswords) {
     }
 }
 
+// A sum that leaves the range of an amount stops the preparation (the template is reported as
+// damaged) instead of printing a wrapped-around number.
+TEST(ReportEngine, SumBeyondTheRangeOfAnAmountIsAFault) {
+    Company c(3);
+    ReportTemplate t = ReportTemplate::FromBytes(
+        "<report name='x'><band type='summary' name='S' height='5'>"
+        "<text x='0' y='0' w='90' h='5'>[SUM(90000000000000 * 4, 'DoP')]</text></band></report>");
+    ProgramReportData data(*c.tab, {});
+    EXPECT_THROW(Prepare(t, data.data()), ExprError);
+    t.bands[0].objects[0].text = "[SUM(90000000000000 * 3, 'DoP')]";
+    EXPECT_EQ(CountText(Prepare(t, data.data()), "810000000000000"), 1);
+}
+
 TEST(ReportEngine, PdfExportCarriesNumberWordsAndTotal) {
     Company c(3);
     const PreparedReport r = PrepareInvoice(c);

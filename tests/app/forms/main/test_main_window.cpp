@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -322,6 +323,45 @@ TEST(MainWindow, EditAndPaymentTakeTheDocumentsLockAndEditOffersTheCurrentRates)
     EXPECT_EQ(run.dialogs.texts(), QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
     EXPECT_EQ(payments, 1);
     other->cancel();
+}
+
+// A failure to start an edit is a lock only when another user holds the row. A damaged table
+// file is said to be damaged, never passed off as someone else's edit.
+TEST(MainWindow, EditOfADamagedTableSaysSoAndNotThatSomeoneIsEditing) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    dataset::Table& dot = run.tab->table("DoT");
+    dot.insert();
+    dot.setValue("TypDok", 2);
+    dot.setValue("Info", "Ďakujeme za objednávku.");
+    dot.post();
+    TPl pl(*run.tab);
+    int opened = 0;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl&, int) { ++opened; };
+    f.payment = [&](TPl&) { ++opened; };
+    f.commonText = [&](TPl&) { ++opened; };
+    f.company = [&](TPl&) { ++opened; };
+    pl.setFormulare(f);
+
+    // The program has the tables open while their files are damaged underneath it.
+    auto damage = [&](const char* table) {
+        QFile file(QDir(run.tab->PthData).filePath(QString::fromLatin1(table) + ".dat"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(4096, '\xA5'));
+    };
+    struct Case { QAction* action; const char* table; };
+    const Case cases[] = {{pl.AEDok, "Dok"}, {pl.AUhr, "Dok"}, {pl.ADoT, "DoT"}, {pl.ADod, "Fir"}};
+    for (const Case& c : cases) {
+        damage(c.table);
+        run.dialogs.clear();
+        c.action->trigger();
+        EXPECT_EQ(run.dialogs.texts().join("|").toStdString(),
+                  "Tabuľka " + std::string(c.table) + " je poškodená !\nSpustite kontrolu databázy, prípadne obnovte údaje zo zálohy.")
+            << c.action->text().toStdString();
+        EXPECT_EQ(run.tab->table(c.table).state(), dataset::DataState::Browse) << c.table;
+    }
+    EXPECT_EQ(opened, 0);
 }
 
 TEST(PeriodPicker, YearsReachTheCurrentYearAndPeriodsSetBothDates) {
