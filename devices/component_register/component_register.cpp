@@ -225,6 +225,7 @@ ComponentRegister::Answer ComponentRegister::Act(uint8_t method, std::span<const
             if (faulted) return {};
             connected_ = false;
             open_ = OpenState{};
+            CloseReceiptDocument();
             return {};
         default: break;
     }
@@ -238,7 +239,7 @@ ComponentRegister::Answer ComponentRegister::Act(uint8_t method, std::span<const
             named({});
             if (faulted) return {};
             open_ = OpenState{};
-            if (receipt_.IsOpen()) FinishReceipt(true);
+            CloseReceiptDocument();
             return {};
         case wire::kQuery:
             if (!in.text(a)) return bad;
@@ -496,8 +497,8 @@ ComponentRegister::Answer ComponentRegister::ClearTable(const std::string& name)
 
 ComponentRegister::Answer ComponentRegister::CloseDocument() {
     open_ = OpenState{};
-    // A receipt nobody paid is cancelled when it is closed; it is printed as voided.
-    if (receipt_.IsOpen()) FinishReceipt(true);
+    // Closing prints a paid receipt; one nobody paid is cancelled and printed as voided.
+    CloseReceiptDocument();
     return {};
 }
 
@@ -521,8 +522,9 @@ ComponentRegister::Answer ComponentRegister::SendCommand(const std::string& code
     bool finished = false;
     const int32_t status = receipt_.Command(code, values, Context(), finished);
     if (status != kStatusOk) return Answer::Of(status);
+    // A paid receipt is printed when its document is closed.
+    (void)finished;
     if (code == "VR") FinishReceipt(true);
-    else if (finished) FinishReceipt(false);
     return {};
 }
 
@@ -639,6 +641,13 @@ ReceiptContext ComponentRegister::Context() const {
         return info;
     };
     return context;
+}
+
+void ComponentRegister::CloseReceiptDocument() {
+    if (!receipt_.IsOpen()) return;
+    // An empty receipt leaves no trace; a paid one is printed; any other is voided.
+    if (receipt_.Empty()) receipt_.Reset();
+    else FinishReceipt(!receipt_.Paid());
 }
 
 void ComponentRegister::FinishReceipt(bool voided) {

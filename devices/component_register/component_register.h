@@ -105,6 +105,7 @@ private:
     std::string RecordText(const TableDef& table, int32_t key, const std::vector<std::string>& fields) const;
     ReceiptContext Context() const;
     void FinishReceipt(bool voided);
+    void CloseReceiptDocument();
     void Print(const std::vector<std::string>& lines);
     std::string Now(const char* format) const;
 

@@ -86,7 +86,7 @@ int64_t OnlineReceipt::Total() const {
     return total;
 }
 
-int64_t OnlineReceipt::Paid() const {
+int64_t OnlineReceipt::PaidSoFar() const {
     int64_t paid = 0;
     for (const auto& payment : payments_) paid += payment.amount;
     return paid;
@@ -224,7 +224,7 @@ int32_t OnlineReceipt::Adjust(bool discount, bool percent, const std::string& va
 }
 
 int32_t OnlineReceipt::Pay(const std::vector<std::string>& p, const ReceiptContext& context, bool& finished) {
-    if (items_.empty()) return kStatusPaidRange;
+    if (items_.empty() || Paid()) return kStatusPaidRange;
     Payment payment;
     payment.kind = Param(p, 1).empty() ? "cash" : Param(p, 1);
     if (payment.kind != "cash" && payment.kind != "cheque" && payment.kind != "credit") return kStatusPaymentType;
@@ -232,7 +232,7 @@ int32_t OnlineReceipt::Pay(const std::vector<std::string>& p, const ReceiptConte
     if (currency != "national" && currency != "foreign") return kStatusCurrency;
     payment.national = currency == "national";
     const int64_t total = Total();
-    const int64_t due = total - Paid();
+    const int64_t due = total - PaidSoFar();
     if (Param(p, 0).empty()) {
         payment.amount = due;
     } else {
@@ -251,7 +251,7 @@ int32_t OnlineReceipt::Pay(const std::vector<std::string>& p, const ReceiptConte
     const bool over = total >= 0 ? payment.amount > due : payment.amount < due;
     if (over && payment.kind != "cash") return kStatusPaidRange;
     payments_.push_back(payment);
-    finished = total >= 0 ? Paid() >= total : Paid() <= total;
+    finished = total >= 0 ? PaidSoFar() >= total : PaidSoFar() <= total;
     return kStatusOk;
 }
 
@@ -261,7 +261,7 @@ ClosedReceipt OnlineReceipt::Close(bool voided, const ReceiptStamp& stamp, const
     const char d = context.decimal;
     auto money = [d](int64_t v) { return FormatAmount(v, 2, d); };
     const int64_t total = Total();
-    const int64_t paid = Paid();
+    const int64_t paid = PaidSoFar();
     bool invoice = false;
     for (const auto& item : items_) invoice = invoice || item.kind == Item::Invoice || item.kind == Item::InvoiceRefund;
 

@@ -51,10 +51,12 @@ public:
     bool IsOpen() const { return open_; }
     bool Training() const { return training_; }
     bool Empty() const { return items_.empty() && payments_.empty(); }
+    // The payments cover the total: the receipt waits for its close to be printed.
+    bool Paid() const { return open_ && !items_.empty() && (Total() >= 0 ? PaidSoFar() >= Total() : PaidSoFar() <= Total()); }
 
     // kStatusOk, or kStatusReceiptOpen.
     int32_t Open(bool training);
-    // One sale command: a status; `finished` tells that the receipt is paid and must be closed.
+    // One sale command: a status; `finished` tells that the payments now cover the total.
     int32_t Command(const std::string& code, const std::vector<std::string>& parameters, const ReceiptContext& context,
                     bool& finished);
     // Closes the receipt: paid (voided = false) or cancelled. Counts it (training receipts
@@ -96,7 +98,7 @@ private:
     int32_t Adjust(bool discount, bool percent, const std::string& value);
     int32_t Pay(const std::vector<std::string>& p, const ReceiptContext& context, bool& finished);
     int64_t Total() const;
-    int64_t Paid() const;
+    int64_t PaidSoFar() const;
 
     bool open_ = false;
     bool training_ = false;

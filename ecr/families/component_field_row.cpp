@@ -229,4 +229,8 @@ std::string CFieldRow::HostNameAt(int index) const {
     return index >= 0 && static_cast<size_t>(index) < hostNames_.size() ? hostNames_[static_cast<size_t>(index)] : "";
 }
 
+std::string CFieldRow::LibNameAt(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < libNames_.size() ? libNames_[static_cast<size_t>(index)] : "";
+}
+
 }  // namespace ecr

@@ -40,8 +40,9 @@ public:
     bool SetFromLibraryLine(const std::string& key, const std::string& line);
     bool SetSecondValue(const std::string& text);
 
-    // The host name at name position `index` ("" outside), for error texts.
+    // The host and library names at name position `index` ("" outside).
     std::string HostNameAt(int index) const;
+    std::string LibNameAt(int index) const;
     // The name position the next AddValue fills, or -1 when every head has its value.
     int NextValuePosition() const;
     int FieldCount() const { return fieldCount_; }

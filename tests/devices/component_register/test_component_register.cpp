@@ -47,10 +47,15 @@ Reply Call(ComponentRegister& ecr, uint8_t method, std::vector<std::string> text
     return reply;
 }
 
-void Sell(ComponentRegister& ecr, const std::vector<std::pair<std::string, std::string>>& commands, const char* mode = "registration") {
+// A receipt of sale commands; closing its document prints it (a paid one) or voids it.
+void Sell(ComponentRegister& ecr, const std::vector<std::pair<std::string, std::string>>& commands,
+          const char* mode = "registration", bool close = true) {
     ASSERT_EQ(Call(ecr, wire::kOpenReceipt, {mode, "ecrdll"}).status, 0);
     for (const auto& [code, parameters] : commands)
         ASSERT_EQ(Call(ecr, wire::kSendCommand, {code, parameters}).status, 0) << code << " " << parameters;
+    if (close) {
+        ASSERT_EQ(Call(ecr, wire::kCloseDocument).status, 0);
+    }
 }
 
 std::string JournalText(const ComponentRegister& ecr) {
@@ -128,6 +133,10 @@ TEST_F(ComponentRegisterDevice, ReceiptRefusalsLeaveTheReceiptAsItWas) {
     EXPECT_EQ(Call(ecr, wire::kSendCommand, {"PV", "20\tcheque"}).status, 0);
     EXPECT_TRUE(ecr.ReceiptOpen()) << "5.50 still due";
     EXPECT_EQ(Call(ecr, wire::kSendCommand, {"PV", ""}).status, 0);
+    EXPECT_EQ(Call(ecr, wire::kSendCommand, {"SI", "Late\t1"}).status, kStatusReceiptOpen) << "paid: nothing more is sold";
+    EXPECT_EQ(Call(ecr, wire::kSendCommand, {"PV", "1"}).status, kStatusPaidRange);
+    EXPECT_TRUE(ecr.ReceiptOpen()) << "printed when its document is closed";
+    EXPECT_EQ(Call(ecr, wire::kCloseDocument).status, 0);
     EXPECT_FALSE(ecr.ReceiptOpen());
     EXPECT_EQ(ecr.CountersNow().day.invoiceAmount, 2550);
     EXPECT_EQ(ecr.CountersNow().day.checkAmount, 2000);
@@ -135,10 +144,10 @@ TEST_F(ComponentRegisterDevice, ReceiptRefusalsLeaveTheReceiptAsItWas) {
 }
 
 TEST_F(ComponentRegisterDevice, VoidedAndTrainingReceiptsAreJournalledButNotSold) {
-    Sell(ecr, {{"SI", "Káva\t4.50"}}, "training");
-    EXPECT_EQ(Call(ecr, wire::kSendCommand, {"PV", ""}).status, 0);
-    Sell(ecr, {{"SI", "Čaj\t2.10"}, {"DV", ""}, {"SI", "Čaj\t2.00"}});
+    Sell(ecr, {{"SI", "Káva\t4.50"}, {"PV", ""}}, "training");
+    Sell(ecr, {{"SI", "Čaj\t2.10"}, {"DV", ""}, {"SI", "Čaj\t2.00"}}, "registration", false);
     EXPECT_EQ(Call(ecr, wire::kCloseDocument).status, 0) << "an unpaid receipt closed is voided";
+    Sell(ecr, {});   // an empty receipt leaves nothing behind
     Sell(ecr, {{"INV", "2024002\t9.99"}, {"VR", ""}});
     const Counters c = ecr.CountersNow();
     EXPECT_EQ(c.day.receipts, 0);
@@ -153,7 +162,7 @@ TEST_F(ComponentRegisterDevice, VoidedAndTrainingReceiptsAreJournalledButNotSold
     for (const auto& element : ecr.Translog()) voids += element == "<receiptvoid/>";
     EXPECT_EQ(voids, 2);
     // A duplicate of the last receipt, asked for in an empty receipt.
-    Sell(ecr, {{"PD", ""}});
+    Sell(ecr, {{"PD", ""}}, "registration", false);
     EXPECT_NE(JournalText(ecr).find("DUPLICATE\nVOIDED RECEIPT 3"), std::string::npos);
 }
 

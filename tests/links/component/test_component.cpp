@@ -194,6 +194,8 @@ TEST_F(Component, AnInvoicePaymentIsPrintedAndKeptInTheSalesJournal) {
     EXPECT_EQ(status, kStatusUnknownCommand);
     lib.SendCommand(u"PV", u"", &status);
     EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ecr.device().ReceiptOpen()) << "printed when its document is closed";
+    EXPECT_EQ(Call(&CCommLib::CloseDocument), 0);
     EXPECT_FALSE(ecr.device().ReceiptOpen());
     const auto journal = ecr.device().Journal();
     ASSERT_GE(journal.size(), 4u);
@@ -218,6 +220,7 @@ TEST_F(Component, LostAndDamagedAnswersAreAskedForAgainWithoutASecondAct) {
     EXPECT_EQ(status, 0);
     lib.SendCommand(u"PV", u"", &status);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(Call(&CCommLib::CloseDocument), 0);
     // Each sale line was acted on once, however often it was sent.
     EXPECT_EQ(ecr.device().CountersNow().day.gross, 130);
     int sales = 0;
