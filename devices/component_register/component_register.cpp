@@ -153,6 +153,11 @@ void ComponentRegister::AppendJournal(const std::vector<std::string>& lines) {
     Print(lines);
 }
 
+void ComponentRegister::PutFiscalItem(const std::string& name, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    fiscalItems_.emplace_back(name, value);
+}
+
 std::vector<uint8_t> ComponentRegister::Handle(uint8_t method, std::span<const uint8_t> payload) {
     std::lock_guard lock(mutex_);
     std::string call = std::string(wire::MethodName(method)) + "(?)";

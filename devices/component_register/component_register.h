@@ -65,6 +65,8 @@ public:
     void PutRecord(const std::string& table, int32_t key, const Fields& fields);
     void AppendTranslog(const std::vector<std::string>& elements);
     void AppendJournal(const std::vector<std::string>& lines);
+    // A further item of the fiscal information (listed by "fiscalinfo\gethead").
+    void PutFiscalItem(const std::string& name, const std::string& value);
 
     // Where each call and its status are written as they happen (--verbose); null: nowhere.
     void SetLog(std::FILE* log);
@@ -129,6 +131,7 @@ private:
     bool connected_ = false;
     OnlineReceipt receipt_;
     std::vector<std::string> lastReceipt_;
+    std::vector<std::pair<std::string, std::string>> fiscalItems_;
     std::map<uint8_t, MethodFault> faults_;
     std::FILE* log_ = nullptr;
 

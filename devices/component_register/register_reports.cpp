@@ -42,11 +42,21 @@ ComponentRegister::Answer ComponentRegister::Query(const std::string& path) {
     const std::string table = path.substr(0, slash), item = path.substr(slash + 1);
     std::string value;
     if (table == "fiscalinfo") {
-        if (item == "gethead") value = "reportnum\treceiptnum\tserialnum";
-        else if (item == "reportnum") value = std::to_string(counters_.dailyReports);
-        else if (item == "receiptnum") value = std::to_string(counters_.receiptNumber + 1);
-        else if (item == "serialnum") value = kSerialNumber;
-        else return Answer::Of(kStatusNoSuchItem);
+        if (item == "gethead") {
+            value = "reportnum\treceiptnum\tserialnum";
+            for (const auto& [name, text] : fiscalItems_) value += "\t" + name;
+        } else if (item == "reportnum") {
+            value = std::to_string(counters_.dailyReports);
+        } else if (item == "receiptnum") {
+            value = std::to_string(counters_.receiptNumber + 1);
+        } else if (item == "serialnum") {
+            value = kSerialNumber;
+        } else {
+            const auto found = std::find_if(fiscalItems_.begin(), fiscalItems_.end(),
+                                            [&](const auto& pair) { return pair.first == item; });
+            if (found == fiscalItems_.end()) return Answer::Of(kStatusNoSuchItem);
+            value = found->second;
+        }
     } else if (const TableDef* def = FindRegisterTable(table); def && item == "gethead") {
         value = FieldList(*def, '\t');
     } else {

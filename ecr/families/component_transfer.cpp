@@ -921,7 +921,10 @@ int32_t CComponentDriver::ReadTranslog() {
             return 0;
         }
         if (last_ < 0 || current_ < last_) ++current_;
-        if (!parser.ParseReceiptElement(record, typeRow_, theConfig.Decimal())) break;
+        if (parser.ParseReceiptElement(record, typeRow_, theConfig.Decimal())) continue;
+        // A closed receipt or a refusal ends the step; the end of a receipt that was dropped
+        // earlier is passed over.
+        if (theError.GetError() != 0 || builder_.GetLineCount() > 0) break;
     }
     if (theError.GetError() != 0) {
         // The receipt that failed is dropped whole: none of its lines reach the host, and the
