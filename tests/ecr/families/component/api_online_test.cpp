@@ -2,6 +2,7 @@
 // of an invoice, the command each record type becomes, the refusals of the register and the
 // records that must not be sold.
 #include <algorithm>
+#include <filesystem>
 
 #include "api_component_fixture.h"
 #include "links/component/comm_lib.h"
@@ -164,4 +165,24 @@ TEST_F(ComponentApi, ARecordWithARefusedValueCannotBeSent) {
     Record("Type;PLU_id;Ret_pack;Name;Price", {"1", "0", "0", Cp("Šošovica").c_str(), "2"});
     EXPECT_EQ(ECR_Send(), 1) << ErrorText();
     EXPECT_TRUE(InOrder(Calls(), {"SendCommand(SI|Šošovica\t2)"}));
+}
+
+TEST_F(ComponentApi, ACashiersPasswordNeverReachesAnErrorTextOrTheLogs) {
+    ASSERT_EQ(ECR_Action("CASHIER", 0), 1) << ErrorText();
+    Record("Cashier_id;Name;Password", {"2", "Jana"});
+    ECR_DataAdd("12\n34");
+    EXPECT_EQ(ECR_ErrorCode(), 397);
+    EXPECT_EQ(ErrorText(), Cp("397: Chybné (neplatné) vstupné údaje (Password)"));
+    ECR_DataHeadSet("password", "98\t76");
+    EXPECT_EQ(ErrorText(), Cp("397: Chybné (neplatné) vstupné údaje (Password)"));
+    ECR_ErrorWrite(397);
+    Record("Cashier_id;Name;Password", {"2", "Jana", "4321"});
+    ASSERT_EQ(ECR_Send(), 1) << ErrorText();
+    EXPECT_EQ(ecr.device().Record("OPERATOR", 2)->at("operator_pswd"), "4321");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string text = testsupport::ReadFile(entry.path());
+        for (const char* secret : {"12\n34", "98\t76", "4321"})
+            EXPECT_EQ(text.find(secret), std::string::npos) << entry.path() << " holds " << secret;
+    }
+    for (const auto& call : ecr.device().Calls()) EXPECT_EQ(call.find("4321"), std::string::npos) << call;
 }

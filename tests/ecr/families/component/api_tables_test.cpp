@@ -43,6 +43,16 @@ TEST_F(ComponentApi, ActionsChooseTheirTableOrSayWhyNot) {
     EXPECT_EQ(ECR_HeadCount(), 14);
     EXPECT_EQ(Head(2), "Name");
     EXPECT_EQ(Head(14), "") << "beyond the heads";
+    // A table without fields of its own starts from an empty record, not the last table's.
+    ASSERT_EQ(ECR_Action("REPORTS", 2), 1) << ErrorText();
+    EXPECT_EQ(ECR_HeadCount(), 0);
+    // A close that the component answers with a warning does not stop the next action.
+    ecr.device().PutRecord("PLU", 1, {{"plu_name", "Soľ"}});
+    ASSERT_EQ(ECR_Action("PLU", 0), 1);
+    ASSERT_EQ(ECR_Receive(), 1) << ErrorText();
+    ecr.device().SetFault(wire::kCloseDocument, 0x24070001);
+    EXPECT_EQ(ECR_Action("DPT", 0), 1) << ErrorText();
+    EXPECT_EQ(ECR_HeadCount(), 6) << "the department table, not the goods";
     // Fiscal memory is offered in fiscal mode only.
     Configure({{"FISCAL", "0"}});
     EXPECT_EQ(ECR_Action("FM_HEADER", 0), 0);
