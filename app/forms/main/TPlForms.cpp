@@ -5,6 +5,7 @@
 
 #include "app/core/dataset/table.h"
 #include "app/forms/TPl.h"
+#include "app/forms/backup/service_forms.h"
 #include "app/forms/editors/TChoose.h"
 #include "app/forms/editors/TFPol.h"
 #include "app/forms/editors/editors.h"
@@ -53,8 +54,9 @@ TPlFormulare PripojeneFormulare() {
     f.chooseSpecification = [](TPl& w, qint64& pc, QString& text) {
         return Choose(w, QStringLiteral("Spc"), QStringLiteral("Popis"), &ChooseSpecification, pc, text);
     };
+    PripojServisAPomoc(f);
     // Not connected yet (their forms come later): addressBook, specifications, userTexts,
-    // catalogue, company, bankAccounts, backup, restore, importOld, about, help.
+    // catalogue, company, bankAccounts.
 
     // The editors' own print buttons print the current document and the item overview.
     Printing().document = [](QWidget* editor) { PrintDocument(editor); };

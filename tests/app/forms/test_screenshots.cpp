@@ -10,6 +10,12 @@
 #include "app/core/utils/dialogs.h"
 #include "app/forms/TPl.h"
 #include "app/forms/dialogs/message_box.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include "app/forms/help/TAbo.h"
+#include "app/forms/import/TKonv.h"
 #include "app/forms/settings/TOst.h"
 #include "app/forms/settings/TStp.h"
 #include "app/forms/startup/TEdDir.h"
@@ -65,6 +71,14 @@ TEST(Screenshots, EveryForm) {
     { forms::TStp f(tab); shot(f, "TStp"); f.reject(); }
     { forms::TOst f(tab); shot(f, "TOst"); }
     { forms::TPl f(tab); shot(f, "TPl"); }
+    {
+        forms::TKonv f(tab);
+        f.LStav->setText("Konvertujem " + f.FrDi->text() + "/Faktúry.dat");
+        f.PB->setRange(0, 120);
+        f.PB->setValue(45);
+        shot(f, "TKonv");
+    }
+    { forms::TAbo f; shot(f, "TAbo"); }
     {
         std::unique_ptr<forms::MessageBox> b(forms::VytvorDialog(
             "Databáza \"Dok\" je poškodená ! Mám sa pokúsiť o jej opravu ?", utils::DialogKind::Question,

@@ -152,11 +152,12 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
 TEST(MainWindow, FormsOfOtherPartsAreDisabledUntilConnected) {
     Running run;
     TPl pl(*run.tab);
-    // Connected: the editors, printing and the cash-register sale.
-    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT})
+    // Connected: the editors, printing, the cash-register sale, backup, restore, import and help.
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AZal, pl.AObn,
+                       pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     // Forms still to come.
-    for (QAction* a : {pl.AAdr, pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
+    for (QAction* a : {pl.AAdr, pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(pl.SOdb->isEnabled());    // the filter choosers use the editors' lists
     EXPECT_TRUE(pl.SSpc->isEnabled());
