@@ -28,7 +28,6 @@ constexpr int kLineErrorText = 1117;
 constexpr int32_t kErrBadInput = 397;
 constexpr int32_t kErrWrongType = 348;
 constexpr int32_t kErrConnectCall = 3480;
-constexpr int32_t kDriverHandled = 2;   // ConfigSet: the driver took the variable
 
 // The library field whose values are secret: they never go into an error text or a log.
 constexpr const char* kSecretField = "operator_pswd";
