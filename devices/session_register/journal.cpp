@@ -260,20 +260,21 @@ std::vector<JournalBlock> Journal::Blocks(uint8_t kind, bool fiscal, const Statu
         } else {
             for (const auto& receipt : receipts) records.push_back(EncodeReceipt(receipt, status, priceDecimals));
         }
-        // Whole records into blocks; a record longer than a block spans several.
+        // Whole records into blocks; only a record longer than a block spans several.
         JournalBlock block;
+        auto close = [&] {
+            block.completeRecords = complete;
+            blocks.push_back(std::move(block));
+            block = JournalBlock{};
+        };
         for (const auto& r : records) {
+            if (!block.data.empty() && block.data.size() + r.size() > kBlockDataBytes) close();
             size_t at = 0;
-            while (at < r.size() || r.empty()) {
-                if (block.data.size() == kBlockDataBytes) {
-                    block.completeRecords = complete;
-                    blocks.push_back(std::move(block));
-                    block = JournalBlock{};
-                }
+            while (at < r.size()) {
+                if (block.data.size() == kBlockDataBytes) close();
                 size_t n = std::min(r.size() - at, kBlockDataBytes - block.data.size());
                 block.data.insert(block.data.end(), r.begin() + static_cast<long>(at), r.begin() + static_cast<long>(at + n));
                 at += n;
-                if (r.empty()) break;
             }
             ++complete;
         }
@@ -290,6 +291,10 @@ std::vector<JournalBlock> Journal::Blocks(uint8_t kind, bool fiscal, const Statu
         std::vector<std::pair<std::string, uint16_t>> pieces;
         for (; i < records.size() && records[i].id == id; ++i) {
             const std::string& text = records[i].text;
+            if (!data.empty() && data.size() + text.size() > room) {
+                pieces.emplace_back(data, complete);
+                data.clear();
+            }
             size_t at = 0;
             while (at < text.size()) {
                 if (data.size() == room) {
