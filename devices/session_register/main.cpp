@@ -3,7 +3,7 @@
 //                        [--silent] [--damage N] [--lose N] [--delay MS]
 //                        [--fault OP=CODE[,CODE...]] [--reply-word WORD:N] [--busy-polls N]
 //                        [--refuse-delete TABLE:KEY] [--refuse-clear TABLE] [--lock-status N]
-//                        [--memory-objects N]
+//                        [--memory-objects N] [--extra-journal-records N]
 // The first line of standard output is the pseudo-terminal's path; it serves until stopped.
 #include <strings.h>
 
@@ -26,7 +26,7 @@ int Usage(const char* why) {
                  "usage: emu-session-register --pty [--state DIR] [--baud N] [--verbose] [--number N]\n"
                  "  [--silent] [--damage N] [--lose N] [--delay MS] [--fault OP=CODE[,CODE...]]\n"
                  "  [--reply-word WORD:N] [--busy-polls N] [--refuse-delete TABLE:KEY] [--refuse-clear TABLE]\n"
-                 "  [--lock-status N] [--memory-objects N]\n",
+                 "  [--lock-status N] [--memory-objects N] [--extra-journal-records N]\n",
                  why);
     return 2;
 }
@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
         else if (arg == "--busy-polls") faults.busyPolls = static_cast<int>(Number(value(), 0, 1000000, arg));
         else if (arg == "--lock-status") faults.lockStatus = static_cast<uint32_t>(Number(value(), 0, 4294967295L, arg));
         else if (arg == "--memory-objects") memoryObjects = static_cast<int>(Number(value(), 0, 2048, arg));
+        else if (arg == "--extra-journal-records")
+            faults.extraJournalRecords = static_cast<int>(Number(value(), 0, 1000, arg));
         else if (arg == "--refuse-clear") faults.unclearable.insert(static_cast<int>(Number(value(), 0, 255, arg)));
         else if (arg == "--refuse-delete") {
             auto [table, key] = pair(value(), ':');

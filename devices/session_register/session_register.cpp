@@ -526,7 +526,8 @@ int32_t SessionRegister::DownloadBlock(uint8_t kind, bool first, std::vector<uin
     const emu::session::JournalBlock* block = nextBlock_ < blocks_.size() ? &blocks_[nextBlock_++] : nullptr;
     answer = NumberItem(kTypeWord, 0);
     Append(answer, NumberItem(kTypeByte, nextBlock_ < blocks_.size() ? 1 : 0));
-    Append(answer, NumberItem(kTypeWord, block ? block->completeRecords : blocks_.empty() ? 0 : blocks_.back().completeRecords));
+    const uint16_t records = block ? block->completeRecords : blocks_.empty() ? 0 : blocks_.back().completeRecords;
+    Append(answer, NumberItem(kTypeWord, static_cast<uint16_t>(records + faults_.extraJournalRecords)));
     Append(answer, MakeItem(kTypeBytes, block ? block->data : std::vector<uint8_t>{}));
     return 0;
 }

@@ -42,6 +42,7 @@ struct SessionFaults {
     std::set<std::pair<int, uint64_t>> undeletable;       // (device table, key) refused with 12320
     std::set<int> unclearable;                            // device tables whose clearing is refused (12320)
     uint32_t lockStatus = 0;                              // the status value of lock and unlock
+    int extraJournalRecords = 0;                          // added to the record counts of journal blocks
 };
 
 // One call as the register saw it. `bytes` holds what the call carried: the request items,

@@ -88,6 +88,33 @@ TEST_F(SessionTest, ADamagedReceiptIsReportedAndThePlainJournalKept) {
     EXPECT_EQ(Reg().JournalData().receipts.size(), 3u);
 }
 
+TEST_F(SessionTest, RecordsCountedButNotSentEndTheDownloadInsteadOfHangingIt) {
+    StartRegister();
+    emu::session::SessionFaults faults;
+    faults.extraJournalRecords = 2;
+    SetFaults(faults);
+    {
+        std::lock_guard lock(Reg().Mutex());
+        Reg().JournalData().receipts = {kSale};
+        Reg().JournalData().lines = {"one", "two"};
+    }
+    // Receipts: the one receipt comes, then the download ends on the empty stream.
+    ASSERT_EQ(ECR_Action("RECEIPT", 0), 1) << ErrorText();
+    EXPECT_EQ(ECR_Receive(), 1) << ErrorText();
+    EXPECT_EQ(ECR_Receive(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 0) << ErrorText();
+    ECR_Close();
+    // Text lines: a line counted but missing is damaged data, and the journal is kept.
+    ASSERT_EQ(ECR_Action("JOURNAL", 1), 1) << ErrorText();
+    EXPECT_EQ(ECR_Receive(), 1) << ErrorText();
+    EXPECT_EQ(ECR_Receive(), 1) << ErrorText();
+    EXPECT_EQ(ECR_Receive(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 259);
+    for (int i = 0; i < 3; ++i) ECR_Receive();
+    ECR_Close();
+    for (int job : Jobs()) EXPECT_NE(job, 23);
+}
+
 TEST_F(SessionTest, FiscalJournalGoesToSignedFilesAndIsConfirmed) {
     StartRegister(kFiscalSettings);
     {

@@ -65,7 +65,9 @@ TEST_F(SessionTest, DepartmentWrittenAndReadBackWithItsReport) {
     ASSERT_EQ(ECR_Send(), 1) << ErrorText();
     ASSERT_EQ(ECR_Close(), 1) << ErrorText();
     for (const auto& c : Calls()) {
-        if (c.op == quintrel::kOpSetWriteFields) EXPECT_EQ(c.fields.size(), 2u);
+        if (c.op == quintrel::kOpSetWriteFields) {
+            EXPECT_EQ(c.fields.size(), 2u);
+        }
     }
     EXPECT_EQ(RegisterValue(1, 0, "Name"), "Pe\x7Fivo") << "the register's own letter codes";
 
@@ -258,6 +260,8 @@ TEST_F(SessionTest, CashiersComeOnePerMessage) {
     EXPECT_EQ(ECR_Receive(), 0);
     EXPECT_EQ(ECR_ErrorCode(), 0);
     for (const auto& c : Calls()) {
-        if (c.op == quintrel::kOpStartTransfer) EXPECT_EQ(c.number, 1);
+        if (c.op == quintrel::kOpStartTransfer) {
+            EXPECT_EQ(c.number, 1);
+        }
     }
 }
