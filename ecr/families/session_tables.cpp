@@ -231,7 +231,7 @@ bool CTlvDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uint16_
         theError.SetErrorDetail(kErrBadValue, field, true);
         return false;
     }
-    std::memcpy(m.data() + at, value.data(), value.size());
+    if (!value.empty()) std::memcpy(m.data() + at, value.data(), value.size());
     pos = static_cast<uint16_t>(at + length);
     return true;
 }

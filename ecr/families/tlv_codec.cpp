@@ -80,7 +80,7 @@ bool TlvPutText(TlvMessage& m, uint16_t& pos, std::string_view text, uint16_t le
     uint16_t at = pos;
     TlvPutHeader(m, at, kTlvText, length);
     std::memset(m.data() + at, 0, length);
-    std::memcpy(m.data() + at, text.data(), std::min<size_t>(text.size(), length));
+    if (!text.empty()) std::memcpy(m.data() + at, text.data(), std::min<size_t>(text.size(), length));
     pos = static_cast<uint16_t>(at + length);
     return true;
 }

@@ -53,7 +53,7 @@ bool TakeMessage(Reader& r, uint8_t* out) {
     uint16_t length = 0;
     std::span<const uint8_t> bytes;
     if (!r.u16(length) || length > kMessageSize || !r.bytes(length, bytes)) return false;
-    std::memcpy(out, bytes.data(), length);
+    if (length > 0) std::memcpy(out, bytes.data(), length);
     std::memset(out + length, 0, kMessageSize - length);
     return true;
 }

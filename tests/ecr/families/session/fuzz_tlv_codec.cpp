@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ecr::TlvMessage m{};
-    std::memcpy(m.data(), data, std::min(size, m.size()));
+    if (size > 0) std::memcpy(m.data(), data, std::min(size, m.size()));
     for (uint16_t start = 0; start < ecr::kTlvMessageSize; start = static_cast<uint16_t>(start + 97)) {
         uint16_t pos = start;
         for (int i = 0; i < 64; ++i) {
