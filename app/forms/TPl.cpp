@@ -282,6 +282,9 @@ void TPl::povolAkcie() {
     AZal->setEnabled(bool(f.backup));
     AObn->setEnabled(bool(f.restore));
     AKon->setEnabled(bool(f.importOld));
+    // Restore and import replace or add a company's data: offered to the administrator only.
+    AObn->setVisible(tab_.AU == 1);
+    AKon->setVisible(tab_.AU == 1);
     AAb->setEnabled(bool(f.about));
     AHlp->setEnabled(bool(f.help));
     SOdb->setEnabled(bool(f.chooseCustomer));

@@ -1433,6 +1433,85 @@ void Table::remove() {
     notifyDetails();
 }
 
+int Table::updateRows(const QStringList& fields, const std::function<void(QVariantList&)>& change) {
+    ensureBrowseRow();
+    std::vector<int> cols;
+    QStringList reads, sets;
+    for (const auto& name : fields) {
+        const int i = columnIndex(name);
+        if (i < 0 || !present_[i] || def_.fields[i].type == FieldType::AutoInc)
+            throw DbError(DbError::Kind::Value, QStringLiteral("%1 cannot change field %2").arg(def_.name, name));
+        cols.push_back(i);
+        reads << Quote(def_.fields[i].name);
+        sets << Quote(def_.fields[i].name) + QStringLiteral("=?");
+    }
+    if (cols.empty()) return 0;
+    // Every row of the view is held before anything is written, so a row someone is editing
+    // refuses the whole change instead of leaving it half done.
+    const std::vector<qint64> ids = rowIds_;
+    std::vector<qint64> held;
+    held.reserve(ids.size());
+    auto release = [&] {
+        for (const qint64 id : held) rowUnlock(id);
+    };
+    for (const qint64 id : ids) {
+        if (!rowLock(id)) {
+            release();
+            throw DbError(DbError::Kind::RowLocked, QStringLiteral("%1: row %2 is being edited").arg(def_.name).arg(id));
+        }
+        held.push_back(id);
+    }
+    int written = 0;
+    try {
+        sql::Exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            Stmt read(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(reads.join(QLatin1Char(',')), Quote(def_.name)));
+            Stmt write(db_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(Quote(def_.name), sets.join(QLatin1Char(','))));
+            for (const qint64 id : ids) {
+                read.reset();
+                read.bind(1, id);
+                if (!read.step()) continue;   // deleted before its lock was taken
+                QVariantList values;
+                for (size_t k = 0; k < cols.size(); ++k)
+                    values << sql::FromStorage(def_.fields[cols[k]].type, read.get(), static_cast<int>(k));
+                read.reset();
+                change(values);
+                if (values.size() != static_cast<int>(cols.size()))
+                    throw DbError(DbError::Kind::Value, QStringLiteral("%1: a change must keep one value per field").arg(def_.name));
+                write.reset();
+                for (size_t k = 0; k < cols.size(); ++k) {
+                    const FieldDef& f = def_.fields[cols[k]];
+                    QVariant v = values[static_cast<int>(k)];
+                    const bool integer = f.type == FieldType::Smallint || f.type == FieldType::Integer ||
+                                         f.type == FieldType::Largeint || f.type == FieldType::Currency;
+                    if (!v.isNull() && integer) {
+                        bool ok = false;
+                        const qint64 n = v.toLongLong(&ok);
+                        if (!ok || n < IntRangeLimit(f.type, false) || n > IntRangeLimit(f.type, true))
+                            throw DbError(DbError::Kind::Value, QStringLiteral("%1.%2: value out of range").arg(def_.name, f.name));
+                    }
+                    if (f.type == FieldType::String && f.size > 0 && v.toString().size() > f.size) v = v.toString().left(f.size);
+                    write.bind(static_cast<int>(k) + 1, sql::ToStorage(f.type, v));
+                }
+                write.bind(static_cast<int>(cols.size()) + 1, id);
+                write.step();
+                ++written;
+            }
+            sql::Exec(db_, QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    loadRows(bookmark());
+    notifyDetails();
+    return written;
+}
+
 qint64 Table::lastAutoInc() const {
     ensureOpen();
     if (def_.autoIncField().isEmpty()) {

@@ -185,6 +185,13 @@ public:
     void post();                                          // written and synced when it returns
     void cancel();
     void remove();                                        // throws RowLocked when held elsewhere
+    // Changes `fields` of every row of the current view as one whole, in one write
+    // transaction: each row is locked first, and when any of them is held elsewhere
+    // (RowLocked), or any write fails, no row is changed. `change` gets a row's values of
+    // `fields` (in that order) and sets the new ones in place; a value out of its field's
+    // range fails the whole change (Value). Needs browse state; the table stays on its row.
+    // Returns the number of rows written.
+    int updateRows(const QStringList& fields, const std::function<void(QVariantList& values)>& change);
 
     // The AutoInc value most recently assigned (0 when none yet).
     qint64 lastAutoInc() const;

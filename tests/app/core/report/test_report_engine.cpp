@@ -162,7 +162,7 @@ TEST(ReportEngine, CustomDocumentTypeUsesTheCompanysLabels) {
     s.UVyst = "Vydal";
     s.UPrev = "Prijal";
     ProgramReportData data(*c.tab, {});
-    const PreparedReport r = Prepare(ReportTemplate::Load(c.tab->PthPrn + "Vlastny doklad/Vlastny doklad.xml"), data.data());
+    const PreparedReport r = Prepare(ReportTemplate::Load(c.tab->PthPrn + "Vlastny doklad/Vlastný doklad.xml"), data.data());
     for (const char* text : {"Výdajka č. 2012/05", "Príjemca:", "Vydal:", "Prijal:"})
         EXPECT_TRUE(FindText(r.pages[0], text)) << text;
     EXPECT_FALSE(FindText(r.pages[0], "Vydané"));
@@ -192,7 +192,7 @@ TEST(ReportEngine, PdfExportCarriesNumberWordsAndTotal) {
     const PreparedReport r = PrepareInvoice(c);
     const QString pdf = c.env.home + "/faktura.pdf";
     QString error;
-    ASSERT_TRUE(ExportPdf(r, pdf, {"Faktura (2012_05)", "Faktúra", {}}, &error)) << error.toStdString();
+    ASSERT_TRUE(ExportPdf(r, pdf, {"Faktúra (2012_05)", "Faktúra", {}}, &error)) << error.toStdString();
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");

@@ -20,7 +20,7 @@
 #include "app/core/editing/document_editing.h"
 #include "app/core/settings/setup_record.h"
 #include "app/forms/dialogs/TxBut.h"
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/lists/GroupedListForm.h"
 #include "app/forms/editors/TEdDoP.h"
 #include "app/forms/editors/TEdDoT.h"
 #include "app/forms/editors/TEdDok.h"
@@ -59,9 +59,9 @@ QString Shown(const char* amount, int decimals) {
 }
 
 void ChooseInList(qint64 pc) {
-    formstest::WhenShown<forms::TChoose>([pc](forms::TChoose* list) {
+    formstest::WhenShown<forms::GroupedListForm>([pc](forms::GroupedListForm* list) {
         EXPECT_TRUE(list->selectPc(pc));
-        list->BOK->click();
+        QTest::keyClick(list->Gr, Qt::Key_Return);
     });
 }
 

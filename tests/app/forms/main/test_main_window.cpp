@@ -20,7 +20,7 @@
 #include "app/forms/TPl.h"
 #include <QPushButton>
 
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/lists/TAdr.h"
 #include "app/forms/editors/TEdDok.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
@@ -152,18 +152,17 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
 TEST(MainWindow, FormsOfOtherPartsAreDisabledUntilConnected) {
     Running run;
     TPl pl(*run.tab);
-    // Connected: the editors, printing and the cash-register sale.
-    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT})
+    // Connected: every form of the main window.
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AAdr, pl.AUsT,
+                       pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    // Forms still to come.
-    for (QAction* a : {pl.AAdr, pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
-        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(pl.SOdb->isEnabled());    // the filter choosers use the editors' lists
     EXPECT_TRUE(pl.SSpc->isEnabled());
     EXPECT_FALSE(pl.AERP->isEnabled());   // connected, but the list is empty
 
     pl.setFormulare({});
-    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT})
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AAdr,
+                       pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a : {pl.ADDok, pl.AUDok, pl.AOst, pl.AStp, pl.MUs, pl.MRep}) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
@@ -173,6 +172,7 @@ TEST(MainWindow, ChoosingACustomerNarrowsTheListToTheirDocuments) {
     auto& adr = run.tab->table("Adr");
     auto addCustomer = [&](const QString& name) {
         adr.insert();
+        adr.setValue("PCSk", 1);   // in the first group, as the address book files it
         adr.setValue("Nazov1", name);
         adr.post();
         return adr.asInt("PC");
@@ -191,9 +191,9 @@ TEST(MainWindow, ChoosingACustomerNarrowsTheListToTheirDocuments) {
     TPl pl(*run.tab);
     pl.show();
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F2", "F3"}));
-    formstest::WhenShown<forms::TChoose>([&](forms::TChoose* list) {
+    formstest::WhenShown<forms::TAdr>([&](forms::TAdr* list) {
         ASSERT_TRUE(list->selectPc(alfa));
-        list->BOK->click();
+        QTest::keyClick(list->Gr, Qt::Key_Return);
     });
     QTest::mouseClick(pl.SOdb, Qt::LeftButton);
     EXPECT_EQ(pl.FOdb, alfa);
