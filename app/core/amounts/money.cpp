@@ -152,11 +152,12 @@ NumberFormat NumberFormat::System() {
 
 QString FormatMoney(Money value, int decimals, const NumberFormat& format, bool grouped) {
     decimals = std::clamp(decimals, 0, 4);
-    int64_t unit = 1;
+    uint64_t unit = 1;
     for (int i = decimals; i < 4; ++i) unit *= 10;
-    int64_t magnitude = value.abs().raw();
-    int64_t scaled = magnitude / unit + ((magnitude % unit) * 2 >= unit ? 1 : 0);
-    int64_t divisor = 1;
+    // Unsigned, so the lowest amount shows its true magnitude.
+    const uint64_t magnitude = value.raw() < 0 ? uint64_t{0} - static_cast<uint64_t>(value.raw()) : static_cast<uint64_t>(value.raw());
+    const uint64_t scaled = magnitude / unit + ((magnitude % unit) * 2 >= unit ? 1 : 0);
+    uint64_t divisor = 1;
     for (int i = 0; i < decimals; ++i) divisor *= 10;
     QString whole = QString::number(scaled / divisor);
     if (grouped) {

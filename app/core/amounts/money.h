@@ -25,7 +25,10 @@ public:
 
     constexpr int64_t raw() const { return v_; }
     constexpr bool isZero() const { return v_ == 0; }
-    constexpr Money abs() const { return Money(v_ < 0 ? -v_ : v_); }
+    // The magnitude. The one amount without a positive counterpart (the lowest int64, which
+    // only a damaged settings file or table can hold) gives the highest amount instead of
+    // overflowing.
+    constexpr Money abs() const { return Money(v_ >= 0 ? v_ : v_ == INT64_MIN ? INT64_MAX : -v_); }
 
     constexpr Money operator-() const { return Money(-v_); }
     constexpr Money operator+(Money o) const { return Money(v_ + o.v_); }

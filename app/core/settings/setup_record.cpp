@@ -7,23 +7,27 @@ namespace morvane::settings {
 
 namespace {
 using F = SetupField;
+// Bounds: VAT rates and due days as the settings form offers them, list indexes within their
+// lists (8 rounding modes, 14 skins, 3 precisions, 17 currencies, 14 register models, 255 ports,
+// 2 speeds), flags 0 or 1, the conversion rate within the 12 whole digits the form takes.
+constexpr int64_t kKurzMax = 9'999'999'999'999'999;
 constexpr std::array<SetupFieldDef, static_cast<size_t>(F::Count)> kLayout = {{
-    {F::ZnizenaSadzba, "ZnizenaSadzba", 0x000, 1, false, 0},
-    {F::ZakladnaSadzba, "ZakladnaSadzba", 0x001, 1, false, 20},
-    {F::Zaokruhlenie, "Zaokruhlenie", 0x002, 1, false, 7},
-    {F::UvodneOkno, "UvodneOkno", 0x003, 1, false, 1},
-    {F::DniSplatnosti, "DniSplatnosti", 0x004, 1, false, 7},
-    {F::Vzhlad, "Vzhlad", 0x005, 1, false, 12},
-    {F::BezFarieb, "BezFarieb", 0x006, 1, false, 0},
-    {F::KonverznyKurz, "KonverznyKurz", 0x5AD, 8, true, 0},
-    {F::ZatvarajZoznam, "ZatvarajZoznam", 0x5B5, 1, false, 1},
-    {F::PresnostJC, "PresnostJC", 0x5B6, 1, false, 1},
-    {F::PoslednaMena, "PoslednaMena", 0x5B7, 1, false, 2},
-    {F::PresnostCC, "PresnostCC", 0x5B8, 1, false, 1},
-    {F::PokladnaTyp, "PokladnaTyp", 0x5C9, 2, false, 11},
-    {F::PokladnaCislo, "PokladnaCislo", 0x5CB, 2, false, 1},
-    {F::PokladnaPort, "PokladnaPort", 0x5CD, 2, false, 2},
-    {F::PokladnaRychlost, "PokladnaRychlost", 0x5CF, 2, false, 1},
+    {F::ZnizenaSadzba, "ZnizenaSadzba", 0x000, 1, false, 0, 0, 99},
+    {F::ZakladnaSadzba, "ZakladnaSadzba", 0x001, 1, false, 20, 0, 99},
+    {F::Zaokruhlenie, "Zaokruhlenie", 0x002, 1, false, 7, 0, 7},
+    {F::UvodneOkno, "UvodneOkno", 0x003, 1, false, 1, 0, 1},
+    {F::DniSplatnosti, "DniSplatnosti", 0x004, 1, false, 7, 0, 255},
+    {F::Vzhlad, "Vzhlad", 0x005, 1, false, 12, 0, 13},
+    {F::BezFarieb, "BezFarieb", 0x006, 1, false, 0, 0, 1},
+    {F::KonverznyKurz, "KonverznyKurz", 0x5AD, 8, true, 0, -kKurzMax, kKurzMax},
+    {F::ZatvarajZoznam, "ZatvarajZoznam", 0x5B5, 1, false, 1, 0, 1},
+    {F::PresnostJC, "PresnostJC", 0x5B6, 1, false, 1, 0, 2},
+    {F::PoslednaMena, "PoslednaMena", 0x5B7, 1, false, 2, 0, 16},
+    {F::PresnostCC, "PresnostCC", 0x5B8, 1, false, 1, 0, 2},
+    {F::PokladnaTyp, "PokladnaTyp", 0x5C9, 2, false, 11, 0, 13},
+    {F::PokladnaCislo, "PokladnaCislo", 0x5CB, 2, false, 1, 0, 65535},
+    {F::PokladnaPort, "PokladnaPort", 0x5CD, 2, false, 2, 0, 254},
+    {F::PokladnaRychlost, "PokladnaRychlost", 0x5CF, 2, false, 1, 0, 1},
 }};
 
 constexpr bool LayoutIsSound() {
@@ -33,10 +37,11 @@ constexpr bool LayoutIsSound() {
         const bool overlapsKeyboard = kLayout[i].offset < kKlavesnicaOffset + 2 * kKlavesnicaUnits &&
                                       kKlavesnicaOffset < kLayout[i].offset + kLayout[i].width;
         if (overlapsKeyboard) return false;
+        if (kLayout[i].defaultValue < kLayout[i].lowest || kLayout[i].defaultValue > kLayout[i].highest) return false;
     }
     return true;
 }
-static_assert(LayoutIsSound(), "settings record fields must be in order, inside the record and apart");
+static_assert(LayoutIsSound(), "settings record fields must be in order, inside the record, apart and valid by default");
 
 const SetupFieldDef& Def(SetupField f) { return kLayout[static_cast<size_t>(f)]; }
 }  // namespace
@@ -70,6 +75,17 @@ void SetupRecord::setValue(SetupField f, int64_t v) {
         data_[d.offset + i] = static_cast<char>(u & 0xFF);
         u >>= 8;
     }
+}
+
+QStringList SetupRecord::correctRanges() {
+    QStringList corrected;
+    for (const auto& d : kLayout) {
+        const int64_t v = value(d.field);
+        if (v >= d.lowest && v <= d.highest) continue;
+        setValue(d.field, d.defaultValue);
+        corrected << QString::fromLatin1(d.name);
+    }
+    return corrected;
 }
 
 QString SetupRecord::klavesnica() const {
@@ -109,8 +125,13 @@ SetupLoad NacitajSetup(const QString& path, SetupRecord& record, QString* error)
             record = SetupRecord();
             return SetupLoad::Unreadable;
         }
+        // A value the program cannot use (a VAT rate of 255 %, a currency past the list, a
+        // conversion rate at the end of the int64 range) is never taken as it stands.
+        const QStringList corrected = read.correctRanges();
         record = read;
-        return SetupLoad::Read;
+        if (corrected.isEmpty()) return SetupLoad::Read;
+        if (error) *error = corrected.join(QStringLiteral(", "));
+        return SetupLoad::Corrected;
     }
     record = SetupRecord();
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||

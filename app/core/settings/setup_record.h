@@ -4,6 +4,7 @@
 // are kept as read, so writing the record back never loses what another version stored there.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -39,6 +40,9 @@ struct SetupFieldDef {
     int width;       // bytes
     bool isSigned;
     int64_t defaultValue;
+    // The values the program can use; a file holding anything else (a damaged or foreign
+    // record) gives the default for that field instead.
+    int64_t lowest, highest;
 };
 // The layout as data, in field order.
 const std::array<SetupFieldDef, static_cast<size_t>(SetupField::Count)>& SetupLayout();
@@ -58,6 +62,8 @@ public:
     int64_t value(SetupField f) const;
     // Stores `v` in the field's width (cut to it, as the record can hold nothing wider).
     void setValue(SetupField f, int64_t v);
+    // Gives every field outside its range its default; returns the names of those fields.
+    QStringList correctRanges();
 
     // Keyboard layout name, up to 8 characters; empty = the system's layout.
     QString klavesnica() const;
@@ -72,6 +78,7 @@ private:
 // How NacitajSetup found the file.
 enum class SetupLoad {
     Read,        // read from the file
+    Corrected,   // read, but fields outside their range took their defaults (named in `error`)
     Created,     // there was none: created with the defaults
     Unreadable,  // present but short, damaged or unreadable: defaults in memory, file untouched
     NotCreated,  // there was none and it could not be created: defaults in memory

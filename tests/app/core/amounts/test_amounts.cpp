@@ -50,6 +50,22 @@ TEST(Money, CheckedResultsStayWithinTheRangeOfAnAmount) {
     EXPECT_FALSE(Exact::Ratio(static_cast<__int128>(1) << 120, 3).tryMoney().has_value());
 }
 
+// The lowest int64 has no positive counterpart: its magnitude must not overflow (a damaged
+// settings record once carried it as the conversion rate into every document's amounts).
+TEST(Money, LowestAmountHasAMagnitudeAndPrintsExactly) {
+    const Money min = Money::FromRaw(INT64_MIN), max = Money::FromRaw(INT64_MAX);
+    EXPECT_EQ(min.abs(), max);
+    EXPECT_EQ(max.abs(), max);
+    EXPECT_EQ(M("-2.5").abs(), M("2.5"));
+    EXPECT_EQ(Text(min, 4), "-922337203685477.5808");
+    EXPECT_EQ(Text(max, 4), "922337203685477.5807");
+    EXPECT_EQ(Text(min, 2), "-922337203685477.58");
+    DocumentInputs d;
+    d.s0 = M("100"); d.zaokr = 3; d.mena = 2;
+    const DocumentAmounts a = ComputeDocument(d, min, Slovak());
+    EXPECT_EQ(a.xKurz, QStringLiteral("Konverzný kurz : -922 337 203 685 477,5808 Sk/EUR"));
+}
+
 TEST(Rounding, StepOperationsRoundTheMagnitude) {
     struct Case { int code; const char* in; const char* out; bool typ; };
     const Case cases[] = {

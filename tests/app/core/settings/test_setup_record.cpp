@@ -103,6 +103,52 @@ TEST(SetupRecord, ShortFileGivesDefaultsAndIsLeftForSaveToMend) {
     EXPECT_EQ(ReadAll(path), SetupRecord().bytes());
 }
 
+// A record whose fields hold what the program cannot use (written by hand, by another program
+// or damaged) gives those fields their defaults and keeps everything else as it was.
+TEST(SetupRecord, ValuesOutsideTheirRangeTakeTheirDefaults) {
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Setup.ini");
+    struct Case { SetupField field; int64_t stored; };
+    const Case bad[] = {
+        {SetupField::ZnizenaSadzba, 255},  {SetupField::ZakladnaSadzba, 100}, {SetupField::Zaokruhlenie, 8},
+        {SetupField::UvodneOkno, 2},       {SetupField::Vzhlad, 14},          {SetupField::BezFarieb, 7},
+        {SetupField::KonverznyKurz, INT64_MIN}, {SetupField::ZatvarajZoznam, 200}, {SetupField::PresnostJC, 3},
+        {SetupField::PoslednaMena, 17},    {SetupField::PresnostCC, 255},     {SetupField::PokladnaTyp, 14},
+        {SetupField::PokladnaPort, 255},   {SetupField::PokladnaRychlost, 2},
+    };
+    SetupRecord written;
+    QByteArray raw = written.bytes();
+    raw[0x100] = '\x5A';   // reserved
+    ASSERT_TRUE(written.fromBytes(raw));
+    written.setValue(SetupField::DniSplatnosti, 255);   // the highest due days are fine
+    written.setValue(SetupField::PokladnaCislo, 65535);
+    for (const Case& c : bad) written.setValue(c.field, c.stored);
+    WriteAll(path, written.bytes());
+
+    SetupRecord r;
+    QString named;
+    ASSERT_EQ(NacitajSetup(path, r, &named), SetupLoad::Corrected);
+    const SetupRecord defaults;
+    for (const Case& c : bad) {
+        EXPECT_EQ(r.value(c.field), defaults.value(c.field)) << SetupLayout()[size_t(c.field)].name;
+        EXPECT_TRUE(named.contains(QLatin1String(SetupLayout()[size_t(c.field)].name))) << named.toStdString();
+    }
+    EXPECT_EQ(r.value(SetupField::DniSplatnosti), 255);
+    EXPECT_EQ(r.value(SetupField::PokladnaCislo), 65535);
+    EXPECT_EQ(r.bytes()[0x100], '\x5A');
+    EXPECT_EQ(ReadAll(path), written.bytes());   // the file itself changes only when the user saves
+
+    // The edges of each range are values, not damage.
+    SetupRecord edge;
+    edge.setValue(SetupField::ZakladnaSadzba, 99);
+    edge.setValue(SetupField::KonverznyKurz, -9'999'999'999'999'999);
+    edge.setValue(SetupField::PokladnaPort, 254);
+    edge.setValue(SetupField::PoslednaMena, 16);
+    WriteAll(path, edge.bytes());
+    EXPECT_EQ(NacitajSetup(path, r), SetupLoad::Read);
+    EXPECT_EQ(r, edge);
+}
+
 TEST(CompanySettings, DefaultsWithoutAFileAndRoundTrip) {
     testsupport::TempDir dir;
     const QString path = Path(dir, "Settings.ini");
