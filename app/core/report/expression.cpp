@@ -1,6 +1,7 @@
 #include "app/core/report/expression.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "app/core/amounts/money.h"
 #include "app/core/amounts/rounding.h"
@@ -14,6 +15,14 @@ using amounts::Money;
 namespace {
 
 constexpr int kMaxDepth = 64;          // nesting of a hostile template stays off the stack limit
+// Evaluating a tree goes as deep as the tree is tall, and a chain of operators ("1+1+...+1")
+// is as tall as it is long, however flat it looks: no tree may grow taller than this.
+constexpr int kMaxTreeHeight = 256;
+// The longest shipped expression has about a hundred characters.
+constexpr int kMaxExpressionLength = 16 * 1024;
+// A date or number pattern names a few fields; Qt's date formatting of a long one takes time
+// quadratic in its length.
+constexpr int kMaxPatternLength = 64;
 constexpr int kMaxTextLength = 1 << 20;
 // Round(x, places) takes at most four places, the precision of an amount.
 constexpr int kMaxPlaces = 4;
@@ -111,6 +120,7 @@ struct Node {
     Value literal;
     QString name, name2;            // field: dataset, field; ident/call: name; unary/binary: op
     std::vector<NodePtr> args;
+    int height = 1;                 // of the tree below and including this node
 };
 
 namespace {
@@ -141,10 +151,12 @@ private:
         i_ += tok.size();
         return true;
     }
-    static NodePtr make(Node::Kind k, QString name, std::vector<NodePtr> args) {
+    NodePtr make(Node::Kind k, QString name, std::vector<NodePtr> args) const {
         auto n = std::make_shared<Node>();
         n->kind = k;
         n->name = std::move(name);
+        for (const NodePtr& a : args) n->height = std::max(n->height, a->height + 1);
+        if (n->height > kMaxTreeHeight) fail(QStringLiteral("príliš dlhý alebo vnorený výraz"));
         n->args = std::move(args);
         return n;
     }
@@ -343,7 +355,12 @@ void Arity(const Node& n, size_t lo, size_t hi) {
         throw ExprError(QStringLiteral("Nesprávny počet argumentov funkcie %1").arg(n.name));
 }
 
+void CheckPattern(const QString& pattern) {
+    if (pattern.size() > kMaxPatternLength) throw ExprError(QStringLiteral("Vzor formátu je príliš dlhý"));
+}
+
 QString FormatDate(const QString& pattern, const Value& v) {
+    CheckPattern(pattern);
     if (v.type != Value::Type::Date || !v.date.isValid()) return {};
     // The pattern letters of the documents (d, dd, m, mm, yy, yyyy); "m" is the month here.
     QString qt = pattern;
@@ -371,9 +388,11 @@ Value Call(const Node& n, EvalContext& ctx) {
     }
     if (f == QLatin1String("FORMATFLOAT")) {
         Arity(n, 2, 2);
+        const QString pattern = arg(0).toText();
+        CheckPattern(pattern);
         const Value v = arg(1);
         if (v.type == Value::Type::Null) return Value::Text({});
-        return Value::Text(FormatNumber(arg(0).toText(), Num(v)));
+        return Value::Text(FormatNumber(pattern, Num(v)));
     }
     if (f == QLatin1String("FORMATDATETIME")) {
         Arity(n, 2, 2);
@@ -458,7 +477,7 @@ Value Expression::Eval(const NodePtr& node, EvalContext& ctx) {
 }
 
 Expression Expression::Parse(const QString& text) {
-    if (text.size() > kMaxTextLength) throw ExprError(QStringLiteral("Výraz je príliš dlhý"));
+    if (text.size() > kMaxExpressionLength) throw ExprError(QStringLiteral("Výraz je príliš dlhý"));
     Expression e;
     e.root_ = Parser(text).parseAll();
     return e;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QStringList>
+
 #include "app/core/report/expression.h"
 
 using namespace morvane::report;
@@ -138,6 +141,44 @@ TEST(Expression, FaultsGiveClearErrorsNotCrashes) {
     FakeContext ctx;
     EXPECT_THROW(Expression::Parse(QString(100000, '(') + "1" + QString(100000, ')')), ExprError);
     EXPECT_THROW(Expression::Parse(QString(100000, '-') + "1"), ExprError);
+}
+
+// A hostile template's expression is refused at once, whatever shape its size takes: a long
+// chain of any operator (as tall a tree as a deep nesting), a huge expression, a huge pattern.
+TEST(Expression, HostileSizesAreRefusedQuickly) {
+    auto chain = [](const QString& term, const QString& op, int terms) {
+        QStringList parts;
+        for (int i = 0; i < terms; ++i) parts << term;
+        return parts.join(op);
+    };
+    struct Case { QString text; const char* what; };
+    const Case hostile[] = {
+        {chain("1", "+", 50000), "sum of 50,000 terms"},
+        {chain("1", "*", 1000), "product chain"},
+        {chain("1", "-", 1000), "difference chain"},
+        {chain("'a'", "+", 1000), "text join chain"},
+        {chain("true", " and ", 1000), "and chain"},
+        {chain("false", " or ", 1000), "or chain"},
+        {chain("(1+1)", "+", 1000), "chain of groups"},
+        {"Trim(" + chain("1", "+", 300) + ")", "chain inside a call"},
+        {"1 + " + QString(20000, ' ') + "1", "expression too long"},
+    };
+    FakeContext ctx;
+    QElapsedTimer clock;
+    clock.start();
+    for (const Case& c : hostile) EXPECT_THROW(Expression::Parse(c.text).evaluate(ctx), ExprError) << c.what;
+    for (const char* f : {"FormatDateTime('%1', Dok.DVyst)", "FormatFloat('%1', 1)"}) {
+        const QString longPattern = QString::fromLatin1(f).arg(QString(800000, 'd'));
+        EXPECT_THROW(TextTemplate::Parse("[" + longPattern + "]"), ExprError) << f;   // too long an expression
+        const QString viaText = QString::fromLatin1(f).arg("d").replace("'d'", "Copy(Dok.Cislo, 1, 1) + '" + QString(100, 'd') + "'");
+        EXPECT_THROW(Expression::Parse(viaText).evaluate(ctx), ExprError) << f;   // a long pattern made while printing
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    // Below the limits everything still works: a long but sane sum, a deep but sane nesting.
+    EXPECT_EQ(Expression::Parse(chain("1", "+", 200)).evaluate(ctx).toText(), "200");
+    EXPECT_EQ(Expression::Parse(QString(7, '(') + "2*3" + QString(7, ')')).evaluate(ctx).toText(), "6");
+    EXPECT_EQ(TextTemplate::Parse("[FormatDateTime('dd.mm.yyyy', Dok.\"DVyst\")]").evaluate(ctx), "04.05.2012");
 }
 
 TEST(Expression, NumberPatterns) {

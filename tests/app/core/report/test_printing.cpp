@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "app/core/report/printing.h"
@@ -111,8 +112,17 @@ TEST(Printing, MissingAndDamagedTemplatesAreReported) {
     EXPECT_FALSE(Tlac(*c.tab, missing, "x", {}, ui.ui()));
     EXPECT_EQ(c.dialogs.texts().last(), "Nemôžem nájsť súbor s tlačovou zostavou !\n(" + missing + ")");
 
+    // Hostile templates: a 100 KB sum of 50,000 terms (once a stack overflow) and an 800 KB date
+    // pattern (once minutes of formatting).
+    QByteArray sum = "<report><band type='title' height='5'><text>[1";
+    for (int i = 1; i < 50000; ++i) sum += "+1";
+    sum += "]</text></band></report>";
+    const QByteArray pattern = "<report><band type='title' height='5'><text>[FormatDateTime('" + QByteArray(800000, 'd') +
+                               "', Date)]</text></band></report>";
     struct Case { const char* name; QByteArray bytes; };
     const Case cases[] = {
+        {"long sum.xml", sum},
+        {"long date pattern.xml", pattern},
         {"empty.xml", ""},
         {"not xml.xml", "\x89PNG garbage"},
         {"cut.xml", Bytes(c.faktura()).left(500)},
@@ -123,7 +133,10 @@ TEST(Printing, MissingAndDamagedTemplatesAreReported) {
     for (const auto& k : cases) {
         const QString f = c.tab->PthPrn + "Faktura/" + k.name;
         Touch(f, k.bytes);
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_FALSE(Tlac(*c.tab, f, "x", {}, ui.ui())) << k.name;
+        EXPECT_LT(clock.elapsed(), 3000) << k.name;
         EXPECT_EQ(c.dialogs.texts().last(), "Súbor s tlačovou zostavou je poškodený !\n(" + f + ")") << k.name;
         EXPECT_EQ(ui.busy, 0) << k.name;
     }
