@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace morvane::dataset::sql {
 
@@ -11,14 +12,25 @@ QString Quote(const QString& name) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+namespace {
+// The table a connection belongs to: its file is "<table>.dat" (none for the memory database).
+QString TableOf(sqlite3* db) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file) return {};
+    const QString name = QFileInfo(QString::fromUtf8(file)).fileName();
+    return name.endsWith(QLatin1String(".dat")) ? name.chopped(4) : QString();
+}
+}  // namespace
+
 void Fail(sqlite3* db, int rc, const QString& what) {
     const int primary = rc & 0xff;
     const QString text = what + QStringLiteral(": ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) throw DbError(DbError::Kind::Damaged, text);
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw DbError(DbError::Kind::InUse, text);
+    const QString table = TableOf(db);
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) throw DbError(DbError::Kind::Damaged, text, table);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw DbError(DbError::Kind::InUse, text, table);
     if (primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_RANGE)
-        throw DbError(DbError::Kind::Value, text);
-    throw DbError(DbError::Kind::Io, text);
+        throw DbError(DbError::Kind::Value, text, table);
+    throw DbError(DbError::Kind::Io, text, table);
 }
 
 Stmt::Stmt(sqlite3* db, const QString& text) : db_(db), text_(text) {

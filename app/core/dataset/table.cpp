@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "app/core/dataset/collation.h"
+#include "app/core/dataset/file_steps.h"
 #include "app/core/dataset/sql.h"
 
 namespace morvane::dataset {
@@ -121,6 +123,15 @@ bool IntegrityOk(sqlite3* db, QString* problem = nullptr) {
     return false;
 }
 
+// A connection that reads what it can of a damaged file, never writing to it: read-only, with
+// SQLite's check of the page count against the file's size relaxed, so a file cut short reads
+// as if its missing pages were empty and the rows on the pages still there can be copied.
+Connection OpenForSalvage(const QString& path) {
+    Connection conn = Connection::Open(path, SQLITE_OPEN_READONLY);
+    sql::Exec(conn.get(), QStringLiteral("PRAGMA writable_schema=ON"));
+    return conn;
+}
+
 // Durability: a save has reached the disk when post() returns; the journal is a plain file that
 // exists only during a write, so a table file at rest is complete by itself (backup, swap).
 void SetFilePragmas(sqlite3* db) {
@@ -158,7 +169,8 @@ qint64 IntRangeLimit(FieldType t, bool high) {
 
 // ---------------------------------------------------------------------------------------------
 
-DbError::DbError(Kind kind, const QString& text) : std::runtime_error(text.toStdString()), kind_(kind) {}
+DbError::DbError(Kind kind, const QString& text, const QString& table)
+    : std::runtime_error(text.toStdString()), kind_(kind), table_(table) {}
 
 struct Table::Lock {
     int fd = -1;
@@ -228,7 +240,7 @@ void Table::create(const TableMeta& meta) {
         QFile::remove(tmp);
         throw;
     }
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(filePath()).constData()) != 0) {
+    if (!files::RenameOver(tmp, filePath())) {
         QFile::remove(tmp);
         throw DbError(DbError::Kind::Io, QStringLiteral("cannot create %1").arg(filePath()));
     }
@@ -243,10 +255,17 @@ void Table::open(bool exclusive) {
         if (!exists()) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(filePath()));
         auto lock = std::make_unique<Lock>();
         const QString lockPath = QDir(folder_).filePath(def_.name + QStringLiteral(".lck"));
-        lock->fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (lock->fd < 0) throw DbError(DbError::Kind::Io, QStringLiteral("cannot open %1").arg(lockPath));
-        if (!lock->set(exclusive ? F_WRLCK : F_RDLCK, 0))
-            throw DbError(DbError::Kind::InUse, QStringLiteral("%1 is in use").arg(def_.name));
+        lock->fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        // Only a plain file can carry the locks: a link, a folder or a pipe in its place is a
+        // lock problem to report, not a sign of damage or of another user.
+        struct stat st {};
+        if (lock->fd < 0 || fstat(lock->fd, &st) != 0 || !S_ISREG(st.st_mode))
+            throw DbError(DbError::Kind::LockFile, QStringLiteral("cannot use %1").arg(lockPath), def_.name);
+        if (!lock->set(exclusive ? F_WRLCK : F_RDLCK, 0)) {
+            if (errno != EAGAIN && errno != EACCES)
+                throw DbError(DbError::Kind::LockFile, QStringLiteral("cannot lock %1").arg(lockPath), def_.name);
+            throw DbError(DbError::Kind::InUse, QStringLiteral("%1 is in use").arg(def_.name), def_.name);
+        }
         conn_ = Connection::Open(filePath(), SQLITE_OPEN_READWRITE);
         db_ = conn_.get();
         lock_ = std::move(lock);
@@ -343,8 +362,15 @@ TableMeta Table::ReadMeta(const QString& folder, const QString& name) {
         const Connection db = Connection::Open(path, SQLITE_OPEN_READWRITE);
         m = ReadMetaRows(db.get());
     } catch (const DbError& e) {
-        if (e.kind() == DbError::Kind::Io) throw DbError(DbError::Kind::Damaged, e.text());
-        throw;
+        // A file cut short, or damaged elsewhere, may still hold its own description: the
+        // table-set check then passes and opening the table offers the repair.
+        try {
+            const Connection db = OpenForSalvage(path);
+            m = ReadMetaRows(db.get());
+        } catch (const DbError&) {
+            if (e.kind() == DbError::Kind::Io) throw DbError(DbError::Kind::Damaged, e.text());
+            throw e;
+        }
     }
     if (m.table != name) throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 holds table '%2'").arg(path, m.table));
     return m.meta;
@@ -383,6 +409,23 @@ void Table::addMissingField(const QString& name) {
     sql::Exec(db_, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Quote(def_.name), ColumnSql(def_.fields[i])));
     readSchema();
     loadRows(bookmark());
+}
+
+QStringList Table::MissingFields(const TableDef& def, const QString& folder) {
+    const QString path = QDir(folder).filePath(def.name + QStringLiteral(".dat"));
+    if (!QFileInfo::exists(path)) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(path), def.name);
+    QStringList cols;
+    try {
+        const Connection conn = Connection::Open(path, SQLITE_OPEN_READWRITE);
+        cols = FileColumns(conn.get(), def.name);
+    } catch (const DbError& e) {
+        throw DbError(DbError::Kind::Damaged, e.text(), def.name);
+    }
+    if (cols.isEmpty()) throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 has no table %2").arg(path, def.name), def.name);
+    QStringList missing;
+    for (const auto& f : def.fields)
+        if (!ContainsCi(cols, f.name)) missing << f.name;
+    return missing;
 }
 
 VerifyResult Table::Verify(const TableDef& def, const QString& folder) {
@@ -498,11 +541,13 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
     }
     // First the cheap mend: damaged indexes are rebuilt from the rows.
     MetaRead meta;
+    bool metaRead = false;
     QStringList cols;
     try {
         const Connection conn = Connection::Open(path, SQLITE_OPEN_READWRITE);
         sqlite3* db = conn.get();
         meta = ReadMetaRows(db);
+        metaRead = true;
         if (meta.table != def.name) throw DbError(DbError::Kind::Damaged, QStringLiteral("holds table '%1'").arg(meta.table));
         cols = FileColumns(db, def.name);
         try {
@@ -515,19 +560,33 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
         }
     } catch (const DbError& e) {
         say(e.text());
-        // Without its own description the table cannot rejoin its set.
-        if (meta.table != def.name || meta.meta.description.isEmpty()) return false;
     }
+    // What the rows need, read as far as the file still allows (a file cut short included).
+    if (!metaRead || cols.isEmpty()) {
+        try {
+            const Connection conn = OpenForSalvage(path);
+            if (!metaRead) {
+                meta = ReadMetaRows(conn.get());
+                metaRead = true;
+            }
+            if (cols.isEmpty()) cols = FileColumns(conn.get(), def.name);
+        } catch (const DbError& e) {
+            say(e.text());
+        }
+    }
+    // Without its own description the table cannot rejoin its set; a file that holds another
+    // table may be the only copy of that table.
+    if (!metaRead || meta.table != def.name || meta.meta.description.isEmpty()) return false;
     if (cols.isEmpty()) {
         say(QStringLiteral("row table unreadable"));
         return false;
     }
     // Then the rows: every readable one goes into a fresh file that replaces the damaged one.
     const QString fresh = path + QStringLiteral(".new");
-    QFile::remove(fresh);
-    QFile::remove(fresh + QStringLiteral("-journal"));
+    files::Remove(fresh);
+    files::Remove(fresh + QStringLiteral("-journal"));
     try {
-        const Connection srcConn = Connection::Open(path, SQLITE_OPEN_READONLY);
+        const Connection srcConn = OpenForSalvage(path);
         const Connection dstConn = Connection::Open(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3* src = srcConn.get();
         sqlite3* dst = dstConn.get();
@@ -553,20 +612,35 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
         sql::Exec(dst, QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
         // Both connections are closed by now: they lived in the try block.
-        QFile::remove(fresh);
+        files::Remove(fresh);
         say(e.text());
         return false;
     }
+    // The swap: the table's name stands for a whole file at every moment, so a crash at any
+    // step leaves a table that opens (the repaired one) or that the next start repairs again
+    // (the damaged one). The damaged file gets its second name first; then the fresh file is
+    // renamed over the table's own name in one step.
     const QString kept = path + QStringLiteral(".damaged");
-    QFile::remove(kept);
-    QFile::remove(kept + QStringLiteral("-journal"));
+    files::Remove(kept);
+    files::Remove(kept + QStringLiteral("-journal"));
+    if (!files::Link(path, kept) && !QFile::copy(path, kept)) {
+        files::Remove(fresh);
+        say(QStringLiteral("cannot keep the damaged file"));
+        return false;
+    }
     // A journal left by the damaged file must never be played back into the fresh one.
-    if (QFileInfo::exists(path + QStringLiteral("-journal")))
-        QFile::rename(path + QStringLiteral("-journal"), kept + QStringLiteral("-journal"));
-    if (!QFile::rename(path, kept) || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+    const QString journal = path + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal) && !files::RenameOver(journal, kept + QStringLiteral("-journal"))) {
+        files::Remove(fresh);
+        say(QStringLiteral("cannot move the damaged file's journal"));
+        return false;
+    }
+    if (!files::RenameOver(fresh, path)) {
+        files::Remove(fresh);
         say(QStringLiteral("cannot replace the file"));
         return false;
     }
+    files::SyncFolder(folder);
     say(QStringLiteral("rows copied"));
     return true;
 }
@@ -1276,7 +1350,8 @@ void Table::edit() {
     if (state_ == DataState::Edit || state_ == DataState::Insert) return;
     const qint64 id = bookmark();
     if (id == 0) throw DbError(DbError::Kind::State, QStringLiteral("%1 has no current row").arg(def_.name));
-    if (!rowLock(id)) throw DbError(DbError::Kind::RowLocked, QStringLiteral("%1: row %2 is being edited").arg(def_.name).arg(id));
+    if (!rowLock(id))
+        throw DbError(DbError::Kind::RowLocked, QStringLiteral("%1: row %2 is being edited").arg(def_.name).arg(id), def_.name);
     // Edit what is on disk now, not what was read before someone else saved.
     invalidateRow();
     invalidateBlock();
@@ -1289,7 +1364,7 @@ void Table::edit() {
     if (!rowFound_) {
         rowUnlock(id);
         refresh();
-        throw DbError(DbError::Kind::State, QStringLiteral("%1: the row no longer exists").arg(def_.name));
+        throw DbError(DbError::Kind::Gone, QStringLiteral("%1: row %2 no longer exists").arg(def_.name).arg(id), def_.name);
     }
     buffer_ = row_;
     editRowId_ = id;
@@ -1318,6 +1393,31 @@ void Table::insert() {
 void Table::post() {
     ensureOpen();
     if (state_ != DataState::Edit && state_ != DataState::Insert) return;
+    finishPost(writeBuffer());
+}
+
+bool Table::postIf(const std::function<bool()>& check) {
+    ensureOpen();
+    if (state_ != DataState::Edit && state_ != DataState::Insert)
+        throw DbError(DbError::Kind::State, QStringLiteral("%1 is not in edit or insert").arg(def_.name));
+    sql::Exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
+    qint64 id = 0;
+    try {
+        if (!check()) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        id = writeBuffer();
+        sql::Exec(db_, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    finishPost(id);
+    return true;
+}
+
+qint64 Table::writeBuffer() {
     qint64 id = editRowId_;
     if (state_ == DataState::Insert) {
         QStringList cols, marks;
@@ -1352,8 +1452,12 @@ void Table::post() {
             st.bind(n, id);
             st.step();
         }
-        rowUnlock(id);
     }
+    return id;
+}
+
+void Table::finishPost(qint64 id) {
+    if (state_ == DataState::Edit) rowUnlock(id);
     state_ = DataState::Browse;
     editRowId_ = 0;
     buffer_.clear();

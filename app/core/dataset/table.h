@@ -42,14 +42,19 @@ public:
         RowLocked,   // the row is being edited or deleted by someone else
         State,       // the operation does not fit the cursor state (e.g. setValue while browsing)
         Value,       // a value does not fit its field (range, type) or the field is unknown
+        Gone,        // the row was deleted by someone else since the view was read
+        LockFile,    // the table's lock file cannot be used (a link, a folder, no access)
         Io,          // any other storage failure
     };
-    DbError(Kind kind, const QString& text);
+    // `table`: the table's name when known (a failure of SQLite is named after its file).
+    DbError(Kind kind, const QString& text, const QString& table = {});
     Kind kind() const { return kind_; }
     QString text() const { return QString::fromUtf8(what()); }
+    const QString& table() const { return table_; }
 
 private:
     Kind kind_;
+    QString table_;
 };
 
 // What each table file keeps about itself beside its rows.
@@ -100,6 +105,9 @@ public:
     // Adds a field of the definition that the file lacks (upgrade). Needs exclusive open.
     void addMissingField(const QString& name);
 
+    // Stored fields of `def` that the table file in `folder` lacks (an older file); throws
+    // Missing or Damaged when the file cannot be read.
+    static QStringList MissingFields(const TableDef& def, const QString& folder);
     // Structure and row check of a closed table file.
     static VerifyResult Verify(const TableDef& def, const QString& folder);
     // Forced repair of a closed table file: rebuild the indexes and, when the rows themselves
@@ -184,6 +192,12 @@ public:
     void edit();                                          // throws RowLocked when held elsewhere
     void insert();
     void post();                                          // written and synced when it returns
+    // post() inside one write transaction that runs `check` first, on this table's connection
+    // (it may read the table through connection()). When `check` says no, nothing is written,
+    // the table stays in edit or insert and false is returned. Another program instance doing
+    // the same waits for this one, so no write of someone else comes between a check and the
+    // write it allows (a number checked for duplicates and then stored).
+    bool postIf(const std::function<bool()>& check);
     void cancel();
     void remove();                                        // throws RowLocked when held elsewhere
     // Changes `fields` of every row of the current view as one whole, in one write
@@ -229,6 +243,8 @@ private:
     QString keyExpr(const QString& field, bool ci) const;
     bool rowLock(qint64 rowId);
     void rowUnlock(qint64 rowId);
+    qint64 writeBuffer();                                 // post's write; the row's id
+    void finishPost(qint64 id);                           // post's state change after the write
 
     TableDef def_;
     QString folder_;

@@ -1,4 +1,5 @@
 // The dataset layer against real table files in a temp folder.
+#include <QDir>
 #include <QFile>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "app/core/dataset/collation.h"
 #include "app/core/dataset/table.h"
 #include "tests/app/core/dataset/child_process.h"
+#include "tests/app/core/dataset/kill_points.h"
 #include "tests/app/core/dataset/sqlite_watch.h"
 #include "tests/support/temp_dir.h"
 
@@ -633,6 +635,57 @@ TEST_F(TableTest, RepairKeepsEveryReadableRowAndItsNumbers) {
     EXPECT_EQ(t->asInt("PC"), 30);  // rows keep their numbers
     EXPECT_EQ(t->lastAutoInc(), 30);
     EXPECT_EQ(t->meta().description, Meta().description);
+}
+
+// A repair replaces the damaged file with the repaired one. Stopped at any write on the way
+// (a crash, a kill), it leaves a table under its own name that opens, or that the next start's
+// repair mends: never a company without its table file.
+TEST_F(TableTest, RepairCutShortAtAnyWriteLeavesTheTableToOpenOrRepairAgain) {
+    auto t = created();
+    for (int i = 1; i <= 30; ++i) {
+        t->insert();
+        t->setValue("Meno", QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')));
+        t->setValue("Pozn", QStringLiteral("MARK-%1-").arg(i, 2, 10, QLatin1Char('0')) + QString(3000, QLatin1Char('x')));
+        t->post();
+    }
+    t->close();
+    SmashPage(t->filePath(), PageWith(t->filePath(), "MARK-17-"));
+    QFile damagedFile(t->filePath());
+    ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+    const QByteArray damaged = damagedFile.readAll();
+    damagedFile.close();
+
+    int repairedAtOnce = 0, repairedNextTime = 0;
+    const auto run = testsupport::RunKillPoints(
+        [&] {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            QFile f(folder + "/Osoba.dat");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        },
+        [&] {
+            if (!Table::Repair(PeopleDef(), folder)) throw std::runtime_error("repair failed");
+        },
+        [&](int point) {
+            ASSERT_TRUE(QFile::exists(folder + "/Osoba.dat")) << "write " << point;
+            if (Table::Verify(PeopleDef(), folder).ok) {
+                ++repairedAtOnce;
+            } else {
+                ASSERT_TRUE(Table::Repair(PeopleDef(), folder)) << "write " << point;
+                ++repairedNextTime;
+            }
+            Table again(PeopleDef(), folder);
+            again.open();
+            EXPECT_GE(again.recordCount(), 27) << "write " << point;
+            EXPECT_FALSE(again.locate({"Meno"}, {QStringLiteral("r17")})) << "write " << point;
+            ASSERT_TRUE(again.locate({"Meno"}, {QStringLiteral("r30")})) << "write " << point;
+            EXPECT_EQ(again.asInt("PC"), 30) << "write " << point;
+            EXPECT_EQ(again.meta().description, Meta().description) << "write " << point;
+        });
+    ASSERT_GT(run.writes, 0);
+    EXPECT_GT(repairedNextTime, 0);   // the early points stop before the swap
+    EXPECT_GT(repairedAtOnce, 0);     // the last ones after it
 }
 
 TEST_F(TableTest, FileThatIsNoTableCannotBeOpenedOrRepaired) {
