@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/core/amounts/document_amounts.h"
+#include "app/core/dataset/failure_texts.h"
 #include "app/core/users/passwords.h"
 #include "app/core/utils/dialogs.h"
 
@@ -62,6 +63,14 @@ QVariantMap RowOf(const Table& t) {
     QVariantMap m;
     for (const auto& f : t.def().fields) m.insert(f.name, t.value(f.name));
     return m;
+}
+
+// Stored fields of the table's definition that its open table's file lacks.
+QStringList MissingFields(const Table& t) {
+    QStringList missing;
+    for (const auto& f : t.def().fields)
+        if (!t.hasStoredField(f.name)) missing << f.name;
+    return missing;
 }
 
 // Retries an open refused because another instance holds the table exclusively for a moment
@@ -139,7 +148,7 @@ int CompanyDb::countPresent() const {
     return n;
 }
 
-void CompanyDb::createAll() {
+void CompanyDb::buildTables(const QString& companyName) {
     QStringList descriptions;
     for (const auto& name : CompanyTableNames()) {
         if (name == QLatin1String("DoT")) continue;
@@ -154,7 +163,6 @@ void CompanyDb::createAll() {
         t.open();
         descriptions << meta.description;
     }
-    installHandlers();
 
     // First rows; every post is on disk when it returns.
     Table& usr = table("Usr");
@@ -168,7 +176,7 @@ void CompanyDb::createAll() {
 
     Table& fir = table("Fir");
     fir.insert();
-    fir.setValue("Nazov1", QDir(folder_).dirName());
+    fir.setValue("Nazov1", companyName);
     fir.setValue("Platca", true);
     fir.post();
 
@@ -248,21 +256,33 @@ bool CompanyDb::upgradeAndOpen() {
             dialogs_.SpravaChyba(QStringLiteral("Chyba pri konvertovaní databázy ") + name + QStringLiteral(" !"));
         }
     }
-    Table& uct = table("Uct");
-    try {
-        // Only a table that lacks the field needs exclusive use; others may be working in it.
-        uct.open();
-        const bool lacksOst = !uct.hasStoredField("Ost");
-        uct.close();
-        if (lacksOst) {
-            uct.open(true);
-            uct.addMissingField("Ost");
-            uct.alterMeta(codePage_, 1);
-            uct.close();
+    // Fields a table file lacks (Uct.Ost of older companies, or any field of a file an older
+    // or damaged program left) are added here, before work starts: a missing field must never
+    // surface in the middle of the user's work.
+    for (const auto& name : CompanyTableNames()) {
+        QStringList missing;
+        try {
+            missing = Table::MissingFields(CompanyTableDef(name), folder_);
+            // A file without its row numbers is damaged, not old: opening it offers the repair.
+            missing.removeIf([&](const QString& f) { return f == CompanyTableDef(name).autoIncField(); });
+        } catch (const DbError&) {
+            continue;   // a file that cannot be read: opening it offers the repair
         }
-    } catch (const DbError&) {
-        uct.close();
-        dialogs_.SpravaChyba(QStringLiteral("Chyba pri konvertovaní súboru Uct.dat !\nObnovte prosím údaje zo zálohy !"));
+        if (missing.isEmpty()) continue;
+        // Only a table that lacks a field needs exclusive use; others may be working in it.
+        Table& t = table(name);
+        try {
+            t.open(true);
+            for (const QString& field : missing) t.addMissingField(field);
+            t.alterMeta(codePage_, 1);
+            t.close();
+        } catch (const DbError&) {
+            t.close();
+            if (name == QLatin1String("Uct"))
+                dialogs_.SpravaChyba(QStringLiteral("Chyba pri konvertovaní súboru Uct.dat !\nObnovte prosím údaje zo zálohy !"));
+            else
+                dialogs_.SpravaChyba(QStringLiteral("Chyba pri konvertovaní databázy ") + name + QStringLiteral(" !"));
+        }
     }
     return openAll();
 }
@@ -274,8 +294,24 @@ bool CompanyDb::openTable(const QString& name) {
     for (;;) {
         try {
             t.open();
+            if (!MissingFields(t).isEmpty()) {
+                // The upgrade could not add them (another instance had the table open): the
+                // table is refused now rather than failing in the middle of the user's work.
+                t.close();
+                dialogs_.SpravaChyba(QStringLiteral("Tabuľka ") + name +
+                                     QStringLiteral(" nemá všetky polia, ktoré program potrebuje !\n"
+                                                    "Ukončite ostatné spustené programy a spustite program znovu, "
+                                                    "prípadne obnovte údaje zo zálohy."));
+                return false;
+            }
             return true;
         } catch (const DbError& e) {
+            if (e.kind() == DbError::Kind::LockFile) {
+                // A link, a folder or a pipe in place of the lock file: no repair of the table
+                // would mend it.
+                dialogs_.SpravaChyba(dataset::FailureText(e.kind(), name));
+                return false;
+            }
             if (e.kind() == DbError::Kind::InUse) {
                 if (waited.elapsed() < kInUseWaitMs) {
                     QThread::msleep(100);

@@ -78,7 +78,13 @@ public:
 
     // Creates all 13 tables with their first rows and leaves them open (with OtvorDB's links
     // and handlers). The administrator gets no password and the check value of his rights.
-    void createAll();
+    // The tables are made in a private folder beside the company folder and moved into place
+    // in one step at the end: a creation cut short leaves the company folder as it was, and
+    // two program instances creating the same company never mix their files. When another
+    // instance has created the company meanwhile, its tables are kept and nothing is opened
+    // (MadeByOther: the caller opens them as any existing company). Throws DbError.
+    enum class Creation { Created, MadeByOther };
+    Creation createAll();
 
     // PecatDB: the stamp computed from the 12 descriptions (warning for a bad one).
     QString computeStamp();
@@ -118,6 +124,8 @@ public:
     void SpravaZamknutyDelete();
 
 private:
+    // createAll's tables with their first rows, made in this folder for `companyName`.
+    void buildTables(const QString& companyName);
     void installHandlers();
     void computeCalc(Table& t);
     AmountSettings amountSettings() const;
@@ -130,6 +138,10 @@ private:
     std::map<QString, std::unique_ptr<Table>> tables_;
     std::unique_ptr<dataset::MemoryDatabase> memory_;
 };
+
+// Whether `name`, an entry of the data folder, is the private folder of a company creation
+// under way (or cut short): never a company of its own.
+bool IsCreationFolder(const QString& name);
 
 // Stlpce: widths of a grid's columns. `clientWidth` is the grid's client width, `rows` the
 // number of rows its data set holds, `percents` the n per-cent values. Returns n + 1 widths;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "app/core/database/company_db.h"
+
 namespace morvane::startup {
 
 QString FirstCompanyFolder(const QString& dataFolder) {
@@ -20,6 +22,8 @@ QString FirstCompanyFolder(const QString& dataFolder) {
 
 QStringList CompanyFolders(const QString& dataFolder) {
     QStringList names = QDir(dataFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    // A company being created (or whose creation was cut short) is no company yet.
+    names.removeIf([](const QString& n) { return database::IsCreationFolder(n); });
     QCollator collator(QLocale(QLocale::Slovak, QLocale::Slovakia));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {

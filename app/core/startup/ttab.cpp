@@ -6,6 +6,8 @@
 
 #include "app/core/backup/restore.h"
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
+#include "app/core/dataset/failure_texts.h"
 #include "app/core/dataset/table.h"
 #include "app/core/documents/document_list.h"
 #include "app/core/startup/company_folders.h"
@@ -88,6 +90,10 @@ void TTab::NacitajSetup() {
     if (how == settings::SetupLoad::Unreadable)
         dialogs_.SpravaChyba(QStringLiteral("Súbor s nastavením programu \"%1\" sa nedá prečítať, "
                                             "použije sa východiskové nastavenie.")
+                                 .arg(QDir::toNativeSeparators(setupPath())));
+    else if (how == settings::SetupLoad::Corrected)
+        dialogs_.SpravaChyba(QStringLiteral("Niektoré hodnoty v súbore s nastavením programu \"%1\" sú mimo povoleného "
+                                            "rozsahu, použije sa pre ne východiskové nastavenie.")
                                  .arg(QDir::toNativeSeparators(setupPath())));
 }
 
@@ -174,21 +180,30 @@ TTab::Start TTab::openTables() {
             return s;
         };
 
-        const int present = db_->countPresent();
+        int present = db_->countPresent();
+        bool created = false;
         if (present == 0) {
-            db_->createAll();
-        } else if (present == database::CompanyTableNames().size()) {
+            created = db_->createAll() == database::CompanyDb::Creation::Created;
+            if (!created) {
+                // Another instance made the same company a moment ago: its tables are used.
+                dialogs_.SpravaInfo(QStringLiteral("Firmu \"%1\" medzitým vytvoril iný užívateľ. Program bude pracovať s jej údajmi.").arg(Firma));
+                present = db_->countPresent();
+            }
+        }
+        if (!created) {
+            if (present != database::CompanyTableNames().size()) {
+                dialogs_.SpravaInfo(kTablesMissing);
+                return Start::Ended;
+            }
             if (!db_->stampMatches()) {
                 dialogs_.SpravaInfo(kTablesDamaged);
                 return Start::Ended;
             }
             if (!db_->upgradeAndOpen()) return Start::Ended;
-        } else {
-            dialogs_.SpravaInfo(kTablesMissing);
-            return Start::Ended;
         }
     } catch (const dataset::DbError& e) {
-        dialogs_.SpravaChyba(e.text());
+        dialogs_.SpravaChyba(QStringLiteral("Údaje firmy \"%1\" nie je možné otvoriť !\n").arg(Firma) +
+                             dataset::FailureText(e.kind(), e.table().isEmpty() ? QStringLiteral("databázy") : e.table()));
         return Start::Ended;
     }
     return Start::Ready;
@@ -235,7 +250,7 @@ bool TTab::AddToLog(const QString& tableName, const QString& note) {
         lgn.post();
     } catch (const dataset::DbError& e) {
         if (lgn.state() == dataset::DataState::Insert) lgn.cancel();
-        dialogs_.SpravaChyba(e.text());
+        database::ReportFailure(dialogs_, e, QStringLiteral("Lgn"));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // A company's tables in real company folders under a temp dir.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include "app/core/users/passwords.h"
 #include "app/core/utils/dialogs.h"
 #include "tests/app/core/dataset/child_process.h"
+#include "tests/app/core/dataset/kill_points.h"
 #include "tests/app/core/dataset/sqlite_watch.h"
 #include "tests/support/temp_dir.h"
 
@@ -137,6 +139,82 @@ TEST_F(CompanyTest, NewCompanyHasExactlyItsFirstRows) {
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
+// A creation stopped at any write (a crash, a kill) leaves the company folder without any
+// table, so the next start creates the company anew, or with the whole set: never part of it,
+// which every later start would refuse. Nothing of the cut creation stays behind either.
+TEST_F(CompanyTest, NewCompanyCutShortAtAnyWriteLeavesNoTableOrTheWholeSet) {
+    const QString data = QFileInfo(folder).path();
+    int none = 0, whole = 0;
+    const auto run = testsupport::RunKillPoints(
+        [&] {
+            QDir(data).removeRecursively();
+            QDir().mkpath(folder);
+        },
+        [&] {
+            ScriptedDialogs quiet;
+            CompanyDb creating(folder, 1051, quiet);
+            if (creating.createAll() != CompanyDb::Creation::Created) throw std::runtime_error("not created");
+        },
+        [&](int point) {
+            dialogs.clear();
+            CompanyDb next(folder, 1051, dialogs);
+            const int present = next.countPresent();
+            if (present == 0) {
+                ++none;
+                ASSERT_EQ(next.createAll(), CompanyDb::Creation::Created) << "write " << point;
+            } else {
+                ++whole;
+                ASSERT_EQ(present, 13) << "write " << point;
+                ASSERT_TRUE(next.stampMatches()) << "write " << point;
+                ASSERT_TRUE(next.openAll()) << "write " << point;
+            }
+            for (const char* t : {"Usr", "Fir", "Uct", "UsS", "AdS"}) EXPECT_EQ(next.table(t).recordCount(), 1) << t << " write " << point;
+            EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Firma A"})
+                << "write " << point;
+            EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+        });
+    ASSERT_GT(run.writes, 0);
+    EXPECT_GT(none, 0);
+    EXPECT_GT(whole, 0);
+}
+
+// Two instances that create the same new company at the same moment: one set of tables comes
+// out, the second instance is told so and works with it, and nobody sees a storage error.
+TEST_F(CompanyTest, TwoInstancesCreatingOneCompanyMakeOneSet) {
+    enum { kCreated = 10, kMadeByOther = 11, kFailed = 12 };
+    const QString data = QFileInfo(folder).path();
+    const int rounds = testsupport::Rounds(8);
+    for (int round = 0; round < rounds; ++round) {
+        QDir(data).removeRecursively();
+        QDir().mkpath(folder);
+        auto creator = [&](ChildProcess& c) {
+            ScriptedDialogs quiet;
+            CompanyDb mine(folder, 1051, quiet);
+            c.receive();
+            try {
+                if (mine.createAll() == CompanyDb::Creation::Created) return int(kCreated);
+                return mine.stampMatches() && mine.openAll() ? int(kMadeByOther) : int(kFailed);
+            } catch (const DbError&) {
+                return int(kFailed);
+            }
+        };
+        ChildProcess a(creator), b(creator);
+        ASSERT_TRUE(a.started() && b.started());
+        a.send('g');
+        b.send('g');
+        const int ra = a.wait(), rb = b.wait();
+        EXPECT_EQ(std::min(ra, rb), int(kCreated)) << "round " << round;
+        EXPECT_EQ(std::max(ra, rb), int(kMadeByOther)) << "round " << round;
+        CompanyDb check(folder, 1051, dialogs);
+        ASSERT_EQ(check.countPresent(), 13) << "round " << round;
+        EXPECT_TRUE(check.stampMatches()) << "round " << round;
+        ASSERT_TRUE(check.openAll()) << "round " << round;
+        EXPECT_EQ(check.table("Usr").recordCount(), 1) << "round " << round;
+        EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Firma A"});
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+}
+
 TEST(TableSetStamp, EveryPositionDependsOnEveryDescriptionAndNothingCancels) {
     QStringList d;
     for (int i = 0; i < 12; ++i) d << NahodnyPopis();
@@ -255,7 +333,9 @@ TEST_F(CompanyTest, UpgradeAddsOstAndLocaleKeepingDescriptionsAndRows) {
     EXPECT_TRUE(db->stampMatches());
 }
 
-TEST_F(CompanyTest, UpgradeThatCannotHaveTheTableToItselfSaysSoAndGoesOn) {
+// A field the upgrade could not add (another instance had the table open all along) makes the
+// table refused at the start, never a failure in the middle of the user's work.
+TEST_F(CompanyTest, UpgradeThatCannotHaveTheTableToItselfSaysSoAndRefusesTheTable) {
     db->createAll();
     db.reset();
     const TableMeta old = Table::ReadMeta(folder, "Uct");
@@ -273,12 +353,23 @@ TEST_F(CompanyTest, UpgradeThatCannotHaveTheTableToItselfSaysSoAndGoesOn) {
     uct.open();
 
     db = std::make_unique<CompanyDb>(folder, 1051, dialogs);
-    EXPECT_TRUE(db->upgradeAndOpen());
+    EXPECT_FALSE(db->upgradeAndOpen());
     EXPECT_EQ(dialogs.texts(), QStringList({"Chyba pri konvertovaní databázy Adr !",
-                                            "Chyba pri konvertovaní súboru Uct.dat !\nObnovte prosím údaje zo zálohy !"}));
+                                            "Chyba pri konvertovaní súboru Uct.dat !\nObnovte prosím údaje zo zálohy !",
+                                            "Tabuľka Uct nemá všetky polia, ktoré program potrebuje !\nUkončite ostatné "
+                                            "spustené programy a spustite program znovu, prípadne obnovte údaje zo zálohy."}));
     EXPECT_EQ(Table::ReadMeta(folder, "Adr").locale, 0);  // left as it was
-    EXPECT_FALSE(db->table("Uct").hasStoredField("Ost"));
-    EXPECT_TRUE(db->table("Uct").isNull("Ost"));
+    EXPECT_FALSE(db->table("Uct").isOpen());
+    EXPECT_EQ(Table::MissingFields(CompanyTableDef("Uct"), folder), QStringList{"Ost"});
+
+    // Once the other instance has let go, the next start adds the field and opens the table.
+    adr.close();
+    uct.close();
+    dialogs.clear();
+    db = std::make_unique<CompanyDb>(folder, 1051, dialogs);
+    EXPECT_TRUE(db->upgradeAndOpen());
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_TRUE(db->table("Uct").hasStoredField("Ost"));
 }
 
 TEST_F(CompanyTest, ASaveCutShortByACrashIsRolledBackAtTheNextStart) {

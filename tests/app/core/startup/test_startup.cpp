@@ -150,6 +150,31 @@ TEST(StartUp, DamagedSetupFileIsReportedAndTheDefaultsUsed) {
     EXPECT_EQ(QFileInfo(env.setup()).size(), 28363);
 }
 
+TEST(StartUp, SetupValuesOutsideTheirRangeAreReportedAndNotUsed) {
+    Env env;
+    QDir().mkpath(env.config + "/Morvane");
+    morvane::settings::SetupRecord hostile;
+    hostile.setValue(morvane::settings::SetupField::ZakladnaSadzba, 255);
+    hostile.setValue(morvane::settings::SetupField::KonverznyKurz, INT64_MIN);
+    hostile.setValue(morvane::settings::SetupField::PresnostJC, 9);
+    {
+        QFile f(env.setup());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(hostile.bytes());
+    }
+    ScriptedDialogs dialogs;
+    ScriptedForms forms;
+    forms.company = "Firma";
+    TTab tab(dialogs, forms.ui());
+    ASSERT_EQ(tab.DataModuleCreate(), TTab::Start::Ready);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, morvane::utils::DialogKind::Warning);
+    EXPECT_TRUE(dialogs.texts()[0].contains("mimo povoleného rozsahu")) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(tab.Setup.value(morvane::settings::SetupField::ZakladnaSadzba), 20);
+    EXPECT_EQ(tab.Setup.value(morvane::settings::SetupField::KonverznyKurz), 0);
+    EXPECT_EQ(tab.DecimalsJC, 3);
+}
+
 TEST(Login, AskedWhenAnyActiveUserHasAPassword) {
     Env env;
     ScriptedDialogs dialogs;
