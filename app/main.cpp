@@ -5,12 +5,13 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/TPl.h"
+#include "app/forms/dialogs/application.h"
 #include "app/forms/dialogs/message_box.h"
 
 // HlavnyProgram: the data module first (folders, settings, company, login), then the main
 // window; the program ends when the main window closes or when start-up ends it.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    morvane::forms::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     morvane::sale::InstallQtPumpHook();
 

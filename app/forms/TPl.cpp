@@ -1,5 +1,6 @@
 #include "app/forms/TPl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/database/company_db.h"
-#include "app/core/dataset/failure_texts.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/main/DocumentModel.h"
@@ -50,10 +51,9 @@ QToolButton* Tlacidlo(const QString& text, QWidget* parent) {
 }
 
 // An edit that could not start: a row another user is editing is a lock; any other failure
-// (a damaged file, a full disk) is said as what it is.
+// (a damaged file, a full disk) is said as what it is, with the offer of the database check.
 void EditRefused(startup::TTab& tab, const DbError& e, const QString& table) {
-    if (e.kind() == DbError::Kind::RowLocked) tab.DataDB().SpravaZamknutyEdit();
-    else tab.dialogs().SpravaChyba(dataset::FailureText(e.kind(), table));
+    database::ReportFailure(tab.dialogs(), e, table, database::FailedAction::Edit);
 }
 
 // Keys that open a chooser from its read-only text: space, page and arrow keys, Home, End.
@@ -128,12 +128,15 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) connect(cb, &QComboBox::currentIndexChanged, this, &TPl::Filter);
 
     setFormulare(PripojeneFormulare());
+    // A storage failure anywhere while this window lives may ask for the database check.
+    database::SetDatabaseCheck([this] { poziadajKontrolu(); });
+    model_->setOnReadFailure([this](const DbError& e) { database::ReportFailure(tab_.dialogs(), e, QStringLiteral("Dok")); });
     setWindowTitle(tab_.Titulok());
     Filter();
     NahrajSkin(static_cast<int>(tab_.Setup.value(SetupField::Vzhlad)));
 }
 
-TPl::~TPl() = default;
+TPl::~TPl() { database::SetDatabaseCheck({}); }
 
 QGridLayout* TPl::buildFilterBar(QWidget* parent) {
     auto* bar = new QGridLayout();
@@ -200,18 +203,18 @@ void TPl::buildActions() {
     AEDok = doklady->addAction(QStringLiteral("Oprav"), this, &TPl::OpravDoklad);
     ADDok = doklady->addAction(QStringLiteral("Vymaž"), this, &TPl::VymazDoklad);
     AUDok = doklady->addAction(QStringLiteral("Prehľad editácii a interných poznámok"), this, [this] {
-        if (!listEmpty()) ShowLgn(tab_, QStringLiteral("Dok"), this);
+        if (zobrazenyDoklad()) ShowLgn(tab_, QStringLiteral("Dok"), this);
     });
     doklady->addSeparator();
     APrn = doklady->addAction(QStringLiteral("Tlač doklad"), this, &TPl::TlacDokladu);
     APrnDok = doklady->addAction(QStringLiteral("Tlač zoznam dokladov"), this, &TPl::TlacZoznamu);
     AERP = doklady->addAction(QStringLiteral("Pokladničný doklad o úhrade hotovostnej faktúry"), this, [this] {
-        if (formulare_.cashRegister && !listEmpty()) formulare_.cashRegister(*this);
+        if (formulare_.cashRegister && zobrazenyDoklad()) formulare_.cashRegister(*this);
         OnOffERP();
     });
     doklady->addSeparator();
     ACopy = doklady->addAction(QStringLiteral("Kopíruj položky dokladu"), this, [this] {
-        if (formulare_.copyItems && !listEmpty()) formulare_.copyItems(*this);
+        if (formulare_.copyItems && zobrazenyDoklad()) formulare_.copyItems(*this);
     });
     ACopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     AFPol = doklady->addAction(QStringLiteral("Prehľad položiek"), this, [this] {
@@ -349,6 +352,55 @@ void TPl::ukazAktualny() {
     syncing_ = false;
 }
 
+bool TPl::zobrazenyDoklad() {
+    if (!dok().isOpen() || dok().state() != DataState::Browse || listEmpty() || model_->rowCount() == 0) return false;
+    const QModelIndex cur = Gr->currentIndex();
+    const DocumentModel::Shown shown = model_->shownAt(cur.isValid() ? cur.row() : dok().recNo());
+    if (shown.pc == 0) {
+        // A row that cannot be read (a damaged file): said now, as the user asked for it.
+        model_->reportFailure();
+        return false;
+    }
+    // What others saved since the list was read counts too.
+    dok().refresh();
+    if (!dok().locate({QStringLiteral("PC")}, {shown.pc})) {
+        dokladZmizol(shown.cislo);
+        return false;
+    }
+    model_->reread();
+    ukazAktualny();
+    OnOffERP();
+    return true;
+}
+
+void TPl::dokladZmizol(const QString& cislo) {
+    tab_.dialogs().SpravaChyba(documents::DocumentGoneText(cislo));
+    if (dok().state() == DataState::Browse) dok().refresh();
+    model_->reread();
+    ukazAktualny();
+    OnOffERP();
+}
+
+void TPl::poziadajKontrolu() {
+    kontrolaZiadana_ = true;
+    QTimer::singleShot(0, this, &TPl::ziadanaKontrola);
+}
+
+void TPl::ziadanaKontrola() {
+    if (!kontrolaZiadana_) return;
+    // An editor that met the failure may still be open with its rows in edit: the check waits
+    // until the user has closed it.
+    bool busy = QApplication::activeModalWidget() != nullptr;
+    for (const QString& name : database::CompanyTableNames())
+        if (tab_.DataDB().hasTable(name) && tab_.table(name).isOpen() && tab_.table(name).state() != DataState::Browse) busy = true;
+    if (busy) {
+        QTimer::singleShot(200, this, &TPl::ziadanaKontrola);
+        return;
+    }
+    kontrolaZiadana_ = false;
+    kontrolaDB();
+}
+
 void TPl::obnovDoklady() {
     if (!dok().isOpen() || dok().state() != DataState::Browse) return;
     dok().refresh();
@@ -407,12 +459,14 @@ void TPl::NovyDoklad() {
 }
 
 void TPl::OpravDoklad() {
-    if (!formulare_.editDocument || listEmpty()) return;
+    if (!formulare_.editDocument || !zobrazenyDoklad()) return;
     dataset::Table& d = dok();
+    const QString cislo = d.asString(QStringLiteral("Cislo"));
     try {
         d.edit();
     } catch (const DbError& e) {
-        EditRefused(tab_, e, d.name());
+        if (e.kind() == DbError::Kind::Gone) dokladZmizol(cislo);
+        else EditRefused(tab_, e, d.name());
         return;
     }
     const qint64 d1 = static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba));
@@ -428,17 +482,16 @@ void TPl::OpravDoklad() {
 }
 
 void TPl::VymazDoklad() {
-    if (listEmpty()) return;
-    documents::DeleteDocument(tab_.DataDB(), tab_.dialogs());
+    if (!zobrazenyDoklad()) return;
+    if (documents::DeleteDocument(tab_.DataDB(), tab_.dialogs()) == documents::DeleteResult::Gone) dok().refresh();
     model_->reread();
     ukazAktualny();
     OnOffERP();
 }
 
 void TPl::TlacDokladu() {
-    if (!formulare_.print || listEmpty()) return;
-    obnovDoklady();
-    if (!listEmpty()) formulare_.print(*this, static_cast<int>(dok().asInt(QStringLiteral("Typ"))));
+    if (!formulare_.print || !zobrazenyDoklad()) return;
+    formulare_.print(*this, static_cast<int>(dok().asInt(QStringLiteral("Typ"))));
 }
 
 void TPl::TlacZoznamu() {
@@ -446,12 +499,14 @@ void TPl::TlacZoznamu() {
 }
 
 void TPl::Uhrada() {
-    if (!formulare_.payment || listEmpty()) return;
+    if (!formulare_.payment || !zobrazenyDoklad()) return;
     dataset::Table& d = dok();
+    const QString cislo = d.asString(QStringLiteral("Cislo"));
     try {
         d.edit();
     } catch (const DbError& e) {
-        EditRefused(tab_, e, d.name());
+        if (e.kind() == DbError::Kind::Gone) dokladZmizol(cislo);
+        else EditRefused(tab_, e, d.name());
         return;
     }
     formulare_.payment(*this);
@@ -608,6 +663,11 @@ void TPl::closeEvent(QCloseEvent* e) {
 
 void TPl::kontrolaDB() {
     const auto result = tab_.DataDB().kontrolaDB();
+    if (result == database::CheckResult::OpenFailed) {
+        // A table that could neither be opened nor repaired: the program cannot go on with it.
+        close();
+        return;
+    }
     if (result != database::CheckResult::Done) {
         model_->reread();
         return;

@@ -158,6 +158,15 @@ private:
     void buildActions();
     void povolAkcie();
     void kontrolaDB();
+    // The database check asked for after a storage failure: run once the user is back in this
+    // window (no dialog open, no table being edited).
+    void poziadajKontrolu();
+    void ziadanaKontrola();
+    // The document the grid shows selected, found afresh by its number (PC) as the current row
+    // of Dok: every action on a document works on the one the user sees. When someone deleted
+    // it meanwhile the user is told so, the list is read again, and false returned.
+    bool zobrazenyDoklad();
+    void dokladZmizol(const QString& cislo);   // the message, then the list read again
     void obnovDoklady();        // re-read the documents and keep the grid on the current one
     void ukazAktualny();        // select the grid row of the current document
     void stlpce();
@@ -169,6 +178,7 @@ private:
     DocumentModel* model_ = nullptr;
     QTimer* obnova_ = nullptr;
     bool syncing_ = false;
+    bool kontrolaZiadana_ = false;
 };
 
 // The modal forms start-up shows: the company choice and the login.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/sql.h"
 #include "app/core/utils/dialogs.h"
 
@@ -135,23 +136,34 @@ NumberProposal VypocitajDalsieCislo(Table& dok) {
 
 bool IsLastInList(const Table& dok) { return !dok.isEmpty() && dok.recNo() == dok.recordCount() - 1; }
 
+QString DocumentGoneText(const QString& cislo) {
+    return QStringLiteral("Doklad č. %1 medzitým vymazal iný užívateľ !").arg(cislo);
+}
+
 DeleteResult DeleteDocument(morvane::database::CompanyDb& db, morvane::utils::Dialogs& dialogs) {
     Table& dok = db.table("Dok");
     if (dok.isEmpty()) return DeleteResult::Declined;
-    if (dialogs.SpravaOtazka(QStringLiteral("Skutočne si želáte vymazať tento doklad a všetky jeho položky ?")) != 2)
+    // The questions name the document, so the user confirms the one meant.
+    const QString cislo = dok.asString("Cislo");
+    if (dialogs.SpravaOtazka(QStringLiteral("Skutočne si želáte vymazať doklad č. %1 a všetky jeho položky ?").arg(cislo)) != 2)
         return DeleteResult::Declined;
     if (!IsLastInList(dok) &&
-        dialogs.SpravaOtazka(QStringLiteral("Doklad nie je posledný ! Ak ho vymažete, číselný rad bude prerušený ! "
-                                            "Skutočne si želáte napriek tomu vymazať tento doklad ?")) != 2)
+        dialogs.SpravaOtazka(QStringLiteral("Doklad č. %1 nie je posledný ! Ak ho vymažete, číselný rad bude prerušený ! "
+                                            "Skutočne si želáte napriek tomu vymazať tento doklad ?").arg(cislo)) != 2)
         return DeleteResult::Declined;
 
     // The document's lock keeps every other instance out of the document and its items: items
     // are only ever changed while their document is being edited.
     try {
         dok.edit();
-    } catch (const DbError&) {
-        db.SpravaZamknutyDelete();
-        return DeleteResult::Locked;
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::Gone) {
+            dialogs.SpravaChyba(DocumentGoneText(cislo));
+            return DeleteResult::Gone;
+        }
+        morvane::database::ReportFailure(dialogs, e, QStringLiteral("Dok"), morvane::database::FailedAction::Delete,
+                                         QStringLiteral("Doklad č. %1 sa nepodarilo vymazať !").arg(cislo));
+        return e.kind() == DbError::Kind::RowLocked ? DeleteResult::Locked : DeleteResult::Failed;
     }
     const qint64 rowId = dok.bookmark();
     const QVariant itemsKey = dok.value("PC_");
@@ -181,15 +193,17 @@ DeleteResult DeleteDocument(morvane::database::CompanyDb& db, morvane::utils::Di
         }
         sql::Exec(c, QStringLiteral("COMMIT"));
         done = true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         if (begun) sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (attached) sqlite3_exec(c, "DETACH DATABASE items", nullptr, nullptr, nullptr);
+        attached = false;
+        dok.cancel();
+        morvane::database::ReportFailure(dialogs, e, QStringLiteral("Dok"), morvane::database::FailedAction::Delete,
+                                         QStringLiteral("Doklad č. %1 sa nepodarilo vymazať !").arg(cislo));
     }
     if (attached) sqlite3_exec(c, "DETACH DATABASE items", nullptr, nullptr, nullptr);
+    if (!done) return DeleteResult::Failed;
     dok.cancel();
-    if (!done) {
-        db.SpravaZamknutyDelete();
-        return DeleteResult::Failed;
-    }
     dok.refresh();
     if (!dok.isEmpty()) dok.moveTo(std::min(keep, dok.recordCount() - 1));
     if (dop.isOpen()) dop.refresh();

@@ -73,10 +73,14 @@ NumberProposal VypocitajDalsieCislo(morvane::dataset::Table& dok);
 // Whether the current document is the last of the list.
 bool IsLastInList(const morvane::dataset::Table& dok);
 
-enum class DeleteResult { Deleted, Declined, Locked, Failed };
-// The delete rules: asks (twice for a document that is not the last of the list), then removes
-// the document and all its items in one transaction while the document's lock is held, so a
-// failure leaves both as they were. A held lock shows the delete lock warning.
+enum class DeleteResult { Deleted, Declined, Locked, Gone, Failed };
+// The delete rules for the current document: asks, naming its number (twice for a document that
+// is not the last of the list), then removes the document and all its items in one transaction
+// while the document's lock is held, so a failure leaves both as they were. A held lock shows
+// the delete lock warning; a document someone deleted meanwhile is said to be gone; any other
+// failure is told as what it is (a damaged file with the offer of the database check).
 DeleteResult DeleteDocument(morvane::database::CompanyDb& db, morvane::utils::Dialogs& dialogs);
+// What the user is told when the document numbered `cislo` was deleted by someone else.
+QString DocumentGoneText(const QString& cislo);
 
 }  // namespace documents

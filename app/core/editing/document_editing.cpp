@@ -83,16 +83,29 @@ QDate DueDate(const QDate& issue, int odbSpl, int dniSplatnosti) {
     return issue.addDays(odbSpl >= 1 ? odbSpl : dniSplatnosti);
 }
 
-SaveProblem CheckDocumentSave(const Table& dok) {
-    if (dok.isNull("Odb") || dok.asInt("Odb") < 1) return SaveProblem::NoCustomer;
-    if (dok.isNull("Ucet") || dok.asInt("Ucet") < 1) return SaveProblem::NoAccount;
+namespace {
+// Another document of the same type with the same number (any currency, any date).
+bool NumberTaken(const Table& dok) {
     dataset::sql::Stmt st(dok.connection(),
                           QStringLiteral("SELECT 1 FROM \"Dok\" WHERE \"Typ\"=? AND \"Cislo\"=? AND \"PC\"<>? LIMIT 1"));
     st.bind(1, dok.asInt("Typ"));
     st.bind(2, dok.asString("Cislo"));
     st.bind(3, dok.asInt("PC"));
-    if (st.step()) return SaveProblem::DuplicateNumber;
+    return st.step();
+}
+}  // namespace
+
+SaveProblem CheckDocumentSave(const Table& dok) {
+    if (dok.isNull("Odb") || dok.asInt("Odb") < 1) return SaveProblem::NoCustomer;
+    if (dok.isNull("Ucet") || dok.asInt("Ucet") < 1) return SaveProblem::NoAccount;
+    if (NumberTaken(dok)) return SaveProblem::DuplicateNumber;
     return SaveProblem::None;
+}
+
+SaveProblem SaveDocument(Table& dok) {
+    if (dok.isNull("Odb") || dok.asInt("Odb") < 1) return SaveProblem::NoCustomer;
+    if (dok.isNull("Ucet") || dok.asInt("Ucet") < 1) return SaveProblem::NoAccount;
+    return dok.postIf([&] { return !NumberTaken(dok); }) ? SaveProblem::None : SaveProblem::DuplicateNumber;
 }
 
 QString SaveProblemText(SaveProblem p) {

@@ -55,6 +55,12 @@ enum class SaveProblem { None, NoCustomer, NoAccount, DuplicateNumber };
 // same type (any currency, any date) with the same number.
 SaveProblem CheckDocumentSave(const Table& dok);
 QString SaveProblemText(SaveProblem p);   // the warning the user sees; "" for None
+// The document editor's save: the checks of CheckDocumentSave, then the post. The search for
+// another document with the number and the post are one write transaction, so two program
+// instances saving the same number at the same moment never both store it: the second gets
+// DuplicateNumber. On any problem nothing is written and the row stays in edit or insert.
+// Throws the dataset layer's errors of the write.
+SaveProblem SaveDocument(Table& dok);
 
 // A new item of document `pcDok`, left in insert: a catalogue item still to be chosen
 // (PCUsP -1) or a free item (PCUsP 0, standard VAT for a VAT payer).

@@ -1,6 +1,7 @@
 #include "app/core/lists/row_actions.h"
 
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
@@ -16,7 +17,7 @@ bool StartEdit(startup::TTab& tab, Table& t) {
         t.edit();
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::RowLocked) tab.DataDB().SpravaZamknutyEdit();
-        else tab.dialogs().SpravaChyba(e.text());
+        else database::ReportFailure(tab.dialogs(), e);
         return false;
     }
     return true;
@@ -42,7 +43,7 @@ void SaveAndLog(startup::TTab& tab, const QString& tableName, const QString& not
     } catch (const DbError& e) {
         // The row itself is saved; only its log row is missing, which the user is told.
         if (lgn.state() == DataState::Insert) lgn.cancel();
-        tab.dialogs().SpravaChyba(e.text());
+        database::ReportFailure(tab.dialogs(), e);
     }
 }
 
@@ -53,7 +54,7 @@ bool DeleteRow(startup::TTab& tab, Table& t, const QString& question) {
         t.remove();
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::RowLocked) tab.DataDB().SpravaZamknutyDelete();
-        else tab.dialogs().SpravaChyba(e.text());
+        else database::ReportFailure(tab.dialogs(), e);
         return false;
     }
     return true;

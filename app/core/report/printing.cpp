@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/basic.h"
@@ -101,6 +102,11 @@ bool Tlac(startup::TTab& tab, const QString& file, const QString& reportName, co
     try {
         job.tmpl = ReportTemplate::Load(file);
         job.prepared = Prepare(job.tmpl, data->data());
+    } catch (const dataset::DbError& e) {
+        // The data, not the template, failed to read (a damaged table).
+        if (ui.waitCursor) ui.waitCursor(false);
+        database::ReportFailure(dialogs, e);
+        return false;
     } catch (const std::exception&) {
         if (ui.waitCursor) ui.waitCursor(false);
         dialogs.SpravaChyba(QStringLiteral("Súbor s tlačovou zostavou je poškodený !\n(") + file + QLatin1Char(')'));

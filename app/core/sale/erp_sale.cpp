@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "app/core/amounts/document_amounts.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/sale/ecr_calls.h"
 #include "app/core/sale/register_models.h"
@@ -128,7 +129,7 @@ bool TlacPredaj(EcrCalls& ecr, utils::Dialogs& dialogs, dataset::Table& dok, con
         OfferPaid(dok, amount, due, dialogs, lockWarning);
     } catch (const dataset::DbError& e) {
         // The sale itself went through; only the mark failed, and the user is told why.
-        dialogs.SpravaChyba(e.text());
+        database::ReportFailure(dialogs, e);
     }
     return true;
 }

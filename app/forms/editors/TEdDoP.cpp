@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/core/amounts/words.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/settings/setup_record.h"
 #include "app/core/startup/ttab.h"
@@ -194,7 +195,7 @@ void TEdDoP::uloz() {
         if (pc != 0) editors::LogSaved(tab_, QStringLiteral("DoP"), pc, xBut->note());
         else tab_.AddToLog(QStringLiteral("DoP"), xBut->note());
     } catch (const dataset::DbError& e) {
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
@@ -37,7 +38,7 @@ void TEdDoT::uloz() {
         t.setValue("Info", MInfo->toPlainText());
         t.post();
     } catch (const dataset::DbError& e) {
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
         return;
     }
     accept();

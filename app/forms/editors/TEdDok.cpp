@@ -16,6 +16,7 @@
 
 #include "app/core/amounts/words.h"
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
@@ -458,7 +459,7 @@ void TEdDok::newCatalogueItem() {
     try {
         editing::InsertCatalogueItem(dop(), dok().asInt("PC_"), OdbZl);
     } catch (const DbError& e) {
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
         return;
     }
     itemEditor();
@@ -469,7 +470,7 @@ void TEdDok::newFreeItem() {
     try {
         editing::InsertFreeItem(dop(), dok().asInt("PC_"), OdbZl, platca_);
     } catch (const DbError& e) {
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
         return;
     }
     itemEditor();
@@ -482,7 +483,7 @@ void TEdDok::editItem() {
         dop().edit();
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyEdit();
-        else utils::SpravaChyba(e.text());
+        else database::ReportFailure(e);
         return;
     }
     itemEditor();
@@ -495,7 +496,7 @@ void TEdDok::deleteItem() {
         dop().remove();
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyDelete();
-        else utils::SpravaChyba(e.text());
+        else database::ReportFailure(e);
         return;
     }
     Prepocet();
@@ -505,7 +506,14 @@ void TEdDok::deleteItem() {
 void TEdDok::uloz() {
     dataset::Table& d = dok();
     writeFields();
-    const editing::SaveProblem problem = editing::CheckDocumentSave(d);
+    const qint64 pc = d.asInt("PC");
+    editing::SaveProblem problem;
+    try {
+        problem = editing::SaveDocument(d);
+    } catch (const DbError& e) {
+        database::ReportFailure(e);
+        return;
+    }
     if (problem != editing::SaveProblem::None) {
         utils::SpravaChyba(editing::SaveProblemText(problem));
         switch (problem) {
@@ -513,13 +521,6 @@ void TEdDok::uloz() {
         case editing::SaveProblem::NoAccount: EdBU->setFocus(); break;
         default: EdCis->setFocus(); break;
         }
-        return;
-    }
-    const qint64 pc = d.asInt("PC");
-    try {
-        d.post();
-    } catch (const DbError& e) {
-        utils::SpravaChyba(e.text());
         return;
     }
     editors::LogSaved(tab_, QStringLiteral("Dok"), pc, xBut->note());
@@ -539,7 +540,7 @@ void TEdDok::reject() {
             editing::DeleteAllItems(dop());
         } catch (const DbError& e) {
             if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyDelete();
-            else utils::SpravaChyba(e.text());
+            else database::ReportFailure(e);
             return;
         }
     }
@@ -562,7 +563,7 @@ void TEdDok::offerPaste() {
     try {
         editing::PasteItemsFromMemory(tab_.DataDB(), hooks_.copDok);
     } catch (const DbError& e) {
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
     }
     if (hooks_.clearCopyLabel) hooks_.clearCopyLabel();
     readCustomer();

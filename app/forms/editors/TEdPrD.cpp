@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
@@ -161,7 +162,7 @@ void TEdPrD::uloz() {
     try {
         d.post();
     } catch (const dataset::DbError& e) {
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
         return;
     }
     accept();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
@@ -45,7 +46,7 @@ void TEdUhr::uloz() {
         tab_.AddToLog(QStringLiteral("Dok"), xBut->note());
         d.post();
     } catch (const dataset::DbError& e) {
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
         return;
     }
     accept();

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
@@ -75,7 +76,7 @@ void LogSaved(startup::TTab& tab, const QString& tableName, qint64 pc, const QSt
         lgn.post();
     } catch (const dataset::DbError& e) {
         if (lgn.state() == dataset::DataState::Insert) lgn.cancel();
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
@@ -270,7 +271,7 @@ void GroupedListForm::dropOnGroup(qint64 rowPc, int groupRow) {
         list_.moveToGroup(rowPc, group);
     } catch (const dataset::DbError& e) {
         if (e.kind() == dataset::DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyEdit();
-        else tab_.dialogs().SpravaChyba(e.text());
+        else database::ReportFailure(tab_.dialogs(), e);
     }
     search_.clear();
     GrS->showCurrent();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
@@ -40,7 +41,7 @@ void OneFieldEditor::uloz() {
         t.setValue(field_, EPopis->text());
         lists::SaveAndLog(tab_, table_, xBut->note());
     } catch (const dataset::DbError& e) {
-        tab_.dialogs().SpravaChyba(e.text());
+        database::ReportFailure(tab_.dialogs(), e);
         return;
     }
     accept();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/addresses/partner_rules.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
@@ -149,7 +150,7 @@ void TEdAdr::uloz() {
         adr.setValue(QStringLiteral("Zlava"), EZlava->text().toInt());
         lists::SaveAndLog(tab_, QStringLiteral("Adr"), xBut->note());
     } catch (const dataset::DbError& e) {
-        tab_.dialogs().SpravaChyba(e.text());
+        database::ReportFailure(tab_.dialogs(), e);
         return;
     }
     accept();

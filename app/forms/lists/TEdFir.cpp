@@ -15,6 +15,7 @@
 
 #include "app/core/addresses/partner_rules.h"
 #include "app/core/company/pictures.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
@@ -165,7 +166,7 @@ void TEdFir::uloz() {
         fir.setValue(QStringLiteral("Peciatka"), peciatka_.isEmpty() ? QVariant() : QVariant(peciatka_));
         lists::SaveAndLog(tab_, QStringLiteral("Fir"), xBut->note());
     } catch (const dataset::DbError& e) {
-        tab_.dialogs().SpravaChyba(e.text());
+        database::ReportFailure(tab_.dialogs(), e);
         return;
     }
     accept();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/iban/iban.h"
 #include "app/core/lists/row_actions.h"
@@ -47,7 +48,7 @@ void TEdUct::uloz() {
         fields_.store();
         lists::SaveAndLog(tab_, QStringLiteral("Uct"), xBut->note());
     } catch (const dataset::DbError& e) {
-        tab_.dialogs().SpravaChyba(e.text());
+        database::ReportFailure(tab_.dialogs(), e);
         return;
     }
     accept();

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/settings/setup_record.h"
@@ -65,7 +66,7 @@ void TEdUsP::uloz() {
         usp.setValue(QStringLiteral("DPH"), CBDPH->currentIndex());
         lists::SaveAndLog(tab_, QStringLiteral("UsP"), xBut->note());
     } catch (const dataset::DbError& e) {
-        tab_.dialogs().SpravaChyba(e.text());
+        database::ReportFailure(tab_.dialogs(), e);
         return;
     }
     accept();

@@ -23,6 +23,7 @@ void DocumentModel::reset() {
     beginResetModel();
     rows_ = dok_.isOpen() ? dok_.recordCount() : 0;
     cache_.clear();
+    failure_.reset();
     rowsRead_ = 0;
     endResetModel();
 }
@@ -30,6 +31,7 @@ void DocumentModel::reset() {
 void DocumentModel::reread() {
     const int count = dok_.isOpen() ? dok_.recordCount() : 0;
     cache_.clear();
+    failure_.reset();
     if (count != rows_) {
         reset();
     } else if (rows_ > 0) {
@@ -46,22 +48,58 @@ void DocumentModel::readPage(int from) const {
     const int keep = dok_.recNo();
     const qint64 itemMark = items_.isOpen() ? items_.bookmark() : 0;
     const int to = std::min(from + kPage, std::min(rows_, dok_.recordCount()));
-    for (int r = from; r < to; ++r) {
-        if (cache_.contains(r)) continue;
-        dok_.moveTo(r);
-        ++rowsRead_;
-        Row row;
-        const QDate d = dok_.asDate(QStringLiteral("DVyst"));
-        row.cells[kDatum] = d.isValid() ? locale_.toString(d, QLocale::ShortFormat) : QString();
-        row.cells[kCislo] = dok_.asString(QStringLiteral("Cislo"));
-        row.cells[kPopis] = dok_.asString(QStringLiteral("Popis"));
-        row.cells[kOdberatel] = dok_.asString(QStringLiteral("xOdb"));
-        row.cells[kSuma] = amounts::FormatMoney(amounts::Money::FromRaw(dok_.asInt(QStringLiteral("xU"))), 2, format_);
-        row.cells[kU] = dok_.asString(QStringLiteral("xUx"));
-        cache_.insert(r, row);
+    try {
+        for (int r = from; r < to; ++r) {
+            if (cache_.contains(r)) continue;
+            dok_.moveTo(r);
+            ++rowsRead_;
+            Row row;
+            const QDate d = dok_.asDate(QStringLiteral("DVyst"));
+            row.cells[kDatum] = d.isValid() ? locale_.toString(d, QLocale::ShortFormat) : QString();
+            row.cells[kCislo] = dok_.asString(QStringLiteral("Cislo"));
+            row.cells[kPopis] = dok_.asString(QStringLiteral("Popis"));
+            row.cells[kOdberatel] = dok_.asString(QStringLiteral("xOdb"));
+            row.cells[kSuma] = amounts::FormatMoney(amounts::Money::FromRaw(dok_.asInt(QStringLiteral("xU"))), 2, format_);
+            row.cells[kU] = dok_.asString(QStringLiteral("xUx"));
+            row.pc = dok_.asInt(QStringLiteral("PC"));
+            cache_.insert(r, row);
+        }
+    } catch (const dataset::DbError& e) {
+        // Met while the grid paints: said once the paint is over, never from inside it.
+        if (!failure_) {
+            failure_ = e;
+            failureReported_ = false;
+            QMetaObject::invokeMethod(
+                const_cast<DocumentModel*>(this),
+                [this] {
+                    if (!failureReported_) reportFailure();
+                },
+                Qt::QueuedConnection);
+        }
     }
-    if (keep >= 0) dok_.moveTo(keep);
-    if (itemMark != 0) items_.gotoBookmark(itemMark);
+    // The cursor goes back to the document the user is on, whatever happened on the way.
+    try {
+        if (keep >= 0) dok_.moveTo(keep);
+        if (itemMark != 0) items_.gotoBookmark(itemMark);
+    } catch (const dataset::DbError&) {
+    }
+}
+
+bool DocumentModel::reportFailure() const {
+    if (!failure_) return false;
+    failureReported_ = true;
+    if (onFailure_) onFailure_(*failure_);
+    return true;
+}
+
+DocumentModel::Shown DocumentModel::shownAt(int r) const {
+    Shown s;
+    if (r < 0 || r >= rows_) return s;
+    if (const Row* row = this->row(r)) {
+        s.pc = row->pc;
+        s.cislo = row->cells[kCislo];
+    }
+    return s;
 }
 
 const DocumentModel::Row* DocumentModel::row(int r) const {
@@ -71,6 +109,7 @@ const DocumentModel::Row* DocumentModel::row(int r) const {
     // where it is; rows not read before show empty until then.
     if (!dok_.isOpen() || dok_.state() != dataset::DataState::Browse || r >= dok_.recordCount()) return nullptr;
     if (items_.isOpen() && items_.state() != dataset::DataState::Browse) return nullptr;
+    if (failure_) return nullptr;   // no new read until the list is read again
     // A page that starts a little above the row serves scrolling both ways.
     readPage(std::max(0, r - kPage / 4));
     it = cache_.constFind(r);

@@ -6,10 +6,12 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QLocale>
+#include <functional>
+#include <optional>
 
 #include "app/core/amounts/money.h"
 
-namespace morvane::dataset { class Table; }
+#include "app/core/dataset/table.h"
 
 namespace morvane::forms {
 
@@ -35,9 +37,25 @@ public:
     // How many rows have been read from the table since the last reset (for the benchmark).
     int rowsRead() const { return rowsRead_; }
 
+    // The document a grid row shows: its number (PC) and its text "Číslo"; PC 0 when the row
+    // cannot be read.
+    struct Shown {
+        qint64 pc = 0;
+        QString cislo;
+    };
+    Shown shownAt(int row) const;
+
+    // A read of the documents that failed (a damaged file): the rows stay empty until the next
+    // reset or re-read, and `report` is called once, after the paint that met it.
+    void setOnReadFailure(std::function<void(const dataset::DbError&)> report) { onFailure_ = std::move(report); }
+    // Reports the failure of the last read now (an action on a row that cannot be read); false
+    // when the last read did not fail.
+    bool reportFailure() const;
+
 private:
     struct Row {
         QString cells[kColumnCount];
+        qint64 pc = 0;
     };
     const Row* row(int r) const;
     void readPage(int from) const;
@@ -47,6 +65,9 @@ private:
     int rows_ = 0;
     mutable QHash<int, Row> cache_;
     mutable int rowsRead_ = 0;
+    mutable std::optional<dataset::DbError> failure_;
+    mutable bool failureReported_ = false;
+    std::function<void(const dataset::DbError&)> onFailure_;
     QLocale locale_;
     amounts::NumberFormat format_ = amounts::NumberFormat::System();
 };

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/users/users.h"
@@ -61,7 +62,7 @@ void TEdHes::uloz() {
         if (e.kind() == dataset::DbError::Kind::RowLocked)
             tab_.DataDB().SpravaZamknutyEdit();
         else
-            utils::SpravaChyba(e.text());
+            database::ReportFailure(e);
         return;
     }
     tab_.AddToLog(QStringLiteral("Usr"), xBut->note());

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/users/users.h"
@@ -51,7 +52,7 @@ void TEdUsr::uloz() {
         users::SealRights(usr);
         usr.post();
     } catch (const dataset::DbError& e) {
-        utils::SpravaChyba(e.text());
+        database::ReportFailure(e);
         return;
     }
     accept();

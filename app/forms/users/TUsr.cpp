@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/database/company_db.h"
+#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/users/passwords.h"
@@ -135,7 +136,7 @@ void TUsr::oprav() {
         if (e.kind() == dataset::DbError::Kind::RowLocked)
             tab_.DataDB().SpravaZamknutyEdit();
         else
-            utils::SpravaChyba(e.text());
+            database::ReportFailure(e);
         return;
     }
     TEdUsr ed(tab_, this);
@@ -161,7 +162,7 @@ void TUsr::zrusenieHesla() {
         if (e.kind() == dataset::DbError::Kind::RowLocked)
             tab_.DataDB().SpravaZamknutyEdit();
         else
-            utils::SpravaChyba(e.text());
+            database::ReportFailure(e);
     }
     reload(pc);
 }

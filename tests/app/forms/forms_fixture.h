@@ -6,13 +6,17 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/forms/dialogs/application.h"
+
 namespace formstest {
 
+// The program's own application object, so the tests meet what the program does with a
+// failure no form caught.
 inline QApplication& App() {
     static int argc = 1;
     static char name[] = "forms_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = new morvane::forms::Application(argc, argv);
     return *app;
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/documents/document_list.h"
 #include "app/core/utils/dialogs.h"
 #include "support/temp_dir.h"
+#include "tests/app/core/dataset/child_process.h"
 
 using morvane::database::AmountSettings;
 using morvane::database::CompanyDb;
@@ -250,15 +251,19 @@ TEST_F(DocumentList, DeleteAsksTwiceInTheMiddleOnceAtTheEndAndTakesTheItems) {
         addItem(pc, 5 * kUnit, 2 * kUnit, 0, 1);
     }
     ApplyFilter(*db, Year(2, 2));
-    const QString q1 = "Skutočne si želáte vymazať tento doklad a všetky jeho položky ?";
-    const QString q2 = "Doklad nie je posledný ! Ak ho vymažete, číselný rad bude prerušený ! Skutočne si želáte napriek tomu vymazať tento doklad ?";
+    // The questions name the document they are about.
+    auto q1 = [](const char* cislo) { return QString("Skutočne si želáte vymazať doklad č. %1 a všetky jeho položky ?").arg(cislo); };
+    auto q2 = [](const char* cislo) {
+        return QString("Doklad č. %1 nie je posledný ! Ak ho vymažete, číselný rad bude prerušený ! "
+                       "Skutočne si želáte napriek tomu vymazať tento doklad ?").arg(cislo);
+    };
 
     // Declined at the second question: nothing changes.
     ASSERT_TRUE(dok().locate({"Cislo"}, {"B"}));
     dialogs.answer(DialogButton::Ano);
     dialogs.answer(DialogButton::Nie);
     EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Declined);
-    EXPECT_EQ(dialogs.texts(), (QStringList{q1, q2}));
+    EXPECT_EQ(dialogs.texts(), (QStringList{q1("B"), q2("B")}));
     EXPECT_EQ(listed(), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(itemsOf(b), 2);
 
@@ -266,7 +271,7 @@ TEST_F(DocumentList, DeleteAsksTwiceInTheMiddleOnceAtTheEndAndTakesTheItems) {
     dialogs.answer(DialogButton::Ano);
     dialogs.answer(DialogButton::Ano);
     EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Deleted);
-    EXPECT_EQ(dialogs.texts(), (QStringList{q1, q2}));
+    EXPECT_EQ(dialogs.texts(), (QStringList{q1("B"), q2("B")}));
     EXPECT_EQ(listed(), (QStringList{"A", "C"}));
     EXPECT_EQ(itemsOf(b), 0);
     EXPECT_EQ(itemsOf(a), 2);
@@ -276,7 +281,7 @@ TEST_F(DocumentList, DeleteAsksTwiceInTheMiddleOnceAtTheEndAndTakesTheItems) {
     dok().last();
     dialogs.answer(DialogButton::Ano);
     EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Deleted);
-    EXPECT_EQ(dialogs.texts(), QStringList{q1});
+    EXPECT_EQ(dialogs.texts(), QStringList{q1("C")});
     EXPECT_EQ(listed(), QStringList{"A"});
     EXPECT_EQ(itemsOf(c), 0);
 }
@@ -314,13 +319,40 @@ TEST_F(DocumentList, DeleteThatFailsPartWayLeavesDocumentAndItems) {
 
     dialogs.answer(DialogButton::Ano);
     EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Failed);
-    EXPECT_EQ(dialogs.texts().last(), "Nemôžem vymazať tento záznam, pretože ho práve edituje iný užívateľ !");
+    // Said as what it is, never as another user's lock.
+    EXPECT_EQ(dialogs.texts().last(), "Doklad č. A sa nepodarilo vymazať !\nHodnotu nie je možné uložiť do tabuľky Dok !");
     EXPECT_EQ(listed(), QStringList{"A"});
     EXPECT_EQ(itemsOf(a), 2);
     EXPECT_EQ(dok().state(), morvane::dataset::DataState::Browse);
     // The lock went with the failed attempt: the document can be edited again.
     EXPECT_NO_THROW(dok().edit());
     dok().cancel();
+}
+
+// Another instance deleted the document while this one asked its questions: this one says so
+// and deletes nothing else.
+TEST_F(DocumentList, DeleteOfADocumentAnotherInstanceDeletedSaysSoAndTakesNoOther) {
+    addDoc({2, 2, 0, 0, QDate(2025, 1, 1), false, "A"});
+    const qint64 b = addDoc({2, 2, 0, 0, QDate(2025, 2, 1), false, "B"});
+    addDoc({2, 2, 0, 0, QDate(2025, 3, 1), false, "C"});
+    ApplyFilter(*db, Year(2, 2));
+    ASSERT_TRUE(dok().locate({"PC"}, {b}));
+    EXPECT_EQ(dok().asString("Cislo"), "B");   // as the list showed it
+    testsupport::ChildProcess other([&](testsupport::ChildProcess&) {
+        ScriptedDialogs quiet;
+        CompanyDb mine(folder, 1051, quiet);
+        if (!mine.openAll() || !mine.table("Dok").locate({"PC"}, {b})) return 1;
+        quiet.answer(DialogButton::Ano);
+        quiet.answer(DialogButton::Ano);
+        return DeleteDocument(mine, quiet) == DeleteResult::Deleted ? 0 : 2;
+    });
+    dialogs.answer(DialogButton::Ano);
+    dialogs.answer(DialogButton::Ano);
+    ASSERT_EQ(other.wait(), 0);
+    EXPECT_EQ(DeleteDocument(*db, dialogs), DeleteResult::Gone);
+    EXPECT_EQ(dialogs.texts().last(), "Doklad č. B medzitým vymazal iný užívateľ !");
+    dok().refresh();
+    EXPECT_EQ(listed(), (QStringList{"A", "C"}));
 }
 
 TEST_F(DocumentList, MoneyFieldsAreComputedOnEveryRead) {

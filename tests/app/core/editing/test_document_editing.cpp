@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../dataset/child_process.h"
+#include "../dataset/kill_points.h"
+#include "app/core/dataset/sql.h"
 #include "app/core/database/company_db.h"
 #include "app/core/editing/document_editing.h"
 #include "editing_fixture.h"
@@ -283,6 +285,57 @@ TEST(DocumentFields, EachTypeShowsItsFields) {
 
 // Two program instances on one document: the one that comes second is refused while the first
 // holds the row, and what the first saved is there afterwards.
+// Two program instances save new invoices with the same numbers at the same moments: each
+// number is stored once, and the instance that comes second is told the number exists.
+TEST(TwoInstances, SavingTheSameNumberAtOnceStoresItOnce) {
+    Company c;
+    const qint64 odb = c.addCustomer("A");
+    const QString folder = c.tab->PthData;
+    const int rounds = testsupport::Rounds(60);
+    auto saver = [&](testsupport::ChildProcess& self) {
+        utils::ScriptedDialogs quiet;
+        database::CompanyDb db(folder, 1051, quiet);
+        if (!db.openAll()) return 1;
+        Table& dok = db.table("Dok");
+        for (int round = 0; round < rounds; ++round) {
+            if (self.receive() != 'g') return 2;
+            dok.insert();
+            dok.setValue("Typ", 2);
+            dok.setValue("Mena", 2);
+            dok.setValue("DVyst", QDate(2026, 3, 10));
+            dok.setValue("Cislo", QStringLiteral("R-%1").arg(round));
+            dok.setValue("Odb", odb);
+            dok.setValue("Ucet", 1);
+            const SaveProblem p = editing::SaveDocument(dok);
+            if (dok.state() != dataset::DataState::Browse) dok.cancel();
+            self.send(p == SaveProblem::None ? 's' : p == SaveProblem::DuplicateNumber ? 'd' : 'x');
+        }
+        return 0;
+    };
+    testsupport::ChildProcess a(saver), b(saver);
+    ASSERT_TRUE(a.started() && b.started());
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        a.send('g');
+        b.send('g');
+        const char ra = a.receive(), rb = b.receive();
+        EXPECT_TRUE((ra == 's' && rb == 'd') || (ra == 'd' && rb == 's')) << "round " << round << ": " << ra << rb;
+        refused += (ra == 'd') + (rb == 'd');
+    }
+    EXPECT_EQ(a.wait(), 0);
+    EXPECT_EQ(b.wait(), 0);
+    EXPECT_EQ(refused, rounds);
+    Table& dok = c.t("Dok");
+    dok.refresh();
+    EXPECT_EQ(dok.recordCount(), rounds);
+    for (int round = 0; round < rounds; ++round) {
+        dataset::sql::Stmt count(dok.connection(), "SELECT count(*) FROM Dok WHERE Typ=2 AND Cislo=?");
+        count.bind(1, QStringLiteral("R-%1").arg(round));
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.int64(0), 1) << "R-" << round;
+    }
+}
+
 TEST(TwoInstances, AHeldDocumentOrItemIsRefusedAndNothingIsLost) {
     Company c;
     const qint64 odb = c.addCustomer("A");

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/core/database/company_db.h"
+#include "app/core/documents/document_list.h"
 #include "app/core/dataset/table.h"
 #include "app/core/settings/setup_record.h"
 #include "app/core/startup/company_folders.h"
@@ -27,6 +28,7 @@
 #include "app/forms/main/TSelObd.h"
 #include "tests/app/forms/forms_fixture.h"
 #include "support/temp_dir.h"
+#include "tests/app/core/dataset/child_process.h"
 
 using namespace morvane;
 using forms::DocumentModel;
@@ -214,16 +216,77 @@ TEST(MainWindow, DeleteKeyAsksTwiceInTheMiddleAndOnceAtTheEnd) {
     run.dialogs.answer(DialogButton::Ano);
     run.dialogs.answer(DialogButton::Ano);
     QTest::keyClick(pl.Gr, Qt::Key_Delete);
-    EXPECT_EQ(run.dialogs.shown().size(), 2);
+    EXPECT_EQ(run.dialogs.texts(), (QStringList{"Skutočne si želáte vymazať doklad č. F2 a všetky jeho položky ?",
+                                                "Doklad č. F2 nie je posledný ! Ak ho vymažete, číselný rad bude prerušený ! "
+                                                "Skutočne si želáte napriek tomu vymazať tento doklad ?"}));
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F3"}));
 
     run.dialogs.clear();
     pl.Gr->setCurrentIndex(pl.model()->index(1, 0));
     run.dialogs.answer(DialogButton::Ano);
     QTest::keyClick(pl.Gr, Qt::Key_Minus, Qt::KeypadModifier);
-    EXPECT_EQ(run.dialogs.texts(), QStringList{"Skutočne si želáte vymazať tento doklad a všetky jeho položky ?"});
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Skutočne si želáte vymazať doklad č. F3 a všetky jeho položky ?"});
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), QStringList{"F1"});
     EXPECT_EQ(run.dok().asString("Cislo"), "F1");
+}
+
+// Another program instance deletes the document this one shows selected. Every action then
+// works on the document the user sees: editing says it is gone and reads the list again, so the
+// grid and the cursor agree; deleting asks about the document selected now, by its number, and
+// takes that one and no other.
+TEST(MainWindow, ActionsWorkOnTheDocumentTheUserSeesWhenAnotherInstanceDeletedIt) {
+    Running run;
+    for (int n = 1; n <= 5; ++n) run.addDoc(2, 2, QDate(run.year, 1, n), QString("26/0000%1").arg(n));
+    TPl pl(*run.tab);
+    int opened = 0;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int) {
+        ++opened;
+        w.tab().table("Dok").cancel();
+    };
+    f.payment = [&](TPl& w) {
+        ++opened;
+        w.tab().table("Dok").cancel();
+    };
+    pl.setFormulare(f);
+    pl.show();
+    pl.Gr->setCurrentIndex(pl.model()->index(2, 0));
+    ASSERT_EQ(pl.model()->index(2, DocumentModel::kCislo).data().toString(), "26/00003");
+
+    const QString folder = run.tab->PthData;
+    testsupport::ChildProcess other([&](testsupport::ChildProcess&) {
+        utils::ScriptedDialogs quiet;
+        database::CompanyDb mine(folder, 1051, quiet);
+        if (!mine.openAll() || !mine.table("Dok").locate({"Cislo"}, {"26/00003"})) return 1;
+        quiet.answer(DialogButton::Ano);
+        quiet.answer(DialogButton::Ano);
+        return documents::DeleteDocument(mine, quiet) == documents::DeleteResult::Deleted ? 0 : 2;
+    });
+    ASSERT_EQ(other.wait(), 0);
+
+    for (QAction* action : {pl.AEDok, pl.AUhr}) {
+        run.dialogs.clear();
+        pl.Gr->setCurrentIndex(pl.model()->index(2, 0));
+        const QString shown = pl.model()->index(2, DocumentModel::kCislo).data().toString();
+        action->trigger();
+        if (shown == "26/00003") {
+            EXPECT_EQ(run.dialogs.texts(), QStringList{"Doklad č. 26/00003 medzitým vymazal iný užívateľ !"});
+            EXPECT_EQ(opened, 0);
+        }
+        EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"26/00001", "26/00002", "26/00004", "26/00005"}));
+        const int row = pl.Gr->currentIndex().row();
+        EXPECT_EQ(pl.model()->index(row, DocumentModel::kCislo).data().toString(), run.dok().asString("Cislo"));
+    }
+    EXPECT_EQ(opened, 1);   // the payment note opened on the document selected after the list was read again
+    EXPECT_EQ(run.dok().asString("Cislo"), "26/00004");
+
+    // The delete asks about the document the grid shows, and takes exactly that one.
+    run.dialogs.clear();
+    pl.Gr->setCurrentIndex(pl.model()->index(3, 0));
+    run.dialogs.answer(DialogButton::Ano);
+    pl.ADDok->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Skutočne si želáte vymazať doklad č. 26/00005 a všetky jeho položky ?"});
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"26/00001", "26/00002", "26/00004"}));
 }
 
 TEST(MainWindow, NewDocumentGetsTheNextNumberAndStaysInTheList) {
@@ -356,8 +419,10 @@ TEST(MainWindow, EditOfADamagedTableSaysSoAndNotThatSomeoneIsEditing) {
         damage(c.table);
         run.dialogs.clear();
         c.action->trigger();
+        // Said as damage, and the database check offered.
         EXPECT_EQ(run.dialogs.texts().join("|").toStdString(),
-                  "Tabuľka " + std::string(c.table) + " je poškodená !\nSpustite kontrolu databázy, prípadne obnovte údaje zo zálohy.")
+                  "Tabuľka " + std::string(c.table) + " je poškodená !\nSpustite kontrolu databázy, prípadne obnovte údaje zo zálohy."
+                  "\n\nMám teraz spustiť kontrolu databázy ?")
             << c.action->text().toStdString();
         EXPECT_EQ(run.tab->table(c.table).state(), dataset::DataState::Browse) << c.table;
     }
