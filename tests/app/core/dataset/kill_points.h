@@ -5,13 +5,15 @@
 // and every rename, link and removal of the program's own (its file-step hook): between two of
 // them the disk holds nothing new, so these are all the states a kill can leave behind.
 //
-// By default about `quick` points spread over the whole work are tried; with the environment
-// variable MORVANE_TEST_ROUNDS set, every one of them.
+// By default `quick` points spread over the whole work and every one of the last `quick` / 2
+// (where a work swaps its result into place) are tried; with the environment variable
+// MORVANE_TEST_ROUNDS set, every one of them.
 #include <sqlite3.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -120,6 +122,8 @@ inline KillPointRun RunKillPoints(const std::function<void()>& prepare, const st
         for (int n = 1; n <= run.writes; ++n) points.insert(n);
     } else {
         for (int i = 0; i < quick; ++i) points.insert(1 + static_cast<int>(static_cast<long long>(i) * (run.writes - 1) / (quick - 1)));
+        // Every one of the last writes: there a work swaps its result into place.
+        for (int n = std::max(1, run.writes - quick / 2); n <= run.writes; ++n) points.insert(n);
     }
     for (const int n : points) {
         prepare();

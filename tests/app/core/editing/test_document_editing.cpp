@@ -291,7 +291,7 @@ TEST(TwoInstances, SavingTheSameNumberAtOnceStoresItOnce) {
     Company c;
     const qint64 odb = c.addCustomer("A");
     const QString folder = c.tab->PthData;
-    const int rounds = testsupport::Rounds(60);
+    const int rounds = testsupport::Rounds(100);
     auto saver = [&](testsupport::ChildProcess& self) {
         utils::ScriptedDialogs quiet;
         database::CompanyDb db(folder, 1051, quiet);

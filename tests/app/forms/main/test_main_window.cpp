@@ -287,6 +287,35 @@ TEST(MainWindow, ActionsWorkOnTheDocumentTheUserSeesWhenAnotherInstanceDeletedIt
     pl.ADDok->trigger();
     EXPECT_EQ(run.dialogs.texts(), QStringList{"Skutočne si želáte vymazať doklad č. 26/00005 a všetky jeho položky ?"});
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"26/00001", "26/00002", "26/00004"}));
+
+    // The other instance adds a document before the selected one (the day of 26/00001, later),
+    // and the documents are read again underneath the grid (as another form's refresh does)
+    // before the grid is: the rows the grid shows and the cursor's positions differ by one. A
+    // move in the grid and a delete right after it still ask about, and take, the document the
+    // grid highlights.
+    testsupport::ChildProcess adder([&](testsupport::ChildProcess&) {
+        dataset::Table d(database::CompanyTableDef("Dok"), folder);
+        d.open();
+        d.insert();
+        d.setValue("Typ", 2);
+        d.setValue("Mena", 2);
+        d.setValue("DVyst", QDate(run.year, 1, 1));
+        d.setValue("Cislo", "26/00000");
+        d.post();
+        return 0;
+    });
+    ASSERT_EQ(adder.wait(), 0);
+    pl.Gr->setCurrentIndex(pl.model()->index(1, 0));   // 26/00002
+    run.dok().refresh();
+    QTest::keyClick(pl.Gr, Qt::Key_Down);               // the grid highlights 26/00004
+    const int row = pl.Gr->currentIndex().row();
+    ASSERT_EQ(pl.model()->index(row, DocumentModel::kCislo).data().toString(), "26/00004");
+    run.dialogs.clear();
+    run.dialogs.answer(DialogButton::Ano);
+    pl.ADDok->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Skutočne si želáte vymazať doklad č. 26/00004 a všetky jeho položky ?"});
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"26/00001", "26/00000", "26/00002"}))
+        << Column(pl, DocumentModel::kCislo).join(' ').toStdString();
 }
 
 TEST(MainWindow, NewDocumentGetsTheNextNumberAndStaysInTheList) {
