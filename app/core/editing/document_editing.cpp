@@ -1,5 +1,7 @@
 #include "app/core/editing/document_editing.h"
 
+#include <vector>
+
 #include "app/core/amounts/rounding.h"
 #include "app/core/amounts/words.h"
 #include "app/core/database/company_db.h"
@@ -169,11 +171,32 @@ Money NetFromGross(Money gross, int xdph, int presnostJC) {
 
 void DeleteAllItems(Table& dop) {
     if (Editing(dop)) dop.cancel();
-    dop.first();
-    while (!dop.isEmpty()) {
-        dop.first();
-        dop.remove();
+    std::vector<qint64> rows;
+    for (dop.first(); !dop.eof(); dop.next()) rows.push_back(dop.bookmark());
+    if (rows.empty()) return;
+    // An item held by another instance stops the whole removal before anything is gone.
+    for (const qint64 id : rows) {
+        dop.gotoBookmark(id);
+        dop.edit();
+        dop.cancel();
     }
+    // All or nothing: a program killed half-way must not leave some of the items behind.
+    sqlite3* c = dop.connection();
+    dataset::sql::Exec(c, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        dataset::sql::Stmt del(c, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(dataset::sql::Quote(dop.name())));
+        for (const qint64 id : rows) {
+            del.bind(1, id);
+            del.step();
+            del.reset();
+        }
+        dataset::sql::Exec(c, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+        dop.refresh();
+        throw;
+    }
+    dop.refresh();
 }
 
 // ----- copy and paste ------------------------------------------------------------------------

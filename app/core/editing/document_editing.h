@@ -76,8 +76,9 @@ int VatClassForIndex(int index, int d1, int d2);
 Money GrossUnitPrice(Money cena, int xdph, int presnostJC);
 Money NetFromGross(Money gross, int xdph, int presnostJC);
 
-// Removes every item of the document the DoP view is linked to (a new document abandoned).
-// Throws the dataset layer's RowLocked when an item is held elsewhere.
+// Removes every item of the document the DoP view is linked to (a new document abandoned), in
+// one transaction: all of them or, on any failure, none. Throws the dataset layer's RowLocked
+// (and removes nothing) when an item is held elsewhere.
 void DeleteAllItems(Table& dop);
 
 // ----- copy and paste of items -----

@@ -527,13 +527,16 @@ void TEdDok::uloz() {
 }
 
 void TEdDok::reject() {
-    // Escape and the title bar count as Back; once an item was saved or deleted the document
-    // must be saved, so the editor stays open.
-    if (!xBut->BNavrat->isEnabled()) return;
+    // Escape and the title bar count as Back. Once an item was saved or deleted an edited
+    // document must be saved (its stored bases follow its items), so the editor stays open.
+    // A new document can always be given up, its items with it: otherwise a document that
+    // cannot be saved (no customer yet) would hold the user in the editor.
     dataset::Table& d = dok();
-    if (d.state() == DataState::Insert) {
-        if (!dop().isEmpty() &&
-            utils::SpravaOtazka(QStringLiteral("Skutočne mám zrušiť celý doklad a všetky jeho položky ?")) != 2)
+    const bool isNew = d.state() == DataState::Insert;
+    if (!xBut->BNavrat->isEnabled() && !isNew) return;
+    if (isNew) {
+        const bool ask = !xBut->BNavrat->isEnabled() || !dop().isEmpty();
+        if (ask && utils::SpravaOtazka(QStringLiteral("Skutočne mám zrušiť celý doklad a všetky jeho položky ?")) != 2)
             return;
         try {
             editing::DeleteAllItems(dop());

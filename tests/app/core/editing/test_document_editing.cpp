@@ -177,6 +177,43 @@ TEST(Items, AbandoningANewDocumentRemovesOnlyItsItems) {
     EXPECT_EQ(probe.asInt("PCDok"), kept);
 }
 
+// Giving up a new document removes its items all together or not at all: an item another
+// instance holds (here the last one) keeps every item where it was.
+TEST(Items, AbandoningIsAllOrNothing) {
+    Company c;
+    c.newDocument(2, "FA-1");
+    Table& dok = c.t("Dok");
+    const qint64 fresh = dok.asInt("PC_");
+    c.addItem(fresh, "a", "1", "1", 0);
+    c.addItem(fresh, "b", "1", "1", 0);
+    const qint64 last = c.addItem(fresh, "c", "1", "1", 0);
+    const QString folder = c.tab->PthData;
+    testsupport::ChildProcess other([&](testsupport::ChildProcess& self) {
+        Table dop(database::CompanyTableDef("DoP"), folder);
+        dop.open();
+        dop.locate({"PC"}, {last});
+        dop.edit();
+        self.send('h');
+        self.receive(60000);
+        return 0;
+    });
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.receive(), 'h');
+    Table& dop = c.t("DoP");
+    EXPECT_THROW(editing::DeleteAllItems(dop), dataset::DbError);
+    Table probe(database::CompanyTableDef("DoP"), folder);
+    probe.open();
+    EXPECT_EQ(probe.recordCount(), 3);
+    EXPECT_EQ(dop.recordCount(), 3);
+
+    other.kill();
+    editing::DeleteAllItems(dop);
+    probe.refresh();
+    EXPECT_EQ(probe.recordCount(), 0);
+    EXPECT_TRUE(dop.isEmpty());
+    dok.cancel();
+}
+
 TEST(CopyOfItems, CopiesIntoMemoryAndPastesIntoANewDocumentWithTheCustomer) {
     Company c;
     auto& db = c.tab->DataDB();

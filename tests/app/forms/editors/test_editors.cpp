@@ -194,6 +194,50 @@ TEST(DocumentEditor, BackOnANewDocumentWithPastedItemsAsksAndRemovesThem) {
     next.reject();
 }
 
+// A new document with a saved item that cannot be saved yet (no customer) must not hold the
+// user: Escape and the title bar ask whether to give it up; "Nie" stays, "Áno" removes its
+// items and closes.
+TEST(DocumentEditor, ANewDocumentThatCannotBeSavedIsLeftAfterAsking) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    Table& dok = p.t("Dok");
+    const qint64 items = dok.asInt("PC_");
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    formstest::WhenShown<forms::TEdDoP>([](forms::TEdDoP* item) {
+        Type(item->EPopisFree, "Montaz");
+        Type(item->ECena, "10");
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    ASSERT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_FALSE(ed.xBut->BNavrat->isEnabled());
+    ed.uloz();
+    EXPECT_EQ(p.dialogs.texts().last(), "Vyberte odberateľa !");
+
+    const auto itemsOnDisk = [&] {
+        Table probe(database::CompanyTableDef("DoP"), p.tab->PthData);
+        probe.open();
+        int n = 0;
+        for (probe.first(); !probe.eof(); probe.next()) n += probe.asInt("PCDok") == items;
+        return n;
+    };
+    p.dialogs.answer(DialogButton::Nie);
+    QTest::keyClick(&ed, Qt::Key_Escape);
+    EXPECT_EQ(p.dialogs.texts().last(), "Skutočne mám zrušiť celý doklad a všetky jeho položky ?");
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(dok.state(), DataState::Insert);
+    EXPECT_EQ(itemsOnDisk(), 1);
+
+    p.dialogs.answer(DialogButton::Ano);
+    ed.close();                                       // the title bar's close button
+    EXPECT_EQ(p.dialogs.texts().last(), "Skutočne mám zrušiť celý doklad a všetky jeho položky ?");
+    EXPECT_FALSE(ed.isVisible());
+    EXPECT_EQ(dok.state(), DataState::Browse);
+    EXPECT_EQ(itemsOnDisk(), 0);
+    EXPECT_EQ(p.dialogs.unanswered(), 0);
+}
+
 TEST(DocumentEditor, DeletingAnItemOfAnEditedDocumentKeepsItAndRequiresSave) {
     Program p;
     const qint64 odb = p.addCustomer("A");
