@@ -199,7 +199,8 @@ void TPl::buildActions() {
     APrnDok = doklady->addAction(QStringLiteral("Tlač zoznam dokladov"), this, &TPl::TlacZoznamu);
     AERP = doklady->addAction(QStringLiteral("Pokladničný doklad o úhrade hotovostnej faktúry"), this, [this] {
         if (formulare_.cashRegister && !listEmpty()) formulare_.cashRegister(*this);
-        OnOffERP();
+        // The sale may have marked the document paid: the list shows it at once.
+        obnovDoklady();
     });
     doklady->addSeparator();
     ACopy = doklady->addAction(QStringLiteral("Kopíruj položky dokladu"), this, [this] {

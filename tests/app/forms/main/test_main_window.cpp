@@ -24,6 +24,8 @@
 #include "app/forms/editors/TEdDok.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
+#include "app/forms/sale/erp.h"
+#include "tests/app/core/sale/recording_ecr.h"
 #include "tests/app/forms/forms_fixture.h"
 #include "support/temp_dir.h"
 
@@ -446,4 +448,27 @@ TEST(MainWindow, NewDocumentOpensTheDocumentEditorOnTheProposedNumber) {
     EXPECT_EQ(shownNumber, "2012006");
     EXPECT_EQ(run.dok().state(), dataset::DataState::Browse);
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"2012004", "2012005"}));
+}
+
+// The sale marks the invoice paid: the list shows it at once, not after the row is clicked.
+TEST(MainWindow, AnInvoicePaidThroughTheCashRegisterShowsPaidAtOnce) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 3, 1), "F1", false, 1000000);
+    TPl pl(*run.tab);
+    saletest::RecordingEcr ecr;
+    auto formulare = forms::PripojeneFormulare();
+    formulare.cashRegister = [&ecr](TPl& w) {
+        forms::TERP form(w.tab(), ecr, &w);
+        form.ButClick();
+    };
+    pl.setFormulare(formulare);
+    pl.show();
+    QApplication::processEvents();
+    ASSERT_EQ(Column(pl, DocumentModel::kU), QStringList{"?"});
+    ASSERT_TRUE(pl.AERP->isEnabled());
+    run.dialogs.answer(DialogButton::Ano);
+    pl.AERP->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Označiť doklad ako uhradený ?"});
+    EXPECT_TRUE(run.dok().asBool("Uhr"));
+    EXPECT_EQ(Column(pl, DocumentModel::kU), QStringList{""});
 }
