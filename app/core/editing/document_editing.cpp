@@ -127,6 +127,21 @@ QString SaveProblemText(SaveProblem p) {
     return QString();
 }
 
+ItemProblem CheckItemSave(const Table& dop) {
+    const qint64 usp = dop.isNull("PCUsP") ? 0 : dop.asInt("PCUsP");
+    if (usp == 0) return dop.asString("PopisFree").trimmed().isEmpty() ? ItemProblem::NoDescription : ItemProblem::None;
+    return usp < 0 ? ItemProblem::NoCatalogueItem : ItemProblem::None;
+}
+
+QString ItemProblemText(ItemProblem p) {
+    switch (p) {
+    case ItemProblem::NoDescription: return QStringLiteral("Zadajte popis položky !");
+    case ItemProblem::NoCatalogueItem: return QStringLiteral("Vyberte položku zo sortimentu !");
+    case ItemProblem::None: break;
+    }
+    return QString();
+}
+
 void InsertCatalogueItem(Table& dop, qint64 pcDok, int zlava) {
     dop.insert();
     dop.setValue("PCUsP", qint64(-1));

@@ -62,6 +62,12 @@ enum class SaveProblem { None, NoCustomer, NoAccount, DuplicateNumber };
 SaveProblem CheckDocumentSave(const Table& dok);
 QString SaveProblemText(SaveProblem p);   // the warning the user sees; "" for None
 
+// The item editor's save check on the DoP row in edit or insert: a free item needs its
+// description, a catalogue item a chosen catalogue row.
+enum class ItemProblem { None, NoDescription, NoCatalogueItem };
+ItemProblem CheckItemSave(const Table& dop);
+QString ItemProblemText(ItemProblem p);   // the warning the user sees; "" for None
+
 // A new item of document `pcDok`, left in insert: a catalogue item still to be chosen
 // (PCUsP -1) or a free item (PCUsP 0, standard VAT for a VAT payer).
 void InsertCatalogueItem(Table& dop, qint64 pcDok, int zlava);

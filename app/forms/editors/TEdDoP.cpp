@@ -16,6 +16,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/editors/TChoose.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
@@ -41,9 +42,9 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     free_ = p.asInt("PCUsP") == 0;
     setWindowTitle(free_ ? QStringLiteral("Voľná položka dokladu") : QStringLiteral("Položka viazaná na sortiment"));
 
-    LNazov = new QLabel(this);
+    LNazov = new QLineEdit(this);
     LNazov->setObjectName(QStringLiteral("LNazov"));
-    LNazov->setFrameShape(QFrame::StyledPanel);
+    LNazov->setReadOnly(true);
     BSel = new QPushButton(QStringLiteral("..."), this);
     BSel->setObjectName(QStringLiteral("BSel"));
     BSel->setAutoDefault(false);
@@ -68,6 +69,7 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     EInfo = new QPlainTextEdit(this);
     EInfo->setObjectName(QStringLiteral("EInfo"));
     EInfo->setMaximumHeight(70);
+    EInfo->setTabChangesFocus(true);
     LSpolu = new QLabel(this);
     LSpolu->setObjectName(QStringLiteral("LSpolu"));
     xBut = new TxBut(this);
@@ -96,6 +98,7 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     lay->addRow(QStringLiteral("Spolu bez DPH"), LSpolu);
     lay->addRow(xBut);
     setMinimumWidth(520);
+    TabInLayoutOrder(this);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdDoP"));
 
     if (!platca_) {
@@ -125,6 +128,7 @@ int TEdDoP::xdph() const {
 void TEdDoP::readRow() {
     dataset::Table& p = dop();
     LNazov->setText(p.asInt("PCUsP") > 0 ? p.asString("xPopis") : QString());
+    LNazov->setCursorPosition(0);
     EPopisFree->setText(p.asString("PopisFree"));
     EMJFree->setText(p.asString("MJFree"));
     EMnoz->setText(amounts::SumaNaText(MoneyOf(p, "Mnoz"), amounts_.format));
@@ -188,6 +192,12 @@ void TEdDoP::uloz() {
         p.setValue("Mnoz", qint64(ParseMoney(EMnoz->text(), MoneyOf(p, "Mnoz")).raw()));
         p.setValue("Zlava", EZlava->value());
         p.setValue("Info", EInfo->toPlainText());
+        const editing::ItemProblem problem = editing::CheckItemSave(p);
+        if (problem != editing::ItemProblem::None) {
+            utils::SpravaChyba(editing::ItemProblemText(problem));
+            firstField()->setFocus();
+            return;
+        }
         const qint64 pc = p.asInt("PC");
         p.post();
         accept();
@@ -204,10 +214,14 @@ void TEdDoP::reject() {
     QDialog::reject();
 }
 
+QWidget* TEdDoP::firstField() const { return free_ ? static_cast<QWidget*>(EPopisFree) : LNazov; }
+
 void TEdDoP::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
+    // Typing goes into the item, never to "Ulož" (a space there would save an empty item).
+    firstField()->setFocus();
     // A new catalogue item starts with the choice of the item.
     if (!free_ && dop().state() == DataState::Insert) QTimer::singleShot(0, this, &TEdDoP::chooseItem);
 }

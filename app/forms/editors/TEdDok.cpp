@@ -20,6 +20,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/editors/TChoose.h"
 #include "app/forms/editors/TEdDoP.h"
 #include "app/forms/editors/editor_support.h"
@@ -207,6 +208,7 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     head->addWidget(BT1, r++, 3, Qt::AlignLeft);
     T1->setMaximumHeight(60);
     T2->setMaximumHeight(60);
+    for (QPlainTextEdit* memo : {T1, T2, DBMemo1}) memo->setTabChangesFocus(true);
 
     auto* itemButtons = new QHBoxLayout;
     for (auto* b : {BI, BF, BE, BD}) itemButtons->addWidget(b);
@@ -248,6 +250,7 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     lay->addLayout(sums);
     lay->addLayout(bottom);
     resize(900, 720);
+    TabInLayoutOrder(this);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdDok"));
 
     // ----- visibility by type -----

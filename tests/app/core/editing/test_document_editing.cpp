@@ -158,6 +158,31 @@ TEST(Items, NewItemsStartAsTheEditorExpects) {
     c.t("Dok").cancel();
 }
 
+TEST(Items, SaveNeedsADescriptionOrAChosenCatalogueRow) {
+    Company c;
+    const qint64 usp = c.addCatalogueItem("Skrutka", "ks", "0,5", 2);
+    struct Case { const char* name; qint64 pcUsP; const char* popis; editing::ItemProblem expected; };
+    const Case cases[] = {
+        {"free, described", 0, "Montáž", editing::ItemProblem::None},
+        {"free, no description", 0, "", editing::ItemProblem::NoDescription},
+        {"free, blanks only", 0, "   ", editing::ItemProblem::NoDescription},
+        {"catalogue, chosen", usp, "", editing::ItemProblem::None},
+        {"catalogue, not chosen yet", -1, "", editing::ItemProblem::NoCatalogueItem},
+    };
+    c.newDocument(2, "FA-1");
+    Table& dop = c.t("DoP");
+    for (const auto& k : cases) {
+        dop.insert();
+        dop.setValue("PCUsP", k.pcUsP);
+        dop.setValue("PopisFree", QString::fromUtf8(k.popis));
+        EXPECT_EQ(editing::CheckItemSave(dop), k.expected) << k.name;
+        dop.cancel();
+    }
+    EXPECT_EQ(editing::ItemProblemText(editing::ItemProblem::NoDescription), "Zadajte popis položky !");
+    EXPECT_EQ(editing::ItemProblemText(editing::ItemProblem::NoCatalogueItem), "Vyberte položku zo sortimentu !");
+    c.t("Dok").cancel();
+}
+
 TEST(Items, AbandoningANewDocumentRemovesOnlyItsItems) {
     Company c;
     const qint64 odb = c.addCustomer("A");

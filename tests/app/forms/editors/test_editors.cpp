@@ -278,6 +278,62 @@ TEST(DocumentEditor, FieldsFollowTheType) {
     invoice.reject();
 }
 
+// The item editor starts in its first field, so typing goes into the item and a space saves
+// nothing; Tab walks the fields as the form shows them and leaves the note; an item without a
+// description, or without a chosen catalogue row, is refused with a message.
+TEST(ItemEditor, StartsInTheFirstFieldTabsInOrderAndRefusesEmptyItems) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    QStringList chain;
+    bool stillOpen = false;
+    // Keys go to the window's focus widget: where typing lands whether or not the desktop
+    // has made the window active yet.
+    formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+        EXPECT_EQ(item->focusWidget(), item->EPopisFree);
+        QTest::keyClick(item->focusWidget(), Qt::Key_Space);
+        QTest::keyClick(item->focusWidget(), Qt::Key_Return);   // the default button
+        EXPECT_EQ(p.dialogs.texts().last(), "Zadajte popis položky !");
+        stillOpen = item->isVisible();
+        EXPECT_EQ(item->focusWidget(), item->EPopisFree);
+        for (int i = 0; i < 11; ++i) {
+            chain << item->focusWidget()->objectName();
+            QTest::keyClick(item->focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(item->EInfo->toPlainText(), "") << "Tab left the note instead of going into it";
+        item->EPopisFree->setText("Montáž");
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(chain, QStringList({"EPopisFree", "EMJFree", "EMnoz", "CBDPH", "ECena", "ECsD", "EZlava", "EInfo",
+                                  "EInt", "BUloz", "BNavrat"}));
+    ASSERT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_EQ(ed.Gr->item(0, 0)->text(), "Montáž");
+
+    // A catalogue item whose catalogue was left without a choice.
+    p.dialogs.clear();
+    bool listLeft = false;
+    formstest::WhenShown<forms::TChoose>([&](forms::TChoose* list) {
+        list->BZrus->click();
+        listLeft = true;
+    });
+    formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+        for (int i = 0; i < 200 && !listLeft; ++i) QTest::qWait(10);
+        EXPECT_EQ(item->focusWidget(), item->LNazov);   // where the focus goes back to
+        item->xBut->BUloz->click();
+        EXPECT_EQ(p.dialogs.texts(), QStringList({"Vyberte položku zo sortimentu !"}));
+        EXPECT_TRUE(item->isVisible());
+        item->xBut->BNavrat->click();
+    });
+    ed.newCatalogueItem();
+    EXPECT_EQ(ed.Gr->rowCount(), 1);
+    ed.xBut->EInt->clear();
+    p.dialogs.answer(DialogButton::Ano);
+    ed.reject();
+}
+
 TEST(ItemEditor, WithoutVatPayerAFreeItemHasNoVat) {
     Program p(false);
     p.newDocument(2, "FA-1");
@@ -288,6 +344,7 @@ TEST(ItemEditor, WithoutVatPayerAFreeItemHasNoVat) {
         EXPECT_FALSE(item->CBDPH->isEnabled());
         EXPECT_FALSE(item->ECsD->isEnabled());
         EXPECT_EQ(item->CBDPH->currentIndex(), 0);
+        item->EPopisFree->setText("Práca");   // a free item needs its description
         Type(item->ECena, "10");
         item->xBut->BUloz->click();
     });
@@ -312,6 +369,7 @@ TEST(ItemEditor, PriceTypedWithVatGivesThePriceWithout) {
         EXPECT_EQ(item->ECena->text(), Shown("11", 2));
         item->ECsD->editingFinished();
         EXPECT_EQ(item->ECsD->text(), Shown("12,10", 2));
+        item->EPopisFree->setText("Práca");   // a free item needs its description
         item->xBut->BUloz->click();
     });
     ed.newFreeItem();
