@@ -101,6 +101,11 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     TabInLayoutOrder(this);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdDoP"));
 
+    // Quantities keep the four places they are stored with; prices those the settings give.
+    editors::NumberInput(EMnoz, 4);
+    editors::NumberInput(ECena, tab_.DecimalsJC);
+    editors::NumberInput(ECsD, tab_.DecimalsJC);
+
     if (!platca_) {
         if (p.asInt("DPH") != 0) p.setValue("DPH", 0);
         CBDPH->setEnabled(false);

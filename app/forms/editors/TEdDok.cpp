@@ -269,6 +269,7 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     LObj->setVisible(f.order);
     EObj->setVisible(f.order);
     LPS->setText(f.totalLabel);
+    for (QLineEdit* e : {EdD0, EdD1, EdD2, EZ, EDZ}) editors::NumberInput(e, 2);
 
     readCustomer();
     Prepocet();

@@ -72,6 +72,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     EdD1->setObjectName(QStringLiteral("EdD1"));
     EdD2 = new QLineEdit(MoneyText(MoneyOf(d, "S2"), 2), this);
     EdD2->setObjectName(QStringLiteral("EdD2"));
+    for (QLineEdit* e : {EdD0, EdD1, EdD2}) editors::NumberInput(e, 2);
     ZaBox = new QComboBox(this);
     ZaBox->setObjectName(QStringLiteral("ZaBox"));
     ZaBox->addItems(editors::VoucherRoundingNames());

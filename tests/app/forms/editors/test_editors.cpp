@@ -334,6 +334,63 @@ TEST(ItemEditor, StartsInTheFirstFieldTabsInOrderAndRefusesEmptyItems) {
     ed.reject();
 }
 
+// Amount, price and quantity edits take a number only, at the places the settings give (unit
+// prices here 3), and keep showing what is used.
+TEST(ItemEditor, NumberFieldsTakeOnlyNumbersAtTheirPrecision) {
+    Program p;
+    p.tab->Setup.setValue(settings::SetupField::PresnostJC, 1);
+    p.tab->DecimalsJC = 3;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    struct Case { const char* field; const char* typed; const char* kept; };
+    const Case cases[] = {
+        {"ECena", "12abc", "12"},        {"ECena", "1,23456", "1,234"}, {"ECena", "1.5", "1.5"},
+        {"ECena", "-7,25", "-7,25"},     {"ECena", "12 345,5", "12 345,5"}, {"ECena", "x", ""},
+        {"ECsD", "3,9999", "3,999"},     {"EMnoz", "2,12345", "2,1234"},  {"EMnoz", "q3", "3"},
+        {"ECena", "1234567890123", "123456789012"},
+    };
+    // The document's bases (typed while it has no items) take two places.
+    ed.EdD0->clear();
+    QTest::keyClicks(ed.EdD0, "100x,559");
+    EXPECT_EQ(ed.EdD0->text(), "100,55");
+
+    QStringList seen;
+    formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+        for (const auto& c : cases) {
+            auto* edit = item->findChild<QLineEdit*>(c.field);
+            edit->clear();
+            QTest::keyClicks(edit, c.typed);
+            seen << edit->text();
+        }
+        item->EPopisFree->setText("Montáž");
+        item->EMnoz->clear();
+        QTest::keyClicks(item->EMnoz, "2x");
+        item->ECena->clear();
+        QTest::keyClicks(item->ECena, "12abc");
+        emit item->ECena->textEdited(item->ECena->text());
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    QStringList kept;
+    for (const auto& c : cases) kept << QString::fromUtf8(c.kept);
+    EXPECT_EQ(seen, kept);
+    Table& dop = p.t("DoP");
+    ASSERT_EQ(dop.recordCount(), 1);
+    EXPECT_EQ(dop.asInt("Cena"), Amount("12"));
+    EXPECT_EQ(dop.asInt("Mnoz"), Amount("2"));
+
+    forms::editors::NumberValidator v(2);
+    for (const char* unfinished : {"", "-", ","}) {
+        QString text = QString::fromUtf8(unfinished);
+        int pos = 0;
+        EXPECT_EQ(v.validate(text, pos), QValidator::Intermediate) << unfinished;
+        v.fixup(text);
+        EXPECT_EQ(text, "0") << "an edit left unfinished holds 0, as it is used";
+    }
+    EXPECT_EQ(forms::editors::ParseMoney(QString::fromUtf8("12\u00a0345,5")), amounts::Money::Parse("12345.5").value());
+    ed.uloz();
+}
+
 TEST(ItemEditor, WithoutVatPayerAFreeItemHasNoVat) {
     Program p(false);
     p.newDocument(2, "FA-1");
