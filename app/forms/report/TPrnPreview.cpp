@@ -1,7 +1,9 @@
 #include "app/forms/report/TPrnPreview.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +36,13 @@ PreviewSeams& Seams() {
 namespace {
 
 constexpr double kMaxBottomMargin = 120;   // mm
+
+// Where an exported PDF goes first: the user's documents folder, or the home folder when the
+// desktop has none; never the folder the program happened to start in.
+QString PdfFolder() {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
+}
 
 QString AskFile(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter, bool save) {
     if (Seams().fileName) return Seams().fileName(parent, caption, proposed, filter, save);
@@ -225,7 +235,7 @@ void TPrnPreview::print() {
 }
 
 void TPrnPreview::exportPdf() {
-    QString file = AskFile(this, QStringLiteral("Export do PDF"), job_.title + QStringLiteral(".pdf"),
+    QString file = AskFile(this, QStringLiteral("Export do PDF"), QDir(PdfFolder()).filePath(job_.title + QStringLiteral(".pdf")),
                            QStringLiteral("PDF (*.pdf)"), true);
     if (file.isEmpty()) return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
