@@ -101,6 +101,17 @@ DocumentFields FieldsForType(int typ) {
     return f;
 }
 
+QStringList BaseLabels(int d1, int d2) {
+    const int rates[3] = {0, d1, d2};
+    QStringList out;
+    for (int i = 0; i < 3; ++i) {
+        QString label = QStringLiteral("Základ pre %1% DPH").arg(rates[i]);
+        if (rates[i] == rates[(i + 1) % 3] || rates[i] == rates[(i + 2) % 3]) label += QStringLiteral(" (sadzba %1)").arg(i);
+        out << label;
+    }
+    return out;
+}
+
 QDate DueDate(const QDate& issue, int odbSpl, int dniSplatnosti) {
     return issue.addDays(odbSpl >= 1 ? odbSpl : dniSplatnosti);
 }

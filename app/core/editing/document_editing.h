@@ -5,6 +5,7 @@
 // built in the memory table Pol. The forms in app/forms/editors are thin over these.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include "app/core/amounts/document_amounts.h"
@@ -50,6 +51,11 @@ struct DocumentFields {
     QString totalLabel = QStringLiteral("Suma k úhrade");
 };
 DocumentFields FieldsForType(int typ);
+
+// Labels of the three bases (VAT classes 0, 1, 2 at the rates 0, `d1`, `d2`): "Základ pre " +
+// rate + "% DPH", and where two classes have the same rate, their class number as well, so no
+// two labels read alike.
+QStringList BaseLabels(int d1, int d2);
 
 // Due date: the issue date + the customer's due days, or + the settings' days when the
 // customer has none (below 1).

@@ -138,9 +138,10 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     DBMemo1->setReadOnly(true);
     DBMemo1->setMaximumHeight(60);
 
-    LD0 = new QLabel(QStringLiteral("Základ pre 0% DPH"), this);
-    LD1 = new QLabel(QStringLiteral("Základ pre ") + QString::number(d.asInt("D1")) + QStringLiteral("% DPH"), this);
-    LD2 = new QLabel(QStringLiteral("Základ pre ") + QString::number(d.asInt("D2")) + QStringLiteral("% DPH"), this);
+    const QStringList bases = editing::BaseLabels(static_cast<int>(d.asInt("D1")), static_cast<int>(d.asInt("D2")));
+    LD0 = new QLabel(bases[0], this);
+    LD1 = new QLabel(bases[1], this);
+    LD2 = new QLabel(bases[2], this);
     EdD0 = Edit(this, "EdD0");
     EdD1 = Edit(this, "EdD1");
     EdD2 = Edit(this, "EdD2");

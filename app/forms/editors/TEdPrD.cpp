@@ -93,9 +93,10 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     form->addRow(LOdb, row(EdM, BA));
     form->addRow(QStringLiteral("Popis"), EdPop);
     form->addRow(QStringLiteral("Špecifikácia"), row(EdSpc, SSpc));
-    form->addRow(QStringLiteral("Základ pre 0% DPH"), EdD0);
-    form->addRow(QStringLiteral("Základ pre ") + QString::number(d.asInt("D1")) + QStringLiteral("% DPH"), EdD1);
-    form->addRow(QStringLiteral("Základ pre ") + QString::number(d.asInt("D2")) + QStringLiteral("% DPH"), EdD2);
+    const QStringList bases = editing::BaseLabels(static_cast<int>(d.asInt("D1")), static_cast<int>(d.asInt("D2")));
+    form->addRow(bases[0], EdD0);
+    form->addRow(bases[1], EdD1);
+    form->addRow(bases[2], EdD2);
     form->addRow(QString(), ZaBox);
     form->addRow(QStringLiteral("Suma"), xU);
     auto* top = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "../dataset/child_process.h"
 #include "app/core/database/company_db.h"
 #include "app/core/editing/document_editing.h"
@@ -156,6 +158,23 @@ TEST(Items, NewItemsStartAsTheEditorExpects) {
     dop.post();
     EXPECT_EQ(dop.asString("xPopis"), "Skrutka");
     c.t("Dok").cancel();
+}
+
+TEST(BaseLabels, EqualRatesAreToldApartByTheirRateNumber) {
+    struct Case { int d1, d2; const char* l0; const char* l1; const char* l2; };
+    const Case cases[] = {
+        {10, 20, "Základ pre 0% DPH", "Základ pre 10% DPH", "Základ pre 20% DPH"},
+        {0, 20, "Základ pre 0% DPH (sadzba 0)", "Základ pre 0% DPH (sadzba 1)", "Základ pre 20% DPH"},
+        {20, 20, "Základ pre 0% DPH", "Základ pre 20% DPH (sadzba 1)", "Základ pre 20% DPH (sadzba 2)"},
+        {0, 0, "Základ pre 0% DPH (sadzba 0)", "Základ pre 0% DPH (sadzba 1)", "Základ pre 0% DPH (sadzba 2)"},
+        {10, 0, "Základ pre 0% DPH (sadzba 0)", "Základ pre 10% DPH", "Základ pre 0% DPH (sadzba 2)"},
+    };
+    for (const auto& c : cases) {
+        const QStringList labels = editing::BaseLabels(c.d1, c.d2);
+        EXPECT_EQ(labels, QStringList({QString::fromUtf8(c.l0), QString::fromUtf8(c.l1), QString::fromUtf8(c.l2)}))
+            << c.d1 << " " << c.d2;
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), 3) << "two labels read alike";
+    }
 }
 
 TEST(Items, SaveNeedsADescriptionOrAChosenCatalogueRow) {

@@ -276,6 +276,14 @@ TEST(DocumentEditor, FieldsFollowTheType) {
     EXPECT_EQ(invoice.LD1->text(), "Základ pre 10% DPH");
     EXPECT_EQ(invoice.ZaBox->currentText(), "Nezaokrúhľovať");
     invoice.reject();
+    // Equal rates: no two base labels read alike.
+    p.newDocument(2, "FA-2");
+    p.t("Dok").setValue("D1", 0);
+    p.t("Dok").setValue("D2", 0);
+    forms::TEdDok zero(*p.tab);
+    EXPECT_EQ(QStringList({zero.LD0->text(), zero.LD1->text(), zero.LD2->text()}),
+              QStringList({"Základ pre 0% DPH (sadzba 0)", "Základ pre 0% DPH (sadzba 1)", "Základ pre 0% DPH (sadzba 2)"}));
+    zero.reject();
 }
 
 // The item editor starts in its first field, so typing goes into the item and a space saves
