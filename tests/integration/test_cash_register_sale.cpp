@@ -190,9 +190,9 @@ TEST_F(CashRegisterSale, FailingRegistersListTheFailedStepsAndLeaveTheInvoiceUnp
         // The default model is served by the component family, which this build does not have.
         {"component family", 11, {},
          "Online: 36000: Nastala chyba pri nahrávaní komunikačného ovládača pokladnice.\n"
-         "Send: 999: Nepodporované v Model 32\n"
-         "End: 999: Nepodporované v Model 32\n"
-         "Close: 999: Nepodporované v Model 32"},
+         "Send: 999: Nepodporované v Component 330\n"
+         "End: 999: Nepodporované v Component 330\n"
+         "Close: 999: Nepodporované v Component 330"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
