@@ -18,6 +18,8 @@
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
 #include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/start_in_view.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
 #include "app/forms/settings/FormStorage.h"
@@ -104,6 +106,7 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     setCentralWidget(central);
 
     buildActions();
+    TabInLayoutOrder(central);
 
     new FormStorage(this, tab_.IniName, QStringLiteral("Pl"));
     const QString uNazov = tab_.Stp.UNazov;
@@ -143,6 +146,7 @@ QGridLayout* TPl::buildFilterBar(QWidget* parent) {
     FiSpc = new QLineEdit(parent);
     for (QLineEdit* e : {FiObd, FiOdb, FiSpc}) {
         e->setReadOnly(true);
+        KeepStartInView(e);
         e->installEventFilter(this);
     }
     SObd = Tlacidlo(QStringLiteral("..."), parent);

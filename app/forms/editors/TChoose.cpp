@@ -1,15 +1,24 @@
 #include "app/forms/editors/TChoose.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/core/amounts/money.h"
 #include "app/core/dataset/table.h"
+#include "app/forms/dialogs/tab_order.h"
 
 namespace morvane::forms {
+
+namespace {
+constexpr int kLastColumnWidth = 200;   // room left for the last column (addresses, units, prices)
+}  // namespace
 
 TChoose::TChoose(dataset::Table& table, const QString& title, QList<Column> columns, qint64 startPc, QWidget* parent)
     : QDialog(parent), table_(table) {
@@ -25,6 +34,8 @@ TChoose::TChoose(dataset::Table& table, const QString& title, QList<Column> colu
     Gr->setSelectionMode(QAbstractItemView::SingleSelection);
     Gr->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Gr->verticalHeader()->hide();
+    Gr->setWordWrap(false);
+    Gr->horizontalHeader()->setHighlightSections(false);
     Gr->horizontalHeader()->setStretchLastSection(true);
     const qint64 keep = table.bookmark();
     for (table.first(); !table.eof(); table.next()) {
@@ -41,6 +52,13 @@ TChoose::TChoose(dataset::Table& table, const QString& title, QList<Column> colu
         pcs_ << table.asInt(QStringLiteral("PC"));
     }
     table.gotoBookmark(keep);
+    // Names are read whole: every column but the last takes the width of its longest text, and
+    // the list is as wide as its columns need, up to most of the screen.
+    Gr->resizeColumnsToContents();
+    int wanted = 2 * Gr->frameWidth() + Gr->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + kLastColumnWidth;
+    for (int c = 0; c + 1 < Gr->columnCount(); ++c) wanted += Gr->columnWidth(c);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
     BOK = new QPushButton(QStringLiteral("OK"), this);
     BOK->setObjectName(QStringLiteral("BOK"));
     BOK->setDefault(true);
@@ -53,7 +71,8 @@ TChoose::TChoose(dataset::Table& table, const QString& title, QList<Column> colu
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(Gr, 1);
     lay->addLayout(buttons);
-    resize(560, 420);
+    TabInLayoutOrder(this);
+    resize(std::clamp(wanted + 24, 560, std::max(560, most)), 420);
     if (!selectPc(startPc) && Gr->rowCount() > 0) Gr->selectRow(0);
     connect(BOK, &QPushButton::clicked, this, &TChoose::ok);
     connect(BZrus, &QPushButton::clicked, this, &TChoose::reject);

@@ -16,6 +16,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/editors/TChoose.h"
 #include "app/forms/editors/editor_support.h"
@@ -45,6 +46,7 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     LNazov = new QLineEdit(this);
     LNazov->setObjectName(QStringLiteral("LNazov"));
     LNazov->setReadOnly(true);
+    KeepStartInView(LNazov);
     BSel = new QPushButton(QStringLiteral("..."), this);
     BSel->setObjectName(QStringLiteral("BSel"));
     BSel->setAutoDefault(false);
@@ -133,7 +135,6 @@ int TEdDoP::xdph() const {
 void TEdDoP::readRow() {
     dataset::Table& p = dop();
     LNazov->setText(p.asInt("PCUsP") > 0 ? p.asString("xPopis") : QString());
-    LNazov->setCursorPosition(0);
     EPopisFree->setText(p.asString("PopisFree"));
     EMJFree->setText(p.asString("MJFree"));
     EMnoz->setText(amounts::SumaNaText(MoneyOf(p, "Mnoz"), amounts_.format));

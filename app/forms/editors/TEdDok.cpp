@@ -20,6 +20,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/editors/TChoose.h"
 #include "app/forms/editors/TEdDoP.h"
@@ -210,6 +211,7 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     T1->setMaximumHeight(60);
     T2->setMaximumHeight(60);
     for (QPlainTextEdit* memo : {T1, T2, DBMemo1}) memo->setTabChangesFocus(true);
+    for (QLineEdit* chosen : {EdM, EdBU, EdSpc}) KeepStartInView(chosen);
 
     auto* itemButtons = new QHBoxLayout;
     for (auto* b : {BI, BF, BE, BD}) itemButtons->addWidget(b);

@@ -13,6 +13,8 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/start_in_view.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/editors/TChoose.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
@@ -73,6 +75,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     EdD2 = new QLineEdit(MoneyText(MoneyOf(d, "S2"), 2), this);
     EdD2->setObjectName(QStringLiteral("EdD2"));
     for (QLineEdit* e : {EdD0, EdD1, EdD2}) editors::NumberInput(e, 2);
+    for (QLineEdit* chosen : {EdM, EdSpc}) KeepStartInView(chosen);
     ZaBox = new QComboBox(this);
     ZaBox->setObjectName(QStringLiteral("ZaBox"));
     ZaBox->addItems(editors::VoucherRoundingNames());
@@ -105,6 +108,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(xBut);
+    TabInLayoutOrder(this);
     setMinimumWidth(560);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdPrD"));
     refreshTotal();

@@ -83,7 +83,10 @@ TPrnPreview::TPrnPreview(report::PrintJob& job, QWidget* parent) : QDialog(paren
         b->setToolTip(QString::fromUtf8(kButtons[i].tip));
         if (kButtons[i].icon != QStyle::SP_CustomBase) {
             b->setIcon(style()->standardIcon(kButtons[i].icon));
-            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            // The page and file buttons say what they do by their picture and tip; their text
+            // beside it would not leave the bar room for the rest on a small screen.
+            const bool pictureOnly = (i >= First && i <= Last) || i == Open || i == Save;
+            b->setToolButtonStyle(pictureOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         }
         buttons_[i] = b;
         bar->addWidget(b);
@@ -93,23 +96,25 @@ TPrnPreview::TPrnPreview(report::PrintJob& job, QWidget* parent) : QDialog(paren
             indicator_->setAlignment(Qt::AlignCenter);
             bar->addWidget(indicator_);
         }
-        if (i == Pdf) {
-            bar->addSpacing(12);
-            bar->addWidget(new QLabel(QStringLiteral("Horný okraj")));
-            top_ = new QLineEdit;
-            bar->addWidget(top_);
-            bar->addWidget(new QLabel(QStringLiteral("Dolný okraj")));
-            bottom_ = new QLineEdit;
-            bar->addWidget(bottom_);
-            for (auto* e : {top_, bottom_}) {
-                e->setValidator(new QIntValidator(0, 500, e));
-                e->setMaximumWidth(50);
-            }
-        }
     }
     bar->addStretch();
     buttons_[FourPages]->setCheckable(true);
     layout->addLayout(bar);
+    // The margins on a row of their own: beside the buttons they would not fit a small screen.
+    auto* margins = new QHBoxLayout;
+    margins->addWidget(new QLabel(QStringLiteral("Horný okraj")));
+    top_ = new QLineEdit;
+    margins->addWidget(top_);
+    margins->addSpacing(12);
+    margins->addWidget(new QLabel(QStringLiteral("Dolný okraj")));
+    bottom_ = new QLineEdit;
+    margins->addWidget(bottom_);
+    for (auto* e : {top_, bottom_}) {
+        e->setValidator(new QIntValidator(0, 500, e));
+        e->setMaximumWidth(50);
+    }
+    margins->addStretch();
+    layout->addLayout(margins);
     view_ = new PageView;
     layout->addWidget(view_, 1);
 

@@ -17,6 +17,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/Skins.h"
 
 namespace morvane::forms {
@@ -170,6 +171,7 @@ TStp::TStp(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     lay->addWidget(reg);
     lay->addWidget(xBut);
 
+    TabInLayoutOrder(this);
     connect(SkinB, &QComboBox::currentIndexChanged, this, &TStp::skinChange);
     connect(CBPort, &QComboBox::currentIndexChanged, this, &TStp::skinChange);
     connect(CBRychlost, &QComboBox::currentIndexChanged, this, &TStp::skinChange);

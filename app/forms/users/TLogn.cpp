@@ -9,6 +9,7 @@
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/forms/dialogs/TMinModal.h"
+#include "app/forms/dialogs/tab_order.h"
 
 namespace morvane::forms {
 
@@ -37,6 +38,7 @@ TLogn::TLogn(startup::TTab& tab, QWidget* parent) : QDialog(parent) {
     if (keep != 0) lgn.gotoBookmark(keep);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(Gr);
+    TabInLayoutOrder(this);
     resize(640, 360);
     new TMinModal(this, parent ? parent->window() : nullptr);
 }
