@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -471,4 +474,31 @@ TEST(MainWindow, AnInvoicePaidThroughTheCashRegisterShowsPaidAtOnce) {
     EXPECT_EQ(run.dialogs.texts(), QStringList{"Označiť doklad ako uhradený ?"});
     EXPECT_TRUE(run.dok().asBool("Uhr"));
     EXPECT_EQ(Column(pl, DocumentModel::kU), QStringList{""});
+}
+
+// The whole program is reachable from the keyboard: every menu and every entry has a letter of
+// its own (Alt + the menu's letter, then the entry's), none taken twice in one place.
+TEST(MainWindow, EveryMenuAndEntryHasItsOwnLetter) {
+    Running run;
+    TPl pl(*run.tab);
+    const auto letter = [](const QString& text) {
+        const int at = static_cast<int>(text.indexOf('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QSet<QChar> bar;
+    for (QAction* m : pl.menuBar()->actions()) {
+        const QChar l = letter(m->text());
+        EXPECT_FALSE(l.isNull()) << m->text().toStdString();
+        EXPECT_FALSE(bar.contains(l)) << m->text().toStdString();
+        bar.insert(l);
+        QSet<QChar> entries;
+        for (QAction* a : m->menu()->actions()) {
+            if (a->isSeparator()) continue;
+            const QChar e = letter(a->text());
+            EXPECT_FALSE(e.isNull()) << a->text().toStdString();
+            EXPECT_FALSE(entries.contains(e)) << a->text().toStdString();
+            entries.insert(e);
+        }
+    }
+    EXPECT_EQ(bar.size(), 5);
 }
