@@ -165,7 +165,8 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     LPS = new QLabel(QStringLiteral("Suma k úhrade"), this);
     LPS->setObjectName(QStringLiteral("LPS"));
     BTlac = Button(this, "BTlac", QStringLiteral("Tlač"));
-    BTlac->setEnabled(static_cast<bool>(Printing().document));
+    // A printout shows a stored document: a new one has nothing to print until it is saved.
+    BTlac->setEnabled(static_cast<bool>(Printing().document) && d.state() != DataState::Insert);
     xBut = new TxBut(this);
 
     LDDod = new QLabel(QStringLiteral("Dátum dodania"), this);

@@ -238,6 +238,31 @@ TEST(DocumentEditor, ANewDocumentThatCannotBeSavedIsLeftAfterAsking) {
     EXPECT_EQ(p.dialogs.unanswered(), 0);
 }
 
+// The editor's print button is there only when there is something to print: a stored document.
+TEST(DocumentEditor, PrintButtonOnlyForAStoredDocument) {
+    Program p;
+    const auto before = forms::Printing();
+    int printed = 0;
+    forms::Printing().document = [&](QWidget*) { ++printed; };
+    const qint64 odb = p.addCustomer("A");
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.newDocument(2, "FA-2");
+    {
+        forms::TEdDok fresh(*p.tab);
+        EXPECT_FALSE(fresh.BTlac->isEnabled());
+        fresh.reject();
+    }
+    Table& dok = p.t("Dok");
+    ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+    dok.edit();
+    forms::TEdDok stored(*p.tab);
+    EXPECT_TRUE(stored.BTlac->isEnabled());
+    stored.BTlac->click();
+    EXPECT_EQ(printed, 1);
+    stored.reject();
+    forms::Printing() = before;
+}
+
 TEST(DocumentEditor, DeletingAnItemOfAnEditedDocumentKeepsItAndRequiresSave) {
     Program p;
     const qint64 odb = p.addCustomer("A");
