@@ -45,14 +45,10 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
 }
 
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& value, bool mayBeEmpty) {
-    auto* d = new QDateEdit(parent);
+    // An empty stored date shows as a blank field.
+    auto* d = mayBeEmpty ? new editors::DateOrEmpty(parent) : new QDateEdit(parent);
     d->setObjectName(QString::fromUtf8(name));
     d->setCalendarPopup(true);
-    if (mayBeEmpty) {
-        // An empty stored date shows as a blank field.
-        d->setMinimumDate(QDate(1900, 1, 1));
-        d->setSpecialValueText(QStringLiteral(" "));
-    }
     d->setDate(value.isValid() ? value : d->minimumDate());
     return d;
 }

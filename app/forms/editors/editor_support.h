@@ -2,6 +2,7 @@
 // Small pieces the editors share: money in edits, the keys that open a chooser, the colour of
 // free items, the edit-log row of a saved row.
 #include <QColor>
+#include <QDateEdit>
 #include <QString>
 #include <QStringList>
 #include <QValidator>
@@ -42,6 +43,18 @@ private:
 };
 // Puts a NumberValidator with `decimals` places on `edit`.
 void NumberInput(QLineEdit* edit, int decimals);
+
+// A date that may be left empty, shown blank (its lowest date stands for "no date"). Tab
+// leaves it while it is blank as well; a plain date edit would keep the focus on the blank
+// text for ever.
+class DateOrEmpty : public QDateEdit {
+public:
+    explicit DateOrEmpty(QWidget* parent = nullptr);
+    bool isBlank() const;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
 Money MoneyOf(const dataset::Table& t, const QString& field);
 
 // A click, or a key with code 32-40 (space, page keys, end, home, arrows), in a chosen field.

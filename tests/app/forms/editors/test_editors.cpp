@@ -263,6 +263,24 @@ TEST(DocumentEditor, PrintButtonOnlyForAStoredDocument) {
     forms::Printing() = before;
 }
 
+// A blank date (no due date before a customer is chosen) does not hold the keyboard: Tab and
+// Shift+Tab leave it.
+TEST(DocumentEditor, TabLeavesABlankDate) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    ASSERT_EQ(ed.DSpl->date(), ed.DSpl->minimumDate());
+    const auto inDueDate = [&] { return ed.focusWidget() == ed.DSpl || ed.DSpl->isAncestorOf(ed.focusWidget()); };
+    for (const auto modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        ed.DSpl->setFocus();
+        ASSERT_TRUE(inDueDate());
+        QTest::keyClick(ed.focusWidget(), Qt::Key_Tab, modifier);
+        EXPECT_FALSE(inDueDate()) << "Tab stayed in the blank date, modifier " << modifier;
+    }
+    ed.reject();
+}
+
 TEST(DocumentEditor, DeletingAnItemOfAnEditedDocumentKeepsItAndRequiresSave) {
     Program p;
     const qint64 odb = p.addCustomer("A");
