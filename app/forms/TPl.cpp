@@ -74,6 +74,9 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
 
     Gr = new QTableView(central);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setSelectionBehavior(QAbstractItemView::SelectRows);
     Gr->setSelectionMode(QAbstractItemView::SingleSelection);
     Gr->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -26,6 +26,9 @@ TChoose::TChoose(dataset::Table& table, const QString& title, QList<Column> colu
     setWindowTitle(title);
     Gr = new QTableWidget(this);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setColumnCount(static_cast<int>(columns.size()));
     QStringList heads;
     for (const auto& c : columns) heads << c.caption;

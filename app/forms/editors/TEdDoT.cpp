@@ -18,6 +18,7 @@ TEdDoT::TEdDoT(startup::TTab& tab, const QString& typeListItem, QWidget* parent)
     setObjectName(QStringLiteral("EdDoT"));
     setWindowTitle(typeListItem + QStringLiteral(" - spoločný text"));
     MInfo = new QPlainTextEdit(tab_.table(QStringLiteral("DoT")).asString("Info"), this);
+    MInfo->setTabChangesFocus(true);   // Tab moves on to the buttons
     MInfo->setObjectName(QStringLiteral("MInfo"));
     xBut = new TxBut(this);
     // The common text has no place in the edit log, so the frame carries no note.

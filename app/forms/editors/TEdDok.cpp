@@ -116,6 +116,9 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
 
     Gr = new QTableWidget(this);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setColumnCount(7);
     Gr->setHorizontalHeaderLabels({QStringLiteral("Popis"), QStringLiteral("Množstvo"), QStringLiteral("MJ"),
                                    QStringLiteral("Cena"), QStringLiteral("DPH"), QStringLiteral("Zľava"),

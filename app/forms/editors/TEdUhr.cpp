@@ -21,6 +21,7 @@ TEdUhr::TEdUhr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     setWindowTitle(QStringLiteral("Úhrada"));
     dataset::Table& d = tab_.table(QStringLiteral("Dok"));
     MUhrS = new QPlainTextEdit(d.asString("UhrS"), this);
+    MUhrS->setTabChangesFocus(true);   // Tab moves on to the check box and the buttons
     MUhrS->setObjectName(QStringLiteral("MUhrS"));
     CBUhr = new QCheckBox(QStringLiteral("Uhradené"), this);
     CBUhr->setObjectName(QStringLiteral("CBUhr"));

@@ -41,6 +41,9 @@ TFPol::TFPol(startup::TTab& tab, QString currencyText, QWidget* parent)
     CPol->setAutoDefault(false);
     Gr = new QTableWidget(this);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setColumnCount(8);
     Gr->setHorizontalHeaderLabels({QStringLiteral("Dátum"), QStringLiteral("Doklad"), QStringLiteral("Popis"),
                                    QStringLiteral("Množstvo"), QStringLiteral("MJ"), QStringLiteral("Cena"),

@@ -17,6 +17,9 @@ TLogn::TLogn(startup::TTab& tab, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Logn"));
     setWindowTitle(QStringLiteral("Prehľad editácií a interných poznámok"));
     Gr = new QTableWidget(this);
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setObjectName(QStringLiteral("Gr"));
     Gr->setColumnCount(4);
     Gr->setHorizontalHeaderLabels({QStringLiteral("Dátum"), QStringLiteral("Čas"), QStringLiteral("Užívateľ"),

@@ -37,6 +37,9 @@ TUsr::TUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
 
     Gr = new QTableWidget(this);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setColumnCount(3);
     Gr->setHorizontalHeaderLabels(
         {QStringLiteral("Titul, meno a priezvisko"), QStringLiteral("Kontaktné údaje"), QStringLiteral("H")});

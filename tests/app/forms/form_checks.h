@@ -1,8 +1,9 @@
 #pragma once
 // What a person looking at a form would see wrong, measured: texts cut off (a label, button,
 // box title, list entry, column header or window title wider than the room it has), a long
-// field shown from its end, a disabled control drawn in the colours of an enabled one, and a
-// Tab chain that jumps back up the form. Each check returns one line per fault found.
+// field shown from its end, a disabled control drawn in the colours of an enabled one, a Tab
+// chain that jumps back up the form, and a control Tab cannot get past. Each check returns one
+// line per fault found.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,10 +18,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
@@ -213,6 +216,61 @@ inline QStringList TabOutOfOrder(QWidget* window) {
         const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
         const bool inOrder = sameRow ? b.left() > a.left() || b.top() > a.top() : b.top() > a.top();
         if (!inOrder) faults << QStringLiteral("Tab from %1 goes back to %2").arg(Describe(chain[i - 1]), Describe(chain[i]));
+    }
+    return faults;
+}
+
+// Presses Tab (and then Shift+Tab) through the window as a user does and reports where the
+// keyboard is held: a control that keeps the focus for more presses than its parts need (a
+// date's three fields, a list's cells), or a control of the chain that Tab never reaches.
+// Keys go to the window's focus widget, whether or not the desktop made the window active.
+inline QStringList TabTraps(QWidget* window) {
+    QList<QWidget*> chain;
+    QWidget* start = window->nextInFocusChain();
+    for (QWidget* w = start;;) {
+        if (w->window() == window && Shown(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy() && TabStopsAt(w) && !chain.contains(w))
+            chain << w;
+        w = w->nextInFocusChain();
+        if (w == start || chain.size() > 500) break;
+    }
+    if (chain.size() < 2) return {};
+    // The control a focused part belongs to (a spin box's or combo box's own line edit).
+    const auto owner = [&](QWidget* f) {
+        for (QWidget* c : chain)
+            if (c == f || c->isAncestorOf(f)) return c;
+        return f;
+    };
+    // How many presses a control may keep the focus for: its cells or fields.
+    const auto allowance = [](QWidget* w) {
+        if (auto* t = qobject_cast<QTableWidget*>(w)) return t->tabKeyNavigation() ? t->rowCount() * t->columnCount() + 1 : 1;
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model())
+            return v->tabKeyNavigation() ? v->model()->rowCount() * v->model()->columnCount() + 1 : 1;
+        if (w->inherits("QDateTimeEdit")) return 3;
+        return 1;
+    };
+    QStringList faults;
+    for (const bool forward : {true, false}) {
+        chain.first()->setFocus(Qt::TabFocusReason);
+        QSet<QWidget*> reached;
+        QWidget* held = nullptr;
+        int presses = 0;
+        for (int i = 0; i < 40 * static_cast<int>(chain.size()) + 200; ++i) {
+            QWidget* f = window->focusWidget();
+            if (!f) break;
+            QWidget* c = owner(f);
+            reached.insert(c);
+            presses = c == held ? presses + 1 : 1;
+            held = c;
+            if (presses > allowance(c)) {
+                faults << QStringLiteral("%1 keeps the focus (%2)").arg(Describe(c), forward ? "Tab" : "Shift+Tab");
+                break;
+            }
+            if (reached.size() == chain.size() && c == chain.first() && i > 0) break;
+            QTest::keyClick(f, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        }
+        for (QWidget* c : chain)
+            if (!reached.contains(c)) faults << QStringLiteral("%1 not reached by %2").arg(Describe(c), forward ? "Tab" : "Shift+Tab");
     }
     return faults;
 }

@@ -77,6 +77,7 @@ public:
             QDir().mkpath(out);
             w->grab().save(out + "/" + name + ".png");
         }
+        add(formstest::TabTraps(w), "keys");
         for (int vzhlad = 0; vzhlad <= forms::kNoSkin; ++vzhlad) {
             forms::NahrajSkin(vzhlad);
             QApplication::processEvents();
@@ -188,6 +189,14 @@ TEST(Screenshots, EveryForm) {
         }
         f.reject();
     }
+    // A new invoice: no customer yet, so no due date either.
+    dok.insert();
+    dok.setValue("Typ", 2);
+    dok.setValue("Mena", 2);
+    dok.setValue("Cislo", "?");
+    dok.setValue("D1", 0);
+    dok.setValue("D2", 20);
+    { forms::TEdDok f(*c.tab); looker.look(&f, "TEdDok-novy"); f.reject(); }
     dok.first();
     dok.edit();
     { forms::TEdUhr f(*c.tab); looker.look(&f, "TEdUhr"); f.reject(); }
@@ -256,7 +265,7 @@ TEST(Screenshots, EveryForm) {
 
     const QStringList expected = {"TSelDir", "TEdDir", "TLog", "TUsr", "TEdUsr", "TEdHes", "TLogn", "TStp",
                                   "TOst", "SpravaOtazka", "TPl", "TSelObd", "TEdDok", "TEdDoP-volna",
-                                  "TEdDoP-sortiment", "TEdUhr", "TEdPrD-7", "TEdPrD-9", "TEdDoT", "TFPol",
+                                  "TEdDoP-sortiment", "TEdDok-novy", "TEdUhr", "TEdPrD-7", "TEdPrD-9", "TEdDoT", "TFPol",
                                   "TChoose", "TERP", "TPrt", "TPrnPreview", "TPrnDlg", "TRepDesigner"};
     EXPECT_EQ(looker.looked, expected);
     EXPECT_TRUE(looker.faults.isEmpty()) << looker.faults.join("\n").toStdString();
