@@ -27,13 +27,14 @@ const QString kPC = QStringLiteral("PC");
 TUsr::TUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     setObjectName(QStringLiteral("Usr"));
     setWindowTitle(QStringLiteral("Užívatelia"));
+    // Menus and entries with their letters, reachable from the keyboard.
     auto* bar = new QMenuBar(this);
-    QMenu* mUser = bar->addMenu(QStringLiteral("Užívateľ"));
-    ANovy = mUser->addAction(QStringLiteral("Nový"), this, &TUsr::novy);
-    AOprav = mUser->addAction(QStringLiteral("Oprav"), this, &TUsr::oprav);
-    QMenu* mHeslo = bar->addMenu(QStringLiteral("Heslo"));
-    AZmena = mHeslo->addAction(QStringLiteral("Zmena"), this, &TUsr::zmenaHesla);
-    AZrusenie = mHeslo->addAction(QStringLiteral("Zrušenie"), this, &TUsr::zrusenieHesla);
+    QMenu* mUser = bar->addMenu(QStringLiteral("&Užívateľ"));
+    ANovy = mUser->addAction(QStringLiteral("&Nový"), this, &TUsr::novy);
+    AOprav = mUser->addAction(QStringLiteral("&Oprav"), this, &TUsr::oprav);
+    QMenu* mHeslo = bar->addMenu(QStringLiteral("&Heslo"));
+    AZmena = mHeslo->addAction(QStringLiteral("&Zmena"), this, &TUsr::zmenaHesla);
+    AZrusenie = mHeslo->addAction(QStringLiteral("Z&rušenie"), this, &TUsr::zrusenieHesla);
 
     Gr = new QTableWidget(this);
     Gr->setObjectName(QStringLiteral("Gr"));

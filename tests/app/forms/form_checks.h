@@ -196,6 +196,34 @@ inline bool TabStopsAt(const QWidget* w) {
     return true;
 }
 
+// Menus and menu entries that cannot be reached from the keyboard: without a letter of their
+// own (this desktop style does not walk a menu bar on Alt alone), or sharing one.
+inline QStringList MenusWithoutLetters(QWidget* window) {
+    const auto letter = [](const QString& text) {
+        const int at = static_cast<int>(text.indexOf('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QStringList faults;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        QSet<QChar> menus;
+        for (QAction* m : bar->actions()) {
+            const QChar l = letter(m->text());
+            if (l.isNull() || menus.contains(l)) faults << QStringLiteral("menu \"%1\" has no letter of its own").arg(m->text());
+            menus.insert(l);
+            if (!m->menu()) continue;
+            QSet<QChar> entries;
+            for (QAction* a : m->menu()->actions()) {
+                if (a->isSeparator()) continue;
+                const QChar e = letter(a->text());
+                if (e.isNull() || entries.contains(e))
+                    faults << QStringLiteral("entry \"%1\" of \"%2\" has no letter of its own").arg(a->text(), m->text());
+                entries.insert(e);
+            }
+        }
+    }
+    return faults;
+}
+
 // Places in the Tab chain where it jumps back up the form, or left along a row.
 inline QStringList TabOutOfOrder(QWidget* window) {
     QList<QWidget*> chain;

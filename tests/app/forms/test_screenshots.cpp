@@ -72,6 +72,7 @@ public:
         add(formstest::CutTexts(w), "cut");
         add(formstest::FieldsShownFromTheEnd(w), "field");
         add(formstest::TabOutOfOrder(w), "tab");
+        add(formstest::MenusWithoutLetters(w), "menu");
         const QString out = qEnvironmentVariable("MORVANE_SCREENSHOTS");
         if (!out.isEmpty()) {
             QDir().mkpath(out);
