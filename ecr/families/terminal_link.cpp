@@ -1,10 +1,13 @@
 #include "ecr/families/terminal_link.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
+#include "ecr/frame/catalogue.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
+#include "ecr/frame/record.h"
 #include "pos.h"
 
 namespace ecr {
@@ -68,22 +71,45 @@ std::string CTerminalLink::ConfigGet(const std::string& name) {
 // Calls every family makes (clearing, deleting logs) and the terminal link's own error state
 // go to the terminal link library; the job steps that would reach a terminal wait for the
 // terminal family's table work and fail with error 78 until then.
-void CTerminalLink::Close() { POS_Close(); }
-void CTerminalLink::Break() { POS_Break(); }
+void CTerminalLink::CloseLink() { POS_Close(); }
+void CTerminalLink::Abort() { POS_Break(); }
 void CTerminalLink::Clear() { POS_Clear(); }
+
+bool CTerminalLink::BeginAction(int32_t tableId, int32_t type) {
+    const bool jobOnly = tableId == kTablePluClr || tableId == kTableDailyClr || tableId == kTableMonthlyClr;
+    ConfigSet("JOB_ONLY", jobOnly ? "1" : "0");
+    SetJob(tableId, type);
+    ResetHeads();
+    return true;
+}
+
 void CTerminalLink::SetJob(int32_t, int32_t) { Unavailable(); }
 void CTerminalLink::ResetHeads() { Unavailable(); }
-void CTerminalLink::Send() { Unavailable(); }
-void CTerminalLink::Receive() { Unavailable(); }
-bool CTerminalLink::IsFinish() { return POS_IsFinish() != 0; }
+
+void CTerminalLink::Send() {
+    if (ConfigGet("JOB_ONLY") == "1") ReceiveJob();
+    else SendJob();
+}
+
+void CTerminalLink::SendJob() { Unavailable(); }
+void CTerminalLink::ReceiveJob() { Unavailable(); }
+
+bool CTerminalLink::KeepsDataOnReceive(int32_t tableId) const {
+    return tableId == kTableJournal || tableId == kTableReceipt;
+}
+
+bool CTerminalLink::IsFinished() { return POS_IsFinish() != 0; }
 
 void CTerminalLink::HeadAdd(const std::string&) { Unavailable(); }
 int32_t CTerminalLink::HeadCount() { return POS_HeadGetCount(); }
-std::string CTerminalLink::HeadGet(int32_t) { return ""; }
+std::optional<std::string> CTerminalLink::HeadGet(int32_t) { return std::string(); }
 void CTerminalLink::HeadRemoveAll() { POS_HeadRemoveAll(); }
 void CTerminalLink::DataAdd(const std::string&) { Unavailable(); }
-int32_t CTerminalLink::DataCount() { return 0; }
-std::string CTerminalLink::DataGet(int32_t) { return ""; }
+int32_t CTerminalLink::DataCount() {
+    const int32_t terminalValues = 0;  // the job steps that fill them are not built yet
+    return std::max(terminalValues, theRecord.GetHeadCount());
+}
+std::optional<std::string> CTerminalLink::DataGet(int32_t) { return std::string(); }
 void CTerminalLink::DataHeadSet(const std::string&, const std::string&) { Unavailable(); }
 void CTerminalLink::DataRemoveAll() { POS_DataRemoveAll(); }
 void CTerminalLink::IndexFieldSet(const std::string& from, const std::string& to) {
@@ -94,7 +120,7 @@ void CTerminalLink::IndexFieldRemoveAll() {
     POS_IndexFieldRemoveAll();
     ranges_.Reset();
 }
-std::string CTerminalLink::GetIndex() { return Copy(POS_GetIndex()); }
+std::optional<std::string> CTerminalLink::GetIndex() { return Copy(POS_GetIndex()); }
 int32_t CTerminalLink::ErrorCode() { return POS_ErrorCode(); }
 std::string CTerminalLink::ErrorText(int32_t code) { return Copy(POS_ErrorText(code)); }
 void CTerminalLink::DeleteLogs() { (void)POS_DeleteLog(); }

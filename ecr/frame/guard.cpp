@@ -1,6 +1,7 @@
 #include "ecr/frame/guard.h"
 
 #include "ecr/frame/config.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/globals.h"
@@ -32,6 +33,13 @@ void InitialiseLibrary() noexcept {
     theConfig.SetTypeCount(state.typeCount);
     theComDriver = nullptr;
     state.ready = state.typeCount > 0;
+    // The family drivers are built now, after the frame's globals.
+    try {
+        BindFamilyDrivers();
+    } catch (...) {
+        // A family that cannot be bound is served by the defaults; its rows then fail as
+        // hidden rows do.
+    }
 }
 
 void CheckBuffer(const char* buffer, int32_t size, int line) {
@@ -54,6 +62,10 @@ void RecordException(const std::exception_ptr& caught, const char* trace, int ca
                         std::to_string(e.Line()) + ")";
             text += std::string(" [") + trace + "]";
             theError.SetErrorText(code, text);
+        } catch (const CComCallError& e) {
+            code = kErrComError;
+            theError.SetErrorText(code, std::to_string(code) + ": " + theError.GetBaseText(code) + " " + e.Message() +
+                                            " [" + trace + "] " + Location(catchLine));
         } catch (const std::exception&) {
             code = kErrExceptionBase;
             theError.SetErrorText(code, std::to_string(code) + ": " + theError.GetBaseText(code) + " " +
