@@ -35,7 +35,8 @@ public:
         QList<ListColumn> rowColumns;
         QList<int> rowWidths;
         QString nameField;                 // the field typing searches (the index's name field)
-        QString groupMenu, rowMenu, newRow;
+        QString groupMenu, rowMenu;        // with the letter that opens each ("&Skupiny")
+        QString newRow;                    // the caption of "new row", without a letter
         QString deleteRowQuestion, deleteGroupRefusal;
         bool pageKeysClearSearch = false;  // page keys, Home and End as well as the arrows
         bool pressRereadsRows = false;     // a mouse press on the row grid re-reads its table
@@ -98,8 +99,6 @@ protected:
     void reloadRows();
     // The panel above the row grid, for the subclass's own widgets.
     QVBoxLayout* rowPanel() { return rowPanel_; }
-    // The last of the group buttons: the Tab order goes on from it to the row side.
-    QWidget* lastGroupButton() const;
     QMenuBar* menuBar() { return bar_; }
     startup::TTab& tab() { return tab_; }
     dataset::Table& groups() { return list_.groups(); }

@@ -22,6 +22,14 @@ namespace morvane::forms {
 namespace {
 const QString kPC = QStringLiteral("PC");
 
+// The menu's title with the letter that opens it: its first letter that every keyboard has, so
+// "Účet" opens with E and "Špecifikácia" with P.
+QString WithLetter(const QString& text) {
+    for (int i = 0; i < text.size(); ++i)
+        if (text.at(i).isLetter() && text.at(i).unicode() < 0x80) return text.left(i) + QLatin1Char('&') + text.mid(i);
+    return text;
+}
+
 QList<ListColumn> Columns(const lists::RegisterList& def) {
     QList<ListColumn> out;
     for (const auto& c : def.columns) out.append({QString::fromLatin1(c.field), QString::fromUtf8(c.caption)});
@@ -39,11 +47,11 @@ RegisterListForm::RegisterListForm(startup::TTab& tab, lists::Register kind, qin
     if (startPc > 0) t.locate({kPC}, {startPc});
 
     auto* bar = new QMenuBar(this);
-    QMenu* menu = bar->addMenu(QString::fromUtf8(def_.menu));
-    ANovy = menu->addAction(QString::fromUtf8(def_.newCaption), this, &RegisterListForm::novy);
-    AOprav = menu->addAction(QStringLiteral("Oprav"), this, &RegisterListForm::oprav);
-    AVymaz = menu->addAction(QStringLiteral("Vymaž"), this, &RegisterListForm::vymaz);
-    ALog = menu->addAction(QStringLiteral("Prehľad editácii a interných poznámok"), this, &RegisterListForm::zobrazLog);
+    QMenu* menu = bar->addMenu(WithLetter(QString::fromUtf8(def_.menu)));
+    ANovy = menu->addAction(QLatin1Char('&') + QString::fromUtf8(def_.newCaption), this, &RegisterListForm::novy);
+    AOprav = menu->addAction(QStringLiteral("&Oprav"), this, &RegisterListForm::oprav);
+    AVymaz = menu->addAction(QStringLiteral("&Vymaž"), this, &RegisterListForm::vymaz);
+    ALog = menu->addAction(QStringLiteral("Prehľad &editácii a interných poznámok"), this, &RegisterListForm::zobrazLog);
 
     Gr = new ListGrid(new ListModel(t, Columns(def_), false, this), def_.widths, this);
     Gr->setObjectName(QStringLiteral("Gr"));
@@ -54,7 +62,7 @@ RegisterListForm::RegisterListForm(startup::TTab& tab, lists::Register kind, qin
     for (const auto& [action, caption] : shown) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
-        b->setToolTip(action->text());
+        b->setToolTip(action->toolTip());   // the entry's text without its letter mark
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });

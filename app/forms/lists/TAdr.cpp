@@ -35,8 +35,8 @@ GroupedListForm::Spec AddressBookSpec() {
                     {QStringLiteral("Mesto"), QStringLiteral("Mesto")}};
     s.rowWidths = {40, 30};
     s.nameField = QStringLiteral("Nazov1");
-    s.groupMenu = QStringLiteral("Skupiny");
-    s.rowMenu = QStringLiteral("Adresy");
+    s.groupMenu = QStringLiteral("&Skupiny");
+    s.rowMenu = QStringLiteral("&Adresy");
     s.newRow = QStringLiteral("Nová");
     s.deleteRowQuestion = addresses::kDeleteAddressQuestion;
     s.deleteGroupRefusal = addresses::kDeleteGroupRefusal;
@@ -108,7 +108,8 @@ TAdr::TAdr(startup::TTab& tab, qint64 startPc, QWidget* parent)
     connect(BS, &QPushButton::clicked, this, &TAdr::hladaj);
     connect(Srch, &QLineEdit::returnPressed, this, &TAdr::hladaj);
     connect(Srch, &QLineEdit::textChanged, this, [this] { textSearch_.textChanged(); });
-    setTabOrder(lastGroupButton(), Srch);
+    // The search sits above the addresses: Tab reaches it between the groups and the addresses.
+    setTabOrder(GrS, Srch);
     setTabOrder(Srch, BS);
     setTabOrder(BS, Gr);
     rowChanged();

@@ -55,6 +55,10 @@ TEdFir::TEdFir(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     logo_ = fir.value(QStringLiteral("Logo")).toByteArray();
     peciatka_ = fir.value(QStringLiteral("Peciatka")).toByteArray();
 
+    // The lines of the address without a label of their own say what goes in them.
+    EPSC->setPlaceholderText(QStringLiteral("PSČ"));
+    EMesto->setPlaceholderText(QStringLiteral("Mesto"));
+    EStat->setPlaceholderText(QStringLiteral("Štát"));
     auto* data = new QFormLayout;
     data->addRow(QStringLiteral("Názov"), ENazov1);
     data->addRow(QString(), ENazov2);
@@ -95,17 +99,17 @@ TEdFir::TEdFir(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
         connect(clear, &QPushButton::clicked, this, [this, stamp] { zrus(stamp); });
         return box;
     };
-    auto* pictures = new QVBoxLayout;
+    // The pictures side by side below the data: the form reads (and Tab goes) from the name
+    // down to the pictures and on to the buttons.
+    auto* pictures = new QHBoxLayout;
     pictures->addWidget(picture(QStringLiteral("Logo"), ILogo, BLogo, BLogoZrus, false));
     pictures->addWidget(picture(QStringLiteral("Pečiatka"), IPeciatka, BPeciatka, BPeciatkaZrus, true));
     pictures->addStretch(1);
 
-    auto* body = new QHBoxLayout;
-    body->addLayout(data, 1);
-    body->addLayout(pictures);
     xBut = new TxBut(this);
     auto* lay = new QVBoxLayout(this);
-    lay->addLayout(body);
+    lay->addLayout(data);
+    lay->addLayout(pictures);
     lay->addWidget(xBut);
     setMinimumWidth(760);
     ukazObrazok(false);
