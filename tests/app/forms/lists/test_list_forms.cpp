@@ -382,6 +382,24 @@ TEST(CatalogueForm, ItemEditorKeepsPricesItWasNotToldToChange) {
     EXPECT_EQ(c.dialogs.texts().last(), "Nemôžem vymazať túto skupinu pretože obsahuje položky !");
 }
 
+TEST(CatalogueForm, ItemEditorVatListTellsEqualRatesApart) {
+    Lists c;
+    c.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 20);
+    c.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 20);
+    const qint64 a = c.item(1, "Auto", 100000);
+    forms::TUsP cat(*c.tab, a);
+    QStringList shown;
+    formstest::WhenShown<forms::TEdUsP>([&](forms::TEdUsP* ed) {
+        for (int i = 0; i < ed->CBDPH->count(); ++i) shown << ed->CBDPH->itemText(i);
+        EXPECT_EQ(ed->CBDPH->currentText(), "20% (sadzba 2)");
+        ed->CBDPH->setCurrentIndex(1);
+        ed->xBut->BUloz->click();
+    });
+    cat.oprav();
+    EXPECT_EQ(shown, QStringList({"0%", "20% (sadzba 1)", "20% (sadzba 2)"}));
+    EXPECT_EQ(c.row("UsP", a).value("DPH").toLongLong(), 1);
+}
+
 TEST(CatalogueForm, PrintStartsAtTheFirstGroupAndReturns) {
     Lists c;
     c.item(1, "Auto", 10000);
