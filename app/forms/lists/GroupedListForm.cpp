@@ -20,6 +20,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TMinModal.h"
+#include "app/forms/lists/ListButton.h"
 #include "app/forms/report/printing_ui.h"
 #include "app/forms/settings/FormStorage.h"
 #include "app/forms/users/TLogn.h"
@@ -136,14 +137,15 @@ GroupedListForm::~GroupedListForm() {
 }
 
 QPushButton* GroupedListForm::button(QAction* action, const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setAutoDefault(false);
+    auto* b = new ListButton(caption, this);
     b->setToolTip(action->toolTip());   // the entry's text without its letter mark
     b->setFocusPolicy(Qt::TabFocus);
     connect(b, &QPushButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     return b;
 }
+
+bool GroupedListForm::canPrint() { return !rows().isEmpty(); }
 
 void GroupedListForm::enableActions() {
     const bool hasGroups = !groups().isEmpty();
@@ -156,6 +158,7 @@ void GroupedListForm::enableActions() {
     AOprav->setEnabled(hasRows);
     AVymaz->setEnabled(hasRows);
     ALog->setEnabled(hasRows);
+    ATlac->setEnabled(canPrint());
 }
 
 void GroupedListForm::done(int result) {

@@ -90,6 +90,9 @@ protected:
     virtual bool rowKey(QKeyEvent*) { return false; }
     // Closing: the remembered current row (AktAdr, AktUsP).
     virtual void closed(qint64 pc) = 0;
+    // Whether there is anything to print (the print action is offered only then): by default
+    // the current group's rows.
+    virtual bool canPrint();
 
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
 #include "app/forms/dialogs/TMinModal.h"
+#include "app/forms/lists/ListButton.h"
 #include "app/forms/lists/OneFieldEditor.h"
 #include "app/forms/lists/TEdUct.h"
 #include "app/forms/lists/TEdUsT.h"
@@ -60,8 +61,7 @@ RegisterListForm::RegisterListForm(startup::TTab& tab, lists::Register kind, qin
         {ANovy, QString::fromUtf8(def_.newCaption)}, {AOprav, QStringLiteral("Oprav")}, {AVymaz, QStringLiteral("Vymaž")},
         {ALog, QStringLiteral("Prehľad")}};
     for (const auto& [action, caption] : shown) {
-        auto* b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
+        auto* b = new ListButton(caption, this);
         b->setToolTip(action->toolTip());   // the entry's text without its letter mark
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, action, &QAction::trigger);

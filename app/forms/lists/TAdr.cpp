@@ -13,6 +13,7 @@
 #include "app/core/addresses/address_book.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
+#include "app/forms/lists/ListButton.h"
 #include "app/forms/lists/OneFieldEditor.h"
 #include "app/forms/lists/TEdAdr.h"
 #include "app/forms/report/printing_ui.h"
@@ -90,10 +91,9 @@ TAdr::TAdr(startup::TTab& tab, qint64 startPc, QWidget* parent)
     Srch->setObjectName(QStringLiteral("Srch"));
     Srch->setPlaceholderText(QStringLiteral("Hľadaný text"));
     Srch->setClearButtonEnabled(true);
-    BS = new QPushButton(QStringLiteral("Hľadaj (F3)"), this);
+    BS = new ListButton(QStringLiteral("Hľadaj (F3)"), this);
     BS->setObjectName(QStringLiteral("BS"));
     BS->setToolTip(QStringLiteral("Vyhľadanie zadaného textu (F3)"));
-    BS->setAutoDefault(false);
     auto* search = new QHBoxLayout;
     search->addWidget(Srch, 1);
     search->addWidget(BS);

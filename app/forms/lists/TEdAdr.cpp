@@ -154,6 +154,7 @@ bool TEdAdr::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEdAdr::uloz() {
+    if (!Filled(tab_, E["Nazov1"], kZadajteNazov)) return;
     dataset::Table& adr = tab_.table(QStringLiteral("Adr"));
     // What a user leaves by saving straight away is formatted as when the field is left.
     for (const char* f : {"PSC", "KPSC"}) E[f]->setText(addresses::FormatPSC(E[f]->text()));

@@ -85,14 +85,16 @@ TEdFir::TEdFir(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
         image->setFrameShape(QFrame::StyledPanel);
         load = new QPushButton(QStringLiteral("Načítaj ..."), box);
         load->setObjectName(stamp ? QStringLiteral("BPeciatka") : QStringLiteral("BLogo"));
-        load->setAutoDefault(false);
         clear = new QPushButton(QStringLiteral("Vymaž"), box);
         clear->setObjectName(stamp ? QStringLiteral("BPeciatkaZrus") : QStringLiteral("BLogoZrus"));
-        clear->setAutoDefault(false);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(load);
         buttons->addWidget(clear);
         buttons->addStretch(1);
+        // Enter on a focused button presses it (it is the default while it has the focus); Enter
+        // elsewhere saves.
+        load->setAutoDefault(true);
+        clear->setAutoDefault(true);
         v->addWidget(image);
         v->addLayout(buttons);
         connect(load, &QPushButton::clicked, this, [this, stamp] { nacitaj(stamp); });
@@ -128,7 +130,9 @@ TEdFir::TEdFir(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 
 void TEdFir::ukazObrazok(bool stamp) {
     QLabel* image = stamp ? IPeciatka : ILogo;
-    NacitajObrazok(stamp ? peciatka_ : logo_, image);
+    const QByteArray& bytes = stamp ? peciatka_ : logo_;
+    NacitajObrazok(bytes, image);
+    (stamp ? BPeciatkaZrus : BLogoZrus)->setEnabled(!bytes.isEmpty());   // nothing to clear
     const QPixmap p = image->pixmap();
     if (!p.isNull() && (p.width() > kPictureSize.width() || p.height() > kPictureSize.height()))
         image->setPixmap(p.scaled(kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -57,6 +57,7 @@ TEdUsP::TEdUsP(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 }
 
 void TEdUsP::uloz() {
+    if (!Filled(tab_, EPopis, kZadajteNazov)) return;
     dataset::Table& usp = tab_.table(QStringLiteral("UsP"));
     try {
         fields_.store();

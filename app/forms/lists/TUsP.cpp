@@ -50,7 +50,10 @@ GroupedListForm::Spec CatalogueSpec(startup::TTab& tab) {
 TUsP::TUsP(startup::TTab& tab, qint64 startPc, QWidget* parent) : GroupedListForm(tab, CatalogueSpec(tab), startPc, parent) {
     MRow->addSeparator();
     APrec = MRow->addAction(QStringLiteral("&Precenenie položiek ..."), this, &TUsP::precenenie);
+    enableActions();   // the base enabled them before this form's own rule was in place
 }
+
+bool TUsP::canPrint() { return !groups().isEmpty(); }
 
 void TUsP::tlac() {
     if (groups().isEmpty()) return;
