@@ -466,6 +466,11 @@ void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {
     for (int i = 0; i < copies; ++i) SendRaw(link, frame);
 }
 
+bool PosTerminal::NextAnswerRefuses() const {
+    std::lock_guard lock(mutex_);
+    return !faults_.empty() && faults_.front().kind == Fault::Err;
+}
+
 bool PosTerminal::InRanges(const std::vector<std::string>& row) const {
     if (ex_.ranges.empty() || !IsTableJob(ex_.job)) return true;
     if (row.empty() || row[0].empty()) return false;
@@ -649,7 +654,7 @@ void PosTerminal::Handle(Link& link, const Bytes& frame) {
     }
     case kVar:
     case kComp:
-        StoreRecord(parsed.payload, parsed.type == kComp);
+        if (!NextAnswerRefuses()) StoreRecord(parsed.payload, parsed.type == kComp);
         Answer(link, kAck, ValueFields({"0"}));
         return;
     case kAck: {

@@ -153,6 +153,8 @@ private:
     void SendRaw(pos::Link& link, const Bytes& bytes);
     void PrepareOutgoing();
     bool InRanges(const std::vector<std::string>& row) const;
+    // A record whose answer is an injected ERR is refused: the terminal keeps nothing of it.
+    bool NextAnswerRefuses() const;
     void StoreRecord(const Bytes& payload, bool withNames);
     bool HandleModemByte(pos::Link& link, uint8_t byte);
     bool UseSequence() const { return options_.sequence || ex_.pcUsesSequence; }

@@ -1,13 +1,16 @@
 #pragma once
 // The fourth-family driver: POS terminals reached through the terminal link library
-// (libpos.so). Configuration, clearing, logs, the terminal's error state and the end of an
-// exchange go to that library for every family as the exports need them. The job steps
-// (heads, values, send and receive with the terminal's table transforms) come with the
-// terminal family's work: until then they fail with error 78 ("this action is unsupported").
+// (libpos.so). Every export of a terminal row comes here and goes on to the terminal link:
+// configuration keys and tables become its settings and jobs, heads and values pass one by
+// one, the tables the terminal keeps in another form are reshaped on their way, and journals
+// and receipts come back as lines. Configuration, clearing and deleting logs reach the
+// terminal link whatever the family.
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "ecr/frame/index_ranges.h"
+#include "ecr/families/terminal_exchange.h"
+#include "ecr/families/terminal_port.h"
 
 namespace ecr {
 
@@ -24,7 +27,7 @@ public:
     int ConfigSet(const std::string& name, const std::string& value);
     std::string ConfigGet(const std::string& name);
 
-    bool IsOpen() const { return true; }  // the terminal link opens per job
+    bool IsOpen() const { return true; }  // the terminal link opens and closes its link itself
     void Close();
     void Break();
     void Clear();
@@ -43,20 +46,22 @@ public:
     std::string DataGet(int32_t index);
     void DataHeadSet(const std::string& head, const std::string& value);
     void DataRemoveAll();
+    // The host's range: to the terminal link now and kept for the next receive.
     void IndexFieldSet(const std::string& from, const std::string& to);
     void IndexFieldRemoveAll();
     std::string GetIndex();
     int32_t ErrorCode();
     std::string ErrorText(int32_t code);
     void DeleteLogs();
+    int ModemCall();
+    int ModemHangUp();
+    int ModemStatus();
 
-    CIndexRanges& Ranges() { return ranges_; }
+    CIndexRanges& Ranges() { return exchange_.Ranges(); }
 
 private:
-    void Unavailable();
-
-    const CEcrConfig& config_;
-    CIndexRanges ranges_;
+    std::unique_ptr<ITerminalPort> port_;
+    CTerminalExchange exchange_;
 };
 
 }  // namespace ecr
