@@ -4,6 +4,7 @@
 
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
+#include "ecr/frame/record.h"
 
 namespace ecr {
 
@@ -33,6 +34,14 @@ void CTlvDriver::Reset() {
 }
 
 void CTlvDriver::Unsupported() { theError.SetError(kErrActionUnsupported); }
+
+bool CTlvDriver::BeginAction(int32_t, int32_t type) {
+    theRecord.ResetHeadsForTable();
+    SetWriteFlag(type == 1);
+    if (Login() != 0) return false;
+    PrepareAction();
+    return true;
+}
 
 int CTlvDriver::Login() {
     Unsupported();

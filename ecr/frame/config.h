@@ -11,7 +11,7 @@
 //     CEcrError      theError;             (error_state.h)
 //     CEcrRecord     theRecord{theConfig};
 //     CReceiptLines  theReceiptLines{theConfig};
-//     ... the three drivers.
+// and the family drivers after them (driver_registry.h).
 // Nothing in this module reads a global: every class takes what it needs by reference, so
 // unit tests build their own objects.
 #include <cstdint>

@@ -1,13 +1,11 @@
 #include "ecr/frame/connection.h"
 
-#include "ecr/families/terminal_link.h"
-#include "ecr/families/tlv_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/modem_dialer.h"
-#include "ecr/serial/vexa_driver.h"
 
 namespace ecr {
 
@@ -149,36 +147,19 @@ std::string CEcrConnection::ModemText() const { return modemOn_ ? "1" : "0"; }
 std::string CEcrConnection::ModemWaitText() const { return std::to_string(modemWait_); }
 
 int CEcrConnection::OpenPort(const CEcrConfig& config) {
-    bool open = false;
-    switch (config.CurrentFamily()) {
-        case kFamilySerial: open = theSerialDriver.OpenPort(port_, baud_); break;
-        case kFamilySession: open = theSessionDriver.OpenLink(port_, baud_); break;
-        case kFamilyTerminal: open = true; break;
-        default: break;
-    }
-    if (open) return 1;
+    if (FamilyDriverOf(config.CurrentFamily()).OpenLink(port_, baud_)) return 1;
     // Whatever the driver reported, the host is told the port could not be opened.
     theError.SetError(kErrPortOpen);
     return 0;
 }
 
 int CEcrConnection::ClosePort(const CEcrConfig& config) {
-    switch (config.CurrentFamily()) {
-        case kFamilyTerminal: theTerminalLink.Close(); break;
-        case kFamilySerial: theSerialDriver.ClosePort(); break;
-        case kFamilySession: theSessionDriver.CloseLink(); break;
-        default: break;
-    }
+    FamilyDriverOf(config.CurrentFamily()).CloseLink();
     return theError.GetError();
 }
 
 bool CEcrConnection::IsPortOpen(const CEcrConfig& config) const {
-    switch (config.CurrentFamily()) {
-        case kFamilyTerminal: return theTerminalLink.IsOpen();
-        case kFamilySerial: return theSerialDriver.IsPortOpen();
-        case kFamilySession: return theSessionDriver.IsOpen();
-        default: return false;
-    }
+    return FamilyDriverOf(config.CurrentFamily()).IsLinkOpen();
 }
 
 namespace {

@@ -53,8 +53,8 @@ public:
     std::string ModemText() const;  // "1" or "0"
     std::string ModemWaitText() const;
 
-    // The link of the current family (frame globals: the drivers). OpenPort: 1 when open
-    // afterwards, 0 with error 4. ClosePort: the error code afterwards.
+    // The link of the current family, through its bound driver (driver_registry.h). OpenPort:
+    // 1 when open afterwards, 0 with error 4. ClosePort: the error code afterwards.
     int OpenPort(const CEcrConfig& config);
     int ClosePort(const CEcrConfig& config);
     bool IsPortOpen(const CEcrConfig& config) const;

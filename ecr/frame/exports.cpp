@@ -1,6 +1,7 @@
 // The 38 exports of the register library. Each runs in the frame of guard.h and dispatches:
-// to the third family's driver while one exists, else by the family of the current type row
-// (looked up anew at every call), else to the shared record alone.
+// to the component family's session driver while one exists (theComDriver), else to the driver
+// bound to the family of the current type row (looked up anew at every call,
+// driver_registry.h), whose defaults leave a row without a driver to the shared record alone.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -8,12 +9,11 @@
 #include <string>
 
 #include "ecr.h"
-#include "ecr/families/terminal_link.h"
-#include "ecr/families/tlv_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
@@ -23,7 +23,6 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/frame/value_checks.h"
-#include "ecr/serial/vexa_driver.h"
 
 using namespace ecr;
 
@@ -31,17 +30,16 @@ namespace {
 
 constexpr int32_t kOperationOfActionType[] = {kOpReadAction, kOpWriteAction, kOpAnySupport};
 
-int32_t Family() { return CurrentFamily(); }
-bool IsRecordFamily(int32_t family) { return family == kFamilySerial || family == kFamilySession; }
+// The families ECR_AutoDetect searches, in this order.
+constexpr int32_t kAutoDetectOrder[] = {kFamilySerial, kFamilySession};
+
 int32_t ResultOfError() { return theError.GetError() == 0 ? 1 : 0; }
 
-// Third-family rows are answered by the component's field map, which comes with that
-// family's driver; until then no table counts as supported for them.
-bool ComQuery(int32_t, int32_t) { return false; }
-
+// Component-family rows are answered by that family's driver (its field map), the others by
+// the catalogue's capability letters.
 bool CurrentSupports(int operation) {
     return IsTableSupported(CurrentLanguage(), CurrentFiscal(), TypeCount(), theConfig.TypeIndex(),
-                            theConfig.TableId(), operation, ComQuery);
+                            theConfig.TableId(), operation, ComponentFamilySupports);
 }
 
 // A type given as text: "" is the current ECR_TYPE, else a display name or a row number.
@@ -85,12 +83,17 @@ bool AheadTestPasses() {
     return theError.GetError() == 0;
 }
 
-// A third-family type row needs the register maker's communication component, which this
-// build does not carry: its creation fails the way a driver that cannot be loaded fails.
+// A component-family row is served by a session driver that its family driver makes. Without
+// a component family driver (or when it makes none) the creation fails the way a driver that
+// cannot be loaded fails.
 void CreateComDriverForCurrentRow() {
-    if (Family() != kFamilyComponent) return;
+    if (CurrentFamily() != kFamilyComponent) return;
     try {
-        throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
+        std::unique_ptr<IEcrDriver> driver;
+        if (HasFamilyDriver(kFamilyComponent))
+            driver = FamilyDriverOf(kFamilyComponent).CreateSessionDriver(theConfig.TypeIndex());
+        if (!driver) throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
+        theComDriver = driver.release();
     } catch (const C_ECR_Except& e) {
         theError.SetError(e.Value());
     } catch (...) {
@@ -114,12 +117,7 @@ ECR_API void ECR_Abort(void) {
             theError.SetError(ExceptErrorNumber(0, kErrUserAbort));
         }
         if (theComDriver) return theComDriver->Abort();
-        switch (Family()) {
-            case kFamilyTerminal: theTerminalLink.Break(); break;
-            case kFamilySerial: theSerialDriver.AbortLink(); break;
-            case kFamilySession: theSessionDriver.Abort(); break;
-            default: break;
-        }
+        CurrentFamilyDriver().Abort();
     });
 }
 
@@ -134,31 +132,11 @@ ECR_API int32_t ECR_Action(const char* table, int32_t type) {
             if (ECR_Open() == 0) return 0;
             if (theComDriver) return theComDriver->Action(name, type);
         }
-        theSerialDriver.SetLinkOption("modem+");
+        ForEachFamilyDriver([](IFamilyDriver& driver) { driver.LinkOption("modem+"); });
         const int32_t id = FindTableId(name);
         theConfig.SetTableId(id);
         if (id >= 0) {
-            switch (Family()) {
-                case kFamilySerial:
-                    theRecord.ResetHeadsForTable();
-                    theSerialDriver.SetWriteJob(type == 1);
-                    break;
-                case kFamilySession:
-                    theRecord.ResetHeadsForTable();
-                    theSessionDriver.SetWriteFlag(type == 1);
-                    if (theSessionDriver.Login() != 0) return 0;
-                    theSessionDriver.PrepareAction();
-                    break;
-                case kFamilyTerminal:
-                    theTerminalLink.ConfigSet("JOB_ONLY", id == kTablePluClr || id == kTableDailyClr ||
-                                                                  id == kTableMonthlyClr
-                                                              ? "1"
-                                                              : "0");
-                    theTerminalLink.SetJob(id, type);
-                    theTerminalLink.ResetHeads();
-                    break;
-                default: break;
-            }
+            if (!CurrentFamilyDriver().BeginAction(id, type)) return 0;
             if (type >= 0 && type <= 2 && CurrentSupports(kOperationOfActionType[type]))
                 return ResultOfError();
         }
@@ -169,19 +147,11 @@ ECR_API int32_t ECR_Action(const char* table, int32_t type) {
 
 ECR_API int32_t ECR_AutoDetect(void) {
     return Guarded("ECR_AutoDetect()", int32_t{0}, __LINE__, []() -> int32_t {
-        int result = theSerialDriver.AutoDetectSerial();
-        if (result == 0) {
+        for (const int32_t family : kAutoDetectOrder) {
+            const int result = FamilyDriverOf(family).AutoDetect();
+            if (result < 0) break;
             theError.SetError(0);
-            return 1;
-        }
-        if (result > 0) {
-            theError.SetError(0);
-            result = theSessionDriver.AutoDetect();
-            if (result == 0) {
-                theError.SetError(0);
-                return 1;
-            }
-            if (result > 0) theError.SetError(0);
+            if (result == 0) return 1;
         }
         if (theError.GetError() != kErrUserAbort) theError.SetError(kErrBadEcrType);
         return 0;
@@ -195,9 +165,7 @@ ECR_API void ECR_Clear(void) {
         ECR_DataRemoveAll();
         theError.Clear();
         theConfig.SetTableId(-1);
-        theTerminalLink.Clear();
-        theSerialDriver.Reset();
-        theSessionDriver.Reset();
+        ForEachFamilyDriver([](IFamilyDriver& driver) { driver.Clear(); });
         if (theComDriver) theComDriver->Clear();
     });
 }
@@ -219,22 +187,13 @@ ECR_API int32_t ECR_Close(void) {
             // An aborted exchange still lets go of the line and ends its session; the abort
             // stays visible to the host.
             CBusyPriority priority(true, 1);
-            if (Family() == kFamilySession) theSessionDriver.Finish();
+            CurrentFamilyDriver().EndExchange(true);
             theConnection.ClosePort(theConfig);
             return kErrUserAbort;
         }
         if (code != 0) ClearLevelTwoError();
         CBusyPriority priority(true, 1);
-        switch (Family()) {
-            case kFamilySerial:
-                if (theSerialDriver.WritePending() && ECR_ErrorCode() == 0) {
-                    theSerialDriver.FinishWrite();
-                    if (theError.GetError() == 0) theError.WriteError(0);
-                }
-                break;
-            case kFamilySession: theSessionDriver.Finish(); break;
-            default: break;
-        }
+        CurrentFamilyDriver().EndExchange(false);
         theConnection.ClosePort(theConfig);
         return ResultOfError();
     });
@@ -245,8 +204,7 @@ ECR_API void ECR_ConfigGet(const char* name, char* buffer, int32_t size) {
         CheckBuffer(buffer, size, __LINE__);
         const std::string key = OrEmpty(name);
         if (theComDriver) return theComDriver->ConfigGet(key.c_str(), buffer, size);
-        std::string value;
-        if (Family() == kFamilyTerminal) value = theTerminalLink.ConfigGet(key);
+        std::string value = CurrentFamilyDriver().ConfigGet(key);
         if (value.empty()) value = theConfig.Get(key);
         CopyOut(buffer, value, size);
     });
@@ -261,9 +219,11 @@ ECR_API int32_t ECR_ConfigSet(const char* name, const char* value) {
             component = [](std::string_view n, std::string_view v) {
                 return static_cast<int>(theComDriver->ConfigSet(std::string(n).c_str(), std::string(v).c_str()));
             };
-        const ConfigSetFn terminal = [](std::string_view n, std::string_view v) {
-            return theTerminalLink.ConfigSet(std::string(n), std::string(v));
-        };
+        ConfigSetFn terminal;
+        if (HasFamilyDriver(kFamilyTerminal))
+            terminal = [](std::string_view n, std::string_view v) {
+                return FamilyDriverOf(kFamilyTerminal).ConfigSet(std::string(n), std::string(v));
+            };
         const ConfigSetOutcome outcome = ConfigSetChain(theConfig, key, text, component, terminal);
         if (!outcome.leaveError) theError.SetError(outcome.error);
         return outcome.result;
@@ -274,19 +234,14 @@ ECR_API void ECR_DataAdd(const char* value) {
     GuardedVoid("ECR_DataAdd()", __LINE__, [&] {
         const char* text = OrEmpty(value);
         if (theComDriver) return theComDriver->DataAdd(text);
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) theTerminalLink.DataAdd(text);
-        else if (IsRecordFamily(family)) theRecord.AddValue(text, false);
+        CurrentFamilyDriver().DataAdd(text);
     });
 }
 
 ECR_API int32_t ECR_DataCount(void) {
     return Guarded("ECR_DataCount()", int32_t{0}, __LINE__, []() -> int32_t {
         if (theComDriver) return theComDriver->DataCount();
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) return std::max(theTerminalLink.DataCount(), theRecord.GetHeadCount());
-        if (IsRecordFamily(family)) return std::max(theRecord.GetValueCount(), theRecord.GetHeadCount());
-        return 0;
+        return CurrentFamilyDriver().DataCount();
     });
 }
 
@@ -294,9 +249,7 @@ ECR_API void ECR_DataGet(int32_t index, char* buffer, int32_t size) {
     GuardedVoid("ECR_DataHeadGet()", __LINE__, [&] {
         CheckBuffer(buffer, size, __LINE__);
         if (theComDriver) return theComDriver->DataGet(index, buffer, size);
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) CopyOut(buffer, theTerminalLink.DataGet(index), size);
-        else if (IsRecordFamily(family)) CopyOut(buffer, theRecord.GetValue(index), size);
+        if (const auto value = CurrentFamilyDriver().DataGet(index)) CopyOut(buffer, *value, size);
     });
 }
 
@@ -305,16 +258,14 @@ ECR_API void ECR_DataHeadSet(const char* head, const char* value) {
         const char* name = OrEmpty(head);
         const char* text = OrEmpty(value);
         if (theComDriver) return theComDriver->DataHeadSet(name, text);
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) theTerminalLink.DataHeadSet(name, text);
-        else if (IsRecordFamily(family)) theRecord.SetValue(name, text);
+        CurrentFamilyDriver().DataHeadSet(name, text);
     });
 }
 
 ECR_API void ECR_DataRemoveAll(void) {
     GuardedVoid("ECR_DataRemoveAll()", __LINE__, [] {
         if (theComDriver) theComDriver->DataRemoveAll();
-        theTerminalLink.DataRemoveAll();
+        ForEachFamilyDriver([](IFamilyDriver& driver) { driver.DataRemoveAll(); });
         theRecord.RemoveAllData();
     });
 }
@@ -323,7 +274,7 @@ ECR_API void ECR_DeleteLog(void) {
     GuardedVoid("ECR_DeleteLog()", __LINE__, [] {
         theError.DeleteLogs(true);
         theError.DeleteFile(kRawLogName);
-        theTerminalLink.DeleteLogs();
+        ForEachFamilyDriver([](IFamilyDriver& driver) { driver.DeleteLogs(); });
         if (theComDriver) theComDriver->DeleteLog();
     });
 }
@@ -332,10 +283,8 @@ ECR_API int32_t ECR_ErrorCode(void) {
     return Guarded("ECR_ErrorCode()", int32_t{-1}, __LINE__, []() -> int32_t {
         if (theComDriver) return theError.GetError() == 0 ? theComDriver->ErrorCode() : theError.GetError();
         if (theError.GetError() != 0) return theError.GetError();
-        if (Family() == kFamilyTerminal) {
-            const int32_t terminal = theTerminalLink.ErrorCode();
-            if (terminal != 0) theError.SetError(terminal);
-        }
+        const int32_t family = CurrentFamilyDriver().ErrorCode();
+        if (family != 0) theError.SetError(family);
         return theError.GetError();
     });
 }
@@ -371,9 +320,7 @@ ECR_API void ECR_GetIndex(char* buffer, int32_t size) {
     GuardedVoid("ECR_GetIndex()", __LINE__, [&] {
         CheckBuffer(buffer, size, __LINE__);
         if (theComDriver) return theComDriver->GetIndex(buffer, size);
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) CopyOut(buffer, theTerminalLink.GetIndex(), size);
-        else if (IsRecordFamily(family)) CopyOut(buffer, IndexText(), size);
+        if (const auto index = CurrentFamilyDriver().GetIndex()) CopyOut(buffer, *index, size);
     });
 }
 
@@ -381,19 +328,14 @@ ECR_API void ECR_HeadAdd(const char* heads) {
     GuardedVoid("ECR_HeadAdd()", __LINE__, [&] {
         const char* text = OrEmpty(heads);
         if (theComDriver) return theComDriver->HeadAdd(text);
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) theTerminalLink.HeadAdd(text);
-        else if (IsRecordFamily(family)) theRecord.AddHeads(text);
+        CurrentFamilyDriver().HeadAdd(text);
     });
 }
 
 ECR_API int32_t ECR_HeadCount(void) {
     return Guarded("ECR_HeadCount()", int32_t{0}, __LINE__, []() -> int32_t {
         if (theComDriver) return theComDriver->HeadCount();
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) return theTerminalLink.HeadCount();
-        if (IsRecordFamily(family)) return theRecord.GetHeadCount();
-        return 0;
+        return CurrentFamilyDriver().HeadCount();
     });
 }
 
@@ -401,30 +343,21 @@ ECR_API void ECR_HeadGet(int32_t index, char* buffer, int32_t size) {
     GuardedVoid("ECR_HeadGet()", __LINE__, [&] {
         CheckBuffer(buffer, size, __LINE__);
         if (theComDriver) return theComDriver->HeadGet(index, buffer, size);
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) CopyOut(buffer, theTerminalLink.HeadGet(index), size);
-        else if (IsRecordFamily(family)) CopyOut(buffer, theRecord.GetHead(index), size);
+        if (const auto head = CurrentFamilyDriver().HeadGet(index)) CopyOut(buffer, *head, size);
     });
 }
 
 ECR_API void ECR_HeadRemoveAll(void) {
     GuardedVoid("ECR_HeadRemoveAll", __LINE__, [] {
         if (theComDriver) return theComDriver->HeadRemoveAll();
-        const int32_t family = Family();
-        if (family == kFamilyTerminal) theTerminalLink.HeadRemoveAll();
-        else if (IsRecordFamily(family)) theRecord.RemoveAllHeads();
+        CurrentFamilyDriver().HeadRemoveAll();
     });
 }
 
 ECR_API void ECR_IndexFieldRemoveAll(void) {
     GuardedVoid("ECR_IndexFieldRemoveAll()", __LINE__, [] {
         if (theComDriver) return theComDriver->IndexFieldRemoveAll();
-        switch (Family()) {
-            case kFamilyTerminal: theTerminalLink.IndexFieldRemoveAll(); break;
-            case kFamilySerial: theSerialDriver.Ranges().Reset(); break;
-            case kFamilySession: theSessionDriver.Ranges().Reset(); break;
-            default: break;
-        }
+        CurrentFamilyDriver().IndexFieldRemoveAll();
     });
 }
 
@@ -433,12 +366,7 @@ ECR_API void ECR_IndexFieldSet(const char* from, const char* to) {
         const char* first = OrEmpty(from);
         const char* last = OrEmpty(to);
         if (theComDriver) return theComDriver->IndexFieldSet(first, last);
-        switch (Family()) {
-            case kFamilyTerminal: theTerminalLink.IndexFieldSet(first, last); break;
-            case kFamilySerial: theSerialDriver.Ranges().AddRangeText(first, last); break;
-            case kFamilySession: theSessionDriver.Ranges().AddRangeText(first, last); break;
-            default: break;
-        }
+        CurrentFamilyDriver().IndexFieldSet(first, last);
     });
 }
 
@@ -487,12 +415,12 @@ ECR_API int32_t ECR_OpenCorrect(const char* type, const char* kind) {
 ECR_API int32_t ECR_Receive(void) {
     return Guarded("ECR_Receive()", int32_t{0}, __LINE__, []() -> int32_t {
         if (theComDriver) return theComDriver->Receive();
-        const int32_t family = Family();
+        IFamilyDriver& family = CurrentFamilyDriver();
         const int32_t table = theConfig.TableId();
-        // Logos, the RAM image and the terminal's journals and receipts arrive over several
-        // calls into the same data.
-        const bool keepsData = (family == kFamilyTerminal && (table == kTableJournal || table == kTableReceipt)) ||
-                               table == kTableGrLogo || table == kTableGrLogoD || table == kTableRam;
+        // Logos and the RAM image (and what a family adds) arrive over several calls into the
+        // same data.
+        const bool keepsData = family.KeepsDataOnReceive(table) || table == kTableGrLogo ||
+                               table == kTableGrLogoD || table == kTableRam;
         if (!keepsData) ECR_DataRemoveAll();
         if (ECR_ErrorCode() == kErrUnsupportedInType) return 0;
         ClearLevelTwoError();
@@ -501,25 +429,19 @@ ECR_API int32_t ECR_Receive(void) {
             return 0;
         }
         CBusyPriority priority(true, 1);
-        if (family == kFamilyTerminal) theTerminalLink.Receive();
-        else if (family == kFamilySession) theSessionDriver.Receive();
+        family.StartReceive();
         bool finished = false;
         try {
-            switch (family) {
-                case kFamilyTerminal: finished = theTerminalLink.IsFinish(); break;
-                case kFamilySerial: finished = theSerialDriver.Finished(); break;
-                case kFamilySession: finished = theSessionDriver.IsFinished(); break;
-                default: break;
-            }
+            finished = family.IsFinished();
         } catch (...) {
             RecordException(std::current_exception(), "IsFinish()", __LINE__);
             finished = false;
         }
         if (!finished) {
-            if (family == kFamilySerial) theSerialDriver.Receive();
+            family.ReceiveRecord();
             return ResultOfError();
         }
-        if (family == kFamilySerial) theSerialDriver.AfterReceive();
+        family.FinishReceive();
         return 0;
     });
 }
@@ -534,21 +456,13 @@ ECR_API int32_t ECR_Send(void) {
             return 0;
         }
         if (!AheadTestPasses()) return 0;
-        const int32_t family = Family();
-        if (family == kFamilySerial && theConfig.TableId() == kTableLplu) {
-            theSerialDriver.Update();
+        IFamilyDriver& family = CurrentFamilyDriver();
+        if (family.SendRunsAsUpdate(theConfig.TableId())) {
+            family.Update();
             return ResultOfError();
         }
         CBusyPriority priority(true, 1);
-        switch (family) {
-            case kFamilyTerminal:
-                if (theTerminalLink.ConfigGet("JOB_ONLY") == "1") theTerminalLink.Receive();
-                else theTerminalLink.Send();
-                break;
-            case kFamilySerial: theSerialDriver.Send(); break;
-            case kFamilySession: theSessionDriver.Send(); break;
-            default: break;
-        }
+        family.Send();
         ECR_DataRemoveAll();
         return ResultOfError();
     });
@@ -593,12 +507,7 @@ ECR_API int32_t ECR_Update(void) {
         }
         if (!AheadTestPasses()) return 0;
         CBusyPriority priority(true, 1);
-        switch (Family()) {
-            case kFamilyTerminal: theTerminalLink.Send(); break;
-            case kFamilySerial: theSerialDriver.Update(); break;
-            case kFamilySession: theSessionDriver.Send(); break;
-            default: break;
-        }
+        CurrentFamilyDriver().Update();
         ECR_DataRemoveAll();
         return ResultOfError();
     });
@@ -609,7 +518,7 @@ ECR_API int32_t ECR_ActionCorrect(const char* type, const char* table) {
         const int row = ResolveSelectableType(type);
         if (row < 0) return 0;
         return IsTableSupportedByName(CurrentLanguage(), CurrentFiscal(), TypeCount(), row,
-                                      OrEmpty(table), kOpAnySupport, ComQuery)
+                                      OrEmpty(table), kOpAnySupport, ComponentFamilySupports)
                    ? 1
                    : 0;
     });

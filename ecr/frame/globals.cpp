@@ -1,20 +1,19 @@
 // The library's global objects, in one translation unit so that they are built in the order
 // written here and destroyed in reverse: the connection first (the configuration keeps its
-// variables there), the drivers last (they read the configuration and report to theError).
+// variables there). The family drivers come later still (driver_registry.h): they read the
+// configuration and report to theError.
 #include "ecr/frame/globals.h"
 
 #include <cctype>
 
-#include "ecr/families/terminal_link.h"
-#include "ecr/families/tlv_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/vexa_driver.h"
 
 namespace ecr {
 
@@ -23,9 +22,6 @@ CEcrConfig theConfig{theConnection};
 CEcrError theError;
 CEcrRecord theRecord{theConfig};
 CReceiptLines theReceiptLines{theConfig};
-CTerminalLink theTerminalLink{theConfig};
-CVexaDriver theSerialDriver{theConfig};
-CTlvDriver theSessionDriver{theConfig};
 IEcrDriver* theComDriver = nullptr;
 
 namespace {
@@ -62,11 +58,11 @@ std::string CurrentTypeName() {
 
 int TypeCount() { return gLibrary.typeCount; }
 
-std::string TerminalErrorText(int32_t code) { return theTerminalLink.ErrorText(code); }
+std::string TerminalErrorText(int32_t code) { return FamilyDriverOf(kFamilyTerminal).ErrorText(code); }
 
 std::string IndexText() {
     const int index = theConfig.Index();
-    if (index == 0) return std::to_string(theSerialDriver.Ranges().GetCurrent());
+    if (index == 0) return std::to_string(FamilyDriverOf(kFamilySerial).CurrentIndex());
     // A cashier's password is never written into a log line as the record's key.
     if (index > 0) {
         const std::string head = theRecord.GetHead(index - 1);

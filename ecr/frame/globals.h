@@ -2,9 +2,12 @@
 // The library's one session per process: the global objects, built in this order when the
 // library is loaded and destroyed in reverse order at unload (one object in one translation
 // unit, so the order is the declaration order and not the link order):
-//   theConnection, theConfig, theError, theRecord, theReceiptLines,
-//   theTerminalLink, theSerialDriver, theSessionDriver.
-// theComDriver (the third family's driver) lives on the heap between ECR_Open and ECR_Close.
+//   theConnection, theConfig, theError, theRecord, theReceiptLines.
+// The family drivers (terminal, serial, session) come after them: the library's binding file
+// builds them at the first export call and binds them to their families (driver_registry.h),
+// and they are destroyed before these objects at unload.
+// theComDriver (the component family's session driver) lives on the heap between ECR_Open and
+// ECR_Close.
 #include <cstdint>
 #include <string>
 
@@ -15,9 +18,6 @@ class CEcrConfig;
 class CEcrError;
 class CEcrRecord;
 class CReceiptLines;
-class CTerminalLink;
-class CVexaDriver;
-class CTlvDriver;
 class IEcrDriver;
 
 // The global objects, all defined in globals.cpp (one translation unit, so they are built in
@@ -27,9 +27,6 @@ extern CEcrConfig theConfig;
 extern CEcrError theError;
 extern CEcrRecord theRecord;
 extern CReceiptLines theReceiptLines;
-extern CTerminalLink theTerminalLink;
-extern CVexaDriver theSerialDriver;
-extern CTlvDriver theSessionDriver;
 extern IEcrDriver* theComDriver;
 
 // First-call state of the exports.
@@ -49,9 +46,9 @@ std::string CurrentTypeName();  // display name of the current row, "" when none
 int TypeCount();              // rows counted at the first call (the default table's 35)
 
 // What the error state and the logs read of the other objects.
-std::string TerminalErrorText(int32_t code);  // the terminal link's text, "" when none
+std::string TerminalErrorText(int32_t code);  // the terminal family's text, "" when none
 std::string IndexText();     // the record's key text when INDEX is not 0, else the serial
-                             // driver's current index
+                             // family's current index
 int32_t EcrNumber();
 int32_t AppNumber();
 bool DeleteLogFileOn();

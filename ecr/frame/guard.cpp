@@ -1,6 +1,7 @@
 #include "ecr/frame/guard.h"
 
 #include "ecr/frame/config.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/globals.h"
@@ -32,6 +33,13 @@ void InitialiseLibrary() noexcept {
     theConfig.SetTypeCount(state.typeCount);
     theComDriver = nullptr;
     state.ready = state.typeCount > 0;
+    // The family drivers are built now, after the frame's globals.
+    try {
+        BindFamilyDrivers();
+    } catch (...) {
+        // A family that cannot be bound is served by the defaults; its rows then fail as
+        // hidden rows do.
+    }
 }
 
 void CheckBuffer(const char* buffer, int32_t size, int line) {

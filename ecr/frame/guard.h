@@ -9,7 +9,8 @@
 
 namespace ecr {
 
-// First-call set-up: counts the rows of the type table in force (once per process).
+// First-call set-up: counts the rows of the type table in force (once per process) and binds
+// the family drivers.
 void InitialiseLibrary() noexcept;
 
 // Records a caught exception in theError under the export's trace name ("ECR_HeadGet()").

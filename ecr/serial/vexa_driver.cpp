@@ -111,6 +111,21 @@ void CVexaDriver::ClosePort() {
 
 void CVexaDriver::SetLinkOption(const std::string& option) { VarlekSetOption(option.c_str()); }
 
+bool CVexaDriver::BeginAction(int32_t, int32_t type) {
+    theRecord.ResetHeadsForTable();
+    SetWriteJob(type == 1);
+    return true;
+}
+
+void CVexaDriver::EndExchange(bool aborted) {
+    // After an abort nothing more is sent: the pending lines stay unsent.
+    if (aborted || !writePending_ || theError.GetError() != 0) return;
+    FinishWrite();
+    if (theError.GetError() == 0) theError.WriteError(0);
+}
+
+bool CVexaDriver::SendRunsAsUpdate(int32_t tableId) const { return tableId == kTableLplu; }
+
 int CVexaDriver::AbortLink() {
     VarlekAbort();
     waiting_ = false;

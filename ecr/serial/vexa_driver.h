@@ -1,12 +1,14 @@
 #pragma once
 // The first-family (serial) driver. It reaches the register through our serial-link library
 // (libvarlek.so): every exchange is a run of jobs, each one device command over a run of
-// records, started and polled to its end while the caller's messages are pumped. The frame's
-// exports call the entry points below after finding family 1 in the current type row.
+// records, started and polled to its end while the caller's messages are pumped. The frame
+// reaches it through IFamilyDriver (bound to family 1 by the library's binding file); the
+// host's heads and values live in the frame's record (CRecordFamilyDriver).
 #include <cstdint>
 #include <string>
 
 #include "ecr/frame/index_ranges.h"
+#include "ecr/frame/record_family.h"
 #include "ecr/serial/pole.h"
 
 namespace ecr {
@@ -25,12 +27,12 @@ enum class CodeMap { LinkError, DeviceStatus, PollStatus };
 // the default + the code).
 int32_t MapDeviceCode(CodeMap map, int32_t code, bool& notFound, bool addCode);
 
-class CVexaDriver {
+class CVexaDriver : public CRecordFamilyDriver {
 public:
     static constexpr int kStatusTextSize = 36000;
 
     explicit CVexaDriver(const CEcrConfig& config);
-    virtual ~CVexaDriver();
+    ~CVexaDriver() override;
     CVexaDriver(const CVexaDriver&) = delete;
     CVexaDriver& operator=(const CVexaDriver&) = delete;
 
@@ -52,14 +54,32 @@ public:
 
     void Receive();
     void AfterReceive();
-    void Send();
-    void Update();
+    void Send() override;
+    void Update() override;
     void FinishWrite();
     // 0 found and configured, positive nothing found, negative the search ended early.
     int AutoDetectSerial();
 
-    CIndexRanges& Ranges() { return ranges_; }
-    const CIndexRanges& Ranges() const { return ranges_; }
+    CIndexRanges& Ranges() override { return ranges_; }
+    const CIndexRanges& Ranges() const override { return ranges_; }
+
+    // ---- the family's steps as the frame calls them (IFamilyDriver) ----
+    bool OpenLink(uint8_t port, uint32_t baud) override { return OpenPort(port, baud); }
+    void CloseLink() override { ClosePort(); }
+    bool IsLinkOpen() const override { return IsPortOpen(); }
+    void LinkOption(const std::string& option) override { SetLinkOption(option); }
+    void Abort() override { AbortLink(); }
+    void Clear() override { Reset(); }
+    // The table's default heads; a write action (type 1) makes the job a write job.
+    bool BeginAction(int32_t tableId, int32_t type) override;
+    // Sends what an online sale still holds, and logs the successful close.
+    void EndExchange(bool aborted) override;
+    // A lookup-PLU send runs as an update.
+    bool SendRunsAsUpdate(int32_t tableId) const override;
+    bool IsFinished() override { return finished_; }
+    void ReceiveRecord() override { Receive(); }
+    void FinishReceive() override { AfterReceive(); }
+    int AutoDetect() override { return AutoDetectSerial(); }
 
     // ---- command codes ----
     int GetCommandCode(bool write);

@@ -1,0 +1,85 @@
+#include "ecr/frame/driver_registry.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "ecr/frame/globals.h"
+#include "ecr/frame/type_tables.h"
+
+namespace ecr {
+namespace {
+
+constexpr int32_t kLowestFamily = kFamilySerial;
+constexpr int32_t kHighestFamily = kFamilyTerminal;
+constexpr size_t kSlots = static_cast<size_t>(kHighestFamily) + 1;
+
+// Constant-initialised, so the binding file may install its binder during the library's load
+// whatever the order in which the translation units are initialised.
+struct Registry {
+    FamilyBinder binder = nullptr;
+    bool binderRan = false;
+    std::array<IFamilyDriver*, kSlots> byFamily{};  // index: family number
+    std::array<IFamilyDriver*, kSlots> inOrder{};   // binding order
+    size_t count = 0;
+};
+constinit Registry gRegistry;
+
+// The frame's behaviour for a row that no bound driver serves.
+IFamilyDriver& DefaultDriver() {
+    static IFamilyDriver none;
+    return none;
+}
+
+}  // namespace
+
+void InstallFamilyBinder(FamilyBinder binder) noexcept {
+    if (!gRegistry.binderRan) gRegistry.binder = binder;
+}
+
+void BindFamilyDriver(int32_t family, IFamilyDriver& driver) {
+    if (family < kLowestFamily || family > kHighestFamily)
+        throw std::invalid_argument("no register family " + std::to_string(family));
+    IFamilyDriver*& slot = gRegistry.byFamily[static_cast<size_t>(family)];
+    if (slot) throw std::logic_error("register family " + std::to_string(family) + " bound twice");
+    slot = &driver;
+    gRegistry.inOrder[gRegistry.count++] = &driver;
+}
+
+void UnbindFamilyDrivers() noexcept {
+    gRegistry.binderRan = true;
+    gRegistry.byFamily.fill(nullptr);
+    gRegistry.inOrder.fill(nullptr);
+    gRegistry.count = 0;
+}
+
+void BindFamilyDrivers() {
+    if (gRegistry.binderRan || !gRegistry.binder) return;
+    gRegistry.binderRan = true;
+    gRegistry.binder();
+}
+
+IFamilyDriver& FamilyDriverOf(int32_t family) {
+    BindFamilyDrivers();
+    if (family < kLowestFamily || family > kHighestFamily) return DefaultDriver();
+    IFamilyDriver* driver = gRegistry.byFamily[static_cast<size_t>(family)];
+    return driver ? *driver : DefaultDriver();
+}
+
+bool HasFamilyDriver(int32_t family) {
+    BindFamilyDrivers();
+    return family >= kLowestFamily && family <= kHighestFamily &&
+           gRegistry.byFamily[static_cast<size_t>(family)] != nullptr;
+}
+
+IFamilyDriver& CurrentFamilyDriver() { return FamilyDriverOf(CurrentFamily()); }
+
+void ForEachFamilyDriver(const std::function<void(IFamilyDriver&)>& step) {
+    BindFamilyDrivers();
+    for (size_t i = 0; i < gRegistry.count; ++i) step(*gRegistry.inOrder[i]);
+}
+
+bool ComponentFamilySupports(int32_t tableId, int32_t modelGroup) {
+    return FamilyDriverOf(kFamilyComponent).SupportsTable(tableId, modelGroup);
+}
+
+}  // namespace ecr

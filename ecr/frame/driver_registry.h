@@ -1,0 +1,44 @@
+#pragma once
+// The one place that knows which driver serves a family. The library's binding file (a file of
+// the libecr target, outside the frame) installs a binder when the library is loaded; the
+// frame calls it once, at the first look-up, and the binder builds the family drivers and
+// binds each to its family number. So the drivers are built after the frame's globals and
+// destroyed before them, and the frame's static library links without the drivers' ones.
+//
+// A family without a bound driver is served by the default operations of IFamilyDriver (the
+// frame's behaviour for a hidden row).
+#include <cstdint>
+#include <functional>
+
+#include "ecr/frame/family_driver.h"
+
+namespace ecr {
+
+using FamilyBinder = void (*)();
+
+// From the binding file, at load time. A second call replaces a binder not yet run.
+void InstallFamilyBinder(FamilyBinder binder) noexcept;
+// From the binder: `driver` serves `family` (1 to 4) until UnbindFamilyDrivers. The binding
+// order is the order of the every-family steps (Clear, DataRemoveAll, DeleteLogs, LinkOption).
+void BindFamilyDriver(int32_t family, IFamilyDriver& driver);
+// From the binding file before its drivers are destroyed at unload; the binder does not run
+// again, so later look-ups find the defaults.
+void UnbindFamilyDrivers() noexcept;
+
+// Runs the binder if it has not run yet (the first export call does this).
+void BindFamilyDrivers();
+
+// The driver bound to `family`, or the default driver.
+IFamilyDriver& FamilyDriverOf(int32_t family);
+// Whether a driver is bound to `family`.
+bool HasFamilyDriver(int32_t family);
+// The driver of the current type row's family (CurrentFamily(), globals.h).
+IFamilyDriver& CurrentFamilyDriver();
+// Every bound driver, in binding order.
+void ForEachFamilyDriver(const std::function<void(IFamilyDriver&)>& step);
+
+// The capability question for component-family rows (catalogue.h's ComTableQuery): the
+// component family's SupportsTable, false while no driver is bound to it.
+bool ComponentFamilySupports(int32_t tableId, int32_t modelGroup);
+
+}  // namespace ecr

@@ -1,0 +1,135 @@
+#pragma once
+// What the frame asks of a register family. Each family the library carries has one driver
+// object for the whole process, bound to its family number in the driver registry
+// (driver_registry.h) by the library's binding file; the exports find it through the family of
+// the current type row, read anew at every call, and never name a driver's class.
+//
+// Every operation has a default that does what the frame does for a row without a driver of
+// its own (a hidden row, or a family the build does not carry): nothing, 0, false, or "leave
+// the caller's buffer alone". A family overrides the steps it serves.
+//
+// Two kinds of call:
+//  - current family: only the driver of the current type row's family is called;
+//  - every family: the frame calls the step on every bound driver, whatever the current
+//    family (Clear, DataRemoveAll, DeleteLogs, LinkOption). A family with nothing of its own
+//    to clear, delete or pass on keeps the default.
+// Errors are reported through theError (error_state.h) or by throwing C_ECR_Except
+// (exceptions.h), which the export's frame turns into a number and text; nothing else may
+// leave a driver except what the frame's catch frame expects (it maps any other exception to
+// 32000 or 33999). A driver that waits pumps the caller's messages (notify.h) and ends its wait
+// when the host calls ECR_Abort (Abort below), leaving error 16 in place.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ecr/frame/ecr_driver.h"
+
+namespace ecr {
+
+class IFamilyDriver {
+public:
+    virtual ~IFamilyDriver() = default;
+
+    // ---- the link (CEcrConnection, for ECR_Open, ECR_Action and ECR_Close) ----
+    // Opens the family's link to the register; false leaves the frame to report error 4.
+    virtual bool OpenLink(uint8_t port, uint32_t baud) { (void)port; (void)baud; return false; }
+    virtual void CloseLink() {}
+    // ECR_Action opens the link only when this says it is not open.
+    virtual bool IsLinkOpen() const { return false; }
+    // Every family: an option text for the serial link library ("modem+" at every ECR_Action).
+    virtual void LinkOption(const std::string& option) { (void)option; }
+
+    // ---- the exchange ----
+    // ECR_Abort, after error 16 has been written.
+    virtual void Abort() {}
+    // ECR_Action, after the table is selected (theConfig.TableId() is `tableId`, not
+    // negative) and before the capability letter is asked; `type` as the host gave it
+    // (0 read, 1 write, 2 online job, anything else is refused afterwards with error 999).
+    // False ends the action with result 0 and the error the driver left.
+    virtual bool BeginAction(int32_t tableId, int32_t type) { (void)tableId; (void)type; return true; }
+    // ECR_Close, under the raised transfer priority and before the link is closed. `aborted`:
+    // error 16 is pending (the close still lets go of the line).
+    virtual void EndExchange(bool aborted) { (void)aborted; }
+    // ECR_Send after the capability and value checks: one send step.
+    virtual void Send() {}
+    // True when ECR_Send on this table is an update (it then runs Update without the
+    // transfer priority and without clearing the values afterwards).
+    virtual bool SendRunsAsUpdate(int32_t tableId) const { (void)tableId; return false; }
+    // ECR_Update after the capability and value checks.
+    virtual void Update() {}
+    // ECR_Receive clears the values before each step unless the table gathers its data over
+    // several calls; the frame keeps them for logos and the RAM image, a family may add tables.
+    virtual bool KeepsDataOnReceive(int32_t tableId) const { (void)tableId; return false; }
+    // ECR_Receive, in this order: StartReceive; IsFinished (an exception there is recorded
+    // under "IsFinish()" and counts as not finished); then ReceiveRecord while not finished
+    // (the export returns 1 when no error is set) or FinishReceive once finished (the export
+    // returns 0: the end of the data).
+    virtual void StartReceive() {}
+    virtual bool IsFinished() { return false; }
+    virtual void ReceiveRecord() {}
+    virtual void FinishReceive() {}
+    // ECR_AutoDetect asks the serial family and then the session family: 0 found and
+    // configured, positive nothing found (the next family is asked), negative the search
+    // ended early (an abort; the error it left stands).
+    virtual int AutoDetect() { return 1; }
+
+    // ---- heads, values and index ranges of the current family ----
+    virtual void HeadAdd(const std::string& heads) { (void)heads; }
+    virtual int32_t HeadCount() { return 0; }
+    // nullopt: the caller's buffer stays as it was.
+    virtual std::optional<std::string> HeadGet(int32_t index) { (void)index; return std::nullopt; }
+    virtual void HeadRemoveAll() {}
+    virtual void DataAdd(const std::string& value) { (void)value; }
+    virtual int32_t DataCount() { return 0; }
+    virtual std::optional<std::string> DataGet(int32_t index) { (void)index; return std::nullopt; }
+    virtual void DataHeadSet(const std::string& head, const std::string& value) { (void)head; (void)value; }
+    // Every family: the family's own copy of the values, if it keeps one (the frame clears
+    // theRecord's values itself).
+    virtual void DataRemoveAll() {}
+    virtual std::optional<std::string> GetIndex() { return std::nullopt; }
+    virtual void IndexFieldSet(const std::string& from, const std::string& to) { (void)from; (void)to; }
+    virtual void IndexFieldRemoveAll() {}
+    // The index the family's transfer stands at; the error log's stamp shows the serial
+    // family's when INDEX is 0.
+    virtual uint32_t CurrentIndex() const { return 0; }
+
+    // ---- settings, errors and logs ----
+    // ECR_ConfigGet of the current family: a non-empty answer is returned in place of the
+    // library's own value.
+    virtual std::string ConfigGet(const std::string& name) { (void)name; return ""; }
+    // ECR_ConfigSet hands every variable to the terminal family's driver whatever the current
+    // family (the terminal link library keeps settings of its own under the same names):
+    // kTerminalAccepted, kTerminalReadBackDiffers or kTerminalNotAccepted (config.h).
+    virtual int ConfigSet(const std::string& name, const std::string& value) { (void)name; (void)value; return 0; }
+    // ECR_ErrorCode of the current family while the library's own code is 0: a non-zero
+    // answer becomes the library's error.
+    virtual int32_t ErrorCode() { return 0; }
+    // The family's own text for an error number; "" when it has none.
+    virtual std::string ErrorText(int32_t code) { (void)code; return ""; }
+    // Every family: ECR_Clear, after the record, the error state and the table id are cleared.
+    virtual void Clear() {}
+    // Every family: ECR_DeleteLog, after the library's own logs are deleted.
+    virtual void DeleteLogs() {}
+
+    // ---- a family served by a driver object per session (the component family) ----
+    // ECR_Open of a row of this family makes its session driver: while it exists every
+    // export calls it first (IEcrDriver), and ECR_Close deletes it. Throw C_ECR_Except to
+    // fail with the exception's value as the error (36000 when the component cannot be made);
+    // any other exception fails with error 8. The frame answers 36000 itself while the
+    // component family has no driver bound, or when this returns null.
+    virtual std::unique_ptr<IEcrDriver> CreateSessionDriver(int32_t typeRow) {
+        (void)typeRow;
+        return nullptr;
+    }
+    // Whether a row of this family with the model group serves the table: asked for
+    // component-family rows in place of the catalogue's capability letters, also outside a
+    // session (ECR_ActionCorrect, ECR_Action).
+    virtual bool SupportsTable(int32_t tableId, int32_t modelGroup) {
+        (void)tableId;
+        (void)modelGroup;
+        return false;
+    }
+};
+
+}  // namespace ecr

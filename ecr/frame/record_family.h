@@ -1,0 +1,36 @@
+#pragma once
+// The part of a family driver that the serial and session families share: the host's heads and
+// values live in the frame's record (theRecord), and the family walks index ranges of its own.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ecr/frame/family_driver.h"
+
+namespace ecr {
+
+class CIndexRanges;
+
+class CRecordFamilyDriver : public IFamilyDriver {
+public:
+    // The ranges ECR_IndexFieldSet fills for this family.
+    virtual CIndexRanges& Ranges() = 0;
+    virtual const CIndexRanges& Ranges() const = 0;
+
+    void HeadAdd(const std::string& heads) override;
+    int32_t HeadCount() override;
+    std::optional<std::string> HeadGet(int32_t index) override;
+    void HeadRemoveAll() override;
+    void DataAdd(const std::string& value) override;
+    // The larger of the value count and the head count.
+    int32_t DataCount() override;
+    std::optional<std::string> DataGet(int32_t index) override;
+    void DataHeadSet(const std::string& head, const std::string& value) override;
+    // The error state's index text (IndexText, globals.h).
+    std::optional<std::string> GetIndex() override;
+    void IndexFieldSet(const std::string& from, const std::string& to) override;
+    void IndexFieldRemoveAll() override;
+    uint32_t CurrentIndex() const override;
+};
+
+}  // namespace ecr
