@@ -1,7 +1,6 @@
 # morvane_glob_library(name STATIC|SHARED dir [RECURSE] [EXCLUDE regex]) : a library made of
-# every .cpp in `dir` (and its subfolders with RECURSE) except those matching the regex.
-# Nothing is made while the folder holds no source yet, so a module can join the build file
-# by file.
+# every .cpp in `dir` (and its subfolders with RECURSE) except those matching the regex. A
+# folder without any source is a configuration error, never a library silently not made.
 function(morvane_glob_library name kind dir)
   cmake_parse_arguments(G "RECURSE" "EXCLUDE" "" ${ARGN})
   if(G_RECURSE)
@@ -12,8 +11,9 @@ function(morvane_glob_library name kind dir)
   if(G_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${G_EXCLUDE}")
   endif()
-  if(sources)
-    add_library(${name} ${kind} ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+  if(NOT sources)
+    message(FATAL_ERROR "Library ${name}: ${dir} holds no source")
   endif()
+  add_library(${name} ${kind} ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 endfunction()

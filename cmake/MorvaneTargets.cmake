@@ -1,5 +1,21 @@
 # Helpers shared by every module's CMakeLists.txt.
 
+# morvane_add_modules(dir ...): adds each folder, in the order given. A folder without its
+# CMakeLists.txt is a configuration error: a module is never left out of the build silently.
+function(morvane_add_modules)
+  foreach(dir IN LISTS ARGN)
+    if(IS_ABSOLUTE "${dir}")
+      set(path "${dir}")
+    else()
+      set(path "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+    endif()
+    if(NOT EXISTS "${path}/CMakeLists.txt")
+      message(FATAL_ERROR "Module ${dir} is listed in ${CMAKE_CURRENT_LIST_FILE} but ${path}/CMakeLists.txt does not exist")
+    endif()
+    add_subdirectory("${path}")
+  endforeach()
+endfunction()
+
 # A deliverable (shared library or program) finds the project's libraries beside itself or in
 # ../lib, so build/bin/morvane runs from any folder without LD_LIBRARY_PATH.
 function(morvane_deliverable target)

@@ -6,6 +6,7 @@
 // A family joins the library with one line in BindFamilies: its driver object (a
 // function-local static, built at the first export call after the frame's globals and in the
 // order written; destroyed before the frame's globals at unload) bound to its family number.
+#include "ecr/families/component_family.h"
 #include "ecr/families/terminal_link.h"
 #include "ecr/families/tlv_driver.h"
 #include "ecr/frame/config.h"
@@ -25,10 +26,12 @@ void BindFamilies() {
     static CTerminalLink terminal{theConfig};
     static CVexaDriver serial{theConfig};
     static CTlvDriver session{theConfig};
+    static CComponentFamilyDriver component;
     static Unbinder unbinder;
     BindFamilyDriver(kFamilyTerminal, terminal);
     BindFamilyDriver(kFamilySerial, serial);
     BindFamilyDriver(kFamilySession, session);
+    BindFamilyDriver(kFamilyComponent, component);
 }
 
 [[maybe_unused]] const bool kInstalled = (InstallFamilyBinder(&BindFamilies), true);

@@ -43,8 +43,8 @@ bool SpeedFor(int baud, speed_t* speed) {
     return false;
 }
 
-std::string ErrnoText(const char* what, int err) {
-    return std::string(what) + ": " + std::strerror(err);
+std::string ErrnoText(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
 }
 
 // Time left of a wait that began at `start`, never negative.
@@ -55,6 +55,13 @@ int Remaining(Millis start, Millis timeout) {
 }
 
 }  // namespace
+
+void SerialPort::Fail(int kind, std::string text) {
+    lastErrno_ = kind;
+    lastError_ = std::move(text);
+}
+
+void SerialPort::FailErrno(const std::string& what, int err) { Fail(err, ErrnoText(what, err)); }
 
 bool IsSupportedBaud(int baud) {
     speed_t speed;
@@ -85,19 +92,21 @@ std::string SerialPort::ResolveDevice(const std::string& name) {
 bool SerialPort::Open(const std::string& name, const SerialSettings& settings) {
     Close();
     lastError_.clear();
+    lastErrno_ = 0;
     std::string device = ResolveDevice(name);
     if (device.empty()) {
-        lastError_ = "not a port name: \"" + name + "\"";
+        Fail(ENODEV, "not a port name: \"" + name + "\"");
         return false;
     }
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        lastError_ = ErrnoText(device.c_str(), errno);
+        const int err = errno;
+        FailErrno(device, err);
         return false;
     }
     if (!isatty(fd)) {
         ::close(fd);
-        lastError_ = device + ": not a serial device";
+        Fail(ENOTTY, device + ": not a serial device");
         return false;
     }
     // The lock is per open file, so it stops a second opener in this process as well as in
@@ -105,16 +114,19 @@ bool SerialPort::Open(const std::string& name, const SerialSettings& settings) {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
-        lastError_ = err == EWOULDBLOCK ? device + ": port in use" : ErrnoText(device.c_str(), err);
+        // The lock held elsewhere is the same kind of refusal as another user's exclusive open.
+        if (err == EWOULDBLOCK) Fail(EBUSY, device + ": port in use");
+        else FailErrno(device, err);
         return false;
     }
     ioctl(fd, TIOCEXCL);
     fd_ = fd;
     device_ = device;
     if (!Configure(settings)) {
-        std::string reason = lastError_;
+        const std::string reason = lastError_;
+        const int kind = lastErrno_;
         Close();
-        lastError_ = reason;
+        Fail(kind, reason);
         return false;
     }
     tcflush(fd_, TCIOFLUSH);
@@ -133,12 +145,12 @@ void SerialPort::Close() {
 
 bool SerialPort::Configure(const SerialSettings& settings) {
     if (fd_ < 0) {
-        lastError_ = "port not open";
+        Fail(EBADF, "port not open");
         return false;
     }
     speed_t speed;
     if (!SpeedFor(settings.baud, &speed)) {
-        lastError_ = "unsupported baud rate " + std::to_string(settings.baud);
+        Fail(EINVAL, "unsupported baud rate " + std::to_string(settings.baud));
         return false;
     }
     tcflag_t size;
@@ -148,16 +160,16 @@ bool SerialPort::Configure(const SerialSettings& settings) {
     case 7: size = CS7; break;
     case 8: size = CS8; break;
     default:
-        lastError_ = "unsupported data bits " + std::to_string(settings.dataBits);
+        Fail(EINVAL, "unsupported data bits " + std::to_string(settings.dataBits));
         return false;
     }
     if (settings.stopBits != 1 && settings.stopBits != 2) {
-        lastError_ = "unsupported stop bits " + std::to_string(settings.stopBits);
+        Fail(EINVAL, "unsupported stop bits " + std::to_string(settings.stopBits));
         return false;
     }
     termios tio{};
     if (tcgetattr(fd_, &tio) != 0) {
-        lastError_ = ErrnoText("tcgetattr", errno);
+        FailErrno("tcgetattr", errno);
         return false;
     }
     cfmakeraw(&tio);
@@ -179,7 +191,7 @@ bool SerialPort::Configure(const SerialSettings& settings) {
     cfsetispeed(&tio, speed);
     cfsetospeed(&tio, speed);
     if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
-        lastError_ = ErrnoText("tcsetattr", errno);
+        FailErrno("tcsetattr", errno);
         return false;
     }
     settings_ = settings;
@@ -188,11 +200,11 @@ bool SerialPort::Configure(const SerialSettings& settings) {
 
 int SerialPort::Write(std::span<const uint8_t> bytes, Millis timeout) {
     if (fd_ < 0) {
-        lastError_ = "port not open";
+        Fail(EBADF, "port not open");
         return -1;
     }
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-        lastError_ = "block too large";
+        Fail(EINVAL, "block too large");
         return -1;
     }
     const Millis start = TickMs();
@@ -205,22 +217,22 @@ int SerialPort::Write(std::span<const uint8_t> bytes, Millis timeout) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            lastError_ = ErrnoText("write", errno);
+            FailErrno("write", errno);
             return -1;
         }
         int left = Remaining(start, timeout);
         if (left == 0) {
-            lastError_ = "write timed out";
+            Fail(ETIMEDOUT, "write timed out");
             return -1;
         }
         pollfd p{fd_, POLLOUT, 0};
         int r = ::poll(&p, 1, left);
         if (r < 0 && errno != EINTR) {
-            lastError_ = ErrnoText("poll", errno);
+            FailErrno("poll", errno);
             return -1;
         }
         if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) {
-            lastError_ = "line hung up";
+            Fail(EIO, "line hung up");
             return -1;
         }
     }
@@ -229,7 +241,7 @@ int SerialPort::Write(std::span<const uint8_t> bytes, Millis timeout) {
 
 int SerialPort::Read(std::span<uint8_t> into, Millis timeout) {
     if (fd_ < 0) {
-        lastError_ = "port not open";
+        Fail(EBADF, "port not open");
         return -1;
     }
     if (into.empty()) return 0;
@@ -241,13 +253,14 @@ int SerialPort::Read(std::span<uint8_t> into, Millis timeout) {
         if (n > 0) return static_cast<int>(n);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            lastError_ = errno == EIO ? "line hung up" : ErrnoText("read", errno);
+            if (errno == EIO) Fail(EIO, "line hung up");
+            else FailErrno("read", errno);
             return -1;
         }
         // With VMIN and VTIME at 0 the terminal answers 0 both for "nothing yet" and after a
         // hang-up; only poll tells them apart, and what arrived before the hang-up comes first.
         if (hungUp) {
-            lastError_ = "line hung up";
+            Fail(EIO, "line hung up");
             return -1;
         }
         int left = Remaining(start, timeout);
@@ -255,7 +268,7 @@ int SerialPort::Read(std::span<uint8_t> into, Millis timeout) {
         pollfd p{fd_, POLLIN, 0};
         int r = ::poll(&p, 1, left);
         if (r < 0 && errno != EINTR) {
-            lastError_ = ErrnoText("poll", errno);
+            FailErrno("poll", errno);
             return -1;
         }
         if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) hungUp = true;
@@ -288,7 +301,7 @@ void SerialPort::Purge() {
 
 bool SerialPort::Drain(Millis timeout) {
     if (fd_ < 0) {
-        lastError_ = "port not open";
+        Fail(EBADF, "port not open");
         return false;
     }
     // tcdrain cannot be given a time limit, so wait for the driver's queue to empty first and
@@ -297,19 +310,19 @@ bool SerialPort::Drain(Millis timeout) {
     for (;;) {
         int queued = 0;
         if (ioctl(fd_, TIOCOUTQ, &queued) != 0) {
-            lastError_ = ErrnoText("TIOCOUTQ", errno);
+            FailErrno("TIOCOUTQ", errno);
             return false;
         }
         if (queued <= 0) break;
         if (Remaining(start, timeout) == 0) {
-            lastError_ = "drain timed out";
+            Fail(ETIMEDOUT, "drain timed out");
             return false;
         }
         SleepMs(2);
     }
     while (tcdrain(fd_) != 0) {
         if (errno != EINTR) {
-            lastError_ = ErrnoText("tcdrain", errno);
+            FailErrno("tcdrain", errno);
             return false;
         }
     }

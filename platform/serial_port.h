@@ -33,7 +33,8 @@ public:
 
     // Opens for exclusive use (TIOCEXCL plus an advisory lock, so a second opener in this or
     // another process fails), raw mode, the given settings. On failure returns false and
-    // leaves a readable reason in LastError().
+    // leaves a readable reason in LastError() and its kind in LastErrno() (EBUSY: another
+    // user holds the port).
     bool Open(const std::string& name, const SerialSettings& settings);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -56,7 +57,13 @@ public:
     bool Drain(Millis timeout);  // wait until the output has left
 
     int Fd() const { return fd_; }
+    // The reason of the last failure, for people: its wording follows the process's locale.
     const std::string& LastError() const { return lastError_; }
+    // The kind of the last failure as an errno value, for code to decide on: EBUSY another user
+    // holds the port; ENOENT, EACCES, ENODEV (not a port name), ENOTTY (not a serial device)
+    // and the like: no usable port; EINVAL a setting the port cannot take; EBADF not open;
+    // ETIMEDOUT time ran out; EIO the line hung up. 0 after a successful Open.
+    int LastErrno() const { return lastErrno_; }
     const std::string& DevicePath() const { return device_; }
 
 private:
@@ -64,6 +71,10 @@ private:
     SerialSettings settings_;
     std::string device_;
     std::string lastError_;
+    int lastErrno_ = 0;
+
+    void Fail(int kind, std::string text);
+    void FailErrno(const std::string& what, int err);
 };
 
 // True when `baud` is a rate termios can set.

@@ -12,8 +12,9 @@ namespace pos {
 
 namespace {
 
-bool OneOf(int value, std::initializer_list<int> set) {
-    return std::find(set.begin(), set.end(), value) != set.end();
+template <size_t N>
+bool OneOf(int value, const int (&set)[N]) {
+    return std::find(std::begin(set), std::end(set), value) != std::end(set);
 }
 
 std::string Decimal(long n) { return std::to_string(n); }
@@ -29,7 +30,7 @@ std::string OneCommand(const std::string& text) {
 }  // namespace
 
 int& ModemState() {
-    static int state = 0;
+    static int state = kModemIdle;
     return state;
 }
 
@@ -132,21 +133,21 @@ void Session::BuildEnq() {
 }
 
 void Session::BuildJob() {
-    if (OneOf(job, {40, 41, 43, 61, 62, 71, 84, 85}) || config_.jobOnly) jobMode = kJobOnly;
+    if (OneOf(job, kJobOnlyJobs) || config_.jobOnly) jobMode = kJobOnly;
     int option;
-    if (direction == 1) {
-        option = config_.posClearBefore ? 6 : 5;
+    if (direction == kDirectionSend) {
+        option = config_.posClearBefore ? kOptionSendClearBefore : kOptionSend;
     } else if (config_.jobOnly) {
-        option = 4;
+        option = kOptionJobOnly;
     } else {
         if (submode > 1) submode = 0;
-        option = (config_.reportType ? 1 : 0) + 2 * submode;
+        option = (config_.reportType ? kOptionReportType : 0) + kOptionSubmodeStep * submode;
     }
     typeSent = kJob;
     toSend.clear();
     AppendValue(toSend, Decimal(jobMode));
     AppendValue(toSend, Decimal(job));
-    AppendValue(toSend, Decimal(direction == 0 ? 1 : 0));
+    AppendValue(toSend, Decimal(direction == kDirectionReceive ? 1 : 0));
     AppendValue(toSend, Decimal((config_.printReport ? 1 : 0) + 2 * (config_.journalPrintouts ? 1 : 0)));
     AppendValue(toSend, Decimal(option));
 }
@@ -193,7 +194,7 @@ uint8_t Session::NextSequence() {
 
 bool Session::Frame() {
     FrameAddress address{config_.appNumber, config_.posNumber};
-    const bool withSequence = static_cast<int16_t>(config_.protocol) >= 20;
+    const bool withSequence = static_cast<int16_t>(config_.protocol) >= kProtocolWithSequence;
     Bytes frame;
     const int error = BuildFrame(typeSent, toSend, address, withSequence,
                                  [this] { return NextSequence(); }, frame);
@@ -261,17 +262,17 @@ void Session::ReceiveReply() {
             if (typeReceived == kLog || typeReceived == kErr || state == kStateTerminalError) break;
             continue;
         }
-        if (ackCode == 3) {   // the terminal asks to wait
-            while (budget_ > 0 && ackCode == 3) {
+        if (ackCode == kAckWait) {
+            while (budget_ > 0 && ackCode == kAckWait) {
                 --budget_;
                 ReceivePacket();
             }
-            if (ackCode == 3) {
+            if (ackCode == kAckWait) {
                 state = kStateFinished;
                 break;
             }
         }
-        if (static_cast<int16_t>(config_.protocol) >= 20 && link_) {
+        if (static_cast<int16_t>(config_.protocol) >= kProtocolWithSequence && link_) {
             SequenceState& seq = link_->sequence();
             while (seq.received == seq.previous && budget_ > 0) {
                 --budget_;
@@ -284,8 +285,8 @@ void Session::ReceiveReply() {
             }
             seq.previous = seq.received;
         }
-        if ((ackCode == 0 || ackCode == 4) && !log_.LastError()) break;
-        if (ackCode == 1 || ackCode == 2) {
+        if ((ackCode == kAckOk || ackCode == kAckEnd) && !log_.LastError()) break;
+        if (ackCode == kAckRepeat || ackCode == kAckRepeatToo) {
             BuildRequest();
             Frame();
             log_.SetLastError(kErrRepeatRequested);
@@ -305,15 +306,15 @@ void Session::ParseReceived(const Bytes& frame, int& error, std::string& detail)
     SequenceState& seq = link_->sequence();
     if (typeSent == kEnq && parsed.byte5 != kValueOpen) {
         // The terminal numbers its frames: so do we, from now on.
-        config_.protocol = 20;
+        config_.protocol = kProtocolWithSequence;
         seq.own = parsed.byte5;
     }
-    if (static_cast<int16_t>(config_.protocol) >= 20) seq.received = parsed.byte5;
+    if (static_cast<int16_t>(config_.protocol) >= kProtocolWithSequence) seq.received = parsed.byte5;
     received += parsed.payload;
 }
 
 void Session::ReceivePacket() {
-    ackCode = 0;
+    ackCode = kAckOk;
     received.clear();
     if (log_.LastError()) return;
     if (!link_) {
@@ -348,7 +349,7 @@ void Session::ReceivePacket() {
     case kAck:
         // One digit after the value field's opening byte; anything else is no known code.
         ackCode = received.size() >= 2 ? static_cast<uint8_t>(received[1]) - '0' : -1;
-        if (ackCode == 4) ++link_->sequence().own;
+        if (ackCode == kAckEnd) ++link_->sequence().own;
         break;
     case kErr:
     case kLog:
@@ -369,7 +370,7 @@ void Session::UpdateState() {
     }
     if (s == kJob && r == kAck) state = kStateJobAcked;
     if (s == kEnq && r == kAck) state = kStateEnqAcked;
-    if (r == kAck && ackCode == 4) state = kStateJobAcked;
+    if (r == kAck && ackCode == kAckEnd) state = kStateJobAcked;
     if ((s == kVar || s == kComp) && r == kAck) state = kStateDataAcked;
     if (r == kBrk || s == kBrk) state = kStateFinished;
     if (s == kAck && (r == kEnq || r == kVar || r == kComp)) state = kStateAnswered;
@@ -437,7 +438,7 @@ void Session::FlushDeferred() {
 }
 
 int Session::Send() {
-    if (moreData && (job == 60 || job == 67) && toSend.size() < 1500) {
+    if (moreData && OneOf(job, kJobsWithRecordRuns) && toSend.size() < kDeferredPayloadLimit) {
         deferred = true;   // later records join this packet
         return log_.LastError();
     }
@@ -445,7 +446,7 @@ int Session::Send() {
     if (state == kStateClosed && OpenLink(true)) return log_.LastError();
     if (state < kStateEnqAcked) {
         Bytes saved = toSend;
-        direction = 1;
+        direction = kDirectionSend;
         jobMode = config_.completePacket ? kJobComplete : kJobHeadVar;
         BeginExchange();
         toSend = std::move(saved);
@@ -468,17 +469,16 @@ int Session::Receive() {
     FlushDeferred();
     if (moreData) {
         moreData = false;
-        if (job == 60 || job == 67) {   // the next record stands in the same payload
+        if (OneOf(job, kJobsWithRecordRuns)) {   // the next record stands in the same payload
             cursor = 0;
             return log_.LastError();
         }
     }
     if (state == kStateClosed && OpenLink(true)) return log_.LastError();
-    if (OneOf(job, {22, 39, 42, 43, 44, 45, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 60, 61, 62, 63, 69}))
-        config_.printReport = false;
-    BuildAck(0);
+    if (OneOf(job, kJobsWithoutReport)) config_.printReport = false;
+    BuildAck(kAckOk);
     if (state < kStateEnqAcked) {
-        direction = 0;
+        direction = kDirectionReceive;
         jobMode = config_.completePacket ? kJobComplete : kJobHeadVar;
         BeginExchange();
         if (config_.jobOnly) {
@@ -487,12 +487,12 @@ int Session::Receive() {
             if (state == kStateTerminalError) log_.SetLastError(keptError);
             return log_.LastError();
         }
-        BuildAck(4);   // the first acknowledgement of an exchange carries 4
+        BuildAck(kAckEnd);   // the first acknowledgement of an exchange carries 4
     }
     SendAndWait(kNoCheck);
     cursor = 0;
     ++packetCounter;
-    if (ackCode == 4) {   // the terminal has no more data
+    if (ackCode == kAckEnd) {   // the terminal has no more data
         if (state == kStateTerminalError) {
             log_.SetLastError(keptError);
             return log_.LastError();
@@ -552,7 +552,7 @@ int Session::ServerListen(uintptr_t hostWindow) {
     typeReceived = 0;
     // Through the setter, so that the settings file can override them.
     config_.SetValue("TCP_IP_YN", "1");
-    config_.SetValue("Protocol", "20");
+    config_.SetValue("Protocol", std::to_string(kProtocolWithSequence));
     if (OpenLink(false)) return log_.LastError();
     // The watcher thread posts with the window and host of this listen, never touching the
     // session itself.
@@ -572,13 +572,13 @@ int Session::ServerListen(uintptr_t hostWindow) {
 void Session::ReadServerJob() {
     Bytes payload = received;
     const Bytes mode = TakeField(payload, kValueOpen, kValueClose);
-    if (mode == "0") {
+    if (mode == Decimal(kJobComplete)) {
         config_.completePacket = true;
         jobMode = kJobComplete;
-    } else if (mode == "1") {
+    } else if (mode == Decimal(kJobHeadVar)) {
         config_.completePacket = false;
         jobMode = kJobHeadVar;
-    } else if (mode == "2") {
+    } else if (mode == Decimal(kJobOnly)) {
         config_.jobOnly = true;
         jobMode = kJobOnly;
     }
@@ -589,12 +589,12 @@ void Session::ReadServerJob() {
     if (optionText.empty()) return;
     switch (std::atoi(optionText.c_str())) {
     case 0: config_.reportType = false; submode = 0; break;
-    case 1: config_.reportType = true; submode = 0; break;
-    case 2:
-    case 3: config_.reportType = false; submode = 1; break;
-    case 4: config_.jobOnly = true; break;
-    case 5: config_.posClearBefore = false; break;
-    case 6: config_.posClearBefore = true; break;
+    case kOptionReportType: config_.reportType = true; submode = 0; break;
+    case kOptionSubmodeStep:
+    case kOptionSubmodeStep + kOptionReportType: config_.reportType = false; submode = 1; break;
+    case kOptionJobOnly: config_.jobOnly = true; break;
+    case kOptionSend: config_.posClearBefore = false; break;
+    case kOptionSendClearBefore: config_.posClearBefore = true; break;
     default: break;
     }
 }
@@ -624,7 +624,7 @@ int Session::ServeClient() {
                 BuildError(kErrEnqRefused);
                 refused = true;
             } else {
-                BuildAck(0);
+                BuildAck(kAckOk);
                 serverCallback = false;
             }
             break;
@@ -632,26 +632,26 @@ int Session::ServeClient() {
         case kAck:
             toSend.clear();
             typeSent = jobMode == kJobComplete ? kComp : kVar;
-            if (NotifyHost(kServerWantData, 0)) BuildAck(4);
+            if (NotifyHost(kServerWantData, 0)) BuildAck(kAckEnd);
             break;
         case kJob:
             ReadServerJob();
-            BuildAck(0);
+            BuildAck(kAckOk);
             break;
         case kHead:
         case kInd:
-            BuildAck(0);
+            BuildAck(kAckOk);
             break;
         case kComp:
-            BuildAck(0);
+            BuildAck(kAckOk);
             NotifyHost(kServerGotComplete, 0);
             break;
         case kVar:
             if (NotifyHost(kServerGotData, 0)) BuildError(kErrEnqRefused);
-            else BuildAck(0);
+            else BuildAck(kAckOk);
             if (serverCallback) {
                 serverCallback = false;
-                if (NotifyHost(kServerCallback, 0)) BuildAck(1);
+                if (NotifyHost(kServerCallback, 0)) BuildAck(kAckRepeat);
             }
             break;
         default:
@@ -690,7 +690,7 @@ bool Session::IsModemReplyOk(const Bytes& reply) const {
 }
 
 void Session::DialModem() {
-    if (linkError_ || ModemState() == 1 || !link_) return;
+    if (linkError_ || ModemState() == kModemConnected || !link_) return;
     Bytes& text = link_->text();
     text.clear();
     Bytes reply;
@@ -710,12 +710,12 @@ void Session::DialModem() {
         return;
     }
     command("ATH1\r");
-    ModemState() = 1;
+    ModemState() = kModemConnected;
 }
 
 void Session::HangUpModem() {
     if (!link_) return;
-    config_.modemWait = 4;   // later answers are awaited about 4 seconds, for the process
+    config_.modemWait = kModemLaterWaitSeconds;
     Bytes& text = link_->text();
     Bytes reply;
     link_->SendFrame("+++");
@@ -728,7 +728,7 @@ void Session::HangUpModem() {
         log_.SetLastError(kErrModemHangUp);
         linkError_ = kErrModemHangUp;
     }
-    ModemState() = 2;
+    ModemState() = kModemHungUp;
 }
 
 void Session::WriteModemLog() {
@@ -760,10 +760,10 @@ int Session::ModemCall() { return ModemDialogue(true); }
 
 int Session::ModemHangUp() {
     const int result = ModemDialogue(false);
-    ModemState() = 2;
+    ModemState() = kModemHungUp;
     return result;
 }
 
-int Session::ModemStatus() const { return ModemState() == 1 ? 0 : 1; }
+int Session::ModemStatus() const { return ModemState() == kModemConnected ? 0 : 1; }
 
 }  // namespace pos

@@ -39,6 +39,48 @@ enum WaitMode : int { kExpectAck = 0, kExpectEot = 1, kNoCheck = 2, kSendOnly = 
 // JOB modes.
 enum JobMode : int { kJobComplete = 0, kJobHeadVar = 1, kJobOnly = 2 };
 
+// ACK codes, carried by ACK packets both ways.
+enum AckCode : int {
+    kAckOk = 0,
+    kAckRepeat = 1,         // 1 and 2: the other side asks for the last packet again
+    kAckRepeatToo = 2,
+    kAckWait = 3,           // the terminal asks the PC to wait
+    kAckEnd = 4,            // no more data; also the PC's first ACK of a receive exchange
+};
+
+// Who sends the data of an exchange.
+enum Direction : int { kDirectionReceive = 0, kDirectionSend = 1 };
+
+// The option field of a JOB packet. A receive sends REPORT_TYPE + kOptionSubmodeStep x
+// submode, so 0 to 3.
+enum JobOption : int {
+    kOptionReportType = 1,
+    kOptionSubmodeStep = 2,
+    kOptionJobOnly = 4,
+    kOptionSend = 5,
+    kOptionSendClearBefore = 6,
+};
+
+// From this protocol number on, frames carry sequence numbers.
+constexpr long kProtocolWithSequence = 20;
+
+// The job a session starts with.
+constexpr int kDefaultJob = 21;
+// Jobs that run in JOB mode 2 (job only) whatever JOB_ONLY says.
+constexpr int kJobOnlyJobs[] = {40, 41, 43, 61, 62, 71, 84, 85};
+// Jobs whose receive never prints a report.
+constexpr int kJobsWithoutReport[] = {22, 39, 42, 43, 44, 45, 47, 48, 49, 50, 51,
+                                      52, 53, 54, 55, 56, 60, 61, 62, 63, 69};
+// Jobs whose records follow each other in one payload (the more-data flag).
+constexpr int kJobsWithRecordRuns[] = {60, 67};
+// A payload of those jobs is held back while it is smaller than this.
+constexpr size_t kDeferredPayloadLimit = 1500;
+
+// The PC-side modem of the process.
+enum ModemLineState : int { kModemIdle = 0, kModemConnected = 1, kModemHungUp = 2 };
+// After a hang-up, modem answers are awaited this many seconds, for the rest of the process.
+constexpr int kModemLaterWaitSeconds = 4;
+
 // Error numbers raised by the session itself.
 constexpr int kErrEnqRefused = 7;       // also the ERR code of an unknown packet in the server role
 constexpr int kErrRepeatRequested = 8;
@@ -152,7 +194,7 @@ public:
     bool moreData = false;         // jobs 60/67: another record follows in the payload
     bool deferred = false;         // a data packet of job 60/67 is held back
     bool serverCallback = false;   // job 61: callback record; job 62: journal end marker
-    int ackCode = 0;
+    int ackCode = kAckOk;
     int jobMode = kJobHeadVar;
     uint8_t typeSent = 0;
     uint8_t typeReceived = 0;
@@ -163,9 +205,9 @@ public:
     std::vector<std::string> head;
     std::vector<std::string> indexList;
     int state = kStateClosed;
-    int job = 21;
+    int job = kDefaultJob;
     Bytes toSend;                  // payload to send; after framing, the whole frame
-    int direction = 0;             // 1 while the PC sends
+    int direction = kDirectionReceive;
     uint8_t cursor = 0;
     uintptr_t window = 0;
     int keptError = 0;
@@ -201,7 +243,7 @@ private:
     int linkError_ = 0;            // a failed dial waits here for the first send
 };
 
-// The modem state of the process: 0 at load, 1 connected, 2 hung up.
+// The modem state of the process (ModemLineState), kModemIdle at load.
 int& ModemState();
 
 }  // namespace pos

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/database/company_db.h"
+#include "app/core/dataset/failure_texts.h"
 #include "app/core/dataset/table.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/main/DocumentModel.h"
@@ -46,6 +47,13 @@ QToolButton* Tlacidlo(const QString& text, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText(text);
     return b;
+}
+
+// An edit that could not start: a row another user is editing is a lock; any other failure
+// (a damaged file, a full disk) is said as what it is.
+void EditRefused(startup::TTab& tab, const DbError& e, const QString& table) {
+    if (e.kind() == DbError::Kind::RowLocked) tab.DataDB().SpravaZamknutyEdit();
+    else tab.dialogs().SpravaChyba(dataset::FailureText(e.kind(), table));
 }
 
 // Keys that open a chooser from its read-only text: space, page and arrow keys, Home, End.
@@ -282,6 +290,9 @@ void TPl::povolAkcie() {
     AZal->setEnabled(bool(f.backup));
     AObn->setEnabled(bool(f.restore));
     AKon->setEnabled(bool(f.importOld));
+    // Restore and import replace or add a company's data: offered to the administrator only.
+    AObn->setVisible(tab_.AU == 1);
+    AKon->setVisible(tab_.AU == 1);
     AAb->setEnabled(bool(f.about));
     AHlp->setEnabled(bool(f.help));
     SOdb->setEnabled(bool(f.chooseCustomer));
@@ -400,8 +411,8 @@ void TPl::OpravDoklad() {
     dataset::Table& d = dok();
     try {
         d.edit();
-    } catch (const DbError&) {
-        tab_.DataDB().SpravaZamknutyEdit();
+    } catch (const DbError& e) {
+        EditRefused(tab_, e, d.name());
         return;
     }
     const qint64 d1 = static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba));
@@ -439,8 +450,8 @@ void TPl::Uhrada() {
     dataset::Table& d = dok();
     try {
         d.edit();
-    } catch (const DbError&) {
-        tab_.DataDB().SpravaZamknutyEdit();
+    } catch (const DbError& e) {
+        EditRefused(tab_, e, d.name());
         return;
     }
     formulare_.payment(*this);
@@ -454,8 +465,8 @@ void TPl::SpolocnyText() {
     if (!dot.isEmpty()) {
         try {
             dot.edit();
-        } catch (const DbError&) {
-            tab_.DataDB().SpravaZamknutyEdit();
+        } catch (const DbError& e) {
+            EditRefused(tab_, e, dot.name());
             return;
         }
     } else {
@@ -471,8 +482,8 @@ void TPl::ZakladneUdaje() {
     dataset::Table& fir = tab_.table(QStringLiteral("Fir"));
     try {
         fir.edit();
-    } catch (const DbError&) {
-        tab_.DataDB().SpravaZamknutyEdit();
+    } catch (const DbError& e) {
+        EditRefused(tab_, e, fir.name());
         return;
     }
     formulare_.company(*this);

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     auto& dok = tab.DataDB().table("Dok");
     auto& dop = tab.DataDB().table("DoP");
     const report::ReportTemplate t =
-        report::ReportTemplate::Load(QStringLiteral(MORVANE_SOURCE_DIR "/app/PrintSets/Faktura/Faktura.xml"));
+        report::ReportTemplate::Load(QStringLiteral(MORVANE_SOURCE_DIR "/app/PrintSets/Faktura/Faktúra.xml"));
 
     for (int items : {10, 1000}) {
         const qint64 bm = AddInvoice(dok, dop, QStringLiteral("2025/%1").arg(items), items);
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             const report::PreparedReport r = report::Prepare(t, data.data());
             const QString pdf = home + QStringLiteral("/faktura-%1.pdf").arg(items);
             QString error;
-            if (!report::ExportPdf(r, pdf, {QStringLiteral("Faktura"), t.name, {}}, &error)) {
+            if (!report::ExportPdf(r, pdf, {QStringLiteral("Faktúra"), t.name, {}}, &error)) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 return 1;
             }

@@ -1,7 +1,7 @@
 #include "ecr/frame/config.h"
 
-#include <array>
 #include <type_traits>
+#include <variant>
 
 #include "ecr/frame/connection.h"
 #include "ecr/frame/conversions.h"
@@ -9,71 +9,6 @@
 namespace ecr {
 
 namespace {
-
-// The names Set knows, in the order they are compared (the first match decides).
-enum class Var {
-    EcrType, Job, ComYn, ComPort, ComBaud, DeleteLogFile, LogToFile, LogToFileByte,
-    LogToFilePacket, AppNumber, EcrNumber, PosNumber, EcrName, StoreRaw, ClearOnline, Retry,
-    Separator, Decimal, UnknownCharacter, Index, PrintReport, PrintReportJournal, SellReport,
-    AheadTest, Language, Fiscal, SortIndex, AutoCutLongName, PosClearBefore, ClearBefore,
-    RepeatCount, FastOnline, ModemInit, PhoneNumber, ModemWait, ModemYn, ModemEcrYn,
-    DecimalCount, OnlineQuantDecCnt, SecondCurrDecCnt, UnitPriceDecCnt, TcpIpYn, Unknown,
-};
-
-struct VarName {
-    const char* name;
-    Var var;
-};
-
-constexpr VarName kVarNames[] = {
-    {"ECR_TYPE", Var::EcrType},
-    {"JOB", Var::Job},
-    {"COM_YN", Var::ComYn},
-    {"COM_PORT", Var::ComPort},
-    {"COM_BAUD", Var::ComBaud},
-    {"DELETE_LOG_FILE", Var::DeleteLogFile},
-    {"LOG_TO_FILE", Var::LogToFile},
-    {"LOG_TO_FILE_BYTE", Var::LogToFileByte},
-    {"LOG_TO_FILE_PACKET", Var::LogToFilePacket},
-    {"APP_NUMBER", Var::AppNumber},
-    {"ECR_NUMBER", Var::EcrNumber},
-    {"POS_NUMBER", Var::PosNumber},
-    {"ECR_NAME", Var::EcrName},
-    {"STORE_RAW", Var::StoreRaw},
-    {"CLEAR_ONLINE", Var::ClearOnline},
-    {"RETRY", Var::Retry},
-    {"SEPARATOR", Var::Separator},
-    {"DECIMAL", Var::Decimal},
-    {"UNKNOWN_CHARACTER", Var::UnknownCharacter},
-    {"INDEX", Var::Index},
-    {"PRINT_REPORT", Var::PrintReport},
-    {"PRINT_REPORT_JOURNAL", Var::PrintReportJournal},
-    {"SELL_REPORT", Var::SellReport},
-    {"AHEAD_TEST", Var::AheadTest},
-    {"LANGUAGE", Var::Language},
-    {"FISCAL", Var::Fiscal},
-    {"SORT_INDEX", Var::SortIndex},
-    {"AUTO_CUT_LONG_NAME", Var::AutoCutLongName},
-    {"POS_CLEAR_BEFORE", Var::PosClearBefore},
-    {"CLEAR_BEFORE", Var::ClearBefore},
-    {"VEXA_REPEAT_COUNT", Var::RepeatCount},
-    {"ENABLE_FAST_ONLINE", Var::FastOnline},
-    {"MODEM_INIT", Var::ModemInit},
-    {"PHONE_NUMBER", Var::PhoneNumber},
-    {"MODEM_WAIT", Var::ModemWait},
-    {"MODEM_YN", Var::ModemYn},
-    {"MODEM_ECR_YN", Var::ModemEcrYn},
-    {"DECIMAL_COUNT", Var::DecimalCount},
-    {"ONLINE_QUANT_DEC_CNT", Var::OnlineQuantDecCnt},
-    {"SECOND_CURR_DEC_CNT", Var::SecondCurrDecCnt},
-    {"UNIT_PRICE_DEC_CNT", Var::UnitPriceDecCnt},
-};
-
-Var FindVar(const std::string& upper) {
-    for (const auto& v : kVarNames)
-        if (upper == v.name) return v.var;
-    return Var::Unknown;
-}
 
 // A configuration parser's result as Set reports it.
 int FromParse(int parseResult) {
@@ -85,9 +20,136 @@ int FromParse(int parseResult) {
     }
 }
 
+// The modem switch: a text that is not a flag is reported as a bad switch, not as a bad value.
+int SetModemSwitch(CEcrConnection& connection, std::string_view value, const CEcrConfig&) {
+    bool on = false;
+    if (ParseBool(value, on) != kConfigParseOk) return kSetBadModemSwitch;
+    return on ? connection.SetModemOn() : connection.SetModemOff();
+}
+
+// A name that reads as "0" and cannot be set: the library never speaks TCP/IP itself.
+constexpr const char* kTcpIpName = "TCP_IP_YN";
+
+using K = ConfigKind;
+using C = CEcrConfig;
+constexpr std::monostate kNone{};
+
 }  // namespace
 
-CEcrConfig::CEcrConfig(CEcrConnection& connection) : connection_(connection) {}
+std::span<const ConfigVarRow> CEcrConfig::Variables() {
+    // Decimal counts read back the effective count of their DecimalPlaces selector.
+    static constexpr ConfigVarRow kRows[] = {
+        // name, kind, target, value at load, text at load, maximum / selector, connection set, get
+        {"ECR_TYPE", K::TypeRow, &C::typeIndex_, 0, nullptr, 0, nullptr, nullptr},
+        {"JOB", K::Refused, kNone, 0, nullptr, 0, nullptr, nullptr},
+        {"COM_YN", K::Flag, &C::comYn_, 1, nullptr, 0, nullptr, nullptr},
+        {"COM_PORT", K::Connection, kNone, 0, nullptr, 0,
+         [](CEcrConnection& c, std::string_view v, const CEcrConfig&) { return c.SetPort(v); },
+         [](const CEcrConnection& c) { return c.PortText(); }},
+        {"COM_BAUD", K::Connection, kNone, 0, nullptr, 0,
+         [](CEcrConnection& c, std::string_view v, const CEcrConfig& config) { return c.SetBaudText(v, config); },
+         [](const CEcrConnection& c) { return c.BaudText(); }},
+        {"DELETE_LOG_FILE", K::Flag, &C::deleteLogFile_, 1, nullptr, 0, nullptr, nullptr},
+        {"LOG_TO_FILE", K::Flag, &C::logToFile_, 1, nullptr, 0, nullptr, nullptr},
+        {"LOG_TO_FILE_BYTE", K::Flag, &C::logToFileByte_, 0, nullptr, 0, nullptr, nullptr},
+        {"LOG_TO_FILE_PACKET", K::Flag, &C::logToFilePacket_, 0, nullptr, 0, nullptr, nullptr},
+        {"APP_NUMBER", K::Number, &C::appNumber_, 999, nullptr, 0, nullptr, nullptr},
+        {"ECR_NUMBER", K::Number, &C::ecrNumber_, 1, nullptr, 0, nullptr, nullptr},
+        {"POS_NUMBER", K::Number, &C::ecrNumber_, 1, nullptr, 0, nullptr, nullptr},
+        {"ECR_NAME", K::Text, &C::ecrName_, 0, "", 0, nullptr, nullptr},
+        {"STORE_RAW", K::PathTemplate, &C::storeRaw_, 0, "", 0, nullptr, nullptr},
+        {"CLEAR_ONLINE", K::Flag, &C::clearOnline_, 0, nullptr, 0, nullptr, nullptr},
+        {"RETRY", K::SmallNumber, &C::retry_, 3, nullptr, 255, nullptr, nullptr},
+        {"SEPARATOR", K::Character, &C::separator_, ';', nullptr, 0, nullptr, nullptr},
+        {"DECIMAL", K::Character, &C::decimal_, '.', nullptr, 0, nullptr, nullptr},
+        {"UNKNOWN_CHARACTER", K::Character, &C::unknownCharacter_, ' ', nullptr, 0, nullptr, nullptr},
+        {"INDEX", K::SignedNumber, &C::index_, -1, nullptr, 0, nullptr, nullptr},
+        {"PRINT_REPORT", K::Flag, &C::printReport_, 1, nullptr, 0, nullptr, nullptr},
+        {"PRINT_REPORT_JOURNAL", K::Flag, &C::printReportJournal_, 1, nullptr, 0, nullptr, nullptr},
+        {"SELL_REPORT", K::Flag, &C::sellReport_, 0, nullptr, 0, nullptr, nullptr},
+        {"AHEAD_TEST", K::Flag, &C::aheadTest_, 0, nullptr, 0, nullptr, nullptr},
+        {"LANGUAGE", K::Number, &C::language_, 1051, nullptr, 0, nullptr, nullptr},
+        {"FISCAL", K::Flag, &C::fiscal_, 0, nullptr, 0, nullptr, nullptr},
+        {"SORT_INDEX", K::Flag, &C::sortIndex_, 1, nullptr, 0, nullptr, nullptr},
+        {"AUTO_CUT_LONG_NAME", K::Flag, &C::autoCutLongName_, 0, nullptr, 0, nullptr, nullptr},
+        {"POS_CLEAR_BEFORE", K::Flag, &C::clearBefore_, 0, nullptr, 0, nullptr, nullptr},
+        {"CLEAR_BEFORE", K::Flag, &C::clearBefore_, 0, nullptr, 0, nullptr, nullptr},
+        {"VEXA_REPEAT_COUNT", K::SmallNumber, &C::repeatCount_, 1, nullptr, 3, nullptr, nullptr},
+        {"ENABLE_FAST_ONLINE", K::Flag, &C::fastOnline_, 0, nullptr, 0, nullptr, nullptr},
+        {"MODEM_INIT", K::Connection, kNone, 0, nullptr, 0,
+         [](CEcrConnection& c, std::string_view v, const CEcrConfig&) { return c.SetModemInit(v); },
+         [](const CEcrConnection& c) { return c.ModemInit(); }},
+        {"PHONE_NUMBER", K::Connection, kNone, 0, nullptr, 0,
+         [](CEcrConnection& c, std::string_view v, const CEcrConfig&) { return c.SetPhoneNumber(v); },
+         [](const CEcrConnection& c) { return c.PhoneNumber(); }},
+        {"MODEM_WAIT", K::Connection, kNone, 0, nullptr, 0,
+         [](CEcrConnection& c, std::string_view v, const CEcrConfig&) { return c.SetModemWait(v); },
+         [](const CEcrConnection& c) { return c.ModemWaitText(); }},
+        {"MODEM_YN", K::Connection, kNone, 0, nullptr, 0, SetModemSwitch,
+         [](const CEcrConnection& c) { return c.ModemText(); }},
+        {"MODEM_ECR_YN", K::Connection, kNone, 0, nullptr, 0, SetModemSwitch,
+         [](const CEcrConnection& c) { return c.ModemText(); }},
+        {"DECIMAL_COUNT", K::DecimalCount, &C::decimalCount_, 2, nullptr, -1, nullptr, nullptr},
+        {"ONLINE_QUANT_DEC_CNT", K::DecimalCount, &C::onlineQuantDecCount_, 3, nullptr, -4, nullptr, nullptr},
+        {"SECOND_CURR_DEC_CNT", K::DecimalCount, &C::secondCurrDecCount_, -1, nullptr, -2, nullptr, nullptr},
+        {"UNIT_PRICE_DEC_CNT", K::DecimalCount, &C::unitPriceDecCount_, -1, nullptr, -3, nullptr, nullptr},
+    };
+    return kRows;
+}
+
+namespace {
+
+const ConfigVarRow* FindRow(const std::string& upper) {
+    for (const ConfigVarRow& row : CEcrConfig::Variables())
+        if (upper == row.name) return &row;
+    return nullptr;
+}
+
+// Stores a number, flag or character in whichever member type the row's target has.
+void Store(CEcrConfig& config, const ConfigVarRow::Target& target, int64_t value) {
+    std::visit(
+        [&](auto member) {
+            if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                using Field = std::remove_reference_t<decltype(config.*member)>;
+                if constexpr (!std::is_same_v<Field, std::string>) config.*member = static_cast<Field>(value);
+            }
+        },
+        target);
+}
+
+void StoreText(CEcrConfig& config, const ConfigVarRow::Target& target, std::string_view value) {
+    if (const auto* member = std::get_if<std::string CEcrConfig::*>(&target)) config.**member = std::string(value);
+}
+
+// The value of a numeric, flag or character target.
+int64_t Load(const CEcrConfig& config, const ConfigVarRow::Target& target) {
+    return std::visit(
+        [&](auto member) -> int64_t {
+            if constexpr (std::is_same_v<decltype(member), std::monostate>) {
+                return 0;
+            } else {
+                using Field = std::remove_cvref_t<decltype(config.*member)>;
+                if constexpr (std::is_same_v<Field, std::string>) return 0;
+                else return static_cast<int64_t>(config.*member);
+            }
+        },
+        target);
+}
+
+const std::string& LoadText(const CEcrConfig& config, const ConfigVarRow::Target& target) {
+    static const std::string kEmpty;
+    if (const auto* member = std::get_if<std::string CEcrConfig::*>(&target)) return config.**member;
+    return kEmpty;
+}
+
+}  // namespace
+
+CEcrConfig::CEcrConfig(CEcrConnection& connection) : connection_(connection) {
+    for (const ConfigVarRow& row : Variables()) {
+        if (row.initialText) StoreText(*this, row.target, row.initialText);
+        else Store(*this, row.target, row.initial);
+    }
+}
 
 CEcrConfig::~CEcrConfig() = default;
 
@@ -139,173 +201,110 @@ std::string CEcrConfig::PortSettingsText() const {
 int CEcrConfig::Set(std::string_view name, std::string_view value) {
     const std::string upper = UpperCp1250(name);
     if (upper.empty()) return kSetRefused;
-    const Var var = FindVar(upper);
+    const ConfigVarRow* row = FindRow(upper);
+    return row ? SetRow(*row, value) : kSetUnknownName;
+}
 
-    auto setBool = [&](bool& field) {
-        bool v = false;
-        const int r = ParseBool(value, v);
-        if (r == kConfigParseOk) field = v;
-        return FromParse(r);
-    };
-    auto setUInt = [&](int& field) {
-        uint32_t v = 0;
-        const int r = ParseUInt(value, v);
-        if (r == kConfigParseOk) field = static_cast<int>(v);
-        return FromParse(r);
-    };
-    auto setU8 = [&](uint8_t& field, uint8_t maximum) {
-        uint8_t v = 0;
-        const int r = ParseU8Range(value, v, 0, maximum);
-        if (r == kConfigParseOk) field = v;
-        return FromParse(r);
-    };
-    auto setChar = [&](char& field) {
-        char c = 0;
-        const int r = ParseChar(value, c);
-        if (r == kConfigParseOk) field = c;
-        return FromParse(r);
-    };
-    // A decimal count takes only 0..3, so it can never be set back to "not set".
-    auto setCount = [&](auto& field) {
-        int32_t v = 0;
-        int r = ParseSignedInt(value, v);
-        if (r == kConfigParseOk && (v < 0 || v > 3)) r = kConfigParseRange;
-        if (r == kConfigParseOk) field = static_cast<std::remove_reference_t<decltype(field)>>(v);
-        return FromParse(r);
-    };
-
-    switch (var) {
-        case Var::EcrType: {
-            const int row = ParseEcrType(value, language_, fiscal_, TypeCount());
-            if (row >= 0 && IsTypeSelectable(language_, fiscal_, TypeCount(), row)) {
-                typeIndex_ = row;
-                return kSetStored;
-            }
-            if (row == kTypeEmpty) return kSetRefused;
-            if (row == kTypeTooLarge) return kSetOutOfRange;
-            return kSetNotNumber;
-        }
-        case Var::Job: return kSetRefused;
-        case Var::ComPort: return connection_.SetPort(value);
-        case Var::ComBaud: return connection_.SetBaudText(value, *this);
-        case Var::ModemInit: return connection_.SetModemInit(value);
-        case Var::PhoneNumber: return connection_.SetPhoneNumber(value);
-        case Var::ModemWait: return connection_.SetModemWait(value);
-        case Var::ModemYn:
-        case Var::ModemEcrYn: {
-            bool on = false;
-            if (ParseBool(value, on) != kConfigParseOk) return kSetBadModemSwitch;
-            return on ? connection_.SetModemOn() : connection_.SetModemOff();
-        }
-        case Var::EcrName: ecrName_ = std::string(value); return kSetStored;
-        case Var::StoreRaw: storeRaw_ = std::string(value); return kSetStored;
-        case Var::ComYn: return setBool(comYn_);
-        case Var::DeleteLogFile: return setBool(deleteLogFile_);
-        case Var::LogToFile: return setBool(logToFile_);
-        case Var::LogToFileByte: return setBool(logToFileByte_);
-        case Var::LogToFilePacket: return setBool(logToFilePacket_);
-        case Var::ClearOnline: return setBool(clearOnline_);
-        case Var::PrintReport: return setBool(printReport_);
-        case Var::PrintReportJournal: return setBool(printReportJournal_);
-        case Var::SellReport: return setBool(sellReport_);
-        case Var::AheadTest: return setBool(aheadTest_);
-        case Var::Fiscal: return setBool(fiscal_);
-        case Var::SortIndex: return setBool(sortIndex_);
-        case Var::AutoCutLongName: return setBool(autoCutLongName_);
-        case Var::PosClearBefore:
-        case Var::ClearBefore: return setBool(clearBefore_);
-        case Var::FastOnline: return setBool(fastOnline_);
-        case Var::AppNumber: return setUInt(appNumber_);
-        case Var::EcrNumber:
-        case Var::PosNumber: return setUInt(ecrNumber_);
-        case Var::Language: return setUInt(language_);
-        case Var::Retry: return setU8(retry_, 255);
-        case Var::RepeatCount: return setU8(repeatCount_, 3);
-        case Var::Separator: return setChar(separator_);
-        case Var::Decimal: return setChar(decimal_);
-        case Var::UnknownCharacter: return setChar(unknownCharacter_);
-        case Var::Index: {
-            int32_t v = 0;
-            const int r = ParseSignedInt(value, v);
-            if (r == kConfigParseOk) index_ = v;
+int CEcrConfig::SetRow(const ConfigVarRow& row, std::string_view value) {
+    switch (row.kind) {
+        case ConfigKind::Flag: {
+            bool v = false;
+            const int r = ParseBool(value, v);
+            if (r == kConfigParseOk) Store(*this, row.target, v);
             return FromParse(r);
         }
-        case Var::DecimalCount: return setCount(decimalCount_);
-        case Var::OnlineQuantDecCnt: return setCount(onlineQuantDecCount_);
-        case Var::SecondCurrDecCnt: return setCount(secondCurrDecCount_);
-        case Var::UnitPriceDecCnt: return setCount(unitPriceDecCount_);
-        case Var::TcpIpYn:
-        case Var::Unknown: break;
+        case ConfigKind::Number: {
+            uint32_t v = 0;
+            const int r = ParseUInt(value, v);
+            if (r == kConfigParseOk) Store(*this, row.target, static_cast<int>(v));
+            return FromParse(r);
+        }
+        case ConfigKind::SmallNumber: {
+            uint8_t v = 0;
+            const int r = ParseU8Range(value, v, 0, static_cast<uint8_t>(row.maximum));
+            if (r == kConfigParseOk) Store(*this, row.target, v);
+            return FromParse(r);
+        }
+        case ConfigKind::SignedNumber: {
+            int32_t v = 0;
+            const int r = ParseSignedInt(value, v);
+            if (r == kConfigParseOk) Store(*this, row.target, v);
+            return FromParse(r);
+        }
+        case ConfigKind::DecimalCount: {
+            // Only 0 to 3, so a count can never be set back to "not set".
+            int32_t v = 0;
+            int r = ParseSignedInt(value, v);
+            if (r == kConfigParseOk && (v < 0 || v > 3)) r = kConfigParseRange;
+            if (r == kConfigParseOk) Store(*this, row.target, v);
+            return FromParse(r);
+        }
+        case ConfigKind::Character: {
+            char c = 0;
+            const int r = ParseChar(value, c);
+            if (r == kConfigParseOk) Store(*this, row.target, c);
+            return FromParse(r);
+        }
+        case ConfigKind::Text:
+        case ConfigKind::PathTemplate:
+            StoreText(*this, row.target, value);
+            return kSetStored;
+        case ConfigKind::TypeRow: {
+            const int index = ParseEcrType(value, language_, fiscal_, TypeCount());
+            if (index >= 0 && IsTypeSelectable(language_, fiscal_, TypeCount(), index)) {
+                Store(*this, row.target, index);
+                return kSetStored;
+            }
+            if (index == kTypeEmpty) return kSetRefused;
+            if (index == kTypeTooLarge) return kSetOutOfRange;
+            return kSetNotNumber;
+        }
+        case ConfigKind::Refused: return kSetRefused;
+        case ConfigKind::Connection: return row.connectionSet(connection_, value, *this);
     }
     return kSetUnknownName;
 }
 
 std::string CEcrConfig::Get(std::string_view name) const {
     const std::string upper = UpperCp1250(name);
-    if (upper == "TCP_IP_YN") return "0";
-    auto number = [](int v) { return std::to_string(v); };
-    auto flag = [](bool v) { return std::string(v ? "1" : "0"); };
-    switch (FindVar(upper)) {
-        case Var::EcrType: return number(typeIndex_);
-        case Var::Index: return number(index_);
-        case Var::Retry: return number(retry_);
-        case Var::RepeatCount: return number(repeatCount_);
-        case Var::DecimalCount: return number(decimalCount_);
-        case Var::OnlineQuantDecCnt: return number(onlineQuantDecCount_);
-        case Var::AppNumber: return number(appNumber_);
-        case Var::EcrNumber:
-        case Var::PosNumber: return number(ecrNumber_);
-        case Var::Language: return number(language_);
-        case Var::ModemWait: return connection_.ModemWaitText();
-        case Var::SecondCurrDecCnt: return number(DecimalPlaces(-2));
-        case Var::UnitPriceDecCnt: return number(DecimalPlaces(-3));
-        case Var::ComYn: return flag(comYn_);
-        case Var::DeleteLogFile: return flag(deleteLogFile_);
-        case Var::LogToFile: return flag(logToFile_);
-        case Var::LogToFileByte: return flag(logToFileByte_);
-        case Var::LogToFilePacket: return flag(logToFilePacket_);
-        case Var::ClearOnline: return flag(clearOnline_);
-        case Var::PrintReport: return flag(printReport_);
-        case Var::PrintReportJournal: return flag(printReportJournal_);
-        case Var::SellReport: return flag(sellReport_);
-        case Var::AheadTest: return flag(aheadTest_);
-        case Var::Fiscal: return flag(fiscal_);
-        case Var::SortIndex: return flag(sortIndex_);
-        case Var::AutoCutLongName: return flag(autoCutLongName_);
-        case Var::PosClearBefore:
-        case Var::ClearBefore: return flag(clearBefore_);
-        case Var::FastOnline: return flag(fastOnline_);
-        case Var::ModemYn:
-        case Var::ModemEcrYn: return connection_.ModemText();
-        case Var::Separator: return std::string(1, separator_);
-        case Var::Decimal: return std::string(1, decimal_);
-        case Var::UnknownCharacter: return unknownCharacter_ ? std::string(1, unknownCharacter_) : "";
-        case Var::EcrName: return ecrName_;
-        case Var::ModemInit: return connection_.ModemInit();
-        case Var::PhoneNumber: return connection_.PhoneNumber();
-        case Var::ComPort: return connection_.PortText();
-        case Var::ComBaud: return connection_.BaudText();
-        case Var::StoreRaw:  // a path template is only ever read by the drivers
-        case Var::Job:
-        case Var::TcpIpYn:
-        case Var::Unknown: break;
+    if (upper == kTcpIpName) return "0";
+    const ConfigVarRow* row = FindRow(upper);
+    return row ? GetRow(*row) : "";
+}
+
+std::string CEcrConfig::GetRow(const ConfigVarRow& row) const {
+    switch (row.kind) {
+        case ConfigKind::Flag: return Load(*this, row.target) ? "1" : "0";
+        case ConfigKind::Number:
+        case ConfigKind::SmallNumber:
+        case ConfigKind::SignedNumber:
+        case ConfigKind::TypeRow: return std::to_string(Load(*this, row.target));
+        case ConfigKind::DecimalCount: return std::to_string(DecimalPlaces(row.maximum));
+        case ConfigKind::Character: {
+            const char c = static_cast<char>(Load(*this, row.target));
+            return c ? std::string(1, c) : "";
+        }
+        case ConfigKind::Text: return LoadText(*this, row.target);
+        case ConfigKind::PathTemplate:  // a path template is only ever read by the drivers
+        case ConfigKind::Refused: return "";
+        case ConfigKind::Connection: return row.connectionGet(connection_);
     }
     return "";
 }
 
 ConfigSetOutcome MapConfigSetResult(int r, int p) {
-    if (p == kTerminalAccepted && r != 34001 &&
-        (r == kSetUnknownName || r == kSetStored || r == 34003))
+    if (p == kTerminalAccepted && r != kDriverSetAccepted &&
+        (r == kSetUnknownName || r == kSetStored || r == kDriverSetUnsupported))
         return {1, 0, false};
     switch (r) {
-        case 2:
+        case kDriverHandled:
         case kSetStored:
-        case 34001: return {1, 0, false};
+        case kDriverSetAccepted: return {1, 0, false};
         case kSetUnknownName:
             return {0, p != kTerminalNotAccepted ? kErrConfigNotSet : kErrConfigUnknown, false};
         case kSetBadModemSwitch: return {0, kErrConfigNotSet, false};
         case kSetOutOfRange: return {0, kErrConfigOutOfRange, false};
-        case 34003: return {0, kErrConfigUnsupported, false};
+        case kDriverSetUnsupported: return {0, kErrConfigUnsupported, false};
         case kSetNotNumber: return {0, kErrConfigInvalid, false};
         case kSetRefused: return {0, kErrConfigCannotSet, false};
         default: return {0, kErrConfigUnexpected, false};
@@ -318,15 +317,15 @@ ConfigSetOutcome ConfigSetChain(CEcrConfig& config, std::string_view name, std::
     if (componentDriver) {
         const int s = componentDriver(name, value);
         switch (s) {
-            case 0:
+            case kSetUnknownName:
             case kSetStored:
-            case 34001:
-            case 34003: r = config.Set(name, value); break;
-            case 1:
-            case 2:
+            case kDriverSetAccepted:
+            case kDriverSetUnsupported: r = config.Set(name, value); break;
+            case kSetBadModemSwitch:
+            case kDriverHandled:
             case kSetOutOfRange:
             case kSetRefused: r = s; break;
-            case 3: return {0, 0, true};
+            case kDriverStop: return {0, 0, true};
             default: return {0, kErrConfigUnexpected, false};
         }
     } else {
@@ -335,7 +334,7 @@ ConfigSetOutcome ConfigSetChain(CEcrConfig& config, std::string_view name, std::
     // The terminal link library keeps its own settings under the same names, whatever the
     // current family; without it a name unknown here counts as unknown to both.
     int p = kTerminalNotAccepted;
-    if (r == kSetUnknownName || r == kSetStored || r == 34001 || r == 34003)
+    if (r == kSetUnknownName || r == kSetStored || r == kDriverSetAccepted || r == kDriverSetUnsupported)
         p = terminalLink ? terminalLink(name, value) : kTerminalNotAccepted;
     return MapConfigSetResult(r, p);
 }

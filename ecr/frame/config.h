@@ -16,8 +16,10 @@
 // unit tests build their own objects.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "ecr/frame/type_tables.h"
 
@@ -33,6 +35,12 @@ inline constexpr int kSetOutOfRange = 34002;
 inline constexpr int kSetNotNumber = 34004;      // or a type row that is not selectable
 inline constexpr int kSetRefused = 34005;        // cannot be set (bad text, empty, JOB)
 
+// Further answers of the component family's session driver (IEcrDriver::ConfigSet).
+inline constexpr int kDriverHandled = 2;             // the driver kept the value: success
+inline constexpr int kDriverStop = 3;                // the export returns 0, error untouched
+inline constexpr int kDriverSetAccepted = 34001;     // the library sets it too; success
+inline constexpr int kDriverSetUnsupported = 34003;  // the library sets it too; else 34004
+
 // Error codes that ECR_ConfigSet reports (texts in the error table).
 inline constexpr int kErrConfigNotSet = 34000;
 inline constexpr int kErrConfigInvalid = 34001;
@@ -47,8 +55,45 @@ inline constexpr int kTerminalAccepted = 34000;
 inline constexpr int kTerminalReadBackDiffers = 1;
 inline constexpr int kTerminalNotAccepted = 0;
 
+class CEcrConfig;
+
+// How a configuration variable's text is read and written back.
+enum class ConfigKind : uint8_t {
+    Flag,          // "1"/"0"/"true"/"false" without regard to case; reads "1" or "0"
+    Number,        // unsigned decimal up to 999999
+    SmallNumber,   // unsigned decimal up to the row's maximum (8 bits)
+    SignedNumber,  // signed decimal within +-999999
+    DecimalCount,  // 0 to 3 only; reads back the effective count of the row's selector
+    Character,     // exactly one character; reads "" while there is none
+    Text,          // stored as given
+    PathTemplate,  // stored as given, read back as "" (only drivers read it)
+    TypeRow,       // ECR_TYPE: a selectable row of the type table, by number or name
+    Refused,       // cannot be set (JOB); reads ""
+    Connection,    // kept by CEcrConnection through the row's functions
+};
+
+// One configuration variable. Several names may share a target (ECR_NUMBER and POS_NUMBER).
+struct ConfigVarRow {
+    using Target = std::variant<std::monostate, bool CEcrConfig::*, int CEcrConfig::*, uint8_t CEcrConfig::*,
+                                int8_t CEcrConfig::*, char CEcrConfig::*, std::string CEcrConfig::*>;
+    using ConnectionSet = int (*)(CEcrConnection&, std::string_view value, const CEcrConfig&);
+    using ConnectionGet = std::string (*)(const CEcrConnection&);
+
+    const char* name;       // upper case
+    ConfigKind kind;
+    Target target;          // the member that holds the value (none for Connection, Refused)
+    int32_t initial;        // value at load of a numeric, flag or character target
+    const char* initialText;  // value at load of a text target
+    int32_t maximum;        // SmallNumber: the largest value; DecimalCount: the selector read back
+    ConnectionSet connectionSet;
+    ConnectionGet connectionGet;
+};
+
 class CEcrConfig {
 public:
+    // The variables Set and Get know, in the order their names are compared.
+    static std::span<const ConfigVarRow> Variables();
+
     // `connection` keeps COM_PORT, COM_BAUD and the modem variables; it may be built before
     // this object and is only used from Set and Get.
     explicit CEcrConfig(CEcrConnection& connection);
@@ -57,7 +102,8 @@ public:
     CEcrConfig& operator=(const CEcrConfig&) = delete;
 
     // Set (name, value): one of the internal results above; nothing is stored unless the
-    // result is kSetStored. Get (name): the value text, "" for an unknown name.
+    // result is kSetStored. Get (name): the value text, "" for an unknown name ("0" for
+    // TCP_IP_YN, which cannot be set). Both are generic over the rows of Variables().
     int Set(std::string_view name, std::string_view value);
     std::string Get(std::string_view name) const;
 
@@ -159,38 +205,42 @@ private:
     CEcrConnection& connection_;
     int typeCount_ = -1;
     int tableId_ = -1;
-    int typeIndex_ = 0;
-    int appNumber_ = 999;
-    int ecrNumber_ = 1;
-    std::string ecrName_;
-    int8_t decimalCount_ = 2;
-    int8_t onlineQuantDecCount_ = 3;
-    int secondCurrDecCount_ = -1;
-    int unitPriceDecCount_ = -1;
-    bool comYn_ = true;
-    uint8_t retry_ = 3;
     int modemReplyTimeout_ = 1000;
+    // The variables' values; their values at load come from Variables().
+    int typeIndex_ = 0;
+    int appNumber_ = 0;
+    int ecrNumber_ = 0;
+    std::string ecrName_;
+    int8_t decimalCount_ = 0;
+    int8_t onlineQuantDecCount_ = 0;
+    int secondCurrDecCount_ = 0;
+    int unitPriceDecCount_ = 0;
+    bool comYn_ = false;
+    uint8_t retry_ = 0;
     bool clearOnline_ = false;
-    bool deleteLogFile_ = true;
-    bool logToFile_ = true;
+    bool deleteLogFile_ = false;
+    bool logToFile_ = false;
     bool logToFileByte_ = false;
     bool logToFilePacket_ = false;
     std::string storeRaw_;
-    char separator_ = ';';
-    char decimal_ = '.';
-    char unknownCharacter_ = ' ';
-    bool printReport_ = true;
-    bool printReportJournal_ = true;
+    char separator_ = 0;
+    char decimal_ = 0;
+    char unknownCharacter_ = 0;
+    bool printReport_ = false;
+    bool printReportJournal_ = false;
     bool sellReport_ = false;
     bool aheadTest_ = false;
-    int language_ = 1051;
+    int language_ = 0;
     bool fiscal_ = false;
-    int index_ = -1;
-    bool sortIndex_ = true;
+    int index_ = 0;
+    bool sortIndex_ = false;
     bool autoCutLongName_ = false;
     bool clearBefore_ = false;
-    uint8_t repeatCount_ = 1;
+    uint8_t repeatCount_ = 0;
     bool fastOnline_ = false;
+
+    int SetRow(const ConfigVarRow& row, std::string_view value);
+    std::string GetRow(const ConfigVarRow& row) const;
 };
 
 // What ECR_ConfigSet does with a name and value, given the component-family driver's

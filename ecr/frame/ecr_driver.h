@@ -1,8 +1,9 @@
 #pragma once
-// The driver slot of the third family: one operation for each export the family serves, plus
-// the component's own error text, in the slot order the component family's driver keeps.
-// The frame holds at most one such driver (theComDriver), created by ECR_Open and deleted by
-// ECR_Close when the driver asks for it.
+// The session driver of the component family: one operation for each export the family
+// serves, plus the component's own error text, in the slot order the component family's driver
+// keeps. The frame holds at most one (theComDriver): ECR_Open of a component-family row makes
+// it through the family's IFamilyDriver::CreateSessionDriver, every export calls it first while
+// it exists, and ECR_Close deletes it unless its Close clears `deleteMe`.
 #include <cstdint>
 #include <string>
 
@@ -12,8 +13,10 @@ class IEcrDriver {
 public:
     virtual ~IEcrDriver() = default;
 
-    // 0, 34000, 34001, 34003: the library sets the variable too; 1, 2, 34002, 34005: the
-    // driver's answer stands; 3: the export returns 0 at once; anything else: error 34006.
+    // kSetUnknownName, kSetStored, kDriverSetAccepted, kDriverSetUnsupported: the library sets
+    // the variable too; kSetBadModemSwitch, kDriverHandled, kSetOutOfRange, kSetRefused: the
+    // driver's answer stands; kDriverStop: the export returns 0 at once; anything else: error
+    // 34006 (config.h).
     virtual int32_t ConfigSet(const char* name, const char* value) = 0;        // 0
     virtual void ConfigGet(const char* name, char* buffer, int32_t size) = 0;  // 1
     virtual void Clear() = 0;                                                  // 2

@@ -4,6 +4,7 @@
 
 #include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/globals.h"
+#include "ecr/frame/type_tables.h"
 
 namespace ecr {
 namespace {
@@ -123,18 +124,18 @@ std::string CEcrError::GetFullText(int32_t code) const {
     if (IsPlainCode(code)) return n + GetBaseText(code);
     const int32_t family = CurrentFamily();
     if (code == 700 || code == 701 || code == 702 || code == 710) {
-        if (family == 4) {
+        if (family == kFamilyTerminal) {
             std::string terminal = TerminalErrorText(code);
             if (!terminal.empty()) return n + terminal;
         }
         return n + GetBaseText(code);
     }
     if (code == kErrUnsupportedInType) return n + GetBaseText(code) + CurrentTypeName();
-    if (family == 4) {
+    if (family == kFamilyTerminal) {
         std::string terminal = TerminalErrorText(code);
         if (!terminal.empty()) return n + terminal;
     }
-    if (family == 1 || family == 2) return n + GetFamilyText(code);
+    if (family == kFamilySerial || family == kFamilySession) return n + GetFamilyText(code);
     if (theComDriver) {
         std::string own = theComDriver->GetLibraryErrorText(code, -1);
         if (!own.empty()) return n + own;
@@ -147,8 +148,8 @@ std::string CEcrError::GetFamilyText(int32_t code) const {
     if (InRange(code, 250, 254)) return GetBaseText(254);
     if (InRange(code, 255, 259)) return GetBaseText(259);
     switch (CurrentFamily()) {
-        case 2: return GetSessionText(code);
-        case 1: return GetSerialText(code);
+        case kFamilySession: return GetSessionText(code);
+        case kFamilySerial: return GetSerialText(code);
         default: return GetExceptionText(code);
     }
 }

@@ -505,6 +505,8 @@ constexpr BaseText kBaseTexts[] = {
      "communication error"},
     {32007, "doplnkové číslo",
      "supplementary number"},
+    {33998, "Chyba COM komponentu",
+     "COM component error"},
     {33999, "Vyskytla sa neznáma vynimka pri volani funkcie",
      "Unknown exception thrown during function call"},
     {34000, "Konfiguračná premenná nebola nastavená na požadovanú hodnotu (premenná neexistuje, alebo bola zadaná zlá hodnota)",

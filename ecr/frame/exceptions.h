@@ -5,6 +5,7 @@
 //
 // The classes are plain values (no virtual operations); a handler for C_ECR_Except catches
 // every derived class.
+#include <cstdint>
 #include <string>
 
 namespace ecr {
@@ -78,6 +79,19 @@ public:
 class CVexaDataExcept : public C_ECR_Except {
 public:
     CVexaDataExcept(int value, int errorCode, int detail);
+};
+
+// A call of the component-family's communication component that failed as a call (its
+// result code is negative). The export's frame turns it into error 33998 with the message.
+class CComCallError {
+public:
+    CComCallError(int32_t result, std::string message) : result_(result), message_(std::move(message)) {}
+    int32_t Result() const { return result_; }
+    const std::string& Message() const { return message_; }
+
+private:
+    int32_t result_;
+    std::string message_;
 };
 
 }  // namespace ecr

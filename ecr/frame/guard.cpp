@@ -62,6 +62,10 @@ void RecordException(const std::exception_ptr& caught, const char* trace, int ca
                         std::to_string(e.Line()) + ")";
             text += std::string(" [") + trace + "]";
             theError.SetErrorText(code, text);
+        } catch (const CComCallError& e) {
+            code = kErrComError;
+            theError.SetErrorText(code, std::to_string(code) + ": " + theError.GetBaseText(code) + " " + e.Message() +
+                                            " [" + trace + "] " + Location(catchLine));
         } catch (const std::exception&) {
             code = kErrExceptionBase;
             theError.SetErrorText(code, std::to_string(code) + ": " + theError.GetBaseText(code) + " " +

@@ -316,6 +316,23 @@ void CEcrRecord::RestoreSaved(bool rebuildHeads) {
     for (size_t i = 0; i < pairs; ++i) SetValue(heads[i], values[i]);
 }
 
+CSavedRecord::CSavedRecord(CEcrRecord& record) : record_(record) { record_.MoveToSaved(); }
+
+CSavedRecord::~CSavedRecord() {
+    try {
+        Restore();
+    } catch (...) {
+        // Rebuilding the heads failed (no memory): what the record holds stays as it is.
+    }
+}
+
+void CSavedRecord::Restore() {
+    if (restored_) return;
+    restored_ = true;
+    record_.SetAutoAdd(false);
+    record_.RestoreSaved(true);
+}
+
 void CEcrRecord::ApplySaved() {
     const size_t pairs = std::min(savedHeads_.size(), savedValues_.size());
     for (size_t i = 0; i < pairs; ++i) SetValue(savedHeads_[i], savedValues_[i]);

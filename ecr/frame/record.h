@@ -85,6 +85,25 @@ private:
     std::vector<std::string> savedValues_;
 };
 
+// Sets a record's heads and values aside (MoveToSaved) for a step that reads into the record,
+// and gives them back (auto-add off, RestoreSaved with the heads rebuilt) when the scope ends,
+// on every way out, an exception included: a failed step never leaves the host with the
+// device's heads in place of its own.
+class CSavedRecord {
+public:
+    explicit CSavedRecord(CEcrRecord& record);
+    ~CSavedRecord();
+    CSavedRecord(const CSavedRecord&) = delete;
+    CSavedRecord& operator=(const CSavedRecord&) = delete;
+
+    // Gives the heads and values back now; the end of the scope then does nothing.
+    void Restore();
+
+private:
+    CEcrRecord& record_;
+    bool restored_ = false;
+};
+
 extern CEcrRecord theRecord;  // defined with the other globals (see config.h)
 
 }  // namespace ecr

@@ -13,6 +13,7 @@
 #include "ecr/frame/globals.h"
 #include "ecr/frame/notify.h"
 #include "ecr/frame/type_tables.h"
+#include "ecr/serial/serial_codes.h"
 #include "ecr/serial/serial_tables.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
@@ -22,10 +23,21 @@ namespace ecr {
 
 namespace {
 
-// The link's "LastErrorCode"; anything unlisted is 1500000 + the code.
+// The link's "LastErrorCode"; anything unlisted is kErrLinkErrorBase + the code.
 constexpr CodePair kLinkErrorMap[] = {
-    {0, 0}, {1, 10}, {2, 10}, {3, 240}, {4, 240}, {5, 240}, {6, 240}, {7, 240},
-    {100, 241}, {101, 241}, {200, 16}, {300, 242}, {0, 1500000},
+    {kVarlekErrorNone, 0},
+    {kVarlekErrorNoAnswer, kErrLinkTimeout},
+    {kVarlekErrorLineLost, kErrLinkTimeout},
+    {kVarlekErrorRecordRefused, kErrBadData},
+    {kVarlekErrorBadRecordSize, kErrBadData},
+    {kVarlekErrorBadCommand, kErrBadData},
+    {kVarlekErrorNoData, kErrBadData},
+    {kVarlekErrorWrongCharacters, kErrBadData},
+    {kVarlekErrorNumberRefused, kErrSendFailed},
+    {kVarlekErrorModelRefused, kErrSendFailed},
+    {kVarlekErrorAborted, kErrUserAbort},
+    {kVarlekErrorDoesNotFit, kErrSendFailedUnknown},
+    {0, kErrLinkErrorBase},
 };
 
 // Device statuses with a text of their own become 300 + n; others have no entry.
@@ -51,7 +63,16 @@ constexpr CodePair kDeviceStatusMap[] = {
 
 // Final poll statuses.
 constexpr CodePair kPollStatusMap[] = {
-    {0, 0}, {2, 16}, {3, 203}, {4, 204}, {5, 205}, {6, 207}, {7, 7}, {8, 0}, {9, 209}, {10, 10},
+    {kVarlekStatusDone, 0},
+    {kVarlekStatusAborted, kErrUserAbort},
+    {kVarlekStatusNoAnswer, kErrNoAnswer},
+    {kVarlekStatusDamaged, kErrWrongTypeOrCommand},
+    {kVarlekStatusRefused, kErrWriteRefused},
+    {kVarlekStatusTooLarge, kErrNoEndPacket},
+    {kVarlekStatusPort, kErrWrongRegisterNumber},
+    {kVarlekStatusWarning, 0},
+    {kVarlekStatusBusy, kErrSaleInProgress},
+    {kVarlekStatusLineLost, kErrLinkTimeout},
     {0, 0},
 };
 
@@ -64,21 +85,11 @@ std::span<const CodePair> MapOf(CodeMap map) {
     return {};
 }
 
-constexpr int32_t kErrPortNotOpen = 106;
-constexpr int32_t kErrNotInitialised = 107;
-constexpr int32_t kErrLinkTimeout = 10;
-constexpr int32_t kErrLineTimeout = 210;
-constexpr int32_t kErrBadData = 240;
-constexpr int32_t kErrSpecial = 400;
-constexpr int32_t kErrWrongCharacters = 317;
-constexpr int32_t kErrReadRefused = 206;
-constexpr int32_t kErrWriteRefused = 205;
-constexpr int32_t kErrNoAnswer = 203;
-
-constexpr int32_t kInitAborted = 5;
-constexpr int32_t kPollRunning = 1;
-constexpr int32_t kPollNoAnswer = 3;
-constexpr int32_t kPollWarning = 8;
+// The pause a register needs between two jobs, by model.
+constexpr uint64_t kJobGapMs = 2000;
+constexpr uint64_t kJobGapGroup1Ms = 4000;
+constexpr uint64_t kJobGapLateGroupsMs = 750;   // model groups above 8
+constexpr uint32_t kModelWithDefaultGap = 74;  // model group 1 too, but the usual gap
 
 uint64_t Now() { return static_cast<uint64_t>(platform::TickMs()); }
 
@@ -101,14 +112,14 @@ int32_t MapDeviceCode(CodeMap map, int32_t code, bool& notFound, bool addCode) {
 
 void CVexaDriver::WaitJobGap() {
     const EcrTypeRow& row = Row();
-    uint64_t gap = 2000;
-    if (row.model == 74) gap = 2000;
-    else if (row.group == 1) gap = 4000;
-    else if (row.group > 8) gap = 750;
+    uint64_t gap = kJobGapMs;
+    if (row.model == kModelWithDefaultGap) gap = kJobGapMs;
+    else if (row.group == 1) gap = kJobGapGroup1Ms;
+    else if (row.group > 8) gap = kJobGapLateGroupsMs;
     waiting_ = true;
     while (Now() - lastJobTick_ < gap) {
         PumpMessages();
-        if (!waiting_) throw CVexaIOExcept(104, kErrUserAbort, 0);
+        if (!waiting_) throw CVexaIOExcept(kAtJob, kErrUserAbort, 0);
         platform::SleepMs(1);
     }
     waiting_ = false;
@@ -119,17 +130,20 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
     const int32_t table = Table();
     if (table != kTableOnline && table != kTableOnlineInfo && table != kTableOnlineTax) WaitJobGap();
     CBusyPriority priority(true, 1);
-    if (!portOpen_) throw CVexaIOExcept(100, kErrPortNotOpen, 0);
+    if (!portOpen_) throw CVexaIOExcept(kAtGreeting, kErrPortNotOpen, 0);
 
     const EcrTypeRow& row = Row();
     const int32_t init = InitEcrEx(config_.EcrNumber(), static_cast<uint16_t>(row.model), Variant());
     // The host's abort during the greeting is reported as the abort it is, not as a register
     // that could not be greeted.
-    if (init == kInitAborted) throw CVexaIOExcept(100, kErrUserAbort, 0);
-    if (init != 0) {
+    if (init == kVarlekInitAborted) throw CVexaIOExcept(kAtGreeting, kErrUserAbort, 0);
+    if (init != kVarlekInitDone) {
         const std::string detail =
             "InitEcrEx(" + std::to_string(config_.EcrNumber()) + ", " + std::to_string(row.model) + ")";
-        throw CVexaIOExcept(100, init == 1 || init == 2 ? init + 6 : kErrNotInitialised, detail, 0);
+        const int32_t error = init == kVarlekInitNumberRefused  ? kErrWrongRegisterNumber
+                              : init == kVarlekInitModelRefused ? kErrWrongRegisterType
+                                                                : kErrNotInitialised;
+        throw CVexaIOExcept(kAtGreeting, error, detail, 0);
     }
 
     lastJobTick_ = Now();
@@ -142,7 +156,7 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
         if (hadOverride) SetCommandOverride(overrideCode);
         int32_t outCode = 0;
         status = Transfer(first, count, data, length, write, outCode);
-        retry = outCode == kErrLinkTimeout && status == kPollNoAnswer;
+        retry = outCode == kErrLinkTimeout && status == kVarlekStatusNoAnswer;
         if (attempts > 0) --attempts;
         VarlekSetOption("timeout=2500");
     } while (retry && attempts > 0);
@@ -155,13 +169,13 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
     int32_t m = MapDeviceCode(CodeMap::LinkError, VarlekQueryValue("LastErrorCode", 0, 0), markA, true);
     bool describe = true;   // step into the failed-record description (writes)
     if (m == kErrLinkTimeout) {
-        if (status != kPollNoAnswer) m = kErrLineTimeout;
+        if (status != kVarlekStatusNoAnswer) m = kErrLineTimeout;
     } else if (m == 0) {
         int32_t device = VarlekGetDeviceStatus();
-        if (device == 2 && status == kPollWarning && table == kTablePlu) device = 0;
+        if (device == kDeviceStatusPluWarning && status == kVarlekStatusWarning && table == kTablePlu) device = 0;
         m = MapDeviceCode(CodeMap::DeviceStatus, device, markB, false);
-        if (markB && device > 100) {
-            m = kErrSpecial;
+        if (markB && device > kDeviceStatusLastListed) {
+            m = kErrDeviceStatus;
             context = "ACK = " + std::to_string(device);
         } else if (m == 0) {
             m = MapDeviceCode(CodeMap::PollStatus, status, markC, false);
@@ -171,10 +185,11 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
                 m = kErrReadRefused;
                 describe = false;
             } else if (m == 0) {
-                if (table == kTableMsg && (device == 17 || std::strchr(statusText_, 'W') != nullptr))
+                if (table == kTableMsg &&
+                    (device == kDeviceStatusWrongCharacters || std::strchr(statusText_, 'W') != nullptr))
                     m = kErrWrongCharacters;
                 if (m == 0 && (markB || markC))
-                    m = 1000000 + 1000 * status + VarlekGetDeviceStatus();
+                    m = kErrWarningBase + kErrWarningStatusStep * status + VarlekGetDeviceStatus();
                 if (m == 0) describe = false;
             }
         }
@@ -201,9 +216,9 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
     } else if (m == kErrWrongCharacters) {
         theError.SetErrorDetail(kErrWrongCharacters, statusText_, true);
     } else if (context.empty()) {
-        throw CVexaIOExcept(104, m, 0);
+        throw CVexaIOExcept(kAtJob, m, 0);
     } else {
-        throw CVexaIOExcept(104, m, context, 0);
+        throw CVexaIOExcept(kAtJob, m, context, 0);
     }
     finished_ = true;
     writePending_ = false;
@@ -220,10 +235,10 @@ int32_t CVexaDriver::Transfer(int32_t first, int32_t count, uint8_t* data, int32
         code = GetCommandCode(write);
         if (write) {
             started = VarlekWriteRecords(code, first, count, data, length, statusText_, kStatusTextSize);
-        } else if (code == 62 || code == 63) {
-            started = VarlekStartJournalRead(code + 128, reinterpret_cast<const char*>(data));
+        } else if (code == kCmdReceiptRead || code == kCmdJournalRead) {
+            started = VarlekStartJournalRead(code + kReadCommand, reinterpret_cast<const char*>(data));
         } else {
-            started = VarlekReadRecords(code + 128, first, count, data, length);
+            started = VarlekReadRecords(code + kReadCommand, first, count, data, length);
         }
     } catch (const CVexaIOExcept&) {
         throw;
@@ -231,26 +246,28 @@ int32_t CVexaDriver::Transfer(int32_t first, int32_t count, uint8_t* data, int32
         throw C_ECR_Except(kCategoryDeviceIo, write ? 1 : 0, "Vexa", 1025, 0);
     }
     // After an online line or its read-backs the register is ready at once: no gap.
-    const int32_t wire = write ? code : code + 128;
-    if (wire == 18 || wire == 147 || wire == 148 || wire == 151) lastJobTick_ = 0;
+    const int32_t wire = write ? code : code + kReadCommand;
+    if (wire == kCmdOnline || wire == kCmdOnlineInfo + kReadCommand || wire == kCmdOnlineTax + kReadCommand ||
+        wire == kCmdOnlinePluClear)
+        lastJobTick_ = 0;
     else lastJobTick_ = Now();
 
-    if (started != 0) {
-        int32_t error = 500 + started;
+    if (started != kVarlekStartDone) {
+        int32_t error = kErrStartRefusedBase + started;
         switch (started) {
-            case 1: error = 101; break;
-            case 2: error = 106; break;
-            case 4: error = 104; break;
-            case 7: error = 107; break;
+            case kVarlekStartJobRunning: error = kErrUndefinedOperation; break;
+            case kVarlekStartNoPort: error = kErrPortNotOpen; break;
+            case kVarlekStartBadArguments: error = kErrNoDataPointer; break;
+            case kVarlekStartNotGreeted: error = kErrNotInitialised; break;
             default: break;
         }
-        throw CVexaIOExcept(write ? 102 : 103, error, 0);
+        throw CVexaIOExcept(write ? kAtWriteStart : kAtReadStart, error, 0);
     }
 
     int32_t progress = 0, reported = -1;
     uint64_t reportedAt = Now();
     int32_t status = 0;
-    while ((status = VarlekPoll(&progress)) == kPollRunning) {
+    while ((status = VarlekPoll(&progress)) == kVarlekStatusRunning) {
         if (Now() - reportedAt > 200 || progress != reported) {
             NotifyHost(0, progress);
             reported = progress;
@@ -290,11 +307,11 @@ std::string CVexaDriver::DescribeFailedRecord(int32_t first, int32_t count) {
             index = i;
         }
         const int type = pole_[static_cast<size_t>(size - 1)];
-        std::string text = theError.GetBaseText(35000) + " = " + std::to_string(index + 1) + ", " +
-                           theError.GetBaseText(35003) + " {Type} = " + std::to_string(type);
+        std::string text = theError.GetBaseText(kTextLine) + " = " + std::to_string(index + 1) + ", " +
+                           theError.GetBaseText(kTextCommand) + " {Type} = " + std::to_string(type);
         const std::string name = pole_.GetText(0, nameLength - 1);
         if ((type == 1 || type == 2 || type == 6) && !name.empty()) text += ", Name = '" + name + "'";
-        text += " [ " + theError.GetBaseText(35002) + " = " + std::to_string(index) + " ]";
+        text += " [ " + theError.GetBaseText(kTextTransferred) + " = " + std::to_string(index) + " ]";
         return text;
     }
     // The PLU tables describe their failed record through the PLU record layout, which this

@@ -12,6 +12,7 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/register_codepage.h"
 #include "ecr/frame/type_tables.h"
+#include "ecr/serial/serial_codes.h"
 #include "ecr/serial/serial_tables.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
@@ -20,12 +21,14 @@ namespace ecr {
 
 namespace {
 
-constexpr int32_t kErrBadLineType = 221;
-constexpr int32_t kErrQuantity = 307;
-constexpr int32_t kErrPrice = 308;
-constexpr int32_t kErrLineBufferFull = 395;
-constexpr int32_t kErrNoReceipt = 316;
 constexpr int kReceiptLines = 200;
+// An online line is the name plus this many bytes, the line type in the last one.
+constexpr int kOnlineLineExtra = 14;
+
+// The tax index a line without TAX_id carries, by the table in force.
+constexpr uint8_t kDefaultTaxCzechFiscal = 6;
+constexpr uint8_t kDefaultTaxFiscal = 4;
+constexpr uint8_t kDefaultTax = 7;
 
 std::string Value(const char* name) { return theRecord.GetValueByName(name, true); }
 std::string DeviceValue(const char* name) { return theRecord.GetValueByNameForDevice(name, true); }
@@ -33,7 +36,12 @@ uint8_t Byte(const char* name) { return static_cast<uint8_t>(ToInt(Value(name)))
 
 }  // namespace
 
-int CVexaDriver::OnlineLineSize() const { return Row().nameLength + 14; }
+int CVexaDriver::OnlineLineSize() const { return Row().nameLength + kOnlineLineExtra; }
+
+uint8_t CVexaDriver::DefaultTaxIndex() const {
+    if (config_.Language() == kCzechLanguage && config_.Fiscal()) return kDefaultTaxCzechFiscal;
+    return FiscalOtherLanguage() ? kDefaultTaxFiscal : kDefaultTax;
+}
 
 void CVexaDriver::PutScaled(int from, const char* field, int selector, bool* negative) {
     const int32_t value = ParseFixed(Value(field), selector, config_);
@@ -44,12 +52,12 @@ void CVexaDriver::PutScaled(int from, const char* field, int selector, bool* neg
 bool CVexaDriver::EncodeOnlineLine() {
     onlineReceiptFlag_ = false;
     const int type = ToInt(Value("Type"));
-    if (type < 1 || type > 14 || type == 10) {
+    if (type < 1 || type > kLineLast || type == kLineUnused) {
         theError.SetError(kErrBadLineType);
         return false;
     }
     const int L = Row().nameLength;
-    const int size = L + 14;
+    const int size = OnlineLineSize();
     if (type != 1 && type != 2 && type != 6) std::memset(pole_.Data(), 0, static_cast<size_t>(size));
     switch (type) {
         case 1: case 2: case 6: {
@@ -62,7 +70,7 @@ bool CVexaDriver::EncodeOnlineLine() {
                 pole_[static_cast<size_t>(L)] = unit;
             pole_[static_cast<size_t>(L + 1)] = Byte("DPT_id");
             uint8_t tax = Byte("TAX_id");
-            if (tax == 0) tax = config_.Language() == kCzechLanguage && config_.Fiscal() ? 6 : FiscalOtherLanguage() ? 4 : 7;
+            if (tax == 0) tax = DefaultTaxIndex();
             pole_[static_cast<size_t>(L + 2)] = tax;
             bool negative = false;
             PutScaled(L + 3, "Price", -3, &negative);
@@ -156,7 +164,7 @@ bool CVexaDriver::SendOnlineLines(bool flushOnly) {
     }
     // A line of type 0 is not encoded: it only sends what was collected. It never carries a
     // line of its own, so it cannot repeat the previous line that the record buffer still holds.
-    const int type = flushOnly ? 0 : pole_[static_cast<size_t>(size - 1)];
+    const int type = flushOnly ? kLineFlush : pole_[static_cast<size_t>(size - 1)];
     bool append = false, flush = false, single = false;
     switch (type) {
         case 0: flush = true; break;
@@ -164,14 +172,14 @@ bool CVexaDriver::SendOnlineLines(bool flushOnly) {
         case 4: case 6: case 9: case 13: flush = true; single = true; break;
         default: append = true; break;
     }
-    if (type == 0 && config_.FastOnline()) return false;
-    if (config_.FastOnline() && type != 3 && type != 9) {
+    if (type == kLineFlush && config_.FastOnline()) return false;
+    if (config_.FastOnline() && type != kLineEnd && type != kLineCancel) {
         append = true;
         flush = false;
         single = false;
     }
     if (append && wide.Append(pole_.Data(), static_cast<uint32_t>(size)) < static_cast<uint32_t>(size))
-        throw CVexaDataExcept(107, kErrLineBufferFull, 1);
+        throw CVexaDataExcept(kAtData, kErrLineBufferFull, 1);
     const int32_t lines = wide.GetCount();
     if (flush && lines > 0) {
         RunJob(0, lines, wide.GetData(), lines * size, true);
@@ -187,15 +195,15 @@ bool CVexaDriver::SendOnlineLines(bool flushOnly) {
 bool CVexaDriver::ClearOnlineReceipt() {
     const int size = OnlineLineSize();
     pole_.GetWide().Clear();
-    SetCommandOverride(18);
+    SetCommandOverride(kCmdOnline);
     std::memset(pole_.Data(), 0, static_cast<size_t>(size));
-    pole_[static_cast<size_t>(size - 1)] = 9;
+    pole_[static_cast<size_t>(size - 1)] = kLineCancel;
     try {
         RunJob(0, 1, pole_.Data(), size, true);
         VarlekSetOption("timeout=25000");
     } catch (const CVexaIOExcept& e) {
         // No receipt was open: there was nothing to clear.
-        if (e.Value() == 104 && theError.GetError() == kErrNoReceipt) {
+        if (e.Value() == kAtJob && theError.GetError() == kErrNoReceipt) {
             theError.SetError(0);
             VarlekSetOption("timeout=25000");
             return true;
@@ -207,7 +215,7 @@ bool CVexaDriver::ClearOnlineReceipt() {
 
 void CVexaDriver::ReadOnlineInfo() {
     const int L = Row().nameLength;
-    const int type = pole_[static_cast<size_t>(L + 14)];
+    const int type = pole_[static_cast<size_t>(L + kOnlineLineExtra)];
     theRecord.SetValue("Count", std::to_string(pole_[0]));
     theRecord.SetValue("Type", std::to_string(type));
     // The line as sent starts at byte 1.
@@ -223,9 +231,7 @@ void CVexaDriver::ReadOnlineInfo() {
             }
             theRecord.SetValue("DPT_id", std::to_string(pole_[static_cast<size_t>(L + 2)]));
             int tax = pole_[static_cast<size_t>(L + 3)];
-            const int defaultTax =
-                config_.Language() == kCzechLanguage && config_.Fiscal() ? 6 : FiscalOtherLanguage() ? 4 : 7;
-            if (tax == defaultTax) tax = 0;
+            if (tax == DefaultTaxIndex()) tax = 0;
             theRecord.SetValue("TAX_id", std::to_string(tax));
             theRecord.SetValue("Price", pole_.GetFixedText(L + 4, L + 7, -3, config_));
             theRecord.SetValue("Number", pole_.GetFixedText(L + 8, L + 11, -4, config_));
@@ -275,7 +281,8 @@ void CVexaDriver::ReadOnlineTax() {
     const int32_t group = Group();
     const char* const* names = kOthers;
     if (group >= 11 && group <= 15) names = FiscalOtherLanguage() ? kGroupedFiscal : kGrouped;
-    for (int i = 0; i < 15; ++i) theRecord.SetValue(names[i], pole_.GetDoubleText(i * 8, i * 8 + 7, -1, config_));
+    for (int i = 0; i < kOnlineTaxAmounts; ++i)
+        theRecord.SetValue(names[i], pole_.GetDoubleText(i * kAmountSize, i * kAmountSize + kAmountSize - 1, -1, config_));
 }
 
 }  // namespace ecr

@@ -1,6 +1,8 @@
 #include "ecr/serial/vexa_driver.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ecr/frame/catalogue.h"
@@ -11,6 +13,7 @@
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
+#include "ecr/serial/serial_codes.h"
 #include "ecr/serial/serial_tables.h"
 #include "links/varlek/varlek.h"
 #include "platform/clock.h"
@@ -20,8 +23,29 @@ namespace ecr {
 
 namespace {
 
-constexpr int32_t kErrNotServed = 999;
-constexpr int32_t kErrNoClosingJob = 120;
+// Protocol variants the greeting names: plain and fiscal tables, Czech or not.
+constexpr int32_t kVariantPlain = 1;
+constexpr int32_t kVariantCzech = 2;
+constexpr int32_t kVariantCzechFiscal = 18;
+constexpr int32_t kVariantFiscal = 27;
+
+// The ONLINE_INFO record is the name plus this many bytes.
+constexpr int kOnlineInfoExtra = 41;
+
+// Model groups whose PLU clear also clears the stock movement counters.
+constexpr int32_t kGroupsWithStockCounters[] = {5, 6, 8, 10, 12, 15};
+
+// How long a register reorganises its PLU memory after an update: per PLU of its capacity, by
+// model group, plus a base. A group without a row has no PLU record this driver can send.
+struct ReorganisationRate {
+    int32_t firstGroup;
+    int32_t lastGroup;
+    uint64_t tenthsOfMsPerPlu;
+};
+constexpr ReorganisationRate kReorganisationRates[] = {
+    {1, 1, 14}, {4, 6, 14}, {3, 3, 11}, {7, 15, 8},
+};
+constexpr uint64_t kReorganisationBaseMs = 1300;
 
 // A row that stands for "no model": every size 0, so no job can be built from it.
 constexpr EcrTypeRow kNoRow = {0, -1, 0, 0, 0, 0, 0, 0, 0, 0, ""};
@@ -53,7 +77,6 @@ CVexaDriver::CVexaDriver(const CEcrConfig& config) : config_(config), ranges_(co
     portOpen_ = false;
     modemLine_ = false;
     waiting_ = false;
-    updateRunning_ = false;
 }
 
 CVexaDriver::~CVexaDriver() {
@@ -70,8 +93,8 @@ int32_t CVexaDriver::Group() const { return Row().group; }
 bool CVexaDriver::FiscalOtherLanguage() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
 
 int32_t CVexaDriver::Variant() const {
-    if (config_.Language() == kCzechLanguage) return config_.Fiscal() ? 18 : 2;
-    return config_.Fiscal() ? 27 : 1;
+    if (config_.Language() == kCzechLanguage) return config_.Fiscal() ? kVariantCzechFiscal : kVariantCzech;
+    return config_.Fiscal() ? kVariantFiscal : kVariantPlain;
 }
 
 int32_t CVexaDriver::Table() const { return config_.TableId(); }
@@ -84,9 +107,7 @@ void CVexaDriver::Reset() {
     pole_.Clear();
     writePending_ = false;
     ranges_.Reset();
-    jobRecordTotal_ = -1;
     finished_ = false;
-    recordCounter_ = 0;
     overrideSet_ = false;
     overrideCode_ = 0;
     receiveComplete_ = false;
@@ -150,19 +171,20 @@ void CVexaDriver::NoCodec() {
 int CVexaDriver::GetCommandCode(bool write) {
     if (overrideSet_) {
         const uint8_t wire = TakeCommandOverride();
-        return write ? wire : wire - 128;
+        return write ? wire : wire - kReadCommand;
     }
     const int32_t table = Table();
     if (table == kTablePlu) {
         const int32_t group = Group();
-        if (group == 1 && (!config_.Fiscal() || config_.Language() == kCzechLanguage)) return write ? 10 : 3;
-        if (!write) return config_.SellReport() ? 31 : 30;
-        return theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13 ? 30 : 29;
+        if (group == 1 && (!config_.Fiscal() || config_.Language() == kCzechLanguage))
+            return write ? kCmdPluGroup1Write : kCmdPluGroup1Read;
+        if (!write) return config_.SellReport() ? kCmdPluSellRead : kCmdPluRead;
+        return theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13 ? kCmdPluWriteWithStock : kCmdPluWrite;
     }
-    if (table == kTableOnline) return IsOnlineReceiptMode() ? 81 : 18;
+    if (table == kTableOnline) return IsOnlineReceiptMode() ? kCmdOnlineReceipt : kCmdOnline;
     for (const CommandRow& row : kCommands)
         if (row.table == table) return write ? row.write : row.read;
-    throw CVexaIOExcept(106, kErrNotServed, 0);
+    throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
 }
 
 // ---- record jobs -----------------------------------------------------------------------------
@@ -178,7 +200,7 @@ void CVexaDriver::ReadRecords(int32_t n, int32_t recordSize) {
         // record of zeros.
         const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);
         if (recordSize > 0 && received < recordSize * n)
-            throw CVexaIOExcept(104, 240,
+            throw CVexaIOExcept(kAtJob, kErrBadData,
                                 "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(recordSize * n), 0);
     }
 }
@@ -209,12 +231,12 @@ void CVexaDriver::Receive() {
         switch (table) {
             case kTableOnlineInfo:
                 ClearRangesIfAny();
-                ReadRecords(1, Row().nameLength + 41);
+                ReadRecords(1, Row().nameLength + kOnlineInfoExtra);
                 ReadOnlineInfo();
                 break;
             case kTableOnlineTax:
                 ClearRangesIfAny();
-                ReadRecords(1, 15 * 8);
+                ReadRecords(1, kOnlineTaxAmounts * kAmountSize);
                 ReadOnlineTax();
                 break;
             case kTablePluCount: {
@@ -224,12 +246,11 @@ void CVexaDriver::Receive() {
                     return;
                 }
                 ReadRecords(1, 2);
-                jobRecordTotal_ = static_cast<int16_t>(pole_.GetInt(0, 1));
-                theRecord.SetValue("PLUCount", std::to_string(jobRecordTotal_));
+                theRecord.SetValue("PLUCount", std::to_string(static_cast<int16_t>(pole_.GetInt(0, 1))));
                 break;
             }
             case kTableMonthly:
-                if (config_.Fiscal()) throw CVexaIOExcept(106, kErrNotServed, 0);
+                if (config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
                 [[fallthrough]];
             case kTableDaily:
                 // The counter record is read, but its layout is not decoded by this driver yet:
@@ -278,7 +299,7 @@ void CVexaDriver::AfterReceive() {
             switch (table) {
                 case kTableDaily:
                 case kTableMonthly:
-                    if (table == kTableMonthly && config_.Fiscal()) throw CVexaIOExcept(106, kErrNotServed, 0);
+                    if (table == kTableMonthly && config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
                     SetTable(table == kTableDaily ? kTableDailyClr : kTableMonthlyClr);
                     pole_[0] = FiscalOtherLanguage() ? 1 : (config_.PrintReport() ? 1 : 0);
                     WriteRecords(1, 1);
@@ -292,7 +313,7 @@ void CVexaDriver::AfterReceive() {
                 default: theError.SetError(kErrNoClosingJob); break;
             }
         } else if (config_.PrintReport() && (table == kTableDaily || table == kTableMonthly) && FiscalOtherLanguage()) {
-            if (table == kTableMonthly) throw CVexaIOExcept(106, kErrNotServed, 0);
+            if (table == kTableMonthly) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
             SetTable(kTableDailyClr);
             pole_[0] = 0;
             WriteRecords(1, 1);
@@ -323,7 +344,6 @@ void CVexaDriver::Send() {
                     break;
                 }
                 pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
-                jobRecordTotal_ = static_cast<int32_t>(Row().pluCapacity);
                 if (ranges_.GetCount() == 0) ranges_.AddRange(1, Row().pluCapacity);
                 // Each range is cleared by one job; then the online PLUs and, on the models that
                 // keep them, the stock movement counters.
@@ -336,19 +356,19 @@ void CVexaDriver::Send() {
                            static_cast<int32_t>(length), true);
                 }
                 if (ToInt(theRecord.GetValueByName("ONLINE_PLU", true)) > 0) {
-                    SetCommandOverride(151);
+                    SetCommandOverride(kCmdOnlinePluClear);
                     RunJob(0, 1, pole_.Data(), 1, true);
                 }
                 const int32_t group = Group();
                 const uint32_t model = Row().model;
-                if ((group == 5 || group == 6 || group == 8 || group == 10 || group == 12 || group == 15) &&
+                if (std::ranges::find(kGroupsWithStockCounters, group) != std::end(kGroupsWithStockCounters) &&
                     model != 64 && model != 80) {
                     uint8_t mask = 0;
                     const char* kinds[] = {"Clr_Receive", "Clr_HandOut", "Clr_Orders", "Clr_Inventories"};
                     for (int bit = 0; bit < 4; ++bit)
                         if (ToInt(theRecord.GetValueByName(kinds[bit], true)) > 0) mask = static_cast<uint8_t>(mask | (1u << bit));
                     if (mask != 0) {
-                        SetCommandOverride(41);
+                        SetCommandOverride(kCmdStockClear);
                         pole_[0] = mask;
                         RunJob(0, 1, pole_.Data(), 1, true);
                     }
@@ -356,7 +376,7 @@ void CVexaDriver::Send() {
                 break;
             }
             case kTableMonthlyClr:
-                if (config_.Fiscal()) throw CVexaIOExcept(106, kErrNotServed, 0);
+                if (config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
                 [[fallthrough]];
             case kTableDailyClr:
                 pole_[0] = FiscalOtherLanguage() ? 1 : static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
@@ -417,13 +437,11 @@ void CVexaDriver::FinishWrite() {
 }
 
 void CVexaDriver::Update() {
-    updateRunning_ = true;
     const int32_t table = Table();
     switch (table) {
         case kTableAddon: case kTableLogo: case kTableService: case kTableDtime: case kTableRound:
         case kTablePrint: case kTableCompc: case kTableComsc: case kTableReceiptSet:
             // Settings records are whole: sent as they are.
-            updateRunning_ = false;
             Send();
             return;
         default: break;
@@ -438,7 +456,6 @@ void CVexaDriver::Update() {
         case kTableUnits: key = "Unit_id"; break;
         case kTableProgKeys: key = "Key_ID"; break;
         default:
-            updateRunning_ = false;
             theError.WriteError(kErrNotServed);
             return;
     }
@@ -449,18 +466,14 @@ void CVexaDriver::Update() {
                                                             : theRecord.GetValueByName(key, false);
         ranges_.Reset();
         ranges_.AddRangeText(keyText, keyText);
-        jobRecordTotal_ = 1;
 
-        theRecord.MoveToSaved();
+        // The host's heads and values come back on every way out, a failed step or an
+        // exception included.
+        CSavedRecord saved(theRecord);
         theRecord.SetAutoAdd(true);
         Receive();
         theRecord.SetAutoAdd(false);
-        // A failed read leaves the host's own heads and values in place.
-        if (theError.GetError() != 0) {
-            theRecord.RestoreSaved(true);
-            updateRunning_ = false;
-            return;
-        }
+        if (theError.GetError() != 0) return;
         theRecord.ApplySaved();
         pole_.Clear();
         if (plu) {
@@ -472,40 +485,34 @@ void CVexaDriver::Update() {
         }
         Send();
         if (theError.GetError() == 0 && writePending_) FinishWrite();
-        updateRunning_ = false;
-        if (theError.GetError() != 0) {
-            theRecord.RestoreSaved(true);
-            return;
-        }
-        if (plu) {
-            // The register reorganises its PLU memory after the write; nothing may reach it
-            // before that is over.
-            const int32_t group = Group();
-            const uint64_t capacity = Row().pluCapacity;
-            uint64_t waitMs = 0;
-            if (group == 1 || (group >= 4 && group <= 6)) waitMs = capacity * 14 / 10;
-            else if (group == 3) waitMs = capacity * 11 / 10;
-            else if (group >= 7 && group <= 15) waitMs = capacity * 8 / 10;
-            else throw CVexaDataExcept(107, 392, 2);
-            waitMs += 1300;
-            const uint64_t start = static_cast<uint64_t>(platform::TickMs());
-            waiting_ = true;
-            while (static_cast<uint64_t>(platform::TickMs()) - start < waitMs) {
-                PumpMessages();
-                if (!waiting_) throw CVexaIOExcept(104, kErrUserAbort, 0);
-                platform::SleepMs(1);
-            }
-            waiting_ = false;
-        }
-        theRecord.RestoreSaved(true);
+        if (theError.GetError() != 0) return;
+        if (plu) WaitPluReorganisation();
+        saved.Restore();
         theRecord.RemoveAllData();
     } catch (const CVexaIOExcept&) {
         writePending_ = false;
         finished_ = true;
-        updateRunning_ = false;
-        theRecord.SetAutoAdd(false);
     }
-    updateRunning_ = false;
+}
+
+void CVexaDriver::WaitPluReorganisation() {
+    // The register reorganises its PLU memory after a write; nothing may reach it before that
+    // is over.
+    const int32_t group = Group();
+    const uint64_t capacity = Row().pluCapacity;
+    const ReorganisationRate* rate = nullptr;
+    for (const ReorganisationRate& r : kReorganisationRates)
+        if (group >= r.firstGroup && group <= r.lastGroup) rate = &r;
+    if (!rate) throw CVexaDataExcept(kAtData, kErrPluNotSendable, 2);
+    const uint64_t waitMs = capacity * rate->tenthsOfMsPerPlu / 10 + kReorganisationBaseMs;
+    const uint64_t start = static_cast<uint64_t>(platform::TickMs());
+    waiting_ = true;
+    while (static_cast<uint64_t>(platform::TickMs()) - start < waitMs) {
+        PumpMessages();
+        if (!waiting_) throw CVexaIOExcept(kAtJob, kErrUserAbort, 0);
+        platform::SleepMs(1);
+    }
+    waiting_ = false;
 }
 
 }  // namespace ecr

@@ -114,12 +114,17 @@ private:
     void ReadRecords(int32_t n, int32_t recordSize);
     void WriteRecords(int32_t n, int32_t recordSize);
     void ClearRangesIfAny();
+    // The wait while the register reorganises its PLU memory after an update; ends with
+    // CVexaIOExcept (error 16) when the host aborts, CVexaDataExcept for a model group without a
+    // known reorganisation time.
+    void WaitPluReorganisation();
     void SetSingleRange(uint32_t from, uint32_t to);
     // A table whose record layout this driver does not carry yet: a clear error, no job.
     void NoCodec();
 
     // Online sale.
     int OnlineLineSize() const;
+    uint8_t DefaultTaxIndex() const;
     void SendOnline();
     bool EncodeOnlineLine();
     bool IsOnlineReceiptMode();
@@ -131,12 +136,9 @@ private:
 
     const CEcrConfig& config_;
 
-    int32_t jobRecordTotal_ = -1;
     bool writeJob_ = false;
     bool finished_ = false;
-    int32_t recordCounter_ = 0;
     bool writePending_ = false;
-    bool updateRunning_ = false;
     uint64_t lastJobTick_ = 0;
     bool waiting_ = false;
     CIndexRanges ranges_;

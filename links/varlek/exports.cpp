@@ -22,7 +22,7 @@ using varlek::TheHost;
 extern "C" {
 
 int32_t VarlekOpenPort(uint8_t port, int32_t baud) {
-    return Guarded([&] { return TheHost().OpenPort(port, baud); }, 1);
+    return Guarded([&] { return TheHost().OpenPort(port, baud); }, kVarlekOpenNoPort);
 }
 
 void VarlekCloseLine(void) {
@@ -30,7 +30,7 @@ void VarlekCloseLine(void) {
 }
 
 int32_t VarlekDial(const char* phone) {
-    return Guarded([&] { return TheHost().Dial(phone); }, 4);
+    return Guarded([&] { return TheHost().Dial(phone); }, kVarlekDialRefused);
 }
 
 void VarlekAbort(void) {
@@ -38,20 +38,21 @@ void VarlekAbort(void) {
 }
 
 int32_t InitEcrEx(int32_t ecrNumber, uint16_t modelCode, int32_t variant) {
-    return Guarded([&] { return TheHost().Init(ecrNumber, modelCode, variant); }, 4);
+    return Guarded([&] { return TheHost().Init(ecrNumber, modelCode, variant); }, kVarlekInitNoAnswer);
 }
 
 int32_t VarlekWriteRecords(int32_t code, int32_t first, int32_t count, const uint8_t* data, int32_t length,
                            char* statusText, int32_t statusCapacity) {
-    return Guarded([&] { return TheHost().StartWrite(code, first, count, data, length, statusText, statusCapacity); }, 4);
+    return Guarded([&] { return TheHost().StartWrite(code, first, count, data, length, statusText, statusCapacity); },
+                   kVarlekStartBadArguments);
 }
 
 int32_t VarlekReadRecords(int32_t code, int32_t first, int32_t count, uint8_t* buffer, int32_t capacity) {
-    return Guarded([&] { return TheHost().StartRead(code, first, count, buffer, capacity); }, 4);
+    return Guarded([&] { return TheHost().StartRead(code, first, count, buffer, capacity); }, kVarlekStartBadArguments);
 }
 
 int32_t VarlekStartJournalRead(int32_t code, const char* rawFilePath) {
-    return Guarded([&] { return TheHost().StartJournal(code, rawFilePath); }, 4);
+    return Guarded([&] { return TheHost().StartJournal(code, rawFilePath); }, kVarlekStartBadArguments);
 }
 
 int32_t VarlekPoll(int32_t* progress) {
@@ -71,12 +72,13 @@ void VarlekSetOption(const char* option) {
 }
 
 int32_t VarlekReadJournalLine(char* buffer, int32_t capacity) {
-    return Guarded([&] { return TheHost().ReadJournalLine(buffer, capacity); }, -3);
+    return Guarded([&] { return TheHost().ReadJournalLine(buffer, capacity); }, kVarlekJournalUnreadable);
 }
 
 int32_t VarlekAutoDetect(int32_t ecrNumber, int32_t* port, int32_t* baud, int32_t* modelCode, int32_t variant,
                          int32_t maxPort) {
-    return Guarded([&] { return TheHost().AutoDetect(ecrNumber, port, baud, modelCode, variant, maxPort); }, 1);
+    return Guarded([&] { return TheHost().AutoDetect(ecrNumber, port, baud, modelCode, variant, maxPort); },
+                   kVarlekDetectNothing);
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "links/varlek/host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -16,6 +17,8 @@ constexpr platform::Millis kDialTimeout = 60000;
 constexpr platform::Millis kGuardTime = 1000;  // silence around "+++" so the modem hears it
 constexpr platform::Millis kIdentTimeout = 300;
 constexpr int32_t kDetectRates[] = {9600, 19200, 38400, 57600, 115200};
+constexpr int32_t kDefaultDetectPorts = 4;
+constexpr int32_t kUnknownValueName = -1;     // VarlekQueryValue of a name it does not know    // COM1 to COM4 when the caller names no limit
 
 bool IsDialCharacter(char c) {
     return (c >= '0' && c <= '9') || std::strchr("*#,WwPpTt+-() ", c) != nullptr;
@@ -36,16 +39,17 @@ Host::~Host() {
 }
 
 int32_t Host::OpenPort(int port, int32_t baud) {
-    if (!platform::IsSupportedBaud(baud)) return 3;
+    if (!platform::IsSupportedBaud(baud)) return kVarlekOpenBadBaud;
     if (port_.IsOpen()) CloseLine();
     platform::SerialSettings settings;
     settings.baud = baud;
+    // The kind of the failure decides, never its wording (which follows the locale).
     if (!port_.Open("COM" + std::to_string(port), settings))
-        return port_.LastError().find("busy") != std::string::npos || port_.LastError().find("in use") != std::string::npos ? 2 : 1;
+        return port_.LastErrno() == EBUSY ? kVarlekOpenInUse : kVarlekOpenNoPort;
     greeted_ = false;
     modemUp_ = false;
     decoder_.Reset();
-    return 0;
+    return kVarlekOpenDone;
 }
 
 void Host::CloseLine() {
@@ -68,13 +72,15 @@ void Host::CloseLine() {
 }
 
 int32_t Host::Dial(const char* phone) {
-    if (!port_.IsOpen()) return 2;
+    if (!port_.IsOpen()) return kVarlekDialNoPort;
     std::string number = phone ? phone : "";
-    if (number.empty() || number.size() > 64 || !std::all_of(number.begin(), number.end(), IsDialCharacter)) return 3;
+    if (number.empty() || number.size() > 64 || !std::all_of(number.begin(), number.end(), IsDialCharacter))
+        return kVarlekDialBadNumber;
     abortRequested_ = false;
     decoder_.Reset();
     std::string command = "ATDT" + number + "\r";
-    if (port_.Write({reinterpret_cast<const uint8_t*>(command.data()), command.size()}, 1000) < 0) return 4;
+    if (port_.Write({reinterpret_cast<const uint8_t*>(command.data()), command.size()}, 1000) < 0)
+        return kVarlekDialRefused;
     std::string line;
     const platform::Millis start = platform::TickMs();
     while (platform::TickMs() - start < kDialTimeout) {
@@ -83,11 +89,11 @@ int32_t Host::Dial(const char* phone) {
             abortRequested_ = false;
             static const uint8_t kCancel[] = {'\r'};  // any character ends the dialling
             port_.Write(kCancel, 500);
-            return 5;
+            return kVarlekDialAborted;
         }
         uint8_t byte = 0;
         int n = port_.Read({&byte, 1}, 20);
-        if (n < 0) return 4;
+        if (n < 0) return kVarlekDialRefused;
         if (n == 0) continue;
         if (byte != '\r' && byte != '\n') {
             if (line.size() < 256) line.push_back(static_cast<char>(byte));
@@ -95,13 +101,13 @@ int32_t Host::Dial(const char* phone) {
         }
         if (line.rfind("CONNECT", 0) == 0) {
             modemUp_ = true;
-            return 0;
+            return kVarlekDialConnected;
         }
         for (const char* refusal : {"BUSY", "NO CARRIER", "NO DIALTONE", "NO DIAL TONE", "NO ANSWER", "ERROR"})
-            if (line.rfind(refusal, 0) == 0) return 4;
+            if (line.rfind(refusal, 0) == 0) return kVarlekDialRefused;
         line.clear();
     }
-    return 6;
+    return kVarlekDialNoAnswer;
 }
 
 platform::Millis Host::AnswerTimeout() const {
@@ -175,23 +181,31 @@ Host::Wait Host::Exchange(uint8_t type, std::vector<uint8_t> payload, Frame& rep
 }
 
 int32_t Host::Init(int32_t ecrNumber, uint16_t model, int32_t variant) {
-    if (!port_.IsOpen()) return 3;
+    if (!port_.IsOpen()) return kVarlekInitNoPort;
     abortRequested_ = false;
     Frame reply;
     Writer w;
     w.u32(static_cast<uint32_t>(ecrNumber)).u16(model).u8(static_cast<uint8_t>(variant));
     Wait result = Exchange(kInit, w.take(), reply, timeout_, kMaxTries);
-    if (abortRequested_) { abortRequested_ = false; return 5; }
+    if (abortRequested_) {
+        abortRequested_ = false;
+        return kVarlekInitAborted;
+    }
     uint8_t code = 0;
-    if (result != Wait::Reply || reply.type != kInitReply || !Reader(reply.payload).u8(code)) return 4;
-    if (code == 0) greeted_ = true;
-    return code == 0 ? 0 : code == 1 ? 1 : code == 2 ? 2 : 6;
+    if (result != Wait::Reply || reply.type != kInitReply || !Reader(reply.payload).u8(code))
+        return kVarlekInitNoAnswer;
+    switch (code) {
+        case kInitAccepted: greeted_ = true; return kVarlekInitDone;
+        case kInitNumberRefused: return kVarlekInitNumberRefused;
+        case kInitModelRefused: return kVarlekInitModelRefused;
+        default: return kVarlekInitNotReady;
+    }
 }
 
 bool Host::StartJob(Kind kind, int32_t* refusal) {
-    if (kind_ != Kind::None) { *refusal = 1; return false; }
-    if (!port_.IsOpen()) { *refusal = 2; return false; }
-    if (!greeted_) { *refusal = 7; return false; }
+    if (kind_ != Kind::None) { *refusal = kVarlekStartJobRunning; return false; }
+    if (!port_.IsOpen()) { *refusal = kVarlekStartNoPort; return false; }
+    if (!greeted_) { *refusal = kVarlekStartNotGreeted; return false; }
     kind_ = kind;
     phase_ = Phase::Open;
     index_ = 0;
@@ -208,7 +222,7 @@ int32_t Host::StartWrite(int32_t code, int32_t first, int32_t count, const uint8
                          char* status, int32_t statusCapacity) {
     if (!data || count <= 0 || first < 0 || length <= 0 || length % count != 0 || length / count > int32_t(kMaxPayload - 16) ||
         code < 0 || code > 255 || !status || statusCapacity <= 0)
-        return 4;
+        return kVarlekStartBadArguments;
     int32_t refusal = 0;
     if (!StartJob(Kind::Write, &refusal)) return refusal;
     code_ = static_cast<uint8_t>(code);
@@ -222,11 +236,11 @@ int32_t Host::StartWrite(int32_t code, int32_t first, int32_t count, const uint8
     Writer w;
     w.u8(code_).u32(first_).u32(count_).u16(static_cast<uint16_t>(recordSize_));
     if (!Send(kWriteOpen, w.take())) Finish(kStatusLineLost, kLineLost);
-    return 0;
+    return kVarlekStartDone;
 }
 
 int32_t Host::StartRead(int32_t code, int32_t first, int32_t count, uint8_t* buffer, int32_t capacity) {
-    if (!buffer || capacity <= 0 || count <= 0 || first < 0 || code < 0 || code > 255) return 4;
+    if (!buffer || capacity <= 0 || count <= 0 || first < 0 || code < 0 || code > 255) return kVarlekStartBadArguments;
     int32_t refusal = 0;
     if (!StartJob(Kind::Read, &refusal)) return refusal;
     code_ = static_cast<uint8_t>(code);
@@ -236,11 +250,11 @@ int32_t Host::StartRead(int32_t code, int32_t first, int32_t count, uint8_t* buf
     Writer w;
     w.u8(code_).u32(static_cast<uint32_t>(first)).u32(static_cast<uint32_t>(count));
     if (!Send(kReadOpen, w.take())) Finish(kStatusLineLost, kLineLost);
-    return 0;
+    return kVarlekStartDone;
 }
 
 int32_t Host::StartJournal(int32_t code, const char* path) {
-    if (!path || !*path || code < 0 || code > 255) return 4;
+    if (!path || !*path || code < 0 || code > 255) return kVarlekStartBadArguments;
     int32_t refusal = 0;
     if (!StartJob(Kind::Journal, &refusal)) return refusal;
     if (journalIn_) { std::fclose(journalIn_); journalIn_ = nullptr; }
@@ -251,7 +265,7 @@ int32_t Host::StartJournal(int32_t code, const char* path) {
     Writer w;
     w.u8(code_);
     if (!Send(kJournalOpen, w.take())) Finish(kStatusLineLost, kLineLost);
-    return 0;
+    return kVarlekStartDone;
 }
 
 void Host::SendNext() {
@@ -371,7 +385,7 @@ void Host::Finish(int32_t status, int32_t error) {
 int32_t Host::Progress() const {
     if (kind_ == Kind::Write) return count_ ? static_cast<int32_t>(uint64_t(index_) * 100 / count_) : 0;
     if (kind_ != Kind::None) return total_ ? static_cast<int32_t>(uint64_t(index_) * 100 / total_) : 0;
-    return 100;
+    return 100;  // per cent: no job, nothing left to do
 }
 
 int32_t Host::Poll(int32_t* progress) {
@@ -403,7 +417,7 @@ int32_t Host::QueryValue(const std::string& name) const {
     if (name == "LastErrorCode") return lastError_;
     if (name == "ReceivedBytes") return receivedBytes_;
     if (name == "Timeout") return static_cast<int32_t>(timeout_);
-    return -1;
+    return kUnknownValueName;
 }
 
 void Host::SetOption(const std::string& option) {
@@ -417,12 +431,15 @@ void Host::SetOption(const std::string& option) {
 }
 
 int32_t Host::ReadJournalLine(char* buffer, int32_t capacity) {
-    if (!buffer || capacity <= 0) return -2;
+    if (!buffer || capacity <= 0) return kVarlekJournalLineTooLong;
     buffer[0] = '\0';
-    if (!journalReady_) return -1;
+    if (!journalReady_) return kVarlekJournalNone;
     if (!journalIn_) {
         journalIn_ = platform::OpenForRead(journalPath_);
-        if (!journalIn_) { journalReady_ = false; return -3; }
+        if (!journalIn_) {
+            journalReady_ = false;
+            return kVarlekJournalUnreadable;
+        }
     }
     std::string line;
     int c = 0;
@@ -436,22 +453,26 @@ int32_t Host::ReadJournalLine(char* buffer, int32_t capacity) {
         std::fclose(journalIn_);
         journalIn_ = nullptr;
         journalReady_ = false;
-        return 0;
+        return kVarlekJournalEnd;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() + 1 > static_cast<size_t>(capacity)) return -2;
+    if (line.size() + 1 > static_cast<size_t>(capacity)) return kVarlekJournalLineTooLong;
     std::memcpy(buffer, line.c_str(), line.size() + 1);
     return static_cast<int32_t>(line.size());
 }
 
 int32_t Host::AutoDetect(int32_t ecrNumber, int32_t* port, int32_t* baud, int32_t* model, int32_t variant,
                          int32_t maxPort) {
-    if (port_.IsOpen()) return 2;
-    if (maxPort <= 0) maxPort = 4;
+    if (port_.IsOpen()) return kVarlekDetectPortOpen;
+    if (maxPort <= 0) maxPort = kDefaultDetectPorts;
     abortRequested_ = false;
     for (int n = 1; n <= std::min(maxPort, 255); ++n) {
         for (int32_t rate : kDetectRates) {
-            if (abortRequested_) { abortRequested_ = false; port_.Close(); return 5; }
+            if (abortRequested_) {
+                abortRequested_ = false;
+                port_.Close();
+                return kVarlekDetectAborted;
+            }
             if (!port_.IsOpen()) {
                 platform::SerialSettings settings;
                 settings.baud = rate;
@@ -475,13 +496,13 @@ int32_t Host::AutoDetect(int32_t ecrNumber, int32_t* port, int32_t* baud, int32_
                     if (port) *port = n;
                     if (baud) *baud = rate;
                     if (model) *model = code;
-                    return 0;
+                    return kVarlekDetectFound;
                 }
             }
         }
         port_.Close();
     }
-    return 1;
+    return kVarlekDetectNothing;
 }
 
 }  // namespace varlek

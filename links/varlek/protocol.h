@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "links/varlek/varlek.h"
+
 namespace varlek {
 
 constexpr uint8_t kSync0 = 0xA5, kSync1 = 0x5A;
@@ -109,36 +111,43 @@ private:
 };
 
 // Results a device puts into open and close replies, and the link library's
-// "LastErrorCode" values (0 means no error).
+// "LastErrorCode" values: the numbers of VarlekError (varlek.h), under the protocol's names.
 enum LinkError : int32_t {
-    kOk = 0,
-    kNoAnswer = 1,          // the device did not answer after every retry
-    kLineLost = 2,          // the port failed or the line dropped during a job
-    kRecordRefused = 3,     // the device refused a record
-    kBadRecordSize = 4,     // records of that size do not exist for that code
-    kBadCommand = 5,        // unknown command code
-    kNoData = 6,            // nothing to read under that code
-    kWrongCharacters = 7,   // text with characters the device cannot print
-    kNumberRefused = 100,   // register number not this register's
-    kModelRefused = 101,    // model code not this register's
-    kAborted = 200,         // the caller aborted
-    kDoesNotFit = 300,      // the answer is larger than the caller's buffer
-    kFileError = 301,       // the journal's raw file cannot be written
+    kOk = kVarlekErrorNone,
+    kNoAnswer = kVarlekErrorNoAnswer,
+    kLineLost = kVarlekErrorLineLost,
+    kRecordRefused = kVarlekErrorRecordRefused,
+    kBadRecordSize = kVarlekErrorBadRecordSize,
+    kBadCommand = kVarlekErrorBadCommand,
+    kNoData = kVarlekErrorNoData,
+    kWrongCharacters = kVarlekErrorWrongCharacters,
+    kNumberRefused = kVarlekErrorNumberRefused,
+    kModelRefused = kVarlekErrorModelRefused,
+    kAborted = kVarlekErrorAborted,
+    kDoesNotFit = kVarlekErrorDoesNotFit,
+    kFileError = kVarlekErrorFile,
 };
 
-// Final statuses of a job, as the poll returns them (1 is "still running").
+// Final statuses of a job, as the poll returns them: the numbers of VarlekStatus (varlek.h).
 enum PollStatus : int32_t {
-    kStatusDone = 0,
-    kStatusRunning = 1,
-    kStatusAborted = 2,
-    kStatusNoAnswer = 3,
-    kStatusProtocol = 4,    // answers kept arriving damaged or out of order
-    kStatusRefused = 5,     // the device refused the job or a record
-    kStatusTooLarge = 6,    // the answer does not fit the caller's buffer
-    kStatusPort = 7,        // the port could not be used
-    kStatusWarning = 8,     // done, with a device status worth reading
-    kStatusBusy = 9,        // the device is busy with something else
-    kStatusLineLost = 10,   // the line dropped during the job
+    kStatusDone = kVarlekStatusDone,
+    kStatusRunning = kVarlekStatusRunning,
+    kStatusAborted = kVarlekStatusAborted,
+    kStatusNoAnswer = kVarlekStatusNoAnswer,
+    kStatusProtocol = kVarlekStatusDamaged,
+    kStatusRefused = kVarlekStatusRefused,
+    kStatusTooLarge = kVarlekStatusTooLarge,
+    kStatusPort = kVarlekStatusPort,
+    kStatusWarning = kVarlekStatusWarning,
+    kStatusBusy = kVarlekStatusBusy,
+    kStatusLineLost = kVarlekStatusLineLost,
+};
+
+// Answers of a device's greeting reply (kInitReply).
+enum InitAnswer : uint8_t {
+    kInitAccepted = 0,
+    kInitNumberRefused = 1,
+    kInitModelRefused = 2,
 };
 
 }  // namespace varlek

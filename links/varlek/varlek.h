@@ -12,25 +12,106 @@
 extern "C" {
 #endif
 
-// Opens serial port COM<port> ("COM<n>_DEVICE" may name its device) at `baud`.
-// 0 open; 1 no such port or it cannot be opened; 2 in use by someone else; 3 baud rate not
-// supported.
+// Results of VarlekOpenPort.
+enum VarlekOpenResult {
+    kVarlekOpenDone = 0,
+    kVarlekOpenNoPort = 1,     // no such port, or it cannot be opened
+    kVarlekOpenInUse = 2,      // another user holds the port
+    kVarlekOpenBadBaud = 3,    // baud rate not supported
+};
+
+// Results of VarlekDial.
+enum VarlekDialResult {
+    kVarlekDialConnected = 0,
+    kVarlekDialNoPort = 2,        // port not opened
+    kVarlekDialBadNumber = 3,     // characters other than dial characters
+    kVarlekDialRefused = 4,       // the modem refused (busy, no carrier, ...) or the line failed
+    kVarlekDialAborted = 5,
+    kVarlekDialNoAnswer = 6,      // no answer from the modem in time
+};
+
+// Results of InitEcrEx.
+enum VarlekInitResult {
+    kVarlekInitDone = 0,
+    kVarlekInitNumberRefused = 1,  // the register number is not this register's
+    kVarlekInitModelRefused = 2,   // the model code is not this register's
+    kVarlekInitNoPort = 3,         // port not open
+    kVarlekInitNoAnswer = 4,
+    kVarlekInitAborted = 5,
+    kVarlekInitNotReady = 6,       // the register refused for another reason
+};
+
+// Results of the start calls (VarlekWriteRecords, VarlekReadRecords, VarlekStartJournalRead).
+enum VarlekStartResult {
+    kVarlekStartDone = 0,
+    kVarlekStartJobRunning = 1,    // a job is already running
+    kVarlekStartNoPort = 2,        // port not open
+    kVarlekStartBadArguments = 4,
+    kVarlekStartNotGreeted = 7,    // InitEcrEx has not succeeded since the port opened
+};
+
+// Statuses of VarlekPoll: 1 while the job runs, then its final status.
+enum VarlekStatus {
+    kVarlekStatusDone = 0,
+    kVarlekStatusRunning = 1,
+    kVarlekStatusAborted = 2,
+    kVarlekStatusNoAnswer = 3,
+    kVarlekStatusDamaged = 4,      // answers kept arriving damaged or out of order
+    kVarlekStatusRefused = 5,      // the register refused the job or a record
+    kVarlekStatusTooLarge = 6,     // the answer does not fit the caller's buffer
+    kVarlekStatusPort = 7,         // port or file error
+    kVarlekStatusWarning = 8,      // done, with a device status worth reading
+    kVarlekStatusBusy = 9,         // the register is busy with something else
+    kVarlekStatusLineLost = 10,    // the line dropped during the job
+};
+
+// "LastErrorCode" values of VarlekQueryValue; the register puts the same numbers into its
+// open and close answers.
+enum VarlekError {
+    kVarlekErrorNone = 0,
+    kVarlekErrorNoAnswer = 1,          // no answer after every resending
+    kVarlekErrorLineLost = 2,          // the port failed or the line dropped during a job
+    kVarlekErrorRecordRefused = 3,
+    kVarlekErrorBadRecordSize = 4,     // records of that size do not exist under that code
+    kVarlekErrorBadCommand = 5,        // unknown command code
+    kVarlekErrorNoData = 6,            // nothing to read under that code
+    kVarlekErrorWrongCharacters = 7,   // text the register cannot print
+    kVarlekErrorNumberRefused = 100,   // register number not this register's
+    kVarlekErrorModelRefused = 101,    // model code not this register's
+    kVarlekErrorAborted = 200,
+    kVarlekErrorDoesNotFit = 300,      // the answer is larger than the caller's buffer
+    kVarlekErrorFile = 301,            // the journal's raw file cannot be written
+};
+
+// Results of VarlekReadJournalLine that are not a line's length.
+enum VarlekJournalLineResult {
+    kVarlekJournalEnd = 0,           // no more lines
+    kVarlekJournalNone = -1,         // no journal was downloaded
+    kVarlekJournalLineTooLong = -2,  // the line does not fit the buffer
+    kVarlekJournalUnreadable = -3,   // the raw file cannot be read
+};
+
+// Results of VarlekAutoDetect.
+enum VarlekDetectResult {
+    kVarlekDetectFound = 0,
+    kVarlekDetectNothing = 1,        // no register answered
+    kVarlekDetectPortOpen = 2,       // a port of this library is open
+    kVarlekDetectAborted = 5,
+};
+
+// Opens serial port COM<port> ("COM<n>_DEVICE" may name its device) at `baud`: a
+// VarlekOpenResult.
 VARLEK_API int32_t VarlekOpenPort(uint8_t port, int32_t baud);
 // Closes the port; a modem line on it is hung up first.
 VARLEK_API void VarlekCloseLine(void);
-// Dials `phone` on the modem at the open port. 0 connected; 2 port not opened; 3 the number
-// holds characters other than dial characters; 4 the modem refused (busy, no carrier, ...);
-// 5 aborted; 6 no answer from the modem in time.
+// Dials `phone` on the modem at the open port: a VarlekDialResult.
 VARLEK_API int32_t VarlekDial(const char* phone);
 // The running job (or dial, or init) ends at its next poll with status 2.
 VARLEK_API void VarlekAbort(void);
-// Greets the register. 0 ok; 1 the register number is refused; 2 the model code is refused;
-// 3 port not open; 4 no answer; 5 aborted; 6 the register refused for another reason (not
-// ready).
+// Greets the register: a VarlekInitResult.
 VARLEK_API int32_t InitEcrEx(int32_t ecrNumber, uint16_t modelCode, int32_t variant);
 
-// Start calls: 0 started; 1 a job is already running; 2 port not open; 4 bad arguments;
-// 7 the register was not greeted (InitEcrEx) since the port opened.
+// Start calls answer a VarlekStartResult.
 // Writes `count` records of `length / count` bytes each. One status character per record is
 // written into `statusText` (capacity `statusCapacity`, always zero-terminated): '.' taken,
 // '?' refused (the job stops there), 'W' taken with wrong characters, '@' online line
@@ -44,13 +125,11 @@ VARLEK_API int32_t VarlekReadRecords(int32_t code, int32_t first, int32_t count,
 // Downloads the journal under `code` (command code + 128) into the raw file named by
 // `rawFilePath`; its lines then come from VarlekReadJournalLine.
 VARLEK_API int32_t VarlekStartJournalRead(int32_t code, const char* rawFilePath);
-// Advances the running job: 1 while it runs (progress 0-100 in *progress when given), then
-// its final status: 0 done, 2 aborted, 3 no answer, 4 answers damaged, 5 refused by the
-// register, 6 answer too large, 7 port or file error, 8 done with a device status, 9 register
-// busy, 10 line lost. Without a job it returns the last final status.
+// Advances the running job: kVarlekStatusRunning while it runs (progress 0-100 in *progress
+// when given), then its final VarlekStatus. Without a job it returns the last final status.
 VARLEK_API int32_t VarlekPoll(int32_t* progress);
-// "LastErrorCode" (0 none; see docs/varlek.md), "ReceivedBytes" (of the last read job),
-// "Timeout" (ms). Unknown names give -1.
+// "LastErrorCode" (a VarlekError), "ReceivedBytes" (of the last read job), "Timeout" (ms).
+// Unknown names give -1.
 VARLEK_API int32_t VarlekQueryValue(const char* name, int32_t reserved1, int32_t reserved2);
 // The register's status (acknowledge) number of the last job.
 VARLEK_API int32_t VarlekGetDeviceStatus(void);
@@ -58,13 +137,12 @@ VARLEK_API int32_t VarlekGetDeviceStatus(void);
 // line: while a dialled line is up every answer may take 2000 ms longer. Anything else is
 // ignored.
 VARLEK_API void VarlekSetOption(const char* option);
-// The next line of the downloaded journal into `buffer` (always zero-terminated): its length;
-// 0 no more lines; -1 no journal was downloaded; -2 the line does not fit the buffer; -3 the
-// raw file cannot be read.
+// The next line of the downloaded journal into `buffer` (always zero-terminated): its length,
+// or a VarlekJournalLineResult.
 VARLEK_API int32_t VarlekReadJournalLine(char* buffer, int32_t capacity);
 // Searches ports COM1 to COM<maxPort> (4 when 0 or less) at the usual rates for register
-// `ecrNumber`. 0 found (outputs set, port closed again); 1 none answered; 2 a port of this
-// library is open; 5 aborted.
+// `ecrNumber`: a VarlekDetectResult; when found the outputs are set and the port is closed
+// again.
 VARLEK_API int32_t VarlekAutoDetect(int32_t ecrNumber, int32_t* port, int32_t* baud, int32_t* modelCode,
                                     int32_t variant, int32_t maxPort);
 

@@ -1,8 +1,9 @@
 // An invoice paid at the cash register, end to end: the program's form sends the payment
 // through the real libecr and libvarlek to build/bin/emu-serial-register on a pseudo-terminal,
-// the receipt lands in the register's journal and the invoice is marked paid; a register that
-// stays silent, refuses the greeting or is served by another family leaves the invoice unpaid
-// with the list of the failed steps.
+// or, for the program's default register model, through libecr and the communication component
+// to build/bin/emu-component-register; the receipt lands in the register's journal and the
+// invoice is marked paid. A register that stays silent, refuses the greeting or does not answer
+// the component leaves the invoice unpaid with the list of the failed steps.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "app/core/database/company_db.h"
@@ -101,7 +103,18 @@ protected:
     void StartRegister(QStringList extra = {}) {
         QStringList args = {"--pty", "--state", state, "--number", "5", "--model", "75"};
         args << extra;
-        emulator.start(QStringLiteral(MORVANE_BIN_DIR "/emu-serial-register"), args);
+        StartEmulator(QStringLiteral(MORVANE_BIN_DIR "/emu-serial-register"), args);
+    }
+
+    // The default register model's register, reached through the communication component.
+    void StartComponentRegister(QStringList extra = {}) {
+        QStringList args = {"--pty", "--state", state, "--number", "5"};
+        args << extra;
+        StartEmulator(QStringLiteral(MORVANE_BIN_DIR "/emu-component-register"), args);
+    }
+
+    void StartEmulator(const QString& program, const QStringList& args) {
+        emulator.start(program, args);
         ASSERT_TRUE(emulator.waitForStarted(5000));
         QElapsedTimer t;
         t.start();
@@ -156,6 +169,40 @@ TEST_F(CashRegisterSale, InvoicePaidAtAFirstFamilyRegisterIsPrintedAndMarkedPaid
     EXPECT_TRUE(PaidOnDisk());
 }
 
+// The program's settings as they come: register model row 11 (a component-family register) on
+// COM3 at 38400 Bd.
+TEST_F(CashRegisterSale, TheDefaultRegisterSellsTheInvoiceWhichIsMarkedPaidAfterYes) {
+    AddDocument(0);
+    StartComponentRegister();
+    dialogs.answer(DialogButton::Ano);
+    const bool closed = SellThroughTheForm([](forms::TERP* form) {
+        EXPECT_TRUE(form->EUhr->isChecked());
+        EXPECT_EQ(form->amount(), *amounts::Money::Parse("25.5"));
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Označiť doklad ako uhradený ?"});
+    const QString journal = Journal();
+    EXPECT_TRUE(journal.contains("RECEIPT 1\n")) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QRegularExpression("INVOICE 2024001 +25.50\n"))) << journal.toStdString();
+    EXPECT_TRUE(journal.contains("CASH")) << journal.toStdString();
+    EXPECT_TRUE(journal.contains("REGISTER 5")) << journal.toStdString();
+    EXPECT_TRUE(PaidOnDisk());
+
+    // A credit note at the same register: the amount goes back, the note is not offered as paid
+    // when the amount typed is less than its total.
+    tab->table("Dok").first();
+    tab->table("Dok").remove();
+    AddDocument(3);
+    dialogs.clear();
+    EXPECT_TRUE(SellThroughTheForm([](forms::TERP* form) {
+        EXPECT_TRUE(form->EVr->isChecked());
+        form->ESum->setText("20");
+    }));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(Journal().contains(QRegularExpression("INVOICE REFUND 2024001 +-20.00\n"))) << Journal().toStdString();
+    EXPECT_FALSE(PaidOnDisk());
+}
+
 TEST_F(CashRegisterSale, CreditNoteReturnsTheAmountAndTypedAmountIsNotOfferedAsPaid) {
     AddDocument(3);
     ChooseRegister(0);
@@ -178,6 +225,7 @@ TEST_F(CashRegisterSale, FailingRegistersListTheFailedStepsAndLeaveTheInvoiceUnp
         int row;
         QStringList faults;
         const char* list;
+        bool component = false;
     };
     const Case cases[] = {
         // The payment line waits in the open receipt, so the first exchange is the receipt's end.
@@ -187,18 +235,20 @@ TEST_F(CashRegisterSale, FailingRegistersListTheFailedStepsAndLeaveTheInvoiceUnp
         {"refused greeting", 0, {"--refuse-init", "1"},
          "End: 7: Zlé číslo pokladnice ( InitEcrEx(5, 75) )\n"
          "Close: 7: Zlé číslo pokladnice ( InitEcrEx(5, 75) )"},
-        // The default model is served by the component family, which this build does not have.
-        {"component family", 11, {},
-         "Online: 36000: Nastala chyba pri nahrávaní komunikačného ovládača pokladnice.\n"
-         "Send: 999: Nepodporované v Model 32\n"
-         "End: 999: Nepodporované v Model 32\n"
-         "Close: 999: Nepodporované v Model 32"},
+        // The default model's register does not answer the component's greeting: nothing is
+        // sold, and the steps after the failed one have no session to go to.
+        {"component family", 11, {"--answer", "Connect:0x42000005"},
+         "Online: 10: Pokladnica neodpovedá (Connect)\n"
+         "Send: 999: Nepodporované v Model 32 ( [SEND])\n"
+         "End: 999: Nepodporované v Model 32 ( [SEND])",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AddDocument(0);
         ChooseRegister(c.row);
-        StartRegister(c.faults);
+        if (c.component) StartComponentRegister(c.faults);
+        else StartRegister(c.faults);
         dialogs.clear();
         dialogs.answer(DialogButton::Ano);   // must stay unused
         EXPECT_FALSE(SellThroughTheForm());

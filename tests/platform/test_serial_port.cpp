@@ -242,3 +242,46 @@ TEST(PseudoTerminal, TheMasterSeesNoHangUpBetweenClients) {
     EXPECT_EQ(pty.MasterFd(), -1);
     EXPECT_TRUE(pty.SlavePath().empty());
 }
+
+// Code decides on the kind of a failure (LastErrno), never on its text, which follows the
+// process's locale.
+TEST(SerialPort, FailuresKeepTheirKind) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.Open());
+    SerialPort holder;
+    ASSERT_TRUE(holder.Open(pty.SlavePath(), {}));
+    char file[] = "/tmp/serial-port-kind-XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+
+    struct Case {
+        std::string name;
+        SerialSettings settings;
+        int kind;
+    };
+    const Case cases[] = {
+        {"/nonexistent/ttyX", {}, ENOENT},
+        {file, {}, ENOTTY},
+        {"LPT1", {}, ENODEV},
+        {pty.SlavePath(), {}, EBUSY},
+    };
+    for (const Case& c : cases) {
+        SerialPort port;
+        EXPECT_FALSE(port.Open(c.name, c.settings)) << c.name;
+        EXPECT_EQ(port.LastErrno(), c.kind) << c.name << ": " << port.LastError();
+        EXPECT_FALSE(port.LastError().empty());
+    }
+    unlink(file);
+
+    holder.Close();
+    SerialPort port;
+    ASSERT_TRUE(port.Open(pty.SlavePath(), {}));
+    EXPECT_EQ(port.LastErrno(), 0);
+    EXPECT_FALSE(port.Configure({12345, 8, Parity::None, 1, false}));
+    EXPECT_EQ(port.LastErrno(), EINVAL);
+    port.Close();
+    uint8_t byte = 0;
+    EXPECT_EQ(port.Read({&byte, 1}, 10), -1);
+    EXPECT_EQ(port.LastErrno(), EBADF);
+}

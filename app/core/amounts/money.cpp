@@ -119,6 +119,29 @@ Money Exact::toMoney() const {
     return Money::FromRaw(static_cast<int64_t>(detail::DivideHalfEven(num_ * Money::kScale, den_)));
 }
 
+std::optional<Money> Exact::tryMoney() const {
+    // Whole part first, so num * scale never has to fit 128 bits; the remainder carries the
+    // sign of num, and the scale is even, so ties still go to the even neighbour.
+    const __int128 whole = num_ / den_;
+    constexpr __int128 kMaxWhole = INT64_MAX / Money::kScale + 1;
+    if (whole > kMaxWhole || whole < -kMaxWhole) return std::nullopt;
+    const __int128 raw = whole * Money::kScale + detail::DivideHalfEven((num_ % den_) * Money::kScale, den_);
+    if (raw > INT64_MAX || raw < INT64_MIN) return std::nullopt;
+    return Money::FromRaw(static_cast<int64_t>(raw));
+}
+
+std::optional<Money> CheckedAdd(Money a, Money b) {
+    int64_t r = 0;
+    if (__builtin_add_overflow(a.raw(), b.raw(), &r)) return std::nullopt;
+    return Money::FromRaw(r);
+}
+
+std::optional<Money> CheckedSubtract(Money a, Money b) {
+    int64_t r = 0;
+    if (__builtin_sub_overflow(a.raw(), b.raw(), &r)) return std::nullopt;
+    return Money::FromRaw(r);
+}
+
 NumberFormat NumberFormat::System() {
     QLocale locale = QLocale::system();
     NumberFormat f;

@@ -63,6 +63,9 @@ public:
 
     // The general rule for a result that no named operation rounds: to nearest, ties to even.
     Money toMoney() const;
+    // The same, or nullopt when the result lies outside the range of an amount (values that
+    // come from outside, such as a report template's numbers).
+    std::optional<Money> tryMoney() const;
 
 private:
     Exact() = default;
@@ -75,6 +78,10 @@ namespace detail {
 __int128 DivideHalfEven(__int128 num, __int128 den);
 inline __int128 Abs128(__int128 v) { return v < 0 ? -v : v; }
 }  // namespace detail
+
+// a + b and a - b, or nullopt when the result lies outside the range of an amount.
+std::optional<Money> CheckedAdd(Money a, Money b);
+std::optional<Money> CheckedSubtract(Money a, Money b);
 
 // How the user's system writes numbers: decimal mark and thousands separator.
 struct NumberFormat {

@@ -512,19 +512,7 @@ void CompanyDb::computeCalc(Table& t) {
         t.setCalc("xPopis", (s("Popis").isEmpty() ? QString() : s("Popis") + QStringLiteral(" - ")) + xOdb);
         t.setCalc("xTypPop", calc_.typeName && !t.isNull("Typ") ? calc_.typeName(static_cast<int>(t.asInt("Typ"))) : QString());
 
-        const AmountSettings set = amountSettings();
-        amounts::DocumentInputs in;
-        in.s0 = MoneyOf(t, "S0");
-        in.s1 = MoneyOf(t, "S1");
-        in.s2 = MoneyOf(t, "S2");
-        in.d1 = static_cast<int>(t.asInt("D1"));
-        in.d2 = static_cast<int>(t.asInt("D2"));
-        in.zal = MoneyOf(t, "Zal");
-        in.zalDph = MoneyOf(t, "ZalDPH");
-        in.zaokr = static_cast<int>(t.asInt("Zaokr"));
-        in.mena = t.isNull("Mena") ? -1 : mena;
-        in.menaText = xMena;
-        const amounts::DocumentAmounts a = amounts::ComputeDocument(in, set.konverznyKurz, set.format);
+        const amounts::DocumentAmounts a = amounts::DocumentAmountsOf(t, xMena, amountSettings());
         t.setCalc("xS0", Raw(a.xS0));
         t.setCalc("xS1", Raw(a.xS1));
         t.setCalc("xS2", Raw(a.xS2));
@@ -568,11 +556,8 @@ void CompanyDb::computeCalc(Table& t) {
             t.setCalc("xPopis", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "Popis"));
             t.setCalc("xMJ", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "MJ"));
         }
-        const AmountSettings set = amountSettings();
-        const amounts::ItemInputs item{MoneyOf(t, "Cena"), MoneyOf(t, "Mnoz"), amounts::Money::FromUnits(z),
-                                       static_cast<int>(cls)};
-        const amounts::ItemAmounts a = amounts::ComputeItem(item, static_cast<int>(d1.toLongLong()),
-                                                            static_cast<int>(d2.toLongLong()), set.presnostJC, set.presnostCC);
+        const amounts::ItemAmounts a = amounts::ItemAmountsOf(t, static_cast<int>(d1.toLongLong()),
+                                                              static_cast<int>(d2.toLongLong()), amountSettings());
         t.setCalc("xJCsD", Raw(a.xJCsD));
         t.setCalc("xCS", Raw(a.xCS));
         t.setCalc("xCSsD", Raw(a.xCSsD));

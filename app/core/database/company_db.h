@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "app/core/amounts/document_inputs.h"
 #include "app/core/amounts/money.h"
 #include "app/core/dataset/table.h"
 
@@ -40,14 +41,7 @@ QString PridajDoPecate(const QString& stamp, const QString& description, int fol
 
 // The settings the money calculated fields depend on; read afresh on every row, so a change
 // saved in the settings shows at the next read.
-struct AmountSettings {
-    int znizenaSadzba = 0;        // reduced and standard VAT per cent (catalogue prices)
-    int zakladnaSadzba = 0;
-    int presnostJC = 0;           // precision index of unit prices and of item totals
-    int presnostCC = 0;
-    amounts::Money konverznyKurz; // Sk per EUR; zero: no conversion texts
-    amounts::NumberFormat format;
-};
+using AmountSettings = amounts::AmountSettings;
 
 // What the calculated fields need from the rest of the program.
 struct CalcContext {

@@ -16,6 +16,7 @@
 namespace morvane::dataset {
 
 using sql::Quote;
+using sql::Connection;
 using sql::Stmt;
 
 namespace {
@@ -111,25 +112,13 @@ MetaRead ReadMetaRows(sqlite3* db) {
     return r;
 }
 
-sqlite3* OpenFile(const QString& path, int flags) {
-    sqlite3* db = nullptr;
-    // A connection belongs to one Table (or the memory database) and is used by one thread at a
-    // time, so SQLite's own per-call mutex is not needed.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString text = QStringLiteral("open %1: %2").arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-        sqlite3_close(db);
-        throw DbError((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? DbError::Kind::Damaged : DbError::Kind::Io, text);
-    }
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_extended_result_codes(db, 1);
-    try {
-        RegisterCollation(db);
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    return db;
+// The file's own check of its pages and indexes.
+bool IntegrityOk(sqlite3* db, QString* problem = nullptr) {
+    Stmt chk(db, QStringLiteral("PRAGMA integrity_check"));
+    const bool found = chk.step();
+    if (found && chk.text(0) == QLatin1String("ok")) return true;
+    if (problem) *problem = found ? chk.text(0) : QStringLiteral("no answer from the integrity check");
+    return false;
 }
 
 // Durability: a save has reached the disk when post() returns; the journal is a plain file that
@@ -186,11 +175,10 @@ struct Table::Lock {
     }
 };
 
-MemoryDatabase::MemoryDatabase() {
-    db_ = OpenFile(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
-}
+MemoryDatabase::MemoryDatabase()
+    : db_(Connection::Open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY)) {}
 
-MemoryDatabase::~MemoryDatabase() { sqlite3_close_v2(db_); }
+MemoryDatabase::~MemoryDatabase() = default;
 
 Table::Table(TableDef def, QString folder) : def_(std::move(def)), folder_(std::move(folder)) {
     for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
@@ -224,8 +212,9 @@ void Table::create(const TableMeta& meta) {
     const QString tmp = filePath() + QStringLiteral(".new");
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
-    sqlite3* db = OpenFile(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
+        const Connection conn = Connection::Open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3* db = conn.get();
         sql::Exec(db, QStringLiteral("PRAGMA page_size=%1").arg(meta.indexPageSize > 0 ? meta.indexPageSize : 4096));
         sql::Exec(db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
         sql::Exec(db, QStringLiteral("PRAGMA user_version=%1").arg(meta.userMajor));
@@ -235,11 +224,10 @@ void Table::create(const TableMeta& meta) {
         CreateSchema(db, def_);
         sql::Exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
-        sqlite3_close(db);
+        // The connection is closed by now (it lived in the try block).
         QFile::remove(tmp);
         throw;
     }
-    sqlite3_close(db);
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(filePath()).constData()) != 0) {
         QFile::remove(tmp);
         throw DbError(DbError::Kind::Io, QStringLiteral("cannot create %1").arg(filePath()));
@@ -259,7 +247,8 @@ void Table::open(bool exclusive) {
         if (lock->fd < 0) throw DbError(DbError::Kind::Io, QStringLiteral("cannot open %1").arg(lockPath));
         if (!lock->set(exclusive ? F_WRLCK : F_RDLCK, 0))
             throw DbError(DbError::Kind::InUse, QStringLiteral("%1 is in use").arg(def_.name));
-        db_ = OpenFile(filePath(), SQLITE_OPEN_READWRITE);
+        conn_ = Connection::Open(filePath(), SQLITE_OPEN_READWRITE);
+        db_ = conn_.get();
         lock_ = std::move(lock);
         exclusive_ = exclusive;
     }
@@ -307,24 +296,20 @@ void Table::readSchema() {
             throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 lacks %2").arg(def_.name, def_.fields[i].name));
     }
     selectList_ = select.join(QLatin1Char(','));
-    if (readStmt_) sqlite3_finalize(readStmt_);
-    readStmt_ = nullptr;
-    const QByteArray q = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)).toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, q.constData(), static_cast<int>(q.size()), &readStmt_, nullptr);
-    if (rc != SQLITE_OK) sql::Fail(db_, rc, QStringLiteral("prepare row read"));
-    if (blockStmt_) sqlite3_finalize(blockStmt_);
-    blockStmt_ = nullptr;
+    readStmt_.reset();
+    blockStmt_.reset();
+    readStmt_ = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)));
     wanted_.assign(def_.fields.size(), false);
     invalidateBlock();
 }
 
 void Table::closeConnection() {
-    if (readStmt_) sqlite3_finalize(readStmt_);
-    readStmt_ = nullptr;
-    if (blockStmt_) sqlite3_finalize(blockStmt_);
-    blockStmt_ = nullptr;
+    // Statements first, then the connection they were made on (a memory table only lets go of
+    // the process's shared connection).
+    readStmt_.reset();
+    blockStmt_.reset();
     invalidateBlock();
-    if (db_ && !memory_) sqlite3_close_v2(db_);
+    conn_.close();
     db_ = nullptr;
     lock_.reset();
     exclusive_ = false;
@@ -352,18 +337,17 @@ TableMeta Table::meta() const {
 TableMeta Table::ReadMeta(const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name + QStringLiteral(".dat"));
     if (!QFileInfo::exists(path)) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(path));
-    // A write that a crash left half done is rolled back from its journal before reading.
-    sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE);
+    MetaRead m;
     try {
-        const MetaRead m = ReadMetaRows(db);
-        sqlite3_close(db);
-        if (m.table != name) throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 holds table '%2'").arg(path, m.table));
-        return m.meta;
+        // A write that a crash left half done is rolled back from its journal before reading.
+        const Connection db = Connection::Open(path, SQLITE_OPEN_READWRITE);
+        m = ReadMetaRows(db.get());
     } catch (const DbError& e) {
-        sqlite3_close(db);
         if (e.kind() == DbError::Kind::Io) throw DbError(DbError::Kind::Damaged, e.text());
         throw;
     }
+    if (m.table != name) throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 holds table '%2'").arg(path, m.table));
+    return m.meta;
 }
 
 void Table::alterMeta(int locale, int userMajor) {
@@ -408,9 +392,9 @@ VerifyResult Table::Verify(const TableDef& def, const QString& folder) {
         r.detail = QStringLiteral("missing");
         return r;
     }
-    sqlite3* db = nullptr;
     try {
-        db = OpenFile(path, SQLITE_OPEN_READWRITE);
+        const Connection conn = Connection::Open(path, SQLITE_OPEN_READWRITE);
+        sqlite3* db = conn.get();
         Stmt app(db, QStringLiteral("PRAGMA application_id"));
         if (!app.step() || app.int64(0) != kApplicationId) throw DbError(DbError::Kind::Damaged, QStringLiteral("not a table file"));
         const MetaRead m = ReadMetaRows(db);
@@ -427,14 +411,12 @@ VerifyResult Table::Verify(const TableDef& def, const QString& folder) {
             s.bind(1, def.name + QLatin1Char('.') + idx.name);
             if (!s.step() || s.int64(0) != 1) throw DbError(DbError::Kind::Damaged, QStringLiteral("lacks index %1").arg(idx.name));
         }
-        Stmt chk(db, QStringLiteral("PRAGMA integrity_check"));
-        if (!chk.step() || chk.text(0) != QLatin1String("ok"))
-            throw DbError(DbError::Kind::Damaged, chk.text(0));
+        QString problem;
+        if (!IntegrityOk(db, &problem)) throw DbError(DbError::Kind::Damaged, problem);
         r.ok = true;
     } catch (const DbError& e) {
         r.detail = e.text();
     }
-    sqlite3_close(db);
     return r;
 }
 
@@ -517,31 +499,24 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
     // First the cheap mend: damaged indexes are rebuilt from the rows.
     MetaRead meta;
     QStringList cols;
-    {
-        sqlite3* db = nullptr;
+    try {
+        const Connection conn = Connection::Open(path, SQLITE_OPEN_READWRITE);
+        sqlite3* db = conn.get();
+        meta = ReadMetaRows(db);
+        if (meta.table != def.name) throw DbError(DbError::Kind::Damaged, QStringLiteral("holds table '%1'").arg(meta.table));
+        cols = FileColumns(db, def.name);
         try {
-            db = OpenFile(path, SQLITE_OPEN_READWRITE);
-            meta = ReadMetaRows(db);
-            if (meta.table != def.name) throw DbError(DbError::Kind::Damaged, QStringLiteral("holds table '%1'").arg(meta.table));
-            cols = FileColumns(db, def.name);
-            try {
-                sql::Exec(db, QStringLiteral("REINDEX"));
-            } catch (const DbError&) {
-            }
-            Stmt chk(db, QStringLiteral("PRAGMA integrity_check"));
-            if (chk.step() && chk.text(0) == QLatin1String("ok") && !cols.isEmpty()) {
-                sqlite3_close(db);
-                say(QStringLiteral("indexes rebuilt"));
-                return true;
-            }
-        } catch (const DbError& e) {
-            sqlite3_close(db);
-            say(e.text());
-            // Without its own description the table cannot rejoin its set.
-            if (meta.table != def.name || meta.meta.description.isEmpty()) return false;
-            db = nullptr;
+            sql::Exec(db, QStringLiteral("REINDEX"));
+        } catch (const DbError&) {
         }
-        if (db) sqlite3_close(db);
+        if (!cols.isEmpty() && IntegrityOk(db)) {
+            say(QStringLiteral("indexes rebuilt"));
+            return true;
+        }
+    } catch (const DbError& e) {
+        say(e.text());
+        // Without its own description the table cannot rejoin its set.
+        if (meta.table != def.name || meta.meta.description.isEmpty()) return false;
     }
     if (cols.isEmpty()) {
         say(QStringLiteral("row table unreadable"));
@@ -551,11 +526,11 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
     const QString fresh = path + QStringLiteral(".new");
     QFile::remove(fresh);
     QFile::remove(fresh + QStringLiteral("-journal"));
-    sqlite3* src = nullptr;
-    sqlite3* dst = nullptr;
     try {
-        src = OpenFile(path, SQLITE_OPEN_READONLY);
-        dst = OpenFile(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        const Connection srcConn = Connection::Open(path, SQLITE_OPEN_READONLY);
+        const Connection dstConn = Connection::Open(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3* src = srcConn.get();
+        sqlite3* dst = dstConn.get();
         sql::Exec(dst, QStringLiteral("PRAGMA page_size=%1").arg(meta.meta.indexPageSize > 0 ? meta.meta.indexPageSize : 4096));
         sql::Exec(dst, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
         sql::Exec(dst, QStringLiteral("PRAGMA user_version=%1").arg(meta.meta.userMajor));
@@ -577,14 +552,11 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
         SalvageRows(src, dst, shape, cols);
         sql::Exec(dst, QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
-        sqlite3_close(src);
-        sqlite3_close(dst);
+        // Both connections are closed by now: they lived in the try block.
         QFile::remove(fresh);
         say(e.text());
         return false;
     }
-    sqlite3_close(src);
-    sqlite3_close(dst);
     const QString kept = path + QStringLiteral(".damaged");
     QFile::remove(kept);
     QFile::remove(kept + QStringLiteral("-journal"));
@@ -981,20 +953,13 @@ void Table::prepareBlock() const {
         }
     QStringList marks;
     for (int i = 0; i < kBlockRows; ++i) marks << QStringLiteral("?");
-    const QByteArray b = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                             .arg(cols.join(QLatin1Char(',')), Quote(def_.name), marks.join(QLatin1Char(',')))
-                             .toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, b.constData(), static_cast<int>(b.size()), &blockStmt_, nullptr);
-    if (rc != SQLITE_OK) {
-        blockStmt_ = nullptr;
-        sql::Fail(db_, rc, QStringLiteral("prepare block read"));
-    }
+    blockStmt_ = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                                       .arg(cols.join(QLatin1Char(',')), Quote(def_.name), marks.join(QLatin1Char(','))));
 }
 
 void Table::widenBlock(int field) const {
     wanted_[field] = true;
-    if (blockStmt_) sqlite3_finalize(blockStmt_);
-    blockStmt_ = nullptr;
+    blockStmt_.reset();
     // Values already made from the row stay; the rest come from the block read again.
     const int start = blockStart_;
     try {
@@ -1014,8 +979,9 @@ void Table::readBlock(int from) const {
     const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
     if (n <= 0 || !db_) return;
     if (!blockStmt_) prepareBlock();
-    sqlite3_reset(blockStmt_);
-    for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(blockStmt_, i + 1, i < n ? rowIds_[from + i] : 0);
+    sqlite3_stmt* const st = blockStmt_.get();
+    sqlite3_reset(st);
+    for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(st, i + 1, i < n ? rowIds_[from + i] : 0);
     // SQLite answers an IN list in row id order; each answer finds its place in the window.
     std::pair<qint64, int> slot[kBlockRows];
     for (int i = 0; i < n; ++i) slot[i] = {rowIds_[from + i], i};
@@ -1023,15 +989,15 @@ void Table::readBlock(int from) const {
     std::vector<RawRow> rows(n);
     std::vector<bool> found(n, false);
     int rc;
-    while ((rc = sqlite3_step(blockStmt_)) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(blockStmt_, 0);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(st, 0);
         const auto it = std::lower_bound(slot, slot + n, std::pair<qint64, int>{id, INT_MIN});
         if (it == slot + n || it->first != id) continue;
-        fillRaw(rows[it->second], blockStmt_, 1);
+        fillRaw(rows[it->second], st, 1);
         found[it->second] = true;
         ++rowsFetched_;
     }
-    sqlite3_reset(blockStmt_);
+    sqlite3_reset(st);
     if (rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
     block_.swap(rows);
     blockFound_.swap(found);
@@ -1141,21 +1107,22 @@ void Table::readCurrentFresh() const {
     rowFound_ = false;
     const qint64 id = bookmark();
     if (id == 0 || !readStmt_) return;
-    sqlite3_reset(readStmt_);
-    sqlite3_bind_int64(readStmt_, 1, id);
-    const int rc = sqlite3_step(readStmt_);
+    sqlite3_stmt* const st = readStmt_.get();
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, id);
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         rowFound_ = true;
         ++rowsFetched_;
         int col = 0;
         for (int i = 0; i < def_.fields.size(); ++i)
-            if (present_[i]) row_[i] = sql::FromStorage(def_.fields[i].type, readStmt_, col++);
+            if (present_[i]) row_[i] = sql::FromStorage(def_.fields[i].type, st, col++);
     } else if (rc != SQLITE_DONE) {
         rowLoaded_ = false;
-        sqlite3_reset(readStmt_);
+        sqlite3_reset(st);
         sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
     }
-    sqlite3_reset(readStmt_);
+    sqlite3_reset(st);
 }
 
 QVariant Table::value(const QString& field) const {
@@ -1167,8 +1134,7 @@ QVariant Table::value(const QString& field) const {
         const bool rowInBlock = pos_ >= blockStart_ && pos_ < blockStart_ + static_cast<int>(block_.size());
         if (!rowLoaded_ && !rowInBlock && !wanted_[i] && present_[i]) {
             wanted_[i] = true;
-            if (blockStmt_) sqlite3_finalize(blockStmt_);
-            blockStmt_ = nullptr;
+            blockStmt_.reset();
         }
         readCurrent();
         if (!converted_[i]) {
@@ -1431,6 +1397,85 @@ void Table::remove() {
         invalidateRow();
     }
     notifyDetails();
+}
+
+int Table::updateRows(const QStringList& fields, const std::function<void(QVariantList&)>& change) {
+    ensureBrowseRow();
+    std::vector<int> cols;
+    QStringList reads, sets;
+    for (const auto& name : fields) {
+        const int i = columnIndex(name);
+        if (i < 0 || !present_[i] || def_.fields[i].type == FieldType::AutoInc)
+            throw DbError(DbError::Kind::Value, QStringLiteral("%1 cannot change field %2").arg(def_.name, name));
+        cols.push_back(i);
+        reads << Quote(def_.fields[i].name);
+        sets << Quote(def_.fields[i].name) + QStringLiteral("=?");
+    }
+    if (cols.empty()) return 0;
+    // Every row of the view is held before anything is written, so a row someone is editing
+    // refuses the whole change instead of leaving it half done.
+    const std::vector<qint64> ids = rowIds_;
+    std::vector<qint64> held;
+    held.reserve(ids.size());
+    auto release = [&] {
+        for (const qint64 id : held) rowUnlock(id);
+    };
+    for (const qint64 id : ids) {
+        if (!rowLock(id)) {
+            release();
+            throw DbError(DbError::Kind::RowLocked, QStringLiteral("%1: row %2 is being edited").arg(def_.name).arg(id));
+        }
+        held.push_back(id);
+    }
+    int written = 0;
+    try {
+        sql::Exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            Stmt read(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(reads.join(QLatin1Char(',')), Quote(def_.name)));
+            Stmt write(db_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(Quote(def_.name), sets.join(QLatin1Char(','))));
+            for (const qint64 id : ids) {
+                read.reset();
+                read.bind(1, id);
+                if (!read.step()) continue;   // deleted before its lock was taken
+                QVariantList values;
+                for (size_t k = 0; k < cols.size(); ++k)
+                    values << sql::FromStorage(def_.fields[cols[k]].type, read.get(), static_cast<int>(k));
+                read.reset();
+                change(values);
+                if (values.size() != static_cast<int>(cols.size()))
+                    throw DbError(DbError::Kind::Value, QStringLiteral("%1: a change must keep one value per field").arg(def_.name));
+                write.reset();
+                for (size_t k = 0; k < cols.size(); ++k) {
+                    const FieldDef& f = def_.fields[cols[k]];
+                    QVariant v = values[static_cast<int>(k)];
+                    const bool integer = f.type == FieldType::Smallint || f.type == FieldType::Integer ||
+                                         f.type == FieldType::Largeint || f.type == FieldType::Currency;
+                    if (!v.isNull() && integer) {
+                        bool ok = false;
+                        const qint64 n = v.toLongLong(&ok);
+                        if (!ok || n < IntRangeLimit(f.type, false) || n > IntRangeLimit(f.type, true))
+                            throw DbError(DbError::Kind::Value, QStringLiteral("%1.%2: value out of range").arg(def_.name, f.name));
+                    }
+                    if (f.type == FieldType::String && f.size > 0 && v.toString().size() > f.size) v = v.toString().left(f.size);
+                    write.bind(static_cast<int>(k) + 1, sql::ToStorage(f.type, v));
+                }
+                write.bind(static_cast<int>(cols.size()) + 1, id);
+                write.step();
+                ++written;
+            }
+            sql::Exec(db_, QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    loadRows(bookmark());
+    notifyDetails();
+    return written;
 }
 
 qint64 Table::lastAutoInc() const {

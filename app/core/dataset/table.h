@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/core/dataset/connection.h"
 #include "app/core/dataset/table_def.h"
 
 struct sqlite3;
@@ -185,6 +186,13 @@ public:
     void post();                                          // written and synced when it returns
     void cancel();
     void remove();                                        // throws RowLocked when held elsewhere
+    // Changes `fields` of every row of the current view as one whole, in one write
+    // transaction: each row is locked first, and when any of them is held elsewhere
+    // (RowLocked), or any write fails, no row is changed. `change` gets a row's values of
+    // `fields` (in that order) and sets the new ones in place; a value out of its field's
+    // range fails the whole change (Value). Needs browse state; the table stays on its row.
+    // Returns the number of rows written.
+    int updateRows(const QStringList& fields, const std::function<void(QVariantList& values)>& change);
 
     // The AutoInc value most recently assigned (0 when none yet).
     qint64 lastAutoInc() const;
@@ -225,7 +233,8 @@ private:
     TableDef def_;
     QString folder_;
     MemoryDatabase* memory_ = nullptr;
-    sqlite3* db_ = nullptr;
+    sql::Connection conn_;                                 // owned connection of a stored table
+    sqlite3* db_ = nullptr;                                // conn_'s, or the memory database's
     std::unique_ptr<Lock> lock_;
     bool exclusive_ = false;
     QString index_;
@@ -247,12 +256,12 @@ private:
     mutable bool calcDone_ = false;
     mutable bool inCalc_ = false;
     mutable QVariantList calc_;
-    sqlite3_stmt* readStmt_ = nullptr;
+    sql::StmtHandle readStmt_;
     // Rows are read in blocks of neighbours, one read transaction per block rather than per
     // row; an edit always reads its row afresh. A block reads only the fields asked for so far
     // on this table (SQLite then decodes just those columns); a field asked for the first time
     // widens the set and the block is read again.
-    mutable sqlite3_stmt* blockStmt_ = nullptr;
+    mutable sql::StmtHandle blockStmt_;
     mutable std::vector<bool> wanted_;
     mutable std::vector<int> blockFields_;                 // field indices the block reads, in order
     void prepareBlock() const;
@@ -298,10 +307,10 @@ public:
     ~MemoryDatabase();
     MemoryDatabase(const MemoryDatabase&) = delete;
     MemoryDatabase& operator=(const MemoryDatabase&) = delete;
-    sqlite3* connection() const { return db_; }
+    sqlite3* connection() const { return db_.get(); }
 
 private:
-    sqlite3* db_ = nullptr;
+    sql::Connection db_;
 };
 
 }  // namespace morvane::dataset

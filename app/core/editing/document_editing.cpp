@@ -20,26 +20,6 @@ bool Editing(const Table& t) { return t.state() == DataState::Edit || t.state() 
 
 }  // namespace
 
-amounts::ItemAmounts ItemAmountsOf(const Table& dop, int d1, int d2, const AmountSettings& s) {
-    const amounts::ItemInputs in{M(dop, "Cena"), M(dop, "Mnoz"), Money::FromUnits(dop.asInt("Zlava")), I(dop, "DPH")};
-    return amounts::ComputeItem(in, d1, d2, s.presnostJC, s.presnostCC);
-}
-
-amounts::DocumentAmounts DocumentAmountsOf(const Table& dok, const QString& menaText, const AmountSettings& s) {
-    amounts::DocumentInputs in;
-    in.s0 = M(dok, "S0");
-    in.s1 = M(dok, "S1");
-    in.s2 = M(dok, "S2");
-    in.d1 = I(dok, "D1");
-    in.d2 = I(dok, "D2");
-    in.zal = M(dok, "Zal");
-    in.zalDph = M(dok, "ZalDPH");
-    in.zaokr = I(dok, "Zaokr");
-    in.mena = I(dok, "Mena");
-    in.menaText = menaText;
-    return amounts::ComputeDocument(in, s.konverznyKurz, s.format);
-}
-
 Prepocet Prepocitaj(Table& dok, Table& dop, bool platca, const AmountSettings& s) {
     Prepocet r;
     r.editZalDph = platca;

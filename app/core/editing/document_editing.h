@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include "app/core/amounts/document_amounts.h"
+#include "app/core/amounts/document_inputs.h"
 #include "app/core/amounts/money.h"
 
 namespace morvane::dataset { class Table; }
@@ -18,18 +19,11 @@ namespace morvane::editing {
 using amounts::Money;
 using dataset::Table;
 
-// What the amounts of a company need from the settings.
-struct AmountSettings {
-    int presnostJC = 0;
-    int presnostCC = 0;
-    Money konverznyKurz;
-    amounts::NumberFormat format;
-};
-
-// Amounts of the current DoP row (in any state) at the VAT rates `d1`, `d2` of its document.
-amounts::ItemAmounts ItemAmountsOf(const Table& dop, int d1, int d2, const AmountSettings& s);
-// Amounts of the current Dok row (in any state), with `menaText` for the amount in words.
-amounts::DocumentAmounts DocumentAmountsOf(const Table& dok, const QString& menaText, const AmountSettings& s);
+// The editors compute amounts exactly as the calculated fields do: from the same inputs of the
+// row (in any state) and the same settings.
+using amounts::AmountSettings;
+using amounts::DocumentAmountsOf;
+using amounts::ItemAmountsOf;
 
 // Prepocet: the bases of the document in edit or insert. With items S0, S1, S2 become the
 // sums of the items' totals by VAT class and none of the bases may be typed; without items

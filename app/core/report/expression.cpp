@@ -3,28 +3,28 @@
 #include <QDateTime>
 
 #include "app/core/amounts/money.h"
+#include "app/core/amounts/rounding.h"
 #include "app/core/amounts/words.h"
 
 namespace morvane::report {
 
+using amounts::Exact;
+using amounts::Money;
+
 namespace {
 
-constexpr int64_t kScale = 10000;
 constexpr int kMaxDepth = 64;          // nesting of a hostile template stays off the stack limit
 constexpr int kMaxTextLength = 1 << 20;
+// Round(x, places) takes at most four places, the precision of an amount.
+constexpr int kMaxPlaces = 4;
+// Reports are Slovak documents: decimal comma, groups split by a space.
+const amounts::NumberFormat kReportFormat{QLatin1Char(','), QLatin1Char(' '), 2};
 
-int64_t RoundDiv(__int128 num, __int128 den) {
-    if (den == 0) throw ExprError(QStringLiteral("Delenie nulou"));
-    if (den < 0) { num = -num; den = -den; }
-    __int128 q = num / den, r = num % den;
-    if (r != 0 && 2 * (r < 0 ? -r : r) >= den) q += num < 0 ? -1 : 1;   // half away from zero
-    if (q > INT64_MAX || q < INT64_MIN) throw ExprError(QStringLiteral("Číslo je príliš veľké"));
-    return static_cast<int64_t>(q);
-}
+[[noreturn]] void TooLarge() { throw ExprError(QStringLiteral("Číslo je príliš veľké")); }
 
-int64_t Checked(__int128 v) {
-    if (v > INT64_MAX || v < INT64_MIN) throw ExprError(QStringLiteral("Číslo je príliš veľké"));
-    return static_cast<int64_t>(v);
+Money Checked(std::optional<Money> v) {
+    if (!v) TooLarge();
+    return *v;
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ Value Value::FromVariant(const QVariant& v, bool currency) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: return currency ? Number(v.toLongLong()) : Integer(v.toLongLong());
+    case QMetaType::ULongLong: return currency ? Number(Money::FromRaw(v.toLongLong())) : Integer(v.toLongLong());
     case QMetaType::QDate: return DateV(v.toDate());
     case QMetaType::QDateTime: return DateV(v.toDateTime().date());
     case QMetaType::QByteArray: return BytesV(v.toByteArray());
@@ -50,7 +50,7 @@ bool Value::truthy() const {
     switch (type) {
     case Type::Null: return false;
     case Type::Bool: return b;
-    case Type::Number: return num != 0;
+    case Type::Number: return !num.isZero();
     case Type::Text: return !text.isEmpty();
     case Type::Date: return date.isValid();
     case Type::Bytes: return !bytes.isEmpty();
@@ -76,8 +76,8 @@ QString Value::toText() const {
     return {};
 }
 
-QString FormatNumber(const QString& pattern, int64_t value) {
-    int point = pattern.indexOf(QLatin1Char('.'));
+QString FormatNumber(const QString& pattern, Money value) {
+    const int point = pattern.indexOf(QLatin1Char('.'));
     int decimals = 0;
     if (point >= 0)
         for (int i = point + 1; i < pattern.size() && pattern[i] == QLatin1Char('0'); ++i) ++decimals;
@@ -86,23 +86,22 @@ QString FormatNumber(const QString& pattern, int64_t value) {
     const bool grouped = intPart.contains(QLatin1Char(' ')) || intPart.contains(QLatin1Char(','));
     const int minInt = static_cast<int>(intPart.count(QLatin1Char('0')));
 
-    int64_t div = 1;
-    for (int i = decimals; i < 4; ++i) div *= 10;
-    const int64_t rounded = RoundDiv(value, div);    // in units of 10^-decimals
-    const bool negative = rounded < 0;
-    uint64_t mag = negative ? 0 - static_cast<uint64_t>(rounded) : static_cast<uint64_t>(rounded);
-    uint64_t p = 1;
-    for (int i = 0; i < decimals; ++i) p *= 10;
-    QString whole = QString::number(mag / p);
+    // The digits as the program shows every amount; the pattern only decides the leading zeros
+    // and the groups.
+    QString digits = amounts::FormatMoney(value, decimals, kReportFormat, false);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative) digits.remove(0, 1);
+    const int mark = digits.indexOf(kReportFormat.decimal);
+    QString whole = mark >= 0 ? digits.left(mark) : digits;
+    const QString fraction = mark >= 0 ? digits.mid(mark) : QString();
     if (whole == QLatin1String("0") && minInt == 0 && decimals > 0) whole.clear();
     while (whole.size() < minInt) whole.prepend(QLatin1Char('0'));
     if (grouped)
-        for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(' '));
-    QString out = (negative && mag != 0 ? QStringLiteral("-") : QString()) + whole;
-    if (decimals > 0)
-        out += QLatin1Char(',') + QString::number(mag % p).rightJustified(decimals, QLatin1Char('0'));
-    return out;
+        for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, kReportFormat.group);
+    return (negative ? QStringLiteral("-") : QString()) + whole + fraction;
 }
+
+Money AddNumbers(Money a, Money b) { return Checked(amounts::CheckedAdd(a, b)); }
 
 // ----- syntax tree -----
 
@@ -249,7 +248,7 @@ private:
             if (!ok) fail(QStringLiteral("číslo je príliš veľké"));
             auto n = std::make_shared<Node>();
             n->kind = Node::Kind::Literal;
-            n->literal = Value::Number(v);
+            n->literal = Value::Number(Money::FromRaw(v));
             return n;
         }
         if (c.isLetter() || c == QLatin1Char('_')) {
@@ -302,19 +301,19 @@ private:
     int i_ = 0;
 };
 
-int64_t Num(const Value& v) {
+Money Num(const Value& v) {
     switch (v.type) {
     case Value::Type::Number: return v.num;
-    case Value::Type::Bool: return v.b ? kScale : 0;
-    case Value::Type::Null: return 0;
+    case Value::Type::Bool: return v.b ? Money::FromUnits(1) : Money();
+    case Value::Type::Null: return {};
     case Value::Type::Text: {
         QString t = v.text.trimmed();
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         t.remove(QLatin1Char(' '));
-        if (t.isEmpty()) return 0;
-        const auto m = amounts::Money::Parse(t.toStdString());
+        if (t.isEmpty()) return {};
+        const auto m = Money::Parse(t.toStdString());
         if (!m) throw ExprError(QStringLiteral("'%1' nie je číslo").arg(v.text.left(40)));
-        return m->raw();
+        return *m;
     }
     default: throw ExprError(QStringLiteral("Hodnota nie je číslo"));
     }
@@ -323,7 +322,7 @@ int64_t Num(const Value& v) {
 int Compare(const Value& a, const Value& b) {
     if (a.type == Value::Type::Text || b.type == Value::Type::Text) {
         if (a.type == Value::Type::Number || b.type == Value::Type::Number) {
-            const int64_t x = Num(a), y = Num(b);
+            const Money x = Num(a), y = Num(b);
             return x < y ? -1 : x > y;
         }
         return QString::compare(a.toText(), b.toText());
@@ -332,9 +331,12 @@ int Compare(const Value& a, const Value& b) {
         if (a.date == b.date) return 0;
         return a.date < b.date ? -1 : 1;
     }
-    const int64_t x = Num(a), y = Num(b);
+    const Money x = Num(a), y = Num(b);
     return x < y ? -1 : x > y;
 }
+
+// Whole units of a number argument (positions, counts, places), toward zero.
+int64_t Whole(const Value& v) { return Num(v).raw() / Money::kScale; }
 
 void Arity(const Node& n, size_t lo, size_t hi) {
     if (n.args.size() < lo || n.args.size() > hi)
@@ -380,7 +382,7 @@ Value Call(const Node& n, EvalContext& ctx) {
     if (f == QLatin1String("COPY")) {
         Arity(n, 3, 3);
         const QString s = arg(0).toText();
-        const int64_t from = Num(arg(1)) / kScale, count = Num(arg(2)) / kScale;
+        const int64_t from = Whole(arg(1)), count = Whole(arg(2));
         if (from < 1 || count <= 0 || from > s.size()) return Value::Text({});
         return Value::Text(s.mid(static_cast<int>(from - 1), static_cast<int>(std::min<int64_t>(count, s.size()))));
     }
@@ -391,15 +393,17 @@ Value Call(const Node& n, EvalContext& ctx) {
     if (f == QLatin1String("STR")) { Arity(n, 1, 1); return Value::Text(arg(0).toText()); }
     if (f == QLatin1String("ROUND")) {
         Arity(n, 1, 2);
-        const int places = n.args.size() > 1 ? static_cast<int>(std::clamp<int64_t>(Num(arg(1)) / kScale, 0, 4)) : 0;
+        const int places = n.args.size() > 1 ? static_cast<int>(std::clamp<int64_t>(Whole(arg(1)), 0, kMaxPlaces)) : 0;
         int64_t step = 1;
-        for (int i = places; i < 4; ++i) step *= 10;
-        return Value::Number(Checked(static_cast<__int128>(RoundDiv(Num(arg(0)), step)) * step));
+        for (int i = places; i < kMaxPlaces; ++i) step *= 10;
+        const Money x = Num(arg(0));
+        // Rounding moves a value by less than one step; the result must still be an amount.
+        if (x.abs().raw() > INT64_MAX - step) TooLarge();
+        return Value::Number(amounts::RoundToStep(Exact(x), Money::FromRaw(step), amounts::RoundMode::HalfUp));
     }
     if (f == QLatin1String("SUMASLOVOM")) {
         Arity(n, 4, 4);
-        return Value::Text(amounts::SumaSlovom(arg(0).toText(), arg(1).toText(), arg(2).truthy(),
-                                               amounts::Money::FromRaw(Num(arg(3)))));
+        return Value::Text(amounts::SumaSlovom(arg(0).toText(), arg(1).toText(), arg(2).truthy(), Num(arg(3))));
     }
     throw ExprError(QStringLiteral("Neznáma funkcia %1").arg(f));
 }
@@ -420,7 +424,7 @@ Value Expression::Eval(const NodePtr& node, EvalContext& ctx) {
     case Node::Kind::Unary: {
         const Value a = Eval(n.args[0], ctx);
         if (n.name == QLatin1String("not")) return Value::Bool(!a.truthy());
-        return Value::Number(Checked(-static_cast<__int128>(Num(a))));
+        return Value::Number(Checked(amounts::CheckedSubtract(Money(), Num(a))));
     }
     case Node::Kind::Binary: {
         const QString& op = n.name;
@@ -432,11 +436,15 @@ Value Expression::Eval(const NodePtr& node, EvalContext& ctx) {
                 if (a.text.size() + b.text.size() > kMaxTextLength) throw ExprError(QStringLiteral("Text je príliš dlhý"));
                 return Value::Text(a.toText() + b.toText());
             }
-            return Value::Number(Checked(static_cast<__int128>(Num(a)) + Num(b)));
+            return Value::Number(AddNumbers(Num(a), Num(b)));
         }
-        if (op == QLatin1String("-")) return Value::Number(Checked(static_cast<__int128>(Num(a)) - Num(b)));
-        if (op == QLatin1String("*")) return Value::Number(RoundDiv(static_cast<__int128>(Num(a)) * Num(b), kScale));
-        if (op == QLatin1String("/")) return Value::Number(RoundDiv(static_cast<__int128>(Num(a)) * kScale, Num(b)));
+        if (op == QLatin1String("-")) return Value::Number(Checked(amounts::CheckedSubtract(Num(a), Num(b))));
+        if (op == QLatin1String("*")) return Value::Number(Checked((Exact(Num(a)) * Exact(Num(b))).tryMoney()));
+        if (op == QLatin1String("/")) {
+            const Money divisor = Num(b);
+            if (divisor.isZero()) throw ExprError(QStringLiteral("Delenie nulou"));
+            return Value::Number(Checked((Exact(Num(a)) / Exact(divisor)).tryMoney()));
+        }
         const int c = Compare(a, b);
         if (op == QLatin1String("=")) return Value::Bool(c == 0);
         if (op == QLatin1String("<>")) return Value::Bool(c != 0);

@@ -5,7 +5,7 @@
 //
 //   [Dok."Cislo"]                       field of a report dataset
 //   PolFlt, Page, TotalPages, Date      variables
-//   1 + 2 * 3, 'a' + 'b', -x            arithmetic on exact decimals (4 places), text joining
+//   1 + 2 * 3, 'a' + 'b', -x            arithmetic on amounts (4 places), text joining
 //   = <> < > <= >= and or not           comparisons and logic
 //   IIF(c, a, b), FormatFloat('# ##0.00', x), FormatDateTime('d.m.yyyy', d), Copy(s, i, n),
 //   Trim(s), UpperCase(s), LowerCase(s), Length(s), Str(x), Round(x, n),
@@ -22,21 +22,25 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/core/amounts/money.h"
+
 namespace morvane::report {
 
-// A value of the language. Numbers are exact decimals with four places (ten-thousandths).
+// A value of the language. Numbers are the program's amounts (four decimals), and arithmetic on
+// them follows the program's money rules: a product or quotient is exact until it is brought
+// back to four decimals by the general rule, Round() is the named half-away-from-zero rounding.
 struct Value {
     enum class Type { Null, Bool, Number, Text, Date, Bytes };
     Type type = Type::Null;
     bool b = false;
-    int64_t num = 0;      // ten-thousandths
+    amounts::Money num;
     QString text;
     QDate date;
     QByteArray bytes;
 
     static Value Bool(bool v) { Value r; r.type = Type::Bool; r.b = v; return r; }
-    static Value Number(int64_t tenThousandths) { Value r; r.type = Type::Number; r.num = tenThousandths; return r; }
-    static Value Integer(int64_t v) { return Number(v * 10000); }
+    static Value Number(amounts::Money v) { Value r; r.type = Type::Number; r.num = v; return r; }
+    static Value Integer(int64_t v) { return Number(amounts::Money::FromUnits(v)); }
     static Value Text(QString v) { Value r; r.type = Type::Text; r.text = std::move(v); return r; }
     static Value DateV(QDate v) { Value r; r.type = Type::Date; r.date = v; return r; }
     static Value BytesV(QByteArray v) { Value r; r.type = Type::Bytes; r.bytes = std::move(v); return r; }
@@ -92,8 +96,12 @@ private:
 };
 
 // Number formatting with a pattern such as "# ##0.00" or "0.000": the count of 0 after the
-// point gives the decimals, a space or comma before it asks for groups of three. The decimal
-// sign is a comma and groups are split by a space, as the documents are Slovak.
-QString FormatNumber(const QString& pattern, int64_t tenThousandths);
+// point gives the decimals (rounded half away from zero, as every amount is shown), a space or
+// comma before it asks for groups of three. The decimal sign is a comma and groups are split
+// by a space, as the documents are Slovak.
+QString FormatNumber(const QString& pattern, amounts::Money value);
+
+// The sum of two numbers of a report; an ExprError when it leaves the range of an amount.
+amounts::Money AddNumbers(amounts::Money a, amounts::Money b);
 
 }  // namespace morvane::report

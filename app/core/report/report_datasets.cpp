@@ -52,6 +52,10 @@ void TableDataset::setPosition(const QVariant& position) {
     if (bm != 0) t_.gotoBookmark(bm);
 }
 
+QString PriceFormat(int decimals) {
+    return QStringLiteral("# ##0") + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0')) : QString());
+}
+
 QString CreditLine() {
     return QStringLiteral("Vytlačené programom Morvane");
 }
@@ -93,6 +97,10 @@ ProgramReportData::ProgramReportData(startup::TTab& tab, const PrintVariables& v
     v.insert(QStringLiteral("UsrBObj"), Value::Bool(s.UBObj));
     v.insert(QStringLiteral("UsrVyst"), Value::Text(s.UVyst));
     v.insert(QStringLiteral("UsrPrev"), Value::Text(s.UPrev));
+    // Unit prices and item totals print at the precision the settings give them, so every
+    // printed item line can be recomputed from its printed figures.
+    v.insert(QStringLiteral("FormatJC"), Value::Text(PriceFormat(tab.DecimalsJC)));
+    v.insert(QStringLiteral("FormatCC"), Value::Text(PriceFormat(tab.DecimalsCC)));
 }
 
 }  // namespace morvane::report

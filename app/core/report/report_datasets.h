@@ -52,6 +52,10 @@ private:
     ReportData data_;
 };
 
+// The FormatFloat pattern of an amount with `decimals` places, thousands grouped: the
+// variables `FormatJC` (unit prices) and `FormatCC` (item totals) of every print.
+QString PriceFormat(int decimals);
+
 // The program's credit line printed by templates (`Cop`).
 QString CreditLine();
 

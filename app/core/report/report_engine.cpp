@@ -105,14 +105,14 @@ public:
         if (inAggregate_) throw ExprError(QStringLiteral("SUM/COUNT nemôže byť vo vnútri SUM"));
         ReportDataset* ds = find(name);
         const QVariant pos = ds->position();
-        int64_t total = 0;
+        amounts::Money total;
         inAggregate_ = true;
         struct Reset { bool& flag; ~Reset() { flag = false; } } reset{inAggregate_};
         try {
             for (ds->first(); !ds->eof(); ds->next()) {
-                if (count) { total += 10000; continue; }
+                if (count) { total = AddNumbers(total, amounts::Money::FromUnits(1)); continue; }
                 const Value v = Expression::Eval(expr, *this);
-                if (v.type == Value::Type::Number) total += v.num;
+                if (v.type == Value::Type::Number) total = AddNumbers(total, v.num);
                 else if (v.type != Value::Type::Null) throw ExprError(QStringLiteral("SUM sčíta len čísla"));
             }
         } catch (...) {

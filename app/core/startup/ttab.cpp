@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "app/core/backup/restore.h"
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
 #include "app/core/documents/document_list.h"
@@ -140,6 +141,18 @@ TTab::Start TTab::openTables() {
         dialogs_.SpravaInfo(QStringLiteral("TQ-close DB!"));
         db_->closeAll();
         db_.reset();
+    }
+    // A restore cut short is finished (or thrown away) before the tables are looked at.
+    switch (backup::FinishInterruptedRestore(PthData, database::CompanyTableNames())) {
+    case backup::Recovery::InUse:
+        dialogs_.SpravaInfo(QStringLiteral("Údaje firmy sa práve obnovujú zo zálohy. Spustite program neskôr."));
+        return Start::Ended;
+    case backup::Recovery::Failed:
+        dialogs_.SpravaChyba(QStringLiteral("Obnovu údajov zo zálohy sa nepodarilo dokončiť !\nSkontrolujte prístupové práva k zložke ") +
+                             QDir::toNativeSeparators(PthData));
+        return Start::Ended;
+    default:
+        break;
     }
     try {
         db_ = std::make_unique<database::CompanyDb>(PthData, CodePage, dialogs_);

@@ -80,31 +80,4 @@ qint64 TChoose::Choose(dataset::Table& table, const QString& title, QList<Column
     return dlg.exec() == QDialog::Accepted ? dlg.chosenPc() : 0;
 }
 
-qint64 ChooseCustomer(dataset::Table& adr, qint64 startPc, QWidget* parent) {
-    return TChoose::Choose(adr, QStringLiteral("Adresár"),
-                           {{QStringLiteral("xNazov"), QStringLiteral("Názov")}, {QStringLiteral("xAdresa"), QStringLiteral("Adresa")}},
-                           startPc, parent);
-}
-
-qint64 ChooseAccount(dataset::Table& uct, qint64 startPc, QWidget* parent) {
-    return TChoose::Choose(uct, QStringLiteral("Bankové účty"),
-                           {{QStringLiteral("Banka"), QStringLiteral("Banka")}, {QStringLiteral("Ucet"), QStringLiteral("Účet")}},
-                           startPc, parent);
-}
-
-qint64 ChooseSpecification(dataset::Table& spc, qint64 startPc, QWidget* parent) {
-    return TChoose::Choose(spc, QStringLiteral("Špecifikácie"), {{QStringLiteral("Popis"), QStringLiteral("Popis")}}, startPc, parent);
-}
-
-qint64 ChooseCatalogueItem(dataset::Table& usp, qint64 startPc, QWidget* parent) {
-    return TChoose::Choose(usp, QStringLiteral("Sortiment"),
-                           {{QStringLiteral("Popis"), QStringLiteral("Popis")}, {QStringLiteral("MJ"), QStringLiteral("MJ")},
-                            {QStringLiteral("Cena"), QStringLiteral("Cena")}},
-                           startPc, parent);
-}
-
-qint64 ChooseUserText(dataset::Table& ust, QWidget* parent) {
-    return TChoose::Choose(ust, QStringLiteral("Užívateľské texty"), {{QStringLiteral("Popis"), QStringLiteral("Popis")}}, 0, parent);
-}
-
 }  // namespace morvane::forms

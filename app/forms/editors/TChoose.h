@@ -40,11 +40,4 @@ private:
     qint64 chosen_ = 0;
 };
 
-// The lists the editors choose from.
-qint64 ChooseCustomer(dataset::Table& adr, qint64 startPc, QWidget* parent);
-qint64 ChooseAccount(dataset::Table& uct, qint64 startPc, QWidget* parent);
-qint64 ChooseSpecification(dataset::Table& spc, qint64 startPc, QWidget* parent);
-qint64 ChooseCatalogueItem(dataset::Table& usp, qint64 startPc, QWidget* parent);
-qint64 ChooseUserText(dataset::Table& ust, QWidget* parent);
-
 }  // namespace morvane::forms

@@ -16,7 +16,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/lists/lists_ui.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
 #include "app/forms/settings/FormStorage.h"
@@ -170,7 +170,7 @@ void TEdDoP::chooseItem() {
     dataset::Table& p = dop();
     dataset::Table& usp = tab_.table(QStringLiteral("UsP"));
     const qint64 start = p.state() == DataState::Insert ? tab_.AktUsP : p.asInt("PCUsP");
-    const qint64 pc = ChooseCatalogueItem(usp, start, this);
+    const qint64 pc = ChooseCatalogueItem(tab_, start, this);
     if (pc == 0) return;
     tab_.AktUsP = static_cast<int>(pc);
     editing::ApplyCatalogueItem(p, usp.lookup(QStringLiteral("PC"), pc), platca_, zlava_, amounts_.presnostJC);

@@ -20,7 +20,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/lists/lists_ui.h"
 #include "app/forms/editors/TEdDoP.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/settings/FormStorage.h"
@@ -409,7 +409,7 @@ void TEdDok::chooseCustomer() {
     dataset::Table& d = dok();
     dataset::Table& adr = tab_.table(QStringLiteral("Adr"));
     const qint64 start = d.asInt("Odb") > 0 ? d.asInt("Odb") : tab_.AktAdr;
-    const qint64 pc = ChooseCustomer(adr, start, this);
+    const qint64 pc = ChooseCustomer(tab_, start, this);
     if (pc == 0) return;
     tab_.AktAdr = static_cast<int>(pc);
     d.setValue("Odb", pc);
@@ -421,7 +421,7 @@ void TEdDok::chooseCustomer() {
 
 void TEdDok::chooseAccount() {
     dataset::Table& uct = tab_.table(QStringLiteral("Uct"));
-    const qint64 pc = ChooseAccount(uct, dok().asInt("Ucet"), this);
+    const qint64 pc = ChooseAccount(tab_, dok().asInt("Ucet"), this);
     if (pc == 0) return;
     dok().setValue("Ucet", pc);
     EdBU->setText(uct.asString("Ucet") + QStringLiteral(" (") + uct.asString("Banka") + QLatin1Char(')'));
@@ -429,7 +429,7 @@ void TEdDok::chooseAccount() {
 
 void TEdDok::chooseSpecification() {
     dataset::Table& spc = tab_.table(QStringLiteral("Spc"));
-    const qint64 pc = ChooseSpecification(spc, dok().asInt("Spc"), this);
+    const qint64 pc = ChooseSpecification(tab_, dok().asInt("Spc"), this);
     if (pc == 0) return;
     dok().setValue("Spc", pc);
     EdSpc->setText(spc.asString("Popis"));
@@ -437,7 +437,7 @@ void TEdDok::chooseSpecification() {
 
 void TEdDok::addUserText(QPlainTextEdit* target) {
     dataset::Table& ust = tab_.table(QStringLiteral("UsT"));
-    if (ChooseUserText(ust, this) == 0) return;
+    if (ChooseUserText(tab_, this) == 0) return;
     target->appendPlainText(ust.asString("Text"));
 }
 

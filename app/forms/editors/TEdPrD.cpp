@@ -13,7 +13,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/lists/lists_ui.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
 #include "app/forms/settings/FormStorage.h"
@@ -138,7 +138,7 @@ void TEdPrD::refreshTotal() {
 void TEdPrD::chooseCustomer() {
     dataset::Table& d = tab_.table(QStringLiteral("Dok"));
     dataset::Table& adr = tab_.table(QStringLiteral("Adr"));
-    const qint64 pc = ChooseCustomer(adr, d.asInt("Odb") > 0 ? d.asInt("Odb") : tab_.AktAdr, this);
+    const qint64 pc = ChooseCustomer(tab_, d.asInt("Odb") > 0 ? d.asInt("Odb") : tab_.AktAdr, this);
     if (pc == 0) return;
     tab_.AktAdr = static_cast<int>(pc);
     d.setValue("Odb", pc);
@@ -148,7 +148,7 @@ void TEdPrD::chooseCustomer() {
 void TEdPrD::chooseSpecification() {
     dataset::Table& d = tab_.table(QStringLiteral("Dok"));
     dataset::Table& spc = tab_.table(QStringLiteral("Spc"));
-    const qint64 pc = ChooseSpecification(spc, d.asInt("Spc"), this);
+    const qint64 pc = ChooseSpecification(tab_, d.asInt("Spc"), this);
     if (pc == 0) return;
     d.setValue("Spc", pc);
     EdSpc->setText(spc.asString("Popis"));

@@ -12,7 +12,7 @@
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/lists/lists_ui.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
 #include "app/forms/settings/FormStorage.h"
@@ -121,7 +121,7 @@ void TFPol::limitTo(qint64 uspPc) {
 }
 
 void TFPol::chooseItem() {
-    const qint64 pc = ChooseCatalogueItem(tab_.table(QStringLiteral("UsP")), tab_.AktUsP, this);
+    const qint64 pc = ChooseCatalogueItem(tab_, tab_.AktUsP, this);
     if (pc != 0) limitTo(pc);
 }
 

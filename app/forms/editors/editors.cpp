@@ -5,7 +5,6 @@
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
-#include "app/core/settings/setup_record.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/editors/TEdDoP.h"
@@ -23,12 +22,9 @@ PrintHooks& Printing() {
 }
 
 editing::AmountSettings AmountSettingsOf(startup::TTab& tab) {
-    editing::AmountSettings s;
-    s.presnostJC = static_cast<int>(tab.Setup.value(settings::SetupField::PresnostJC));
-    s.presnostCC = static_cast<int>(tab.Setup.value(settings::SetupField::PresnostCC));
-    s.konverznyKurz = amounts::Money::FromRaw(tab.Setup.value(settings::SetupField::KonverznyKurz));
-    s.format = amounts::NumberFormat::System();
-    return s;
+    // The settings the calculated fields read, so an editor shows what the list shows.
+    const auto& calc = tab.DataDB().calcContext();
+    return calc.amountSettings ? calc.amountSettings() : editing::AmountSettings{};
 }
 
 bool SupplierIsVatPayer(startup::TTab& tab) {

@@ -5,9 +5,10 @@
 
 #include "app/core/dataset/table.h"
 #include "app/forms/TPl.h"
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/backup/service_forms.h"
 #include "app/forms/editors/TFPol.h"
 #include "app/forms/editors/editors.h"
+#include "app/forms/lists/lists_ui.h"
 #include "app/forms/report/printing_ui.h"
 #include "app/forms/sale/erp.h"
 
@@ -15,11 +16,11 @@ namespace morvane::forms {
 
 namespace {
 
-// The filter choosers: the list of a table, and the chosen row's number and text.
+// The filter choosers: the list form of a table, and the chosen row's number and text.
 bool Choose(TPl& w, const QString& tableName, const QString& textField,
-            qint64 (*chooser)(dataset::Table&, qint64, QWidget*), qint64& pc, QString& text) {
+            qint64 (*chooser)(startup::TTab&, qint64, QWidget*), qint64& pc, QString& text) {
     dataset::Table& table = w.tab().table(tableName);
-    const qint64 chosen = chooser(table, pc, &w);
+    const qint64 chosen = chooser(w.tab(), pc, &w);
     if (chosen <= 0 || !table.locate({QStringLiteral("PC")}, {chosen})) return false;
     pc = chosen;
     text = table.asString(textField);
@@ -53,8 +54,13 @@ TPlFormulare PripojeneFormulare() {
     f.chooseSpecification = [](TPl& w, qint64& pc, QString& text) {
         return Choose(w, QStringLiteral("Spc"), QStringLiteral("Popis"), &ChooseSpecification, pc, text);
     };
-    // Not connected yet (their forms come later): addressBook, specifications, userTexts,
-    // catalogue, company, bankAccounts, backup, restore, importOld, about, help.
+    f.addressBook = [](TPl& w) { ShowAddressBook(w.tab(), &w); };
+    f.catalogue = [](TPl& w) { ShowCatalogue(w.tab(), &w); };
+    f.specifications = [](TPl& w) { ShowSpecifications(w.tab(), &w); };
+    f.userTexts = [](TPl& w) { ShowUserTexts(w.tab(), &w); };
+    f.bankAccounts = [](TPl& w) { ShowBankAccounts(w.tab(), &w); };
+    f.company = [](TPl& w) { EditCompany(w.tab(), &w); };
+    PripojServisAPomoc(f);
 
     // The editors' own print buttons print the current document and the item overview.
     Printing().document = [](QWidget* editor) { PrintDocument(editor); };

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "api_support.h"
@@ -129,7 +130,14 @@ TEST_F(EcrExchange, PortThatCannotBeOpened) {
 }
 
 TEST_F(EcrExchange, OtherFamiliesFailWithoutTheirDevicesOrComponent) {
-    // Third family: the register maker's component cannot be loaded here.
+    // Third family: the register maker's component cannot be loaded from a component folder
+    // that does not hold it.
+    const std::filesystem::path empty = dir_ / "components";
+    std::filesystem::create_directory(empty);
+    std::filesystem::permissions(empty, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
+    ::setenv("MORVANE_COMPONENT_DIR", empty.c_str(), 1);
     ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "31"), 1);
     EXPECT_EQ(ECR_Open(), 0);
     EXPECT_EQ(ECR_ErrorCode(), 36000);

@@ -2,6 +2,11 @@
 // makes of the answers of the library, the component driver and the terminal link.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+#include <string>
+#include <variant>
+
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
 
@@ -43,6 +48,41 @@ TEST_F(ConfigVariables, DefaultsReadBack) {
     for (const auto& c : cases) EXPECT_EQ(config.Get(c.name), c.value) << c.name;
     EXPECT_EQ(config.TableId(), -1);
     EXPECT_EQ(config.ModemReplyTimeout(), 1000);
+}
+
+// The variables are rows of one table: each name once, in upper case, with what its kind
+// needs; and every variable takes back the text it reads (a row whose kind does not fit its
+// target, or whose read-back differs from what it stores, fails here).
+TEST_F(ConfigVariables, TableRowsAreWholeAndTakeBackWhatTheyRead) {
+    std::set<std::string> names;
+    for (const ConfigVarRow& row : CEcrConfig::Variables()) {
+        const std::string name = row.name;
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
+        for (char c : name) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') << name;
+        const bool connection = row.kind == ConfigKind::Connection;
+        EXPECT_EQ(connection, row.connectionSet != nullptr && row.connectionGet != nullptr) << name;
+        const bool targetless = connection || row.kind == ConfigKind::Refused;
+        EXPECT_EQ(targetless, std::holds_alternative<std::monostate>(row.target)) << name;
+        const bool text = row.kind == ConfigKind::Text || row.kind == ConfigKind::PathTemplate;
+        EXPECT_EQ(text, std::holds_alternative<std::string CEcrConfig::*>(row.target)) << name;
+        if (row.kind == ConfigKind::SmallNumber) {
+            EXPECT_TRUE(row.maximum > 0 && row.maximum <= 255) << name;
+        }
+        if (row.kind == ConfigKind::DecimalCount) {
+            EXPECT_TRUE(row.maximum >= -4 && row.maximum <= -1) << name;
+        }
+    }
+
+    ASSERT_EQ(config.Set("COM_PORT", "COM3"), kSetStored);
+    ASSERT_EQ(config.Set("COM_BAUD", "9600"), kSetStored);
+    for (const ConfigVarRow& row : CEcrConfig::Variables()) {
+        if (row.kind == ConfigKind::Refused || row.kind == ConfigKind::PathTemplate) continue;
+        const std::string before = config.Get(row.name);
+        std::string lower = row.name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(config.Set(lower, before), kSetStored) << row.name << " = " << before;
+        EXPECT_EQ(config.Get(row.name), before) << row.name;
+    }
 }
 
 TEST_F(ConfigVariables, ExportResultsForEveryKindOfValue) {

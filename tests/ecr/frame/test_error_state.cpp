@@ -16,7 +16,7 @@ namespace {
 using namespace ecr;
 
 TEST(ErrorTexts, EveryNumberHasATextInBothLanguagesInAscendingOrder) {
-    ASSERT_EQ(BaseTextCount(), 255);
+    ASSERT_EQ(BaseTextCount(), 256);
     int32_t previous = -1;
     for (int i = 0; i < BaseTextCount(); ++i) {
         const int32_t code = BaseTextCodeAt(i);

@@ -1,6 +1,7 @@
 // The head and data record: what hosts and drivers see when they fill and read it.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,38 @@ TEST_F(Record, SavedCopies) {
     EXPECT_EQ(record.Heads(), (Texts{"A", "B", "C"}));
     EXPECT_EQ(record.Values(), (Texts{"1", "2"}));
     EXPECT_TRUE(record.SavedHeads().empty());
+}
+
+// A step that reads into the record (an update's read of the keyed record) gives the host its
+// heads and values back however it ends: returning early, finishing, or thrown out of.
+TEST_F(Record, SavedRecordComesBackOnEveryWayOut) {
+    enum class Exit { Early, Restored, Thrown };
+    for (const Exit exit : {Exit::Early, Exit::Restored, Exit::Thrown}) {
+        record.RemoveAllHeads();
+        record.RemoveAllData();
+        record.AddHeads("PLU_ID;NAME");
+        record.AddValue("12");
+        record.AddValue("Rozok");
+        try {
+            CSavedRecord saved(record);
+            EXPECT_EQ(record.GetHeadCount(), 0) << "set aside while the step runs";
+            record.SetAutoAdd(true);
+            record.SetValue("STOCK", "5");  // what the device's record brought
+            if (exit == Exit::Restored) {
+                saved.Restore();
+                EXPECT_EQ(record.Heads(), (Texts{"PLU_ID", "NAME"}));
+                record.RemoveAllData();  // a finished update clears the values afterwards
+            }
+            if (exit == Exit::Thrown) throw std::runtime_error("the step failed");
+        } catch (const std::runtime_error&) {
+        }
+        const int way = static_cast<int>(exit);
+        EXPECT_EQ(record.Heads(), (Texts{"PLU_ID", "NAME"})) << way;
+        if (exit != Exit::Restored) EXPECT_EQ(record.Values(), (Texts{"12", "Rozok"})) << way;
+        else EXPECT_TRUE(record.Values().empty()) << "restored once, not again at the end";
+        EXPECT_FALSE(record.AutoAdd()) << way;
+        EXPECT_TRUE(record.SavedHeads().empty()) << way;
+    }
 }
 
 namespace {

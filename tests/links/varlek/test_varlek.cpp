@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "links/varlek/varlek.h"
 #include "platform/clock.h"
 #include "platform/pty.h"
+#include "platform/serial_port.h"
 #include "support/temp_dir.h"
 
 using namespace varlek;
@@ -308,4 +311,42 @@ TEST(Varlek, AutoDetectFindsTheRegisterOnItsPort) {
     EXPECT_EQ(model, 1234);
     EXPECT_EQ(VarlekOpenPort(2, 9600), 0);   // detection closed the port again
     EXPECT_EQ(VarlekAutoDetect(7, &port, &baud, &model, 2, 4), 2);
+}
+
+// "In use" is decided by the kind of failure the port reports, not by its wording: a path or a
+// translated message that happens to hold "busy" or "in use" is no other user, and a port held
+// elsewhere is in use whatever language the process speaks.
+TEST(Varlek, OpenPortTellsAPortInUseByTheKindOfFailure) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "busy");
+    const std::string missing = (dir / "busy" / "ttyX").string();
+    const std::string notATerminal = (dir / "in use").string();
+    std::ofstream(notATerminal) << "plain file";
+
+    platform::PseudoTerminal pty;
+    ASSERT_TRUE(pty.Open());
+    platform::SerialPort holder;
+    ASSERT_TRUE(holder.Open(pty.SlavePath(), {})) << holder.LastError();
+
+    // Messages of the C library in another language, where it has them.
+    ::setenv("LANGUAGE", "sk", 1);
+    std::setlocale(LC_ALL, "C.UTF-8");
+
+    struct Case {
+        std::string device;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {missing, 1},
+        {notATerminal, 1},
+        {pty.SlavePath(), 2},
+    };
+    for (const Case& c : cases) {
+        ::setenv("COM9_DEVICE", c.device.c_str(), 1);
+        EXPECT_EQ(VarlekOpenPort(9, 9600), c.result) << c.device;
+    }
+    holder.Close();
+    EXPECT_EQ(VarlekOpenPort(9, 9600), 0) << "free again once the other user lets go";
+    VarlekCloseLine();
+    std::setlocale(LC_ALL, "C");
 }

@@ -32,6 +32,24 @@ TEST(Money, ParsesBothDecimalMarksAndRefusesJunk) {
         EXPECT_FALSE(Money::Parse(bad).has_value()) << bad;
 }
 
+// Values from outside (a report template's numbers) may leave the range of an amount: the
+// checked forms say so instead of wrapping, and agree with the general rule inside the range.
+TEST(Money, CheckedResultsStayWithinTheRangeOfAnAmount) {
+    const Money max = Money::FromRaw(INT64_MAX), min = Money::FromRaw(INT64_MIN), tick = Money::FromRaw(1);
+    EXPECT_FALSE(CheckedAdd(max, tick).has_value());
+    EXPECT_FALSE(CheckedSubtract(min, tick).has_value());
+    EXPECT_FALSE(CheckedSubtract(Money(), min).has_value());
+    EXPECT_EQ(CheckedAdd(M("1.5"), M("-2")), M("-0.5"));
+    EXPECT_EQ(CheckedSubtract(max, max), Money());
+    const Exact inRange[] = {Exact(M("1")) / Exact::Integer(3), Exact(M("-2")) / Exact::Integer(3),
+                             Exact::Ratio(1, 20000), Exact::Ratio(3, 20000), Exact::Ratio(-3, 20000),
+                             Exact(max), Exact(min), Exact(max) / Exact::Integer(7)};
+    for (const Exact& e : inRange) EXPECT_EQ(e.tryMoney(), e.toMoney()) << Text(e.toMoney(), 4);
+    EXPECT_FALSE((Exact(max) * Exact::Integer(2)).tryMoney().has_value());
+    EXPECT_FALSE((Exact(min) - Exact(tick)).tryMoney().has_value());
+    EXPECT_FALSE(Exact::Ratio(static_cast<__int128>(1) << 120, 3).tryMoney().has_value());
+}
+
 TEST(Rounding, StepOperationsRoundTheMagnitude) {
     struct Case { int code; const char* in; const char* out; bool typ; };
     const Case cases[] = {

@@ -9,6 +9,7 @@
 #include "app/core/users/passwords.h"
 #include "app/core/utils/dialogs.h"
 #include "tests/app/core/dataset/child_process.h"
+#include "tests/app/core/dataset/sqlite_watch.h"
 #include "tests/support/temp_dir.h"
 
 using namespace morvane::database;
@@ -192,6 +193,30 @@ TEST_F(CompanyTest, TableSetChecksCatchSwappedMissingAndDamagedTables) {
     SetMeta(folder, "Fir", "description", QStringLiteral("KRATKY"));
     EXPECT_FALSE(check.stampMatches());
     EXPECT_EQ(dialogs.texts(), QStringList({"Chyba databázy č.3\nObnovte údaje zo zálohy !"}));
+}
+
+// Another table's file copied over one of the set (Adr.dat over Fir.dat) is damage: the
+// table-set check says so, opening offers the repair, and nothing touches a closed connection
+// or leaves one open on the way.
+TEST_F(CompanyTest, TableFileHoldingAnotherTableIsReportedAsDamage) {
+    testsupport::SqliteLog log;
+    db->createAll();
+    db.reset();
+    ASSERT_TRUE(QFile::remove(folder + "/Fir.dat"));
+    ASSERT_TRUE(QFile::copy(folder + "/Adr.dat", folder + "/Fir.dat"));
+    const int before = testsupport::OpenFiles();
+    {
+        CompanyDb check(folder, 1051, dialogs);
+        EXPECT_EQ(check.countPresent(), 13);
+        EXPECT_FALSE(check.stampMatches());
+        EXPECT_EQ(dialogs.texts(), QStringList({"Chyba databázy č.3\nObnovte údaje zo zálohy !"}));
+        dialogs.clear();
+        dialogs.answer(DialogButton::Nie);
+        EXPECT_FALSE(check.openAll());
+        EXPECT_EQ(dialogs.texts(), QStringList({"Databáza \"Fir\" je poškodená ! Mám sa pokúsiť o jej opravu ?"}));
+    }
+    EXPECT_EQ(testsupport::OpenFiles(), before);
+    EXPECT_EQ(log.misuses().join('\n').toStdString(), "");
 }
 
 TEST_F(CompanyTest, UpgradeAddsOstAndLocaleKeepingDescriptionsAndRows) {

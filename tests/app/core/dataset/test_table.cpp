@@ -10,10 +10,13 @@
 #include "app/core/dataset/collation.h"
 #include "app/core/dataset/table.h"
 #include "tests/app/core/dataset/child_process.h"
+#include "tests/app/core/dataset/sqlite_watch.h"
 #include "tests/support/temp_dir.h"
 
 using namespace morvane::dataset;
 using testsupport::ChildProcess;
+using testsupport::OpenFiles;
+using testsupport::SqliteLog;
 using testsupport::TempDir;
 
 namespace {
@@ -101,6 +104,26 @@ int PageWith(const QString& path, const QByteArray& marker) {
     const QByteArray all = f.readAll();
     const qsizetype at = all.indexOf(marker);
     return at < 0 ? 0 : static_cast<int>(at / 4096) + 1;
+}
+
+// Adds rows to a table file under a collation that sorts backwards, as a program with other
+// sorting rules would: the rows are sound, but the case-insensitive index is out of order.
+void AddRowsInReverseCollation(const QString& path, const QStringList& names) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_create_collation(db, kCollationName, SQLITE_UTF8, nullptr, [](void*, int la, const void* a, int lb, const void* b) {
+        const int c = memcmp(a, b, static_cast<size_t>(std::min(la, lb)));
+        return c != 0 ? -c : lb - la;
+    });
+    for (const QString& n : names) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Osoba(Meno) VALUES(?)", -1, &st, nullptr);
+        const QByteArray b = n.toUtf8();
+        sqlite3_bind_text(st, 1, b.constData(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
 }
 
 }  // namespace
@@ -636,6 +659,71 @@ TEST_F(TableTest, FileThatIsNoTableCannotBeOpenedOrRepaired) {
     ina.create(Meta());
     QFile::rename(ina.filePath(), t->filePath());
     EXPECT_THROW(t->open(), DbError);
+}
+
+// A table file that holds another table's rows (a file copied over another) is damage, found by
+// every way in; none of them may touch its connection after closing it, or leave it open.
+TEST_F(TableTest, FileOfAnotherTableIsDamageAndEveryConnectionIsClosedOnce) {
+    SqliteLog log;
+    TableDef other = PeopleDef();
+    other.name = "Ina";
+    {
+        Table ina(other, folder);
+        ina.create(Meta());
+        ina.open();
+        AddPeople(ina, {{"Adam", 1, {}}});
+    }
+    auto t = make();
+    ASSERT_TRUE(QFile::copy(folder + "/Ina.dat", t->filePath()));
+    const int before = OpenFiles();
+    for (int round = 0; round < 3; ++round) {
+        try {
+            Table::ReadMeta(folder, "Osoba");
+            ADD_FAILURE() << "another table's file was read as this one";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Damaged);
+        }
+        try {
+            t->open();
+            ADD_FAILURE() << "another table's file was opened as this one";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Damaged);
+        }
+        EXPECT_FALSE(t->isOpen());
+        EXPECT_FALSE(Table::Verify(PeopleDef(), folder).ok);
+        QString detail;
+        EXPECT_FALSE(Table::Repair(PeopleDef(), folder, &detail));
+        EXPECT_TRUE(detail.contains("Ina")) << detail.toStdString();
+    }
+    EXPECT_EQ(OpenFiles(), before);
+    EXPECT_EQ(log.misuses().join('\n').toStdString(), "");
+    // The file itself is left as it was: it may be the only copy of the other table.
+    EXPECT_EQ(Table::ReadMeta(folder, "Ina").description, Meta().description);
+}
+
+// A repair that only had to rebuild the indexes closes its file like every other way out.
+TEST_F(TableTest, RepairOfIndexesLeavesNoFileOpen) {
+    SqliteLog log;
+    auto t = created();
+    AddPeople(*t, {{"Cyril", 3, {}}, {"Dana", 4, {}}});
+    t->close();
+    const int before = OpenFiles();
+    const QStringList added[] = {{"Adam", "Zuzana"}, {"Beata", "Viera"}, {"Emil", "Tomáš"}, {"Filip", "Sára"}, {"Gabriel", "Rudolf"}};
+    for (const QStringList& names : added) {
+        AddRowsInReverseCollation(t->filePath(), names);
+        EXPECT_FALSE(Table::Verify(PeopleDef(), folder).ok);
+        QString detail;
+        ASSERT_TRUE(Table::Repair(PeopleDef(), folder, &detail));
+        EXPECT_EQ(detail.toStdString(), "indexes rebuilt");
+    }
+    EXPECT_EQ(OpenFiles(), before);
+    EXPECT_TRUE(Table::Verify(PeopleDef(), folder).ok);
+    t->open();
+    EXPECT_EQ(Names(*t), QStringList({"Adam", "Beata", "Cyril", "Dana", "Emil", "Filip", "Gabriel", "Rudolf", "Sára",
+                                      "Tomáš", "Viera", "Zuzana"}));
+    t->close();
+    EXPECT_EQ(OpenFiles(), before);
+    EXPECT_EQ(log.misuses().join('\n').toStdString(), "");
 }
 
 TEST_F(TableTest, MetaAlterAndMissingFieldUpgrade) {

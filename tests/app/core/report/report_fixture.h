@@ -130,7 +130,7 @@ struct Company {
         dop.refresh();
     }
 
-    QString faktura() const { return tab->PthPrn + QStringLiteral("Faktura/Faktura.xml"); }
+    QString faktura() const { return tab->PthPrn + QStringLiteral("Faktura/Faktúra.xml"); }
 };
 
 }  // namespace reporttest

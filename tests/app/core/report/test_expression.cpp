@@ -10,7 +10,7 @@ namespace {
 struct FakeContext : EvalContext {
     Value field(const QString& ds, const QString& f) override {
         if (ds == "Dok" && f == "Cislo") return Value::Text("2012/05");
-        if (ds == "Dok" && f == "xU") return Value::Number(1234567);   // 123.4567
+        if (ds == "Dok" && f == "xU") return Value::Number(amounts::Money::FromRaw(1234567));   // 123.4567
         if (ds == "Dok" && f == "DVyst") return Value::DateV(QDate(2012, 5, 4));
         if (ds == "Dok" && f == "Uhr") return Value::Bool(true);
         throw ExprError("Neznáme pole " + ds + "." + f);
@@ -23,8 +23,8 @@ struct FakeContext : EvalContext {
     Value aggregate(bool count, const NodePtr& expr, const QString& ds) override {
         lastDataset = ds;
         int64_t total = 0;
-        for (int i = 1; i <= 3; ++i) total += count ? 10000 : Expression::Eval(expr, *this).num * i;
-        return Value::Number(total);
+        for (int i = 1; i <= 3; ++i) total += count ? 10000 : Expression::Eval(expr, *this).num.raw() * i;
+        return Value::Number(amounts::Money::FromRaw(total));
     }
     QString lastDataset;
 };
@@ -75,6 +75,47 @@ TEST(Expression, EvaluatesTheLanguage) {
     }
 }
 
+// Numbers of a template are the program's amounts: a product or quotient is exact until it is
+// brought back to four places by the general rule (to nearest, ties to even), Round() and the
+// number formats round half away from zero as every amount the program shows, and a result
+// outside the range of an amount is a fault, never a wrapped number.
+TEST(Expression, ArithmeticFollowsTheProgramsMoneyRules) {
+    struct Case { const char* text; const char* expected; };
+    const Case cases[] = {
+        {"[0.0001 / 2]", "0"},                       // a tie goes to the even neighbour
+        {"[0.0003 / 2]", "0,0002"},
+        {"[-0.0003 / 2]", "-0,0002"},
+        {"[100.04 * 20 / 100]", "20,008"},
+        {"[2 / 3 * 3]", "2,0001"},                   // each step is an amount of four places
+        {"[Round(0.125, 2)]", "0,13"},
+        {"[Round(-0.125, 2)]", "-0,13"},
+        {"[Round(2.5)]", "3"},
+        {"[FormatFloat('0.00', 0.125)]", "0,13"},
+        {"[FormatFloat('0.00', -0.125)]", "-0,13"},
+        {"[FormatFloat('#.00', 0.5)]", ",50"},
+        {"[FormatFloat('000', 7)]", "007"},
+        {"[90000000000000 * 10 - 90000000000000 * 10 + 0.0001]", "0,0001"},
+    };
+    for (const auto& c : cases) {
+        FakeContext ctx;
+        QString out;
+        try {
+            out = TextTemplate::Parse(QString::fromUtf8(c.text)).evaluate(ctx);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.text << ": " << e.what();
+            continue;
+        }
+        EXPECT_EQ(out.toStdString(), c.expected) << c.text;
+    }
+    // The largest amount is 922 337 203 685 477.5807.
+    for (const char* tooLarge : {"[90000000000000 * 10 + 90000000000000]", "[-90000000000000 * 10 - 90000000000000]",
+                                 "[90000000000000 * 20]", "[90000000000000 / 0.05]",
+                                 "[Round(90000000000000 * 10 + 22337203685477.5)]"}) {
+        FakeContext ctx;
+        EXPECT_THROW(TextTemplate::Parse(QString::fromUtf8(tooLarge)).evaluate(ctx), ExprError) << tooLarge;
+    }
+}
+
 TEST(Expression, SumNamesItsDataset) {
     FakeContext ctx;
     TextTemplate::Parse("[SUM(Dok.\"xU\", 'DoP')]").evaluate(ctx);
@@ -112,5 +153,5 @@ TEST(Expression, NumberPatterns) {
         {"0", -4000, "0"},            // rounds to zero: no minus sign
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatNumber(c.pattern, c.value), QString::fromUtf8(c.expected)) << c.pattern << " " << c.value;
+        EXPECT_EQ(FormatNumber(c.pattern, amounts::Money::FromRaw(c.value)), QString::fromUtf8(c.expected)) << c.pattern << " " << c.value;
 }

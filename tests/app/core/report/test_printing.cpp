@@ -87,12 +87,12 @@ TEST(Printing, NoneOneOrSeveralTemplates) {
 
     // One: straight to the preview, titled with the document number made safe.
     reporttest::CopyShippedTemplates(c.tab->PthPrn);
-    QFile::remove(c.tab->PthPrn + "Dodaci list/Dodaci list.xml");
-    QFile::remove(c.tab->PthPrn + "PPD/Prijmovy pokladnicny doklad.xml");
+    QFile::remove(c.tab->PthPrn + "Dodaci list/Dodací list.xml");
+    QFile::remove(c.tab->PthPrn + "PPD/Príjmový pokladničný doklad.xml");
     TlacDokladu(*c.tab, 2, ui.ui());
     EXPECT_TRUE(ui.lists.empty());
     ASSERT_EQ(ui.titles.size(), 1);
-    EXPECT_EQ(ui.titles[0], "Faktura (2012_05)");
+    EXPECT_EQ(ui.titles[0], "Faktúra (2012_05)");
 
     // Several: the list, and printing from it uses the same report name.
     reporttest::CopyShippedTemplates(c.tab->PthPrn);
@@ -100,7 +100,7 @@ TEST(Printing, NoneOneOrSeveralTemplates) {
     TlacDokladu(*c.tab, 2, ui.ui());
     ASSERT_EQ(ui.lists.size(), 1u);
     EXPECT_EQ(ui.lists[0].size(), 3u);
-    EXPECT_EQ(ui.titles.mid(1), (QStringList{"Dodaci list (2012_05)", "Prijmovy pokladnicny doklad (2012_05)"}));
+    EXPECT_EQ(ui.titles.mid(1), (QStringList{"Dodací list (2012_05)", "Príjmový pokladničný doklad (2012_05)"}));
     EXPECT_EQ(c.dialogs.texts().size(), 1);
 }
 
@@ -135,7 +135,7 @@ TEST(Printing, MarginChangeIsSavedBackViewingLeavesTheFileAlone) {
     FakeUi ui;
     const QByteArray before = Bytes(c.faktura());
     ui.onPreview = [](PrintJob& job) { EXPECT_EQ(job.prepared.pages.size(), 1u); };
-    ASSERT_TRUE(Tlac(*c.tab, c.faktura(), "Faktura (2012/05)", {}, ui.ui()));
+    ASSERT_TRUE(Tlac(*c.tab, c.faktura(), "Faktúra (2012/05)", {}, ui.ui()));
     EXPECT_EQ(Bytes(c.faktura()), before);
 
     ui.onPreview = [](PrintJob& job) {
@@ -144,7 +144,7 @@ TEST(Printing, MarginChangeIsSavedBackViewingLeavesTheFileAlone) {
         EXPECT_DOUBLE_EQ(job.prepared.pages[0].top, 25);
         job.marginsChanged = true;
     };
-    ASSERT_TRUE(Tlac(*c.tab, c.faktura(), "Faktura (2012/05)", {}, ui.ui()));
+    ASSERT_TRUE(Tlac(*c.tab, c.faktura(), "Faktúra (2012/05)", {}, ui.ui()));
     const ReportTemplate saved = ReportTemplate::Load(c.faktura());
     EXPECT_DOUBLE_EQ(saved.page.top, 25);
     // Everything else survives the round trip.

@@ -162,7 +162,7 @@ TEST(ReportEngine, CustomDocumentTypeUsesTheCompanysLabels) {
     s.UVyst = "Vydal";
     s.UPrev = "Prijal";
     ProgramReportData data(*c.tab, {});
-    const PreparedReport r = Prepare(ReportTemplate::Load(c.tab->PthPrn + "Vlastny doklad/Vlastny doklad.xml"), data.data());
+    const PreparedReport r = Prepare(ReportTemplate::Load(c.tab->PthPrn + "Vlastny doklad/Vlastný doklad.xml"), data.data());
     for (const char* text : {"Výdajka č. 2012/05", "Príjemca:", "Vydal:", "Prijal:"})
         EXPECT_TRUE(FindText(r.pages[0], text)) << text;
     EXPECT_FALSE(FindText(r.pages[0], "Vydané"));
@@ -187,12 +187,25 @@ TEST(ReportEngine, TemplatesNeverSeePasswords) {
     }
 }
 
+// A sum that leaves the range of an amount stops the preparation (the template is reported as
+// damaged) instead of printing a wrapped-around number.
+TEST(ReportEngine, SumBeyondTheRangeOfAnAmountIsAFault) {
+    Company c(3);
+    ReportTemplate t = ReportTemplate::FromBytes(
+        "<report name='x'><band type='summary' name='S' height='5'>"
+        "<text x='0' y='0' w='90' h='5'>[SUM(90000000000000 * 4, 'DoP')]</text></band></report>");
+    ProgramReportData data(*c.tab, {});
+    EXPECT_THROW(Prepare(t, data.data()), ExprError);
+    t.bands[0].objects[0].text = "[SUM(90000000000000 * 3, 'DoP')]";
+    EXPECT_EQ(CountText(Prepare(t, data.data()), "810000000000000"), 1);
+}
+
 TEST(ReportEngine, PdfExportCarriesNumberWordsAndTotal) {
     Company c(3);
     const PreparedReport r = PrepareInvoice(c);
     const QString pdf = c.env.home + "/faktura.pdf";
     QString error;
-    ASSERT_TRUE(ExportPdf(r, pdf, {"Faktura (2012_05)", "Faktúra", {}}, &error)) << error.toStdString();
+    ASSERT_TRUE(ExportPdf(r, pdf, {"Faktúra (2012_05)", "Faktúra", {}}, &error)) << error.toStdString();
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");

@@ -20,7 +20,7 @@
 #include "app/core/editing/document_editing.h"
 #include "app/core/settings/setup_record.h"
 #include "app/forms/dialogs/TxBut.h"
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/lists/GroupedListForm.h"
 #include "app/forms/editors/TEdDoP.h"
 #include "app/forms/editors/TEdDoT.h"
 #include "app/forms/editors/TEdDok.h"
@@ -59,9 +59,9 @@ QString Shown(const char* amount, int decimals) {
 }
 
 void ChooseInList(qint64 pc) {
-    formstest::WhenShown<forms::TChoose>([pc](forms::TChoose* list) {
+    formstest::WhenShown<forms::GroupedListForm>([pc](forms::GroupedListForm* list) {
         EXPECT_TRUE(list->selectPc(pc));
-        list->BOK->click();
+        QTest::keyClick(list->Gr, Qt::Key_Return);
     });
 }
 
@@ -232,6 +232,36 @@ TEST(DocumentEditor, FieldsFollowTheType) {
     EXPECT_EQ(invoice.LD1->text(), "Základ pre 10% DPH");
     EXPECT_EQ(invoice.ZaBox->currentText(), "Nezaokrúhľovať");
     invoice.reject();
+}
+
+// The editor's totals and conversion text are the ones the list and the printout show, also
+// for a document without a currency (an imported row), which has nothing to convert.
+TEST(DocumentEditor, TotalsAndConversionAreWhatTheListShows) {
+    Program p;
+    p.tab->Setup.setValue(settings::SetupField::KonverznyKurz, editingtest::Amount("30.126"));
+    const qint64 odb = p.addCustomer("Odberateľ A");
+    struct Case { const char* what; QVariant mena; bool conversion; };
+    const Case cases[] = {{"no currency", QVariant(), false}, {"EUR", 2, true}, {"Sk", 0, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        p.newDocument(2, QStringLiteral("FA-%1").arg(++n));
+        Table& dok = p.t("Dok");
+        dok.setValue("Mena", c.mena);
+        dok.setValue("S2", editingtest::Amount("301.26"));
+        dok.setValue("Odb", odb);
+        const qint64 pc = dok.asInt("PC");
+        dok.post();
+        ASSERT_TRUE(dok.locate({"PC"}, {pc}));
+        const QString listed = dok.asString("xEUR");
+        EXPECT_EQ(listed.isEmpty(), !c.conversion) << c.what;
+        const QString mena = dok.asString("xMena");
+        const QString due = Shown("361.56", 2) + ' ' + mena;
+        dok.edit();
+        forms::TEdDok ed(*p.tab);
+        EXPECT_EQ(ed.xEUR->text().toStdString(), listed.toStdString()) << c.what;
+        EXPECT_EQ(ed.xU->text().toStdString(), due.toStdString()) << c.what;
+        ed.reject();
+    }
 }
 
 TEST(ItemEditor, WithoutVatPayerAFreeItemHasNoVat) {

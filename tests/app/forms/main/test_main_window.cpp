@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -20,7 +21,7 @@
 #include "app/forms/TPl.h"
 #include <QPushButton>
 
-#include "app/forms/editors/TChoose.h"
+#include "app/forms/lists/TAdr.h"
 #include "app/forms/editors/TEdDok.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
@@ -152,18 +153,17 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
 TEST(MainWindow, FormsOfOtherPartsAreDisabledUntilConnected) {
     Running run;
     TPl pl(*run.tab);
-    // Connected: the editors, printing and the cash-register sale.
-    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT})
+    // Connected: every form of the main window.
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AAdr, pl.AUsT,
+                       pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    // Forms still to come.
-    for (QAction* a : {pl.AAdr, pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
-        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(pl.SOdb->isEnabled());    // the filter choosers use the editors' lists
     EXPECT_TRUE(pl.SSpc->isEnabled());
     EXPECT_FALSE(pl.AERP->isEnabled());   // connected, but the list is empty
 
     pl.setFormulare({});
-    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT})
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AAdr,
+                       pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a : {pl.ADDok, pl.AUDok, pl.AOst, pl.AStp, pl.MUs, pl.MRep}) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
@@ -173,6 +173,7 @@ TEST(MainWindow, ChoosingACustomerNarrowsTheListToTheirDocuments) {
     auto& adr = run.tab->table("Adr");
     auto addCustomer = [&](const QString& name) {
         adr.insert();
+        adr.setValue("PCSk", 1);   // in the first group, as the address book files it
         adr.setValue("Nazov1", name);
         adr.post();
         return adr.asInt("PC");
@@ -191,9 +192,9 @@ TEST(MainWindow, ChoosingACustomerNarrowsTheListToTheirDocuments) {
     TPl pl(*run.tab);
     pl.show();
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"F1", "F2", "F3"}));
-    formstest::WhenShown<forms::TChoose>([&](forms::TChoose* list) {
+    formstest::WhenShown<forms::TAdr>([&](forms::TAdr* list) {
         ASSERT_TRUE(list->selectPc(alfa));
-        list->BOK->click();
+        QTest::keyClick(list->Gr, Qt::Key_Return);
     });
     QTest::mouseClick(pl.SOdb, Qt::LeftButton);
     EXPECT_EQ(pl.FOdb, alfa);
@@ -322,6 +323,45 @@ TEST(MainWindow, EditAndPaymentTakeTheDocumentsLockAndEditOffersTheCurrentRates)
     EXPECT_EQ(run.dialogs.texts(), QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
     EXPECT_EQ(payments, 1);
     other->cancel();
+}
+
+// A failure to start an edit is a lock only when another user holds the row. A damaged table
+// file is said to be damaged, never passed off as someone else's edit.
+TEST(MainWindow, EditOfADamagedTableSaysSoAndNotThatSomeoneIsEditing) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    dataset::Table& dot = run.tab->table("DoT");
+    dot.insert();
+    dot.setValue("TypDok", 2);
+    dot.setValue("Info", "Ďakujeme za objednávku.");
+    dot.post();
+    TPl pl(*run.tab);
+    int opened = 0;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl&, int) { ++opened; };
+    f.payment = [&](TPl&) { ++opened; };
+    f.commonText = [&](TPl&) { ++opened; };
+    f.company = [&](TPl&) { ++opened; };
+    pl.setFormulare(f);
+
+    // The program has the tables open while their files are damaged underneath it.
+    auto damage = [&](const char* table) {
+        QFile file(QDir(run.tab->PthData).filePath(QString::fromLatin1(table) + ".dat"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(4096, '\xA5'));
+    };
+    struct Case { QAction* action; const char* table; };
+    const Case cases[] = {{pl.AEDok, "Dok"}, {pl.AUhr, "Dok"}, {pl.ADoT, "DoT"}, {pl.ADod, "Fir"}};
+    for (const Case& c : cases) {
+        damage(c.table);
+        run.dialogs.clear();
+        c.action->trigger();
+        EXPECT_EQ(run.dialogs.texts().join("|").toStdString(),
+                  "Tabuľka " + std::string(c.table) + " je poškodená !\nSpustite kontrolu databázy, prípadne obnovte údaje zo zálohy.")
+            << c.action->text().toStdString();
+        EXPECT_EQ(run.tab->table(c.table).state(), dataset::DataState::Browse) << c.table;
+    }
+    EXPECT_EQ(opened, 0);
 }
 
 TEST(PeriodPicker, YearsReachTheCurrentYearAndPeriodsSetBothDates) {

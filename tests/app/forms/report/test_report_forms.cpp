@@ -53,11 +53,11 @@ QString PdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// A company whose invoice has one template (Faktura) for its print type.
+// A company whose invoice has one template (Faktúra) for its print type.
 struct OneTemplate : reporttest::Company {
     explicit OneTemplate(int items) : Company((formstest::App(), items)) {
-        QFile::remove(tab->PthPrn + "Dodaci list/Dodaci list.xml");
-        QFile::remove(tab->PthPrn + "PPD/Prijmovy pokladnicny doklad.xml");
+        QFile::remove(tab->PthPrn + "Dodaci list/Dodací list.xml");
+        QFile::remove(tab->PthPrn + "PPD/Príjmový pokladničný doklad.xml");
         forms::Seams() = {};
     }
     ~OneTemplate() { forms::Seams() = {}; }
@@ -73,7 +73,7 @@ TEST(PrintPreview, NavigationZoomAndTitle) {
     WhenShown<TPrnPreview>([&](TPrnPreview* p) {
         seen = true;
         p->attach();
-        EXPECT_EQ(p->windowTitle(), "Faktura (2012_05)");
+        EXPECT_EQ(p->windowTitle(), "Faktúra (2012_05)");
         EXPECT_TRUE(p->windowFlags() & Qt::FramelessWindowHint);
         const int n = p->pageCount();
         ASSERT_GE(n, 3);
@@ -156,7 +156,7 @@ TEST(PrintPreview, PdfExportProposesTheTitle) {
         p->reject();
     });
     forms::PrintDocument(nullptr);
-    EXPECT_EQ(proposed, "Faktura (2012_05).pdf");
+    EXPECT_EQ(proposed, "Faktúra (2012_05).pdf");
     EXPECT_EQ(PdfPages(target + ".pdf"), 1);
     const QString text = PdfText(target + ".pdf");
     EXPECT_TRUE(text.contains("2012/05") && text.contains("79,20")) << text.toStdString();
@@ -282,13 +282,13 @@ TEST(TemplateList, SeveralTemplatesListedPrintedAndClosed) {
     WhenShown<forms::TPrt>([&](forms::TPrt* list) {
         EXPECT_EQ(list->windowTitle(), "Tlačové zostavy");
         ASSERT_EQ(list->list()->count(), 3);
-        EXPECT_EQ(list->list()->item(0)->text(), "Faktura");
-        EXPECT_EQ(list->list()->item(1)->text(), "Dodaci list");
-        EXPECT_EQ(list->list()->item(2)->text(), "Prijmovy pokladnicny doklad");
+        EXPECT_EQ(list->list()->item(0)->text(), "Faktúra");
+        EXPECT_EQ(list->list()->item(1)->text(), "Dodací list");
+        EXPECT_EQ(list->list()->item(2)->text(), "Príjmový pokladničný doklad");
         EXPECT_EQ(list->list()->currentRow(), 0);
         std::function<void(TPrnPreview*)> close = [&](TPrnPreview* p) { titles << p->windowTitle(); ++previews; p->reject(); };
         WhenShown<TPrnPreview>(close);
-        QTest::keyClick(list->list(), Qt::Key_Return);     // prints Faktura; the list stays
+        QTest::keyClick(list->list(), Qt::Key_Return);     // prints Faktúra; the list stays
         EXPECT_TRUE(list->isVisible());
         list->list()->setCurrentRow(1);
         WhenShown<TPrnPreview>(close);
@@ -296,7 +296,7 @@ TEST(TemplateList, SeveralTemplatesListedPrintedAndClosed) {
         QTest::keyClick(list, Qt::Key_Escape);
     });
     forms::PrintDocument(nullptr);
-    EXPECT_EQ(titles, (QStringList{"Faktura (2012_05)", "Dodaci list (2012_05)"}));
+    EXPECT_EQ(titles, (QStringList{"Faktúra (2012_05)", "Dodací list (2012_05)"}));
 
     // With ZatvarajZoznam the list closes after a print.
     c.tab->Setup.setValue(settings::SetupField::ZatvarajZoznam, 1);

@@ -1,0 +1,118 @@
+#include "app/core/backup/backup.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <sqlite3.h>
+#include <thread>
+
+#include "app/core/backup/archive.h"
+#include "app/core/backup/files.h"
+#include <unistd.h>
+
+namespace morvane::backup {
+
+namespace {
+
+// One table file as it stands inside a read transaction. SQLite's shared lock keeps every
+// writer (of any process) from changing the file until the transaction ends; taking it also
+// rolls back a write a crash left half done. The bytes are read through a descriptor of our
+// own, closed only after the transaction ended: closing a descriptor drops the process's
+// POSIX locks on the file, SQLite's shared lock included.
+class TableSnapshot {
+public:
+    ~TableSnapshot() { close(); }
+
+    bool open(const QString& path, QString* error) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            *error = QStringLiteral("cannot open %1").arg(path);
+            return false;
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_stmt* st = nullptr;
+        const bool locked = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                            sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK &&
+                            sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        if (!locked) {
+            *error = QStringLiteral("cannot read %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db_)));
+            return false;
+        }
+        if (!file_.openRead(path)) {
+            *error = QStringLiteral("cannot read %1").arg(path);
+            return false;
+        }
+        return true;
+    }
+    int64_t read(char* buffer, int64_t max) { return file_.read(buffer, max); }
+    void close() {
+        if (db_) {
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
+        file_.close();
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    PlainFile file_;
+};
+
+int ThreadCount(int asked) {
+    if (asked > 0) return std::min(asked, 16);
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+}
+
+}  // namespace
+
+BackupResult Zalohuj(const QString& companyFolder, const QStringList& names, const QString& archivePath, int threads) {
+    BackupResult r;
+    const QFileInfo target(archivePath);
+    // The new archive is built in the target's folder, so the final rename stays on one file
+    // system.
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!part.open()) {
+        r.detail = QStringLiteral("cannot create a file in %1").arg(target.absolutePath());
+        return r;
+    }
+    ArchiveWriter writer([&part](const char* data, size_t size) {
+        return part.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    });
+    const int n = ThreadCount(threads);
+    bool ok = writer.begin(static_cast<uint32_t>(names.size()), QDateTime::currentMSecsSinceEpoch());
+    for (const QString& name : names) {
+        if (!ok) break;
+        TableSnapshot snap;
+        QString error;
+        if (!snap.open(QDir(companyFolder).filePath(name + QStringLiteral(".dat")), &error)) {
+            r.detail = error;
+            return r;
+        }
+        ok = writer.addMember(name, [&snap](char* b, int64_t m) { return snap.read(b, m); }, n);
+    }
+    ok = ok && writer.finish() && part.flush();
+    if (!ok) {
+        r.detail = writer.error().isEmpty() ? QStringLiteral("cannot write the archive") : writer.error();
+        return r;
+    }
+    if (::fsync(part.handle()) != 0) {
+        r.detail = QStringLiteral("cannot write the archive to disk");
+        return r;
+    }
+    // A name the user chose replaces an older file of that name only now, whole.
+    if (!RenameFile(part.fileName(), target.absoluteFilePath())) {
+        r.detail = QStringLiteral("cannot name the archive %1").arg(target.absoluteFilePath());
+        return r;
+    }
+    part.setAutoRemove(false);
+    SyncFolder(target.absolutePath());
+    r.ok = true;
+    r.bytes = writer.bytesWritten();
+    return r;
+}
+
+}  // namespace morvane::backup

@@ -1,0 +1,39 @@
+#pragma once
+// Small POSIX file helpers of backup and restore: whole-file streaming, durable writes and
+// renames. Every path is opened without following a symbolic link.
+#include <QString>
+#include <cstdint>
+
+namespace morvane::backup {
+
+// A file opened for reading or writing; closed with the object.
+class PlainFile {
+public:
+    PlainFile() = default;
+    ~PlainFile();
+    PlainFile(const PlainFile&) = delete;
+    PlainFile& operator=(const PlainFile&) = delete;
+
+    bool openRead(const QString& path);
+    // A new file (an old one of that name is replaced), mode 0600.
+    bool create(const QString& path);
+    int64_t read(char* buffer, int64_t max);
+    bool write(const char* data, size_t size);
+    bool sync();
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Makes the entries of `folder` (new files, renames, removals) durable.
+bool SyncFolder(const QString& folder);
+// rename(2): atomic within one file system.
+bool RenameFile(const QString& from, const QString& to);
+// Removes a file; true also when there was none.
+bool RemoveFile(const QString& path);
+// Bytes free for an unprivileged user on the file system of `folder`; -1 when unknown.
+int64_t FreeBytes(const QString& folder);
+
+}  // namespace morvane::backup

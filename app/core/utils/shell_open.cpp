@@ -1,0 +1,41 @@
+#include "app/core/utils/shell_open.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace morvane::utils {
+
+namespace {
+
+std::function<int(const QString&)>& Opener() {
+    static std::function<int(const QString&)> opener;
+    return opener;
+}
+
+// The desktop's own launcher. A desktop without one, or one that names no program for the file's
+// type, has no program to show the file: that is told apart from a launch that failed.
+int XdgOpen(const QString& file) {
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) return kShellNoAssociation;
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(file).name()});
+        if (query.waitForFinished(5000) && query.exitCode() == 0 && query.readAllStandardOutput().trimmed().isEmpty())
+            return kShellNoAssociation;
+    }
+    return QProcess::startDetached(xdgOpen, {file}) ? kShellOpened : kShellNoAssociation;
+}
+
+}  // namespace
+
+void SetShellOpener(std::function<int(const QString&)> opener) { Opener() = std::move(opener); }
+
+int OtvorSubor(const QString& file) {
+    if (!QFileInfo(file).isFile()) return kShellFileNotFound;
+    return Opener() ? Opener()(file) : XdgOpen(file);
+}
+
+}  // namespace morvane::utils

@@ -1,0 +1,61 @@
+#include "app/forms/lists/TEdUsT.h"
+
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/core/dataset/table.h"
+#include "app/core/lists/row_actions.h"
+#include "app/core/startup/ttab.h"
+#include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/TxBut.h"
+#include "app/forms/settings/FormStorage.h"
+
+namespace morvane::forms {
+
+TEdUsT::TEdUsT(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab), fields_(tab.table(QStringLiteral("UsT"))) {
+    setObjectName(QStringLiteral("EdUsT"));
+    setWindowTitle(QStringLiteral("Užívateľský text"));
+    MText = fields_.memo(this, QStringLiteral("Text"));
+    EPopis = fields_.line(this, QStringLiteral("Popis"));
+    xBut = new TxBut(this);
+    auto* lay = new QFormLayout(this);
+    lay->addRow(QStringLiteral("Text"), MText);
+    lay->addRow(QStringLiteral("Orientačný popis"), EPopis);
+    lay->addRow(xBut);
+    resize(560, 340);
+    new FormStorage(this, tab_.IniName, QStringLiteral("EdUsT"));
+    connect(xBut->BUloz, &QPushButton::clicked, this, &TEdUsT::uloz);
+    connect(xBut->BNavrat, &QPushButton::clicked, this, &TEdUsT::reject);
+    MText->installEventFilter(this);
+    MText->setFocus();
+}
+
+void TEdUsT::uloz() {
+    try {
+        fields_.store();
+        lists::SaveAndLog(tab_, QStringLiteral("UsT"), xBut->note());
+    } catch (const dataset::DbError& e) {
+        tab_.dialogs().SpravaChyba(e.text());
+        return;
+    }
+    accept();
+}
+
+void TEdUsT::reject() {
+    dataset::Table& t = tab_.table(QStringLiteral("UsT"));
+    if (t.state() == dataset::DataState::Edit || t.state() == dataset::DataState::Insert) t.cancel();
+    QDialog::reject();
+}
+
+bool TEdUsT::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MText && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace morvane::forms

@@ -1,0 +1,32 @@
+#include "app/forms/lists/editor_fields.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "app/core/dataset/table.h"
+
+namespace morvane::forms {
+
+QLineEdit* FieldEdits::line(QWidget* parent, const QString& field) {
+    auto* e = new QLineEdit(table_.asString(field), parent);
+    e->setObjectName(QStringLiteral("E") + field);
+    if (const auto* f = table_.def().field(field); f && f->size > 0) e->setMaxLength(f->size);
+    e->setCursorPosition(0);   // a long text shows from its start
+    lines_.append({field, e});
+    return e;
+}
+
+QPlainTextEdit* FieldEdits::memo(QWidget* parent, const QString& field) {
+    auto* m = new QPlainTextEdit(table_.asString(field), parent);
+    m->setObjectName(QStringLiteral("M") + field);
+    m->setTabChangesFocus(true);
+    memos_.append({field, m});
+    return m;
+}
+
+void FieldEdits::store() const {
+    for (const auto& [field, e] : lines_) table_.setValue(field, e->text());
+    for (const auto& [field, m] : memos_) table_.setValue(field, m->toPlainText());
+}
+
+}  // namespace morvane::forms

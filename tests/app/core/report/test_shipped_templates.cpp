@@ -1,0 +1,266 @@
+// The shipped document templates against what a reader checks on a printed invoice: every item
+// line recomputes from its printed figures, the company's logo, stamp and IBAN are there, a
+// conversion is printed when the settings give a rate, and the amount due's label, amount and
+// words agree.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "app/core/amounts/document_amounts.h"
+#include "app/core/amounts/rounding.h"
+#include "app/core/report/page_painter.h"
+#include "app/core/report/report_datasets.h"
+#include "app/core/report/report_engine.h"
+#include "app/core/report/report_template.h"
+#include "report_fixture.h"
+
+using namespace morvane;
+using namespace morvane::report;
+using amounts::Money;
+using reporttest::Company;
+using settings::SetupField;
+
+namespace {
+
+Money M(const char* text) { return Money::Parse(text).value(); }
+
+// A printed number ("1 234,5678", "-3,5", "10%") as an amount.
+Money Printed(QString text) {
+    text.remove(QChar(0x00A0)).remove(QLatin1Char(' ')).remove(QLatin1Char('%'));
+    const auto m = Money::Parse(text.toStdString());
+    EXPECT_TRUE(m.has_value()) << text.toStdString();
+    return m.value_or(Money());
+}
+
+struct Item {
+    const char* mnoz;
+    const char* cena;
+    int zlava;
+    int dph;   // VAT class
+};
+
+// A new invoice of `items` in EUR (10 % and 20 %), its bases the sums of its items' totals as
+// the document editor makes them.
+void Invoice(Company& c, const QString& cislo, const std::vector<Item>& items, int typ = 2) {
+    auto& dok = c.t("Dok");
+    dok.insert();
+    dok.setValue("Typ", typ);
+    dok.setValue("Mena", 2);
+    dok.setValue("Odb", c.t("Adr").asInt("PC"));
+    dok.setValue("Ucet", 1);
+    dok.setValue("DVyst", QDate(2026, 2, 3));
+    dok.setValue("Cislo", cislo);
+    dok.setValue("D1", 10);
+    dok.setValue("D2", 20);
+    dok.setValue("Zaokr", 3);
+    dok.post();
+    dok.edit();
+    dok.setValue("PC_", dok.asInt("PC"));
+    dok.post();
+    auto& dop = c.t("DoP");
+    for (const auto& it : items) {
+        dop.insert();
+        dop.setValue("PCDok", dok.asInt("PC"));
+        dop.setValue("PopisFree", QStringLiteral("Tovar"));
+        dop.setValue("MJFree", QStringLiteral("ks"));
+        dop.setValue("Mnoz", static_cast<qint64>(M(it.mnoz).raw()));
+        dop.setValue("Cena", static_cast<qint64>(M(it.cena).raw()));
+        dop.setValue("Zlava", it.zlava);
+        dop.setValue("DPH", it.dph);
+        dop.post();
+    }
+    qint64 s[3] = {0, 0, 0};
+    for (dop.first(); !dop.eof(); dop.next()) s[dop.asInt("DPH")] += dop.asInt("xCS");
+    dok.edit();
+    dok.setValue("S0", s[0]);
+    dok.setValue("S1", s[1]);
+    dok.setValue("S2", s[2]);
+    dok.post();
+}
+
+PreparedReport PrepareFile(Company& c, const QString& file) {
+    ProgramReportData data(*c.tab, {});
+    return Prepare(ReportTemplate::Load(c.tab->PthPrn + file), data.data());
+}
+
+// The texts of the item row whose description begins at `top`, by their left edge (mm).
+std::map<int, QString> RowAt(const PreparedPage& page, double top) {
+    std::map<int, QString> row;
+    for (const auto& it : page.items)
+        if (it.kind == PreparedItem::Kind::Text && std::abs(it.rect.top() - top) < 0.01)
+            row[static_cast<int>(std::lround(it.rect.left()))] = it.text;
+    return row;
+}
+
+QString TextOf(const PreparedReport& r, const QString& name) {
+    for (const auto& p : r.pages)
+        for (const auto& it : p.items)
+            if (it.kind == PreparedItem::Kind::Text && it.text.startsWith(name)) return it.text;
+    return {};
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfImages(const QString& pdf) {
+    QProcess p;
+    p.start("pdfimages", {"-list", pdf});
+    p.waitForFinished(30000);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return std::max(0, static_cast<int>(lines.size()) - 2);   // two header lines
+}
+
+}  // namespace
+
+TEST(ShippedTemplates, EveryItemLineRecomputesFromItsPrintedFigures) {
+    struct Precision {
+        int presnost;             // settings index: 1 = three decimals, 2 = four
+        std::vector<Item> items;  // unit prices at that precision, as the editors keep them
+    };
+    const Precision cases[] = {
+        {1, {{"3", "12.345", 10, 2}, {"2.5", "7.777", 0, 1}, {"1.125", "0.999", 5, 2}, {"7", "1.001", 33, 0}}},
+        {2, {{"3", "12.3456", 10, 2}, {"2.5", "7.7777", 0, 1}, {"1.125", "0.9999", 5, 2}, {"10", "0.1235", 50, 2}}},
+    };
+    for (const auto& pc : cases) {
+        Company c(0);
+        c.tab->Setup.setValue(SetupField::PresnostJC, pc.presnost);
+        c.tab->Setup.setValue(SetupField::PresnostCC, pc.presnost);
+        c.tab->NastavFormatJC();
+        c.tab->NastavFormatCC();
+        const int decimals = pc.presnost + 2;
+        Invoice(c, "2026001", pc.items);
+        const PreparedReport r = PrepareFile(c, "Faktura/Faktúra.xml");
+        ASSERT_EQ(r.pages.size(), 1u);
+        const PreparedPage& page = r.pages[0];
+        int lines = 0;
+        Money column;
+        for (const auto& it : page.items) {
+            if (it.kind != PreparedItem::Kind::Text || it.text != "Tovar") continue;
+            // Columns: quantity 81, unit price 107, VAT 129, discount 141, total 153, with VAT 177.
+            const auto row = RowAt(page, it.rect.top());
+            ASSERT_EQ(row.count(81) + row.count(107) + row.count(141) + row.count(153) + row.count(177), 5u);
+            const Money q = Printed(row.at(81)), p = Printed(row.at(107)), total = Printed(row.at(153)),
+                        gross = Printed(row.at(177));
+            const Money z = row.at(141).isEmpty() ? Money() : Printed(row.at(141));
+            const int vat = static_cast<int>(Printed(row.at(129)).raw() / Money::kScale);
+            const QString shownPrice = row.at(107);
+            EXPECT_EQ(shownPrice.size() - shownPrice.lastIndexOf(QRegularExpression("[,.]")) - 1, decimals) << shownPrice.toStdString();
+            // The reader's own computation from what is printed: q × p less z %, at the
+            // printed total's precision, and the total with its VAT.
+            const amounts::ItemAmounts a =
+                amounts::ComputeItem({p, q, z, vat == 0 ? 0 : vat == 10 ? 1 : 2}, 10, 20, pc.presnost, pc.presnost);
+            EXPECT_EQ(a.xCS, total) << row.at(81).toStdString() << " x " << shownPrice.toStdString() << " = "
+                                    << row.at(153).toStdString();
+            EXPECT_EQ(a.xCSsD, gross) << row.at(177).toStdString();
+            column += total;
+            ++lines;
+        }
+        EXPECT_EQ(lines, static_cast<int>(pc.items.size()));
+        // The column adds up to the document's bases, and rounded to the cent it is the printed
+        // total without VAT.
+        const auto& d = c.t("Dok");
+        EXPECT_EQ(column.raw(), d.asInt("S0") + d.asInt("S1") + d.asInt("S2"));
+        double labelTop = -1;
+        for (const auto& it : page.items)
+            if (it.kind == PreparedItem::Kind::Text && it.text == "Spolu bez DPH:") labelTop = it.rect.top();
+        const auto totals = RowAt(page, labelTop);
+        ASSERT_EQ(totals.count(165), 1u);
+        EXPECT_EQ(Printed(totals.at(165)), amounts::ZaokruhliTyp(7, column)) << totals.at(165).toStdString();
+    }
+}
+
+TEST(ShippedTemplates, InvoicePrintsTheLogoTheStampAndTheIban) {
+    Company c(2);
+    const QByteArray stamp = reporttest::RedLogoPng();   // any picture the company loaded
+    auto& fir = c.t("Fir");
+    fir.first();
+    fir.edit();
+    fir.setValue("Peciatka", stamp + QByteArray());
+    fir.post();
+    auto& uct = c.t("Uct");
+    uct.first();
+    uct.edit();
+    uct.setValue("IBAN", "SK31 1200 0000 1987 4263 7541");
+    uct.setValue("Ost", "SWIFT: TATRSKBX");
+    uct.post();
+    Invoice(c, "2026/7", {{"1", "100", 0, 2}});
+    const PreparedReport r = PrepareFile(c, "Faktura/Faktúra.xml");
+    std::vector<QByteArray> pictures;
+    for (const auto& it : r.pages[0].items)
+        if (it.kind == PreparedItem::Kind::Picture && !it.picture.isEmpty()) pictures.push_back(it.picture);
+    ASSERT_EQ(pictures.size(), 2u);   // the logo at the top, the stamp by the signature
+    EXPECT_EQ(pictures[0], fir.value("Logo").toByteArray());
+    EXPECT_EQ(pictures[1], stamp);
+
+    const QString pdf = c.env.home + "/faktura.pdf";
+    ASSERT_TRUE(ExportPdf(r, pdf, {"Faktúra (2026_7)", r.name, {}}));
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("SK31 1200 0000 1987 4263 7541")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SWIFT: TATRSKBX")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Pečiatka a podpis")) << text.toStdString();
+    EXPECT_EQ(PdfImages(pdf), 2);
+
+    // Without a stamp or an IBAN nothing stands in their place.
+    fir.edit();
+    fir.setValue("Peciatka", QVariant());
+    fir.post();
+    uct.edit();
+    uct.setValue("IBAN", "");
+    uct.setValue("Ost", "");
+    uct.post();
+    const PreparedReport plain = PrepareFile(c, "Faktura/Faktúra.xml");
+    int shown = 0;
+    for (const auto& it : plain.pages[0].items) shown += it.kind == PreparedItem::Kind::Picture && !it.picture.isEmpty();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(TextOf(plain, "IBAN").isEmpty());
+}
+
+TEST(ShippedTemplates, AmountDueLabelAmountAndWordsAgreeOnTheSign) {
+    struct Case {
+        const char* file;
+        int typ;
+        const char* mnoz;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"Faktura/Faktúra.xml", 2, "2", "K úhrade:"},
+        {"Faktura/Faktúra.xml", 2, "-2", "Na vrátenie:"},
+        {"Dobropis/Dobropis.xml", 3, "2", "Na vrátenie:"},   // a credit note returns its amount
+        {"Dobropis/Dobropis.xml", 3, "-2", "K úhrade:"},
+        {"Zalohova faktura/Zálohová faktúra.xml", 1, "-2", "Na vrátenie:"},
+        {"Preddavkova faktura/Preddavková faktúra.xml", 0, "2", "K úhrade:"},
+        {"Vlastny doklad/Vlastný doklad.xml", 8, "-2", "Na vrátenie:"},
+    };
+    for (const auto& k : cases) {
+        Company c(0);
+        Invoice(c, "D1", {{k.mnoz, "50", 0, 2}}, k.typ);   // 2 × 50 + 20 % = 120
+        const PreparedReport r = PrepareFile(c, k.file);
+        EXPECT_FALSE(TextOf(r, k.label).isEmpty()) << k.file << " " << k.mnoz;
+        EXPECT_TRUE(TextOf(r, QString(k.label) == "K úhrade:" ? "Na vrátenie:" : "K úhrade:").isEmpty()) << k.file;
+        QString due;
+        for (const auto& it : r.pages[0].items)
+            if (it.kind == PreparedItem::Kind::Text && it.text.endsWith(" EUR") && it.bold) due = it.text;
+        EXPECT_EQ(due, "120,00 EUR") << k.file << " " << k.mnoz;   // the amount itself, without a sign
+        EXPECT_EQ(TextOf(r, "Slovom:"), "Slovom: Jednostodvadsať EUR") << k.file;
+    }
+}
+
+TEST(ShippedTemplates, ConversionIsPrintedWhenTheSettingsGiveARate) {
+    Company c(0);
+    Invoice(c, "K1", {{"1", "100", 0, 2}});
+    EXPECT_TRUE(TextOf(PrepareFile(c, "Faktura/Faktúra.xml"), "Konverzný kurz").isEmpty());
+    c.tab->Setup.setValue(SetupField::KonverznyKurz, static_cast<qint64>(M("30.126").raw()));
+    for (const char* file : {"Faktura/Faktúra.xml", "PPD/Príjmový pokladničný doklad.xml", "Dobropis/Dobropis.xml"}) {
+        // 120 EUR at 30,1260 Sk/EUR, in the user's number format (here its decimal mark only).
+        QString line = TextOf(PrepareFile(c, file), "Konverzný kurz");
+        line.replace('.', ',');
+        EXPECT_TRUE(line.contains("30,1260 Sk/EUR")) << file << ": " << line.toStdString();
+        QString compact = line;
+        EXPECT_TRUE(compact.remove(QChar(0xA0)).remove(' ').contains("3615,12Sk")) << file << ": " << line.toStdString();
+    }
+}
