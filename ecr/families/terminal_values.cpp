@@ -20,7 +20,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A non-negative decimal number: digits (no leading or trailing zeros; empty for zero) times
 // ten to the power of exponent.
-struct Decimal {
+struct DecimalDigits {
     std::string digits;
     int64_t exponent = 0;
 
@@ -29,14 +29,13 @@ struct Decimal {
     int64_t Magnitude() const { return static_cast<int64_t>(digits.size()) - 1 + exponent; }
 };
 
-Decimal ReadMagnitude(std::string_view text, char decimal) {
-    Decimal d;
+DecimalDigits ReadMagnitude(std::string_view text, char decimal) {
+    DecimalDigits d;
     bool inFraction = false;
     for (char c : text) {
         if (IsDigit(c)) {
-            if (!(d.digits.empty() && c == '0')) d.digits += c;
-            else if (!inFraction) continue;
-            if (inFraction) --d.exponent;
+            if (!d.digits.empty() || c != '0') d.digits += c;  // leading zeros carry no digit
+            if (inFraction) --d.exponent;                      // but in the fraction a place
         } else if (!inFraction && (c == '.' || c == ',' || c == decimal)) {
             inFraction = true;
         }
@@ -51,7 +50,7 @@ Decimal ReadMagnitude(std::string_view text, char decimal) {
 
 // v > 9999999 for a v below 10^7: exactly when its integer part is 9999999 and a fraction
 // follows.
-bool AboveTerminalMaximum(const Decimal& v) {
+bool AboveTerminalMaximum(const DecimalDigits& v) {
     if (v.IsZero()) return false;
     if (v.Magnitude() >= kMaxIntegerDigits) return true;
     return v.Magnitude() == kMaxIntegerDigits - 1 && v.exponent < 0 &&
@@ -70,7 +69,7 @@ std::string Increment(std::string digits) {
     return "1" + digits;
 }
 
-std::string Format(const Decimal& v, char decimal) {
+std::string Format(const DecimalDigits& v, char decimal) {
     if (v.IsZero()) return "0";
     std::string digits = v.digits;
     int64_t places = -v.exponent;
@@ -113,7 +112,7 @@ std::string FromTerminalNumber(std::string value, char decimal) {
 }
 
 ScaledRate ScaleRate(std::string_view value, int32_t exponent, char decimal) {
-    Decimal v = ReadMagnitude(value, decimal);
+    DecimalDigits v = ReadMagnitude(value, decimal);
     int64_t n = exponent;
     if (!v.IsZero()) {
         // Raise a value below 1 (but not below 10^-7) to 1 or more.
@@ -131,7 +130,7 @@ ScaledRate ScaleRate(std::string_view value, int32_t exponent, char decimal) {
         if (!v.IsZero()) v.exponent += -d;
         d = 0;
     }
-    if (v.Magnitude() > kLargestMagnitude) v = Decimal{};
+    if (v.Magnitude() > kLargestMagnitude) v = DecimalDigits{};
     return {Format(v, decimal), static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX))};
 }
 
