@@ -145,10 +145,11 @@ TEST_F(EcrExchange, OtherFamiliesFailWithoutTheirDevicesOrComponent) {
     EXPECT_EQ(ECR_Action("PLU", 0), 0);
     EXPECT_EQ(ECR_ErrorCode(), 36000);
 
-    // Second family: the port opens, the log-in to the register fails.
+    // Second family: the port opens, the log-in to the register fails: nothing answers on the
+    // line, so establishing the connection times out.
     UsePort("22");
     EXPECT_EQ(ECR_Action("PLU", 0), 0);
-    EXPECT_EQ(ECR_ErrorCode(), 78);
+    EXPECT_EQ(ECR_ErrorCode(), 10);
     EXPECT_EQ(ECR_Close(), 0);
     EXPECT_TRUE(PortIsFree());
 
