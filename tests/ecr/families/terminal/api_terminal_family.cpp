@@ -118,7 +118,7 @@ TEST_P(TerminalFamily, OnlineSaleFollowedAsExactReceiptLines) {
     // by the PC as an online job.
     EXPECT_EQ(ECR_Action("ONLINE", 2), 0);
     EXPECT_EQ(ECR_ErrorCode(), 999);
-    EXPECT_NE(Text().find("Model 23"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("Terminal 0"), std::string::npos) << Text();
 
     EXPECT_EQ(peer_.terminal.Sell(CardSale()), 1);
     ASSERT_EQ(ECR_ConfigSet("DECIMAL", ","), 1);
