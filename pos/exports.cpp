@@ -27,7 +27,12 @@ constexpr int kJobMemoryImage = 71;
 
 class Library final : public LogContext {
 public:
-    Library() : config(PosConfig()), log(config), session(config, log) { log.SetContext(this); }
+    Library() : config(PosConfig()), log(config), session(config, log) {
+        log.SetContext(this);
+        // A "POSdll.cfg" that was not read is no error of any call, but the host's people
+        // should learn why their settings did not take.
+        if (!config.LoadNote().empty()) log.AppendLogLine(config.LoadNote());
+    }
     ~Library() override { log.SetContext(nullptr); }
 
     int JobForLog() override { return session.link() ? session.job : 0; }
