@@ -213,12 +213,17 @@ Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits) {
 Bytes MaskPassword(std::string_view bytes) {
     Bytes out(bytes);
     // Received bytes may carry line noise before the frame: the ENQ starts at the first STX
-    // that is followed by the ENQ type, whatever its checks say.
+    // that is followed by the ENQ type, whatever its checks say; a whole head of another
+    // type is a frame that carries no password.
     size_t at = 0;
     for (;; ++at) {
         at = out.find(char(kStx), at);
         if (at == Bytes::npos || out.size() - at < 2) return out;
         if (uint8_t(out[at + 1]) == kEnq) break;
+        size_t length = 0;
+        if (out.size() - at >= kHeadSize &&
+            CheckHead(std::span(reinterpret_cast<const uint8_t*>(out.data() + at), kHeadSize), length) == 0)
+            return out;
     }
     const std::string_view frame = std::string_view(out).substr(at);
     size_t n = 0;

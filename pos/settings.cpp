@@ -183,7 +183,7 @@ void CPosConfig::ReadFile(const std::string& path) {
     std::string text;
     bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
     if (!ok) loadNote_ = ignored + "not a regular file";
-    // Read one byte beyond the cap, so a file that grew after the check is caught too.
+    // A file that grew after the check is stopped at the cap all the same.
     while (ok) {
         char buf[65536];
         const ssize_t n = ::read(fd, buf, sizeof buf);
