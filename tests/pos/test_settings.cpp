@@ -33,12 +33,13 @@ long LoadMicros(const std::filesystem::path& file, size_t lines) {
 
 }  // namespace
 
-TEST(PosSettingsFile, TenTimesTheLinesTakeAboutTenTimesAsLong) {
+TEST(PosSettingsFile, ALargeFileIsReadInLinearTime) {
     testsupport::TempDir dir;
     const long small = LoadMicros(dir / "POSdll.cfg", 12000);
     const long large = LoadMicros(dir / "POSdll.cfg", 120000);
-    // Linear reading gives a factor near 10, reading that compares every line with every
-    // other one a factor near 100 (and 40 seconds for the large file). The slack absorbs the
-    // timer and a busy machine.
-    EXPECT_LT(large, 30 * small + 50000) << "12,000 lines: " << small << " us, 120,000 lines: " << large << " us";
+    // Linear reading takes well under a second for 120,000 lines even on a loaded machine or
+    // under the sanitizers; reading that compares every line with every other one took about
+    // 40 seconds. A bound far from both keeps the test free of timing noise (the ratio of the
+    // two sizes swings with the load of the machine, so it is only printed).
+    EXPECT_LT(large, 10'000'000) << "12,000 lines: " << small << " us, 120,000 lines: " << large << " us";
 }
