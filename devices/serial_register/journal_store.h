@@ -35,7 +35,7 @@ struct StoredReceipt {
 struct JournalFormat {
     int lineWidth = 24;        // bytes of one journal record
     int codeVariant = 1;       // 1 to 3: how the binary receipt carries contract and item codes
-    std::string cashier = "Pokladnik 1";
+    std::string cashier = "Pokladna 1";
     uint32_t fiscalNumber = 88000001;
     const double* taxRates = nullptr;  // 8 rates in per cent, by tax index
 };

@@ -414,8 +414,10 @@ std::vector<uint8_t> SerialRegister::ReadPluCount(uint32_t, uint32_t) {
 std::vector<uint8_t> SerialRegister::ReadJournalLength(uint32_t, uint32_t) {
     // Receipt memory in bytes, electronic journal in records.
     const bool fiscal = std::ranges::find(kFiscalVariants, variant_) != std::end(kFiscalVariants);
-    const uint32_t receiptBytes = static_cast<uint32_t>(store_.ReceiptStream(fiscal).size());
-    const uint32_t journalRecords = static_cast<uint32_t>(store_.JournalLines().size());
+    uint32_t receiptBytes = static_cast<uint32_t>(store_.ReceiptStream(fiscal).size());
+    uint32_t journalRecords = static_cast<uint32_t>(store_.JournalLines().size());
+    if (faults_.announcedReceiptBytes >= 0) receiptBytes = static_cast<uint32_t>(faults_.announcedReceiptBytes);
+    if (faults_.announcedJournalRecords >= 0) journalRecords = static_cast<uint32_t>(faults_.announcedJournalRecords);
     std::vector<uint8_t> out(8, 0);
     for (int i = 0; i < 4; ++i) {
         out[i] = static_cast<uint8_t>((receiptBytes >> (8 * i)) & 0xFF);

@@ -45,6 +45,9 @@ struct JobFaults {
     int finalStatus = -1;           // final status of the next jobs (-1: real one)
     int lastError = -1;             // result ("LastErrorCode") of the next jobs' close
     int jobs = 1;                   // how many jobs the three faults above last
+    // The journal length record announces these counts in place of the real ones (-1: real).
+    int64_t announcedReceiptBytes = -1;
+    int64_t announcedJournalRecords = -1;
 };
 
 // One greeting as the register saw it: the number, model code and protocol variant asked for.

@@ -211,9 +211,11 @@ void CVexaDriver::ReadBinaryJournal() {
     if (theReceiptLines.IsEmpty()) {
         const uint32_t at = wide.GetPosition();
         const std::span<const uint8_t> stream(wide.GetData() + at, wide.GetCapacity() - at);
+        size_t consumed = 0;
         const ReceiptStreamError error = DecodeReceiptStream(stream, ReceiptCodeVariant(Group()), config_.Fiscal(),
-                                                             config_.TypeIndex(), config_, theReceiptLines);
-        wide.SetPosition(wide.GetCapacity());
+                                                             config_.TypeIndex(), config_, theReceiptLines, consumed);
+        // After a damaged record the rest of the stream cannot be placed: it is not decoded.
+        wide.SetPosition(error.code != 0 ? wide.GetCapacity() : at + static_cast<uint32_t>(consumed));
         if (error.code != 0) theError.SetErrorDetail(error.code, error.detail, true);
         finished_ = false;
     }

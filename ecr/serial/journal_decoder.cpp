@@ -325,13 +325,21 @@ ReceiptTextResult TakeReceiptTextLine(std::string_view line, int typeIndex, cons
 }
 
 ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int variant, bool fiscal, int typeIndex,
-                                       const CEcrConfig& config, CReceiptLines& store) {
+                                       const CEcrConfig& config, CReceiptLines& store, size_t& consumed) {
+    consumed = 0;
     if (variant < 1 || variant > 3) return {kErrReceiptVariant, std::to_string(variant)};
     const std::string cut = std::to_string(variant);
     const auto amount = [&](std::span<const uint8_t> b, size_t from) {
         return FormatFixed(SignMagnitude(b, from), -1, config);
     };
     Cursor in(bytes);
+    // Whatever way the decoding ends, the caller learns how far it got.
+    struct Consumed {
+        const Cursor& in;
+        size_t total;
+        size_t& out;
+        ~Consumed() { out = total - in.Left(); }
+    } report{in, bytes.size(), consumed};
     int records = 0;
     int previous = 0;
     bool inReceipt = false;
@@ -434,7 +442,7 @@ ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int varia
             if (take(1).empty()) return {kErrReceiptCut, cut};
             store.AddLine(6);
             store.SetField("9_Finish", "1", false);
-            inReceipt = false;
+            return {};
         } else {
             store.AddLine(6);
             store.SetField("9_Finish", "1", false);
@@ -444,6 +452,7 @@ ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int varia
         ++records;
         previous = type;
     }
+    // The stream ended inside a receipt (an empty stream has none).
     if (inReceipt) return {kErrReceiptCut, cut};
     return {};
 }

@@ -41,11 +41,13 @@ inline constexpr int32_t kErrReceiptCodeBlock = 256;  // an article code block o
 inline constexpr int32_t kErrReceiptVariant = 257;    // a code variant other than 1 to 3
 inline constexpr int32_t kErrReceiptRecord = 258;     // a record type the stream does not have
 
-// The receipt stream into `store`, to its end or to its first error (what was decoded before
-// the error stays in the store). `variant` (1 to 3) is how the model carries contract and
-// article codes; with `fiscal` the head carries the fiscal number.
+// The next receipt of the stream into `store`: its records up to its end record, or to the
+// first error (what was decoded before the error stays in the store). `consumed` tells how
+// many bytes it took. One receipt at a time, so each receipt's end line keeps its value in
+// the store. `variant` (1 to 3) is how the model carries contract and article codes; with
+// `fiscal` the head carries the fiscal number.
 ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int variant, bool fiscal, int typeIndex,
-                                       const CEcrConfig& config, CReceiptLines& store);
+                                       const CEcrConfig& config, CReceiptLines& store, size_t& consumed);
 
 // One journal record: its text up to the first zero byte (all of it when it has none), from
 // the register code page.
