@@ -195,6 +195,23 @@ TEST_F(Journals, RecordJournalAndReceiptsOfADayOfSales) {
                                         "2;1;1.20;1.00;0.20;", "9;1;"}));
 }
 
+TEST_F(Journals, ReceiptsOfAGroup12ModelCarryTheLongContractAndArticleCodes) {
+    emu::SerialRegisterOptions options;
+    options.number = 5;
+    options.model = 66;     // plain row 29: group 12
+    options.group = 12;
+    options.receipt.clock = [this] { return now_.load(); };
+    StartRegister(std::move(options));
+    auto settings = kPlainSettings;
+    for (auto& [name, value] : settings)
+        if (std::string(name) == "ECR_TYPE") value = "29";
+    Configure(settings);
+    Sell(At(8, 30, 0), {{"1", "12", "Kava", "1", "1.50", "2"}, {"1", "13", "Caj", "2", "0.90", "1"}});
+    EXPECT_EQ(ReadLines("RECEIPT", 0, "0_Receipt_num;0_Contract_id;0_Sale_count;1_PLU_id;1_Price;1_EAN_type;9_Finish"),
+              (std::vector<std::string>{"0;1;;2;", "1;12;3.00;0;", "1;13;0.90;0;", "2;", "2;", "9;1;"}))
+        << "a line of each rate follows the items, with no field the heads ask for";
+}
+
 // Only a read that reached its last record without an error may clear the register: a raw file
 // that cannot be written, a download the register refuses and a host that stops early all leave
 // the journal where it is.
