@@ -37,9 +37,6 @@ constexpr CodePair kLinkErrorMap[] = {
     {kVarlekErrorModelRefused, kErrSendFailed},
     {kVarlekErrorAborted, kErrUserAbort},
     {kVarlekErrorDoesNotFit, kErrSendFailedUnknown},
-    // Our link keeps a downloaded journal in the host's raw file; when that file cannot be
-    // written the read fails as the raw journal does.
-    {kVarlekErrorFile, kErrRawJournal},
     {0, kErrLinkErrorBase},
 };
 

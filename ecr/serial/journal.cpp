@@ -67,7 +67,15 @@ void CVexaDriver::StartJournalDownload() {
     SetCommandOverride(static_cast<uint8_t>((table == kTableJournal ? kCmdJournalRead : kCmdReceiptRead) + kReadCommand));
     pole_.Clear();
     std::memcpy(pole_.Data(), path.data(), path.size());
-    RunJob(0, 1, pole_.Data(), static_cast<int32_t>(path.size() + 1), false);
+    try {
+        RunJob(0, 1, pole_.Data(), static_cast<int32_t>(path.size() + 1), false);
+    } catch (const CVexaIOExcept&) {
+        // The link keeps the download in the host's raw file: when that file cannot be written
+        // the read fails as the raw journal does.
+        if (VarlekQueryValue("LastErrorCode", 0, 0) == kVarlekErrorFile)
+            throw CVexaIOExcept(kAtJob, kErrRawJournal, "STORE_RAW", 0);
+        throw;
+    }
     journal_.started = true;
 }
 

@@ -221,6 +221,7 @@ struct ClearingCase {
     int refuseJob;      // final status of the first job (-1: none)
     int linesRead;      // the host stops after so many lines (0: reads to the end)
     bool clears;
+    int32_t error;      // the error the read ends with
 };
 
 class JournalClearing : public Journals {
@@ -246,6 +247,7 @@ protected:
             ASSERT_EQ(ECR_ConfigSet("STORE_RAW", raw.c_str()), 1);
             int lines = 0;
             while ((c.linesRead == 0 || lines < c.linesRead) && lines < 1000 && ECR_Receive() == 1) ++lines;
+            EXPECT_EQ(ECR_ErrorCode(), c.error) << ErrorText();
             ECR_Close();
 
             EXPECT_EQ(JobsWithCode(35).size(), c.clears ? 1u : 0u);
@@ -264,20 +266,20 @@ protected:
 TEST_F(JournalClearing, RecordJournal) {
     Start(kPlainModel);
     Configure(kPlainSettings);
-    Check({{"complete read", false, -1, 0, true},
-           {"raw file is a link", true, -1, 0, false},
-           {"journal read refused", false, 5, 0, false},
-           {"host stops early", false, -1, 2, false}},
+    Check({{"complete read", false, -1, 0, true, 0},
+           {"raw file is a link", true, -1, 0, false, 700},
+           {"journal read refused", false, 5, 0, false, 206},
+           {"host stops early", false, -1, 2, false, 0}},
           false);
 }
 
 TEST_F(JournalClearing, TextJournal) {
     Start(kFiscalModel);
     Configure(kFiscalSettings);
-    Check({{"complete read", false, -1, 0, true},
-           {"raw file is a link", true, -1, 0, false},
-           {"download refused", false, 5, 0, false},
-           {"host stops early", false, -1, 2, false}},
+    Check({{"complete read", false, -1, 0, true, 0},
+           {"raw file is a link", true, -1, 0, false, 700},
+           {"download refused", false, 5, 0, false, 206},
+           {"host stops early", false, -1, 2, false, 0}},
           true);
 }
 
