@@ -14,6 +14,7 @@
 #include "ecr.h"
 #include "links/varlek/device_endpoint.h"
 #include "links/varlek/varlek.h"
+#include "platform/messages.h"
 #include "platform/pty.h"
 #include "register_line.h"
 #include "support/temp_dir.h"
@@ -50,6 +51,11 @@ emu::SerialRegisterOptions Register(uint32_t number, uint16_t model, uint32_t id
     o.model = model;
     o.identBaud = identBaud;
     return o;
+}
+
+int gPumps = 0;
+void AbortOnFirstPump(void*) {
+    if (++gPumps == 1) ECR_Abort();
 }
 
 std::string Config(const char* name) {
@@ -151,6 +157,24 @@ TEST_F(SerialDetect, TheSecondFamilySearchesWhenNoFirstFamilyRegisterAnswers) {
     EXPECT_EQ(Config("ECR_TYPE"), "22");
     EXPECT_EQ(Config("COM_PORT"), "COM2");
     EXPECT_EQ(Config("COM_BAUD"), "19200");
+}
+
+TEST_F(SerialDetect, TheHostEndsTheSearchAndNoOtherFamilySearches) {
+    platform::PseudoTerminal silent;   // the search waits here for an answer and pumps
+    ASSERT_TRUE(silent.Open());
+    ::setenv("COM1_DEVICE", silent.SlavePath().c_str(), 1);
+    SerialLine later(3, Register(5, 1, 0));
+    sessiontest::RegisterLine session(2, [] {
+        emu::session::SessionRegisterOptions o;
+        o.number = 5;
+        return o;
+    }());
+    platform::SetPumpHook(&AbortOnFirstPump, nullptr);
+    EXPECT_EQ(ECR_AutoDetect(), 0);
+    platform::SetPumpHook(nullptr, nullptr);
+    EXPECT_EQ(ECR_ErrorCode(), 16);
+    ExpectConfigurationUntouched();
+    EXPECT_TRUE(session.OpNames().empty());
 }
 
 TEST_F(SerialDetect, NothingAnsweringOnAnyFamilyIsAnUnsupportedRegister) {
