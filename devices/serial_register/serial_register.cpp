@@ -386,6 +386,16 @@ varlek::ReadAnswer SerialRegister::OnJournalOpen(uint8_t code) {
         text = store_.JournalText();
     } else if (command == kReceiptLines) {
         text = store_.ReceiptText();
+        if (!faults_.extraReceiptLine.empty()) {
+            // After each receipt's head line.
+            std::string withExtra;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                withExtra += line + "\n";
+                if (line.rfind("DOCHDR", 0) == 0) withExtra += faults_.extraReceiptLine + "\n";
+            }
+            text = withExtra;
+        }
     } else {
         answer.result = varlek::kBadCommand;
     }

@@ -48,6 +48,8 @@ struct JobFaults {
     // The journal length record announces these counts in place of the real ones (-1: real).
     int64_t announcedReceiptBytes = -1;
     int64_t announcedJournalRecords = -1;
+    // A line the receipt download carries after each receipt's first line ("": none).
+    std::string extraReceiptLine = "";
 };
 
 // One greeting as the register saw it: the number, model code and protocol variant asked for.

@@ -283,6 +283,24 @@ TEST_F(JournalClearing, TextJournal) {
           true);
 }
 
+TEST_F(Journals, AReceiptLineOfAnUnknownKindStopsTheRead) {
+    Start(kFiscalModel);
+    Configure(kFiscalSettings);
+    SellTheDay(true);
+    emu::JobFaults faults;
+    faults.extraReceiptLine = "XYZ\t1\t2";
+    SetFaults(faults);
+    register_->ClearJobs();
+    ASSERT_EQ(ECR_Action("RECEIPT", 1), 1) << ErrorText();
+    ASSERT_EQ(ECR_ConfigSet("STORE_RAW", Raw("receipts.raw").c_str()), 1);
+    EXPECT_EQ(ECR_Receive(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 999);
+    EXPECT_NE(ErrorText().find("[XYZ]"), std::string::npos) << ErrorText();
+    ECR_Close();
+    EXPECT_TRUE(JobsWithCode(33).empty()) << "nothing is cleared after a failed read";
+    EXPECT_EQ(register_->Receipts().size(), 2u);
+}
+
 TEST_F(Journals, SignedJournalNeedsItsRawFile) {
     Start(kFiscalModel);
     Configure(kFiscalSettings);
