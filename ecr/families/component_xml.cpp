@@ -1,6 +1,5 @@
 #include "ecr/families/component_xml.h"
 
-#include <limits>
 
 #include "ecr/families/component_lists.h"
 #include "ecr/frame/conversions.h"
