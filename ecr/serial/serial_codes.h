@@ -20,7 +20,6 @@ inline constexpr int kAtData = 107;          // record data that cannot be conve
 inline constexpr int32_t kErrWrongRegisterNumber = 7;  // also a port the link could not use
 inline constexpr int32_t kErrWrongRegisterType = kErrBadEcrType;
 inline constexpr int32_t kErrLinkTimeout = 10;
-inline constexpr int32_t kErrBadBaudRate = 2;
 inline constexpr int32_t kErrTextTooLong = 83;           // a journal line the link could not hand out
 inline constexpr int32_t kErrUndefinedOperation = 101;  // e.g. the link still runs a job
 inline constexpr int32_t kErrNoDataPointer = 104;       // the link refused the job's arguments
