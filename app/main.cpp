@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <exception>
 
+#include "app/core/database/storage_failure.h"
+#include "app/core/dataset/table.h"
 #include "app/core/sale/qt_pump.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
@@ -27,6 +29,10 @@ int main(int argc, char** argv) {
         morvane::forms::TPl pl(tab);
         pl.show();
         return app.exec();
+    } catch (const morvane::dataset::DbError& e) {
+        // A storage failure is said in the program's words, never in SQLite's English.
+        morvane::database::ReportFailure(dialogs, e);
+        return 1;
     } catch (const std::exception& e) {
         // Whatever escaped the forms ends the program with a message, not a silent abort.
         dialogs.SpravaChyba(QString::fromUtf8(e.what()));

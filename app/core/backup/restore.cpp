@@ -14,6 +14,7 @@
 #include "app/core/backup/files.h"
 #include "app/core/backup/table_locks.h"
 #include "app/core/database/company_db.h"
+#include "app/core/dataset/connection.h"
 #include "app/core/dataset/table.h"
 #include "app/core/utils/dialogs.h"
 
@@ -99,12 +100,14 @@ private:
 // (over plain columns), its description and SQLite's AutoInc counter. Triggers, views, other
 // tables or computed columns would run or show things no table of ours has.
 bool SchemaIsOurs(const QString& path, const dataset::TableDef& def, QString* detail) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    dataset::sql::Connection conn;
+    try {
+        conn = dataset::sql::Connection::Open(path, SQLITE_OPEN_READONLY);
+    } catch (const DbError&) {
         *detail = QStringLiteral("cannot open");
         return false;
     }
+    sqlite3* db = conn.get();
     QSet<QString> allowed = {QStringLiteral("table:") + def.name, QStringLiteral("table:_meta"),
                              QStringLiteral("table:sqlite_sequence"), QStringLiteral("index:sqlite_autoindex__meta_1")};
     for (const auto& idx : def.indexes) allowed.insert(QStringLiteral("index:") + def.name + QLatin1Char('.') + idx.name);
@@ -155,7 +158,6 @@ bool SchemaIsOurs(const QString& path, const dataset::TableDef& def, QString* de
             return true;
         });
     }
-    sqlite3_close(db);
     return ok;
 }
 

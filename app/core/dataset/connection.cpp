@@ -9,11 +9,6 @@
 
 namespace morvane::dataset::sql {
 
-namespace {
-// A writer in another program instance holds the file for one short transaction at most.
-constexpr int kBusyTimeoutMs = 5000;
-}  // namespace
-
 void StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
 Connection Connection::Open(const QString& path, int flags) {

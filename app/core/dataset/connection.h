@@ -19,6 +19,10 @@ struct StmtFinalizer {
 // A prepared statement kept beyond one call (a table's row and block reads).
 using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+// How long a statement waits for another connection's lock before it fails as busy: a writer in
+// another program instance holds the file for one short transaction at most.
+constexpr int kBusyTimeoutMs = 5000;
+
 class Connection {
 public:
     Connection() = default;

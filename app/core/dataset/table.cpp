@@ -14,6 +14,7 @@
 #include "app/core/dataset/collation.h"
 #include "app/core/dataset/file_steps.h"
 #include "app/core/dataset/sql.h"
+#include "app/core/dataset/stale_journals.h"
 
 namespace morvane::dataset {
 
@@ -273,6 +274,8 @@ void Table::open(bool exclusive) {
     }
     try {
         readSchema();
+        // Held alone: what crashes and kills left beside the file goes now.
+        if (exclusive_ && !memory_) RemoveStaleJournals(db_, filePath());
         index_ = def_.currentIndex;
         rangeActive_ = false;
         linkEmpty_ = false;

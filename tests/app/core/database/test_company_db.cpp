@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "app/core/database/company_db.h"
 #include "app/core/users/passwords.h"
@@ -438,6 +441,69 @@ TEST_F(CompanyTest, DamagedTableIsOfferedRepairOnOpen) {
     EXPECT_FALSE(db->openAll());
     EXPECT_EQ(dialogs.texts(), QStringList({"Databáza \"Spc\" je poškodená ! Mám sa pokúsiť o jej opravu ?",
                                             "Databázu nie je možné opraviť ! Obnovte údaje zo zálohy !"}));
+}
+
+// A table file cut short (a disk full, a copy broken off) is found at the start and repaired
+// with every row still in the part that is there; the rest of the company is untouched.
+TEST_F(CompanyTest, TableCutShortIsRepairedAtTheStartWithItsReadableRows) {
+    db->createAll();
+    constexpr int kItems = 400;
+    Table& dop = db->table("DoP");
+    for (int i = 0; i < kItems; ++i)
+        AddRow(dop, {{"PCDok", 1 + i / 10}, {"PopisFree", QString("Položka %1 ").arg(i) + QString(200, QChar(u'ž'))}});
+    db.reset();
+    QFile f(folder + "/DoP.dat");
+    const qint64 full = f.size();
+    ASSERT_TRUE(f.resize(full * 3 / 4));
+
+    dialogs.answer(DialogButton::Ano);
+    reopen();
+    EXPECT_EQ(dialogs.texts(), QStringList({"Databáza \"DoP\" je poškodená ! Mám sa pokúsiť o jej opravu ?",
+                                            "Databáza bola opravená !"}));
+    EXPECT_TRUE(db->stampMatches());
+    db.reset();
+    EXPECT_TRUE(Table::Verify(CompanyTableDef("DoP"), folder).ok);
+    Table items(CompanyTableDef("DoP"), folder);   // all of them, not only a document's
+    items.open();
+    const int kept = items.recordCount();
+    EXPECT_GT(kept, kItems / 2);
+    EXPECT_LT(kept, kItems);
+    ASSERT_TRUE(items.locate({"PC"}, {1}));
+    EXPECT_TRUE(items.asString("PopisFree").startsWith("Položka 0 ž"));
+}
+
+// Something other than a plain file where a table's lock file belongs is a lock problem, said
+// as such: no repair is offered (none would mend it) and the table file is left as it was.
+TEST_F(CompanyTest, LockFileThatIsNoPlainFileIsReportedWithoutARepair) {
+    db->createAll();
+    db.reset();
+    const QString lck = folder + "/Adr.lck";
+    const QString dat = folder + "/Adr.dat";
+    QFile before(dat);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    const std::function<void()> breakers[] = {
+        [&] { QDir().mkpath(lck); },
+        [&] { QFile::link(folder + "/Dok.dat", lck); },
+        [&] { QFile::link(folder + "/nikde", lck); },
+        [&] { ASSERT_EQ(mkfifo(lck.toUtf8().constData(), 0644), 0); },
+    };
+    for (const auto& breakLock : breakers) {
+        QFile::remove(lck);
+        QDir().rmdir(lck);
+        breakLock();
+        dialogs.clear();
+        dialogs.answer(DialogButton::Ano);
+        db = std::make_unique<CompanyDb>(folder, 1051, dialogs);
+        EXPECT_FALSE(db->openAll());
+        EXPECT_EQ(dialogs.texts(), QStringList{"Súbor zámkov tabuľky Adr (Adr.lck) sa nedá použiť !\n"
+                                               "Skontrolujte zložku firmy a prístupové práva."});
+        db.reset();
+        QFile after(dat);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);
+    }
 }
 
 TEST_F(CompanyTest, DatabaseCheckVerifiesAndRepairs) {

@@ -484,6 +484,52 @@ TEST_F(TableTest, ExclusiveOpenNeedsTheTableToItself) {
     a->open();
 }
 
+// What interrupted transactions leave beside a table file goes at its next exclusive open, and
+// only what nobody can need: a list of journals stays while a journal it names could still be
+// played back, and nothing of another table or behind a link is touched.
+TEST_F(TableTest, ExclusiveOpenRemovesOnlyStaleJournals) {
+    {
+        auto t = created();
+        t->insert();
+        t->setValue("Meno", "Eva");
+        t->post();
+    }
+    const QDir d(folder);
+    const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(d.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto names = [&](std::initializer_list<const char*> journals) {
+        QByteArray list;
+        for (const char* j : journals) list += d.filePath(j).toUtf8() + '\0';
+        return list;
+    };
+    put("Inny.dat-journal", magic + QByteArray(504, '\x01'));     // another table's, may be played back
+    put("Treti.dat-journal", QByteArray(512, '\0'));               // another table's, header never written
+    put("elsewhere", "not ours");
+    ASSERT_TRUE(QFile::link(d.filePath("elsewhere"), d.filePath("Osoba.dat-mjLINK")));
+    struct Case { const char* name; QByteArray bytes; bool stays; };
+    const Case cases[] = {
+        {"Osoba.dat-journal", QByteArray(512, '\0'), false},
+        {"Osoba.dat-mj00000001", names({"Osoba.dat-journal", "Zmizla.dat-journal"}), false},
+        {"Osoba.dat-mj00000002", names({"Osoba.dat-journal", "Treti.dat-journal"}), false},
+        {"Osoba.dat-mj00000003", names({"Osoba.dat-journal", "Inny.dat-journal"}), true},
+        {"Osoba.dat-mj00000004", QByteArray(), false},
+    };
+    for (const Case& c : cases) put(c.name, c.bytes);
+
+    auto t = make();
+    t->open();   // shared with others: nothing may go
+    for (const Case& c : cases) EXPECT_TRUE(d.exists(c.name)) << c.name;
+    t->close();
+    t->open(true);
+    for (const Case& c : cases) EXPECT_EQ(d.exists(c.name), c.stays) << c.name;
+    for (const char* other : {"Inny.dat-journal", "Treti.dat-journal", "Osoba.dat-mjLINK", "elsewhere"}) EXPECT_TRUE(d.exists(other)) << other;
+    EXPECT_EQ(Names(*t), QStringList{"Eva"});
+}
+
 TEST_F(TableTest, LocksOfAnotherProcessHoldAndVanishWithIt) {
     auto t = created();
     AddPeople(*t, {{"Anna", 1, {}}});

@@ -1,6 +1,7 @@
 // The document list against a real company: filter ranges, the next number over the listed
 // documents, the delete rules, and the money fields computed on every read.
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -9,6 +10,7 @@
 #include "app/core/utils/dialogs.h"
 #include "support/temp_dir.h"
 #include "tests/app/core/dataset/child_process.h"
+#include "tests/app/core/dataset/kill_points.h"
 
 using morvane::database::AmountSettings;
 using morvane::database::CompanyDb;
@@ -353,6 +355,57 @@ TEST_F(DocumentList, DeleteOfADocumentAnotherInstanceDeletedSaysSoAndTakesNoOthe
     EXPECT_EQ(dialogs.texts().last(), "Doklad č. B medzitým vymazal iný užívateľ !");
     dok().refresh();
     EXPECT_EQ(listed(), (QStringList{"A", "C"}));
+}
+
+// A delete stopped at any write (a kill, a crash) takes the document with all its items or
+// leaves both; and what the cut two-file transaction left on disk (its list of journals, journals
+// no longer needed) is gone once the tables are next opened exclusively, so such files never
+// pile up in the company folder.
+TEST_F(DocumentList, DeleteCutShortAtAnyWriteTakesDocumentAndItemsOrNeitherAndLeavesNoFiles) {
+    const qint64 a = addDoc({2, 2, 0, 0, QDate(2025, 1, 1), false, "A"});
+    for (int i = 0; i < 3; ++i) addItem(a, (i + 1) * kUnit, kUnit, 0, 2);
+    db.reset();
+    const QString pristine = folder + ".pristine";
+    QDir().mkpath(pristine);
+    for (const QString& f : QDir(folder).entryList(QDir::Files)) ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(pristine).filePath(f)));
+    int kept = 0, deleted = 0;
+    const auto run = testsupport::RunKillPoints(
+        [&] {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            for (const QString& f : QDir(pristine).entryList(QDir::Files)) QFile::copy(QDir(pristine).filePath(f), QDir(folder).filePath(f));
+        },
+        [&] {
+            ScriptedDialogs quiet;
+            CompanyDb mine(folder, 1051, quiet);
+            if (!mine.openAll() || !mine.table("Dok").locate({"PC_"}, {a})) throw std::runtime_error("not open");
+            quiet.answer(DialogButton::Ano);
+            if (DeleteDocument(mine, quiet) != DeleteResult::Deleted) throw std::runtime_error("not deleted");
+        },
+        [&](int point) {
+            // The next start opens the tables as usual; a check later holds them alone.
+            {
+                Table dok(morvane::database::CompanyTableDef("Dok"), folder);
+                Table dop(morvane::database::CompanyTableDef("DoP"), folder);
+                dok.open();
+                dop.open();
+                const int docs = dok.recordCount();
+                const int items = dop.recordCount();
+                ASSERT_TRUE((docs == 1 && items == 3) || (docs == 0 && items == 0))
+                    << "write " << point << ": " << docs << " documents, " << items << " items";
+                ++(docs == 1 ? kept : deleted);
+            }
+            for (const char* name : {"Dok", "DoP"}) {
+                Table t(morvane::database::CompanyTableDef(name), folder);
+                t.open(true);
+            }
+            const QStringList left = QDir(folder).entryList({"*-journal", "*-mj*"}, QDir::Files | QDir::Hidden);
+            EXPECT_TRUE(left.isEmpty()) << "write " << point << ": " << left.join(' ').toStdString();
+        },
+        16);
+    ASSERT_GT(run.writes, 0);
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(deleted, 0);
 }
 
 TEST_F(DocumentList, MoneyFieldsAreComputedOnEveryRead) {
