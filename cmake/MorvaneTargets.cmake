@@ -26,7 +26,8 @@ endfunction()
 
 # morvane_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...])
 # One GoogleTest executable; every TEST in it becomes its own CTest test, so each runs in a
-# process of its own (the libraries keep per-process state).
+# process of its own (the libraries keep per-process state), labelled with the executable's name
+# so a build that makes only some of them (a sanitizer run) can run just those.
 function(morvane_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT MORVANE_BUILD_TESTS)
@@ -39,10 +40,16 @@ function(morvane_test)
     MORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     MORVANE_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
     MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Under the sanitizers every test runs several times slower (a kill-point run forks hundreds
+  # of instrumented children).
+  set(timeout 120)
+  if(MORVANE_SANITIZE)
+    set(timeout 600)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    PROPERTIES TIMEOUT ${timeout} LABELS ${T_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
 endfunction()
 
 # morvane_fuzz_target(NAME name SOURCES ... LIBS ... [CORPUS dir])

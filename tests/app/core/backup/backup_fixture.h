@@ -32,7 +32,7 @@ inline void FillThroughTables(CompanyDb& db, int documents, const QString& tag) 
     fir.first();
     fir.edit();
     fir.setValue("Nazov2", tag + " s.r.o.");
-    fir.setValue("Logo", QByteArray("\x89PNG\r\n\x1a\n\0\0logo", 16));
+    fir.setValue("Logo", QByteArray("\x89PNG\r\n\x1a\n\0\0logo", 14));
     fir.post();
     AddRow(db.table("Uct"), {{"Banka", "Tatra banka"}, {"Ucet", "2620000000/1100"}, {"IBAN", "SK3112000000198742637541"}});
     AddRow(db.table("UsT"), {{"Popis", "Poďakovanie"}, {"Text", "Ďakujeme za Vašu objednávku.\nŤažké časy."}});
