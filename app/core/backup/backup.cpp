@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 #include "app/core/backup/archive.h"
 #include "app/core/backup/files.h"
@@ -69,7 +71,8 @@ int ThreadCount(int asked) {
 
 }  // namespace
 
-BackupResult Zalohuj(const QString& companyFolder, const QStringList& names, const QString& archivePath, int threads) {
+BackupResult Zalohuj(const QString& companyFolder, const QStringList& names, const QString& archivePath, int threads,
+                     const BackupHooks& hooks) {
     BackupResult r;
     const QFileInfo target(archivePath);
     // The new archive is built in the target's folder, so the final rename stays on one file
@@ -83,17 +86,30 @@ BackupResult Zalohuj(const QString& companyFolder, const QStringList& names, con
         return part.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
     });
     const int n = ThreadCount(threads);
-    bool ok = writer.begin(static_cast<uint32_t>(names.size()), QDateTime::currentMSecsSinceEpoch());
+    // Every table's read transaction is open before any table is read: a table that has been
+    // locked cannot change until all are, so once the last lock is held the files together are
+    // the company at that one moment. Read one after the other, a document and its items saved
+    // between the reads of their tables would go into the archive half. (SQLite attaches at most
+    // ten files to one connection, fewer than the tables, so each keeps its own connection.)
+    std::vector<std::unique_ptr<TableSnapshot>> snapshots;
+    snapshots.reserve(static_cast<size_t>(names.size()));
     for (const QString& name : names) {
-        if (!ok) break;
-        TableSnapshot snap;
+        auto snap = std::make_unique<TableSnapshot>();
         QString error;
-        if (!snap.open(QDir(companyFolder).filePath(name + QStringLiteral(".dat")), &error)) {
+        if (!snap->open(QDir(companyFolder).filePath(name + QStringLiteral(".dat")), &error)) {
             r.detail = error;
             return r;
         }
-        ok = writer.addMember(name, [&snap](char* b, int64_t m) { return snap.read(b, m); }, n);
+        snapshots.push_back(std::move(snap));
     }
+    bool ok = writer.begin(static_cast<uint32_t>(names.size()), QDateTime::currentMSecsSinceEpoch());
+    for (qsizetype i = 0; i < names.size() && ok; ++i) {
+        TableSnapshot& snap = *snapshots[static_cast<size_t>(i)];
+        ok = writer.addMember(names[i], [&snap](char* b, int64_t m) { return snap.read(b, m); }, n);
+        if (ok && hooks.memberWritten) hooks.memberWritten(names[i]);
+    }
+    // The tables are free for saving again as soon as they are read.
+    snapshots.clear();
     ok = ok && writer.finish() && part.flush();
     if (!ok) {
         r.detail = writer.error().isEmpty() ? QStringLiteral("cannot write the archive") : writer.error();
