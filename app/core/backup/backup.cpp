@@ -20,9 +20,9 @@ namespace {
 
 // One table file as it stands inside a read transaction. SQLite's shared lock keeps every
 // writer (of any process) from changing the file until the transaction ends; taking it also
-// rolls back a write a crash left half done. The bytes are read through a descriptor of our
-// own, closed only after the transaction ended: closing a descriptor drops the process's
-// POSIX locks on the file, SQLite's shared lock included.
+// rolls back a write a crash left half done. The bytes are read through SQLite's own handle of
+// the file: a descriptor of our own would, when closed, drop every POSIX lock this process holds
+// on the file, those of the program's own connections included.
 class TableSnapshot {
 public:
     ~TableSnapshot() { close(); }
@@ -43,25 +43,37 @@ public:
             *error = QStringLiteral("cannot read %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db_)));
             return false;
         }
-        if (!file_.openRead(path)) {
+        sqlite3_int64 size = 0;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK || !file_ || !file_->pMethods ||
+            file_->pMethods->xFileSize(file_, &size) != SQLITE_OK) {
             *error = QStringLiteral("cannot read %1").arg(path);
             return false;
         }
+        size_ = size;
         return true;
     }
-    int64_t read(char* buffer, int64_t max) { return file_.read(buffer, max); }
+    // The next bytes of the file: how many were read, 0 at its end, -1 on a read error.
+    int64_t read(char* buffer, int64_t max) {
+        const int64_t n = std::min({max, size_ - offset_, int64_t{1} << 30});
+        if (n <= 0) return n < 0 ? -1 : 0;
+        if (file_->pMethods->xRead(file_, buffer, static_cast<int>(n), offset_) != SQLITE_OK) return -1;
+        offset_ += n;
+        return n;
+    }
     void close() {
         if (db_) {
             sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close_v2(db_);
             db_ = nullptr;
+            file_ = nullptr;
         }
-        file_.close();
     }
 
 private:
     sqlite3* db_ = nullptr;
-    PlainFile file_;
+    sqlite3_file* file_ = nullptr;
+    int64_t size_ = 0;
+    int64_t offset_ = 0;
 };
 
 int ThreadCount(int asked) {
