@@ -139,7 +139,22 @@ int CompanyDb::countPresent() const {
     return n;
 }
 
+void CompanyDb::setOpenView(const QString& name, const dataset::View& view) { openViews_[name] = view; }
+
+void CompanyDb::linkDetails() {
+    // Linked before it opens, so the items table never looks at more than one document's rows.
+    Table& dop = table("DoP");
+    if (dop.master() != &table("Dok")) dop.setMaster(&table("Dok"), {"PC_"}, {"PCDok"});
+}
+
+void CompanyDb::openInView(Table& t, bool exclusive) {
+    const auto view = openViews_.find(t.name());
+    if (view != openViews_.end()) t.open(view->second, exclusive);
+    else t.open(exclusive);
+}
+
 void CompanyDb::createAll() {
+    linkDetails();
     QStringList descriptions;
     for (const auto& name : CompanyTableNames()) {
         if (name == QLatin1String("DoT")) continue;
@@ -151,7 +166,7 @@ void CompanyDb::createAll() {
         meta.indexPageSize = 4096;
         meta.blobBlockSize = t.def().blobBlockSize;
         t.create(meta);
-        t.open();
+        openInView(t);
         descriptions << meta.description;
     }
     installHandlers();
@@ -273,7 +288,7 @@ bool CompanyDb::openTable(const QString& name) {
     waited.start();
     for (;;) {
         try {
-            t.open();
+            openInView(t);
             return true;
         } catch (const DbError& e) {
             if (e.kind() == DbError::Kind::InUse) {
@@ -295,7 +310,7 @@ bool CompanyDb::openTable(const QString& name) {
     if (Table::Repair(t.def(), folder_)) {
         dialogs_.SpravaInfo(QStringLiteral("Databáza bola opravená !"));
         try {
-            t.open();
+            openInView(t);
             return true;
         } catch (const DbError&) {
         }
@@ -305,6 +320,7 @@ bool CompanyDb::openTable(const QString& name) {
 }
 
 bool CompanyDb::openAll() {
+    linkDetails();
     for (const auto& name : CompanyTableNames())
         if (!table(name).isOpen() && !openTable(name)) return false;
     installHandlers();
@@ -328,8 +344,7 @@ void CompanyDb::installHandlers() {
         dok.setValue("PC", pc);
         dok.setValue("PC_", pc);
     });
-    Table& dop = table("DoP");
-    if (dop.master() != &table("Dok")) dop.setMaster(&table("Dok"), {"PC_"}, {"PCDok"});
+    linkDetails();
     Table& pol = table("Pol");
     if (!pol.existsInMemory()) pol.createInMemory();
     if (!pol.isOpen()) pol.open();

@@ -88,6 +88,9 @@ public:
     // KonvertujTabulku for each table and the missing Uct.Ost, then OtvorDB. Returns false when
     // the program must end (a table could not be opened and was not repaired).
     bool upgradeAndOpen();
+    // The view `name` opens in (OtvorDB, createAll): a table that is opened for one view
+    // (the documents of the main window's first list) reads only that view's rows.
+    void setOpenView(const QString& name, const dataset::View& view);
     // OtvorDB / OtvorTabulku with the repair offer. false = the program must end.
     bool openAll();
     bool openTable(const QString& name);
@@ -119,6 +122,8 @@ public:
 
 private:
     void installHandlers();
+    void linkDetails();
+    void openInView(Table& t, bool exclusive = false);
     void computeCalc(Table& t);
     AmountSettings amountSettings() const;
     std::unique_ptr<Table>& slot(const QString& name);
@@ -128,6 +133,7 @@ private:
     utils::Dialogs& dialogs_;
     CalcContext calc_;
     std::map<QString, std::unique_ptr<Table>> tables_;
+    std::map<QString, dataset::View> openViews_;
     std::unique_ptr<dataset::MemoryDatabase> memory_;
 };
 

@@ -234,7 +234,10 @@ void Table::create(const TableMeta& meta) {
     }
 }
 
-void Table::open(bool exclusive) {
+void Table::open(bool exclusive) { open(View{def_.currentIndex, {}, {}}, exclusive); }
+
+void Table::open(const View& view, bool exclusive) {
+    checkView(view.index, view.low, view.high);
     if (isOpen()) close();
     if (memory_) {
         if (!existsInMemory()) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(def_.name));
@@ -254,8 +257,10 @@ void Table::open(bool exclusive) {
     }
     try {
         readSchema();
-        index_ = def_.currentIndex;
-        rangeActive_ = false;
+        index_ = view.index.isEmpty() ? QString() : def_.index(view.index)->name;
+        rangeLow_ = view.low;
+        rangeHigh_ = view.high;
+        rangeActive_ = !view.low.isEmpty() || !view.high.isEmpty();
         linkEmpty_ = false;
         state_ = DataState::Browse;
         if (master_) applyMasterRange();
@@ -298,6 +303,7 @@ void Table::readSchema() {
     selectList_ = select.join(QLatin1Char(','));
     readStmt_.reset();
     blockStmt_.reset();
+    lookupStmts_.clear();
     readStmt_ = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)));
     wanted_.assign(def_.fields.size(), false);
     invalidateBlock();
@@ -308,6 +314,7 @@ void Table::closeConnection() {
     // the process's shared connection).
     readStmt_.reset();
     blockStmt_.reset();
+    lookupStmts_.clear();
     invalidateBlock();
     conn_.close();
     db_ = nullptr;
@@ -660,18 +667,38 @@ void Table::setIndex(const QString& name) {
     }
 }
 
-void Table::setRange(const QVariantList& low, const QVariantList& high) {
-    const IndexDef* idx = def_.index(index_);
+void Table::checkView(const QString& index, const QVariantList& low, const QVariantList& high) const {
+    const IndexDef* idx = index.isEmpty() ? nullptr : def_.index(index);
+    if (!index.isEmpty() && !idx)
+        throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no index %2").arg(def_.name, index));
     const int n = idx ? static_cast<int>(idx->fields.size()) : 1;
     if (low.size() > n || high.size() > n)
         throw DbError(DbError::Kind::Value, QStringLiteral("range of %1 has more values than its index").arg(def_.name));
     for (const auto& v : low + high)
         if (!v.isValid() || v.isNull()) throw DbError(DbError::Kind::Value, QStringLiteral("range of %1 with an empty value").arg(def_.name));
+}
+
+void Table::setRange(const QVariantList& low, const QVariantList& high) {
+    checkView(index_, low, high);
     rangeLow_ = low;
     rangeHigh_ = high;
     rangeActive_ = true;
     linkEmpty_ = false;
     if (isOpen()) {
+        loadRows(0);
+        notifyDetails();
+    }
+}
+
+void Table::setView(const View& view) {
+    checkView(view.index, view.low, view.high);
+    index_ = view.index.isEmpty() ? QString() : def_.index(view.index)->name;
+    rangeLow_ = view.low;
+    rangeHigh_ = view.high;
+    rangeActive_ = !view.low.isEmpty() || !view.high.isEmpty();
+    linkEmpty_ = false;
+    if (isOpen()) {
+        if (state_ != DataState::Browse) cancel();
         loadRows(0);
         notifyDetails();
     }
@@ -725,14 +752,30 @@ void Table::applyMasterRange() {
     rangeLow_ = rangeHigh_ = empty ? QVariantList() : vals;
     if (isOpen()) {
         if (state_ != DataState::Browse) cancel();
-        loadRows(0);
+        try {
+            loadRows(0);
+        } catch (...) {
+            linkValues_.clear();  // not shown yet: the next move of the master tries again
+            throw;
+        }
         notifyDetails();
     }
 }
 
 void Table::notifyDetails() {
+    if (detailsHeld_ > 0) return;  // they follow when the hold ends
     for (Table* d : details_)
         if (d->isOpen()) d->applyMasterRange();
+}
+
+Table::DetailsHold::~DetailsHold() {
+    if (--master_.detailsHeld_ > 0 || !master_.isOpen()) return;
+    try {
+        master_.notifyDetails();
+    } catch (const std::exception&) {
+        // A detail that could not follow keeps no link values, so the next move of its master
+        // reads it again; a destructor must not throw.
+    }
 }
 
 // ----- cursor --------------------------------------------------------------------------------
@@ -748,6 +791,7 @@ void Table::loadRows(qint64 keepRowId) {
     std::vector<qint64> ids;
     ids.reserve(rowIds_.size());
     while (st.step()) ids.push_back(st.int64(0));
+    idsRead_ += static_cast<qint64>(ids.size());
     rowIds_.swap(ids);
     invalidateBlock();
     setPositionAfterLoad(keepRowId);
@@ -1180,13 +1224,25 @@ QVariantMap Table::lookup(const QString& field, const QVariant& key) const {
     if (i < 0) throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
     QVariantMap out;
     if (!present_[i] || key.isNull()) return out;
-    Stmt st(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY rowid LIMIT 1")
-                     .arg(selectList_, Quote(def_.name), Quote(def_.fields[i].name)));
-    st.bind(1, sql::ToStorage(def_.fields[i].type, key));
-    if (!st.step()) return out;
+    if (lookupStmts_.size() != static_cast<size_t>(def_.fields.size())) lookupStmts_.resize(def_.fields.size());
+    sql::StmtHandle& handle = lookupStmts_[static_cast<size_t>(i)];
+    if (!handle)
+        handle = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY rowid LIMIT 1")
+                                       .arg(selectList_, Quote(def_.name), Quote(def_.fields[i].name)));
+    sqlite3_stmt* const st = handle.get();
+    // Reset on every way out: a statement left stepping would hold the file's read lock.
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
+    sqlite3_reset(st);
+    sql::Bind(db_, st, 1, sql::ToStorage(def_.fields[i].type, key));
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) return out;
+    if (rc != SQLITE_ROW) sql::Fail(db_, rc, QStringLiteral("look up %1").arg(def_.name));
     int col = 0;
     for (int f = 0; f < def_.fields.size(); ++f)
-        if (present_[f]) out.insert(def_.fields[f].name, sql::FromStorage(def_.fields[f].type, st.get(), col++));
+        if (present_[f]) out.insert(def_.fields[f].name, sql::FromStorage(def_.fields[f].type, st, col++));
     return out;
 }
 
