@@ -223,7 +223,9 @@ QString CompanyDb::computeStamp() {
     for (int i = 0; i < names.size(); ++i) {
         QString d;
         try {
-            d = Table::ReadMeta(folder_, names[i]).description;
+            const TableMeta meta = Table::ReadMeta(folder_, names[i]);
+            metasRead_[names[i]] = meta;
+            d = meta.description;
         } catch (const DbError&) {
         }
         if (d.size() != 30) {
@@ -244,16 +246,24 @@ QString CompanyDb::computeStamp() {
 bool CompanyDb::stampMatches() {
     const QString stamp = computeStamp();
     try {
-        return stamp.size() == 30 && Table::ReadMeta(folder_, "DoT").description == stamp;
+        const TableMeta dot = Table::ReadMeta(folder_, "DoT");
+        metasRead_["DoT"] = dot;
+        return stamp.size() == 30 && dot.description == stamp;
     } catch (const DbError&) {
         return false;
     }
 }
 
 bool CompanyDb::upgradeAndOpen() {
+    // The check of the table set has just read every table's description and locale; a table
+    // it could not read is read again here.
+    std::map<QString, TableMeta> read;
+    read.swap(metasRead_);
     for (const auto& name : CompanyTableNames()) {
         try {
-            if (Table::ReadMeta(folder_, name).locale != 0) continue;
+            const auto known = read.find(name);
+            const int locale = known != read.end() ? known->second.locale : Table::ReadMeta(folder_, name).locale;
+            if (locale != 0) continue;
             Table& t = table(name);
             t.open(true);
             t.alterMeta(codePage_, 1);
@@ -268,8 +278,8 @@ bool CompanyDb::upgradeAndOpen() {
         // Only a table that lacks the field needs exclusive use; others may be working in it.
         uct.open();
         const bool lacksOst = !uct.hasStoredField("Ost");
-        uct.close();
         if (lacksOst) {
+            uct.close();   // stays open otherwise: opening all tables below goes on with it
             uct.open(true);
             uct.addMissingField("Ost");
             uct.alterMeta(codePage_, 1);

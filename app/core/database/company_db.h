@@ -134,6 +134,7 @@ private:
     CalcContext calc_;
     std::map<QString, std::unique_ptr<Table>> tables_;
     std::map<QString, dataset::View> openViews_;
+    std::map<QString, dataset::TableMeta> metasRead_;   // by the last check of the table set
     std::unique_ptr<dataset::MemoryDatabase> memory_;
 };
 
