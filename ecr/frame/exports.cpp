@@ -153,7 +153,10 @@ ECR_API int32_t ECR_AutoDetect(void) {
             theError.SetError(0);
             if (result == 0) return 1;
         }
-        if (theError.GetError() != kErrUserAbort) theError.SetError(kErrBadEcrType);
+        // An abort stays an abort; a search that already said why the register cannot be used
+        // (error 8 with its detail) keeps its words.
+        const int32_t error = theError.GetError();
+        if (error != kErrUserAbort && error != kErrBadEcrType) theError.SetError(kErrBadEcrType);
         return 0;
     });
 }
@@ -384,7 +387,7 @@ ECR_API int32_t ECR_ModemHangUp(void) {
 
 ECR_API int32_t ECR_ModemStatus(void) {
     return Guarded("ECR_ModemStatus()", int32_t{-1}, __LINE__,
-                   []() -> int32_t { return theConnection.GetModemStatus(); });
+                   []() -> int32_t { return theConnection.GetModemStatus(theConfig); });
 }
 
 ECR_API int32_t ECR_Open(void) {
@@ -438,7 +441,13 @@ ECR_API int32_t ECR_Receive(void) {
             finished = false;
         }
         if (!finished) {
-            family.ReceiveRecord();
+            try {
+                family.ReceiveRecord();
+            } catch (const CNoDataExcept&) {
+                // The table has no more records: the end of the data, not a failure. An error a
+                // closing step left stays for the host to see.
+                return 0;
+            }
             return ResultOfError();
         }
         family.FinishReceive();

@@ -111,6 +111,11 @@ void CVexaDriver::Reset() {
     overrideSet_ = false;
     overrideCode_ = 0;
     receiveComplete_ = false;
+    readHadError_ = false;
+    journal_ = {};
+    registerPluCapacity_ = 0;
+    registerCashierCount_ = 0;
+    hour_ = 0;
 }
 
 bool CVexaDriver::OpenPort(uint8_t port, uint32_t baud) {
@@ -151,13 +156,6 @@ int CVexaDriver::AbortLink() {
     VarlekAbort();
     waiting_ = false;
     return 0;
-}
-
-int CVexaDriver::AutoDetectSerial() {
-    // Auto-detection of first-family registers is not built yet: it fails clearly instead of
-    // pretending to have searched.
-    theError.SetError(kErrActionUnsupported);
-    return -1;
 }
 
 void CVexaDriver::NoCodec() {
@@ -241,7 +239,7 @@ void CVexaDriver::Receive() {
                 break;
             case kTablePluCount: {
                 ClearRangesIfAny();
-                if (Row().pluCapacity == 0) {
+                if (GetPluCapacity() == 0) {
                     theError.SetError(kErrNotServed);
                     return;
                 }
@@ -260,11 +258,34 @@ void CVexaDriver::Receive() {
                 ReadRecords(1, 0);
                 NoCodec();
                 return;
+            case kTableJournalLen:
+                ClearRangesIfAny();
+                ReadRecords(1, 8);
+                ReadJournalLength();
+                break;
+            case kTableJournal:
+            case kTableReceipt:
+                ReceiveJournal();
+                break;
+            case kTableHourly:
+                ClearRangesIfAny();
+                ReadHourly();
+                break;
+            case kTableLogo:
+                if (!FiscalOtherLanguage()) {
+                    ClearRangesIfAny();
+                    NoCodec();
+                    return;
+                }
+                ClearRangesIfAny();
+                ReadLogoLines();
+                finished_ = true;
+                break;
             case kTablePlu: case kTableLplu: case kTableDpt: case kTableTax: case kTableUnits: case kTableGt:
-            case kTableFunctext: case kTableJournalLen: case kTableFiscInfo: case kTableCashier: case kTableAddon:
-            case kTableLogo: case kTableCurrency: case kTableService: case kTableDtime: case kTableRound:
-            case kTablePrint: case kTableReceiptSet: case kTableProgKeys: case kTableHourly: case kTableGrLogo:
-            case kTableGrLogoD: case kTableJournal: case kTableReceipt: case kTableCompc: case kTableComsc:
+            case kTableFunctext: case kTableFiscInfo: case kTableCashier: case kTableAddon:
+            case kTableCurrency: case kTableService: case kTableDtime: case kTableRound:
+            case kTablePrint: case kTableReceiptSet: case kTableProgKeys: case kTableGrLogo:
+            case kTableGrLogoD: case kTableCompc: case kTableComsc:
             case kTableScales: case kTableCredit: case kTableScales2: case kTableBasicKeys:
                 ClearRangesIfAny();
                 NoCodec();
@@ -276,9 +297,11 @@ void CVexaDriver::Receive() {
                 return;
         }
         receiveComplete_ = theError.GetError() == 0;
+        if (!receiveComplete_) readHadError_ = true;
     } catch (const CVexaIOExcept&) {
         writePending_ = false;
         finished_ = true;
+        readHadError_ = true;
     } catch (const CNoDataExcept&) {
         writePending_ = false;
         finished_ = true;
@@ -289,9 +312,9 @@ void CVexaDriver::Receive() {
 void CVexaDriver::AfterReceive() {
     theError.SetSendFlag(true);
     if (!finished_) return;
-    // Only a receive that delivered its data may be followed by the jobs that clear it on the
-    // register.
-    if (!receiveComplete_) return;
+    // Only a receive that delivered all its data, every step without an error, may be
+    // followed by the jobs that clear it on the register.
+    if (!receiveComplete_ || readHadError_) return;
     receiveComplete_ = false;
     try {
         const int32_t table = Table();
@@ -339,12 +362,13 @@ void CVexaDriver::Send() {
                 SendOnline();
                 break;
             case kTablePluClr: {
-                if (Row().pluCapacity == 0) {
+                const uint32_t capacity = GetPluCapacity();
+                if (capacity == 0) {
                     theError.SetError(kErrNotServed);
                     break;
                 }
                 pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
-                if (ranges_.GetCount() == 0) ranges_.AddRange(1, Row().pluCapacity);
+                if (ranges_.GetCount() == 0) ranges_.AddRange(1, capacity);
                 // Each range is cleared by one job; then the online PLUs and, on the models that
                 // keep them, the stock movement counters.
                 // Every record of a range carries the print flag, so the link sees whole records.
@@ -392,8 +416,17 @@ void CVexaDriver::Send() {
                 pole_[1] = 0;
                 WriteRecords(1, 2);
                 break;
+            case kTableLogo:
+                if (!FiscalOtherLanguage()) {
+                    NoCodec();
+                    break;
+                }
+                // Both blocks go out at once: nothing is left for the close.
+                WriteLogoLines();
+                writePending_ = false;
+                break;
             case kTablePlu: case kTableLplu: case kTableDpt: case kTableAddon: case kTableTax: case kTableCashier:
-            case kTableUnits: case kTableLogo: case kTableCurrency: case kTableService: case kTableMsg:
+            case kTableUnits: case kTableCurrency: case kTableService: case kTableMsg:
             case kTableDtime: case kTableRound: case kTablePrint: case kTableReceiptSet: case kTableProgKeys:
             case kTableFunctext: case kTablePrintFmReport: case kTableMakeRaPo: case kTableGrLogo:
             case kTableGrLogoD: case kTableCompc: case kTableComsc: case kTableScales: case kTableCredit:
