@@ -71,6 +71,16 @@ constexpr int kInUseWaitMs = 5000;
 
 }  // namespace
 
+QDate TodayForRows() {
+    static QElapsedTimer asked;
+    static QDate today;
+    if (!asked.isValid() || asked.elapsed() >= 1000) {
+        today = QDate::currentDate();
+        asked.start();
+    }
+    return today;
+}
+
 QString SpojNazov(const QString& nazov1, const QString& nazov2) {
     return nazov2.isEmpty() ? nazov1 : nazov1 + QLatin1Char(' ') + nazov2;
 }

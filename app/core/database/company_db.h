@@ -43,6 +43,10 @@ QString PridajDoPecate(const QString& stamp, const QString& description, int fol
 // saved in the settings shows at the next read.
 using AmountSettings = amounts::AmountSettings;
 
+// Today's date for the calculated fields of many rows: the clock is asked at most once a
+// second (asking it means reading the time zone each time).
+QDate TodayForRows();
+
 // What the calculated fields need from the rest of the program.
 struct CalcContext {
     // The settings of the money fields; defaults (no rates, 2 decimals, no rate of exchange)
@@ -52,7 +56,7 @@ struct CalcContext {
     std::function<QString(int mena)> currencyText;
     QStringList paymentMethods;                      // LSpUhr, index = Dok.SpUhr
     std::function<QString(int typ)> typeName;        // GetTyp
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QDate()> today = TodayForRows;
     // Whether a stored `Heslo` means "no password" (Usr.xHes = "?"); users::IsNoPassword when unset.
     std::function<bool(const QString& heslo)> isNoPassword;
     QLocale locale;                                  // short date and time formats

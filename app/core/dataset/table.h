@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -74,6 +75,20 @@ enum class DataState { Inactive, Browse, Edit, Insert };
 struct View {
     QString index;
     QVariantList low, high;
+};
+
+// While one lives (they nest), the reads of every stored table share one read transaction per
+// table, begun at its first read: a reader going over many rows and their look-ups sees each
+// file as it was at that moment and starts a read once per file, not once per look-up or
+// window. A write through a table first ends that table's shared read; nothing may be written
+// to those files through any other table object while it lives (the write would wait for the
+// read to end). Keep it short: another program instance saving into them waits as well.
+class ReadSnapshot {
+public:
+    ReadSnapshot();
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 };
 
 class Table {
@@ -248,6 +263,10 @@ private:
     void applyMasterRange();
     void notifyDetails();
     void checkView(const QString& index, const QVariantList& low, const QVariantList& high) const;
+    friend class ReadSnapshot;
+    void joinSnapshot() const;                             // before a read
+    void leaveSnapshot() const;                            // before a write, and at the close
+    mutable bool inSnapshot_ = false;
     int columnIndex(const QString& field) const;          // stored field index or -1
     void ensureOpen() const;
     void ensureBrowseRow() const;
@@ -304,6 +323,12 @@ private:
     // Lookups of other tables' rows by one field (calculated fields run them on every row
     // read): one prepared statement per field, kept while the connection lives.
     mutable std::vector<sql::StmtHandle> lookupStmts_;
+    // Inside a read snapshot the file does not change: the same look-up gives the same row.
+    mutable QHash<QString, QVariantMap> snapshotLookups_;
+    // The view's own queries (its ids, locate, nearest key), by their text: a filter change
+    // runs the same few shapes again and again.
+    mutable std::map<QString, sql::StmtHandle> viewStmts_;
+    sqlite3_stmt* viewStmt(const QString& text) const;
     // A row as read: column values kept as SQLite gave them (texts as UTF-8 bytes) and turned
     // into field values only when asked for.
     struct RawCell {
@@ -325,6 +350,8 @@ private:
     QVariant fromRaw(int field) const;
     void fillRaw(RawRow& row, sqlite3_stmt* stmt, int firstColumn) const;
     QHash<QString, int> fieldIndex_;                       // exact field name -> index
+    QHash<QString, int> calcIndex_;                        // exact calculated field name -> index
+    int calcColumn(const QString& field) const;            // calculated field index or -1
     std::vector<bool> present_;                            // stored field exists in the file
     QString selectList_;                                   // present stored fields, in order
     bool linkEmpty_ = false;                               // master has no current row

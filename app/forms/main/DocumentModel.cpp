@@ -47,6 +47,9 @@ void DocumentModel::readPage(int from) const {
     // The items stay with the current document while the page is read: going over a page of
     // documents reads none of their items.
     const dataset::Table::DetailsHold hold(dok_);
+    // The page and the customers, accounts and specifications its rows look up are read in one
+    // read of each file.
+    const dataset::ReadSnapshot snapshot;
     const int to = std::min(from + kPage, std::min(rows_, dok_.recordCount()));
     for (int r = from; r < to; ++r) {
         if (cache_.contains(r)) continue;

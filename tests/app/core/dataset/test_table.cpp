@@ -1037,3 +1037,38 @@ TEST_F(TableTest, LookupsSeeOtherWritersAndHoldNoLock) {
         EXPECT_EQ(e.kind(), DbError::Kind::State);
     }
 }
+
+// A shared read: look-ups and windows inside it answer as outside; a write through the same
+// table ends that table's read first and is seen by what follows; when the last (outer) one ends
+// no lock is left for other writers.
+TEST_F(TableTest, ReadSnapshotAnswersAsOutsideAndLeavesNoLock) {
+    auto t = created();
+    AddPeople(*t, {{"Adam", 30, {}}, {"Beata", 40, {}}, {"Cyril", 50, {}}});
+    const qint64 beata = t->lookup("Meno", "Beata").value("PC").toLongLong();
+    {
+        const ReadSnapshot outer;
+        {
+            const ReadSnapshot inner;
+            EXPECT_EQ(Names(*t), QStringList({"Adam", "Beata", "Cyril"}));
+            EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 40);
+            EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 40);   // the kept answer
+            EXPECT_TRUE(t->lookup("Meno", "Dana").isEmpty());
+        }
+        ASSERT_TRUE(t->locate({"PC"}, {beata}));
+        t->edit();
+        t->setValue("Vek", 41);
+        t->post();
+        EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 41);   // not the kept 40
+        AddPeople(*t, {{"Dana", 20, {}}});
+        EXPECT_EQ(t->lookup("Meno", "Dana").value("Vek").toLongLong(), 20);
+    }
+    auto other = make();
+    other->open();
+    ASSERT_TRUE(other->locate({"PC"}, {beata}));
+    other->edit();   // the shared read has ended: nothing is in the way of another writer
+    other->setValue("Vek", 42);
+    other->post();
+    EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 42);
+    other->close();
+    t->close();
+}
