@@ -175,4 +175,31 @@ void WriteStartSettings(const QString& configHome) {
 
 double LastFillSeconds() { return fillSeconds; }
 
+QString DataFolder() {
+    return qEnvironmentVariableIsSet("MORVANE_BENCH_DIR") ? qEnvironmentVariable("MORVANE_BENCH_DIR")
+                                                          : QStringLiteral(MORVANE_BENCH_DATA);
+}
+
+QString CompanyRoot(int documents, int lastYear) {
+    const QString root = QStringLiteral("%1/company-%2").arg(DataFolder()).arg(documents);
+    // Written once the company is whole: a run stopped while filling leaves no marker.
+    const QString made = QStringLiteral("%1/made-%2").arg(root).arg(lastYear);
+    if (!QFile::exists(made)) {
+        QDir(root).removeRecursively();
+        CompanyShape shape;
+        shape.documents = documents;
+        std::printf("making a company of %d documents in %s ...\n", documents, qPrintable(root));
+        std::fflush(stdout);
+        MakeCompany(root + "/home/Data/Bench", shape, lastYear);
+        WriteStartSettings(root + "/config");
+        QFile marker(made);
+        if (!marker.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(made));
+            std::exit(1);
+        }
+        std::printf("made it in %.1f s\n", fillSeconds);
+    }
+    return root;
+}
+
 }  // namespace bench

@@ -32,4 +32,14 @@ void WriteStartSettings(const QString& configHome);
 // Wall time of making a company, for the log.
 double LastFillSeconds();
 
+// Where the benchmarks keep what they make between runs: MORVANE_BENCH_DIR when set, else
+// build/bench-data (making a company of 1,000,000 documents takes minutes).
+QString DataFolder();
+
+// The company of `documents` documents issued up to the end of `lastYear`, made once and kept
+// in DataFolder(); made anew when it is missing, half made or of another year. Returns its
+// root: the program folder is root/home (the company itself root/home/Data/Bench), the
+// per-user settings root/config.
+QString CompanyRoot(int documents, int lastYear);
+
 }  // namespace bench

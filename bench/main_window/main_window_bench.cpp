@@ -8,7 +8,7 @@
 //    their customers' names, and a bare table view of as many rows reset and painted,
 //  - the list of five years, and what scrolling it end to end reads,
 //  - the amounts of a document with 500 items.
-// Usage: main_window_bench   (offscreen; MORVANE_BENCH_DIR keeps the companies between runs)
+// Usage: main_window_bench   (offscreen; the companies are kept, see bench::DataFolder)
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
@@ -133,18 +133,7 @@ private:
     QTableView view_;
 };
 
-QString EnsureCompany(const QString& work, int documents, int year) {
-    const QString home = QStringLiteral("%1/company-%2/home").arg(work).arg(documents);
-    const QString folder = home + "/Data/Bench";
-    if (!QFile::exists(folder + "/DoT.dat")) {
-        bench::CompanyShape shape;
-        shape.documents = documents;
-        QDir(home).removeRecursively();
-        bench::MakeCompany(folder, shape, year);
-        std::printf("made a company of %d documents in %.1f s\n", documents, bench::LastFillSeconds());
-    }
-    return home;
-}
+QString EnsureCompany(int documents, int year) { return bench::CompanyRoot(documents, year) + "/home"; }
 
 struct Window {
     morvane::utils::ScriptedDialogs dialogs;
@@ -155,7 +144,6 @@ struct Window {
     explicit Window(const QString& home) {
         qputenv("MORVANE_HOME", home.toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home + "/../config").toLocal8Bit());
-        bench::WriteStartSettings(home + "/../config");
         morvane::startup::TTab::Ui ui;
         ui.chooseCompany = [](morvane::startup::TTab& t) {
             t.Firma = "Bench";
@@ -224,12 +212,10 @@ void FiveYears(Window& w, int year, const char* label, double target) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    const QString work = qEnvironmentVariableIsSet("MORVANE_BENCH_DIR") ? qEnvironmentVariable("MORVANE_BENCH_DIR") : tmp.path();
     const int year = QDate::currentDate().year();
 
     {
-        Window w(EnsureCompany(work, 100000, year));
+        Window w(EnsureCompany(100000, year));
         Floor floor(w.tab->PthData, w.pl->Gr->width(), w.pl->Gr->height());
         Figures period, periodFloor, type, typeFloor, currency, currencyFloor;
         for (int round = 0; round < 5; ++round) {
@@ -303,7 +289,7 @@ int main(int argc, char** argv) {
                     items, itemsMs, Ms(t), static_cast<long long>(bases[0] + bases[1] + bases[2] + gross + due));
     }
     if (qEnvironmentVariableIntValue("MORVANE_BENCH_1M") == 1) {
-        Window w(EnsureCompany(work, 1000000, year));
+        Window w(EnsureCompany(1000000, year));
         FiveYears(w, year, "1,000,000 documents", 40);
     } else {
         std::printf("(five years at 1,000,000 documents: MORVANE_BENCH_1M=1 bench/run.sh main_window_bench)\n");

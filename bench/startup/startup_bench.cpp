@@ -5,16 +5,15 @@
 // call, whether the page cache or the disk served it) and its peak memory (VmHWM).
 //
 // Companies of 10,000 and 100,000 documents (and 1,000,000 with MORVANE_BENCH_1M=1: making it
-// takes a few minutes), issued at 20,000 a year up to the end of this year, so each has this
+// takes a few minutes; the companies are kept, see bench::DataFolder), issued at 20,000 a year up to the end of this year, so each has this
 // year's list of about the same length and a history of its own size. The two programs run by
 // turns, every run a fresh process; the first run after the company was made is printed
 // beside the medians of the others.
-//   startup_bench [--runs N]    (MORVANE_BENCH_DIR: keep the companies there between runs)
+//   startup_bench [--runs N]
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -125,23 +124,14 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = {10000, 100000};
     if (qEnvironmentVariableIntValue("MORVANE_BENCH_1M") == 1) sizes.push_back(1000000);
 
-    QTemporaryDir tmp;
-    const QString work = qEnvironmentVariableIsSet("MORVANE_BENCH_DIR") ? qEnvironmentVariable("MORVANE_BENCH_DIR") : tmp.path();
     const int year = QDate::currentDate().year();
     bool allMet = true;
     std::printf("program: %s\nbaseline: %s (a bare Qt main window with a table of as many rows)\n", MORVANE_PROGRAM, MORVANE_BARE_WINDOW);
     for (const int documents : sizes) {
         bench::CompanyShape shape;
         shape.documents = documents;
-        const QString root = QStringLiteral("%1/company-%2").arg(work).arg(documents);
-        const QString home = root + "/home", config = root + "/config", folder = home + "/Data/Bench";
-        if (!QFile::exists(folder + "/DoT.dat")) {
-            QDir(root).removeRecursively();
-            bench::MakeCompany(folder, shape, year);
-            std::printf("\nmade a company of %d documents with %d items each in %.1f s\n", documents, shape.itemsPerDocument,
-                        bench::LastFillSeconds());
-        }
-        bench::WriteStartSettings(config);
+        const QString root = bench::CompanyRoot(documents, year);
+        const QString home = root + "/home", config = root + "/config";
         const int listRows = bench::DocumentsInYear(shape, year, year, 2, 2);
         const int firstYear = QDate(year, 12, 31).addDays(-static_cast<qint64>(documents - 1) * 365 / shape.documentsPerYear).year();
         std::printf("\n%d documents issued %d-%d, %d items each, %d customers; this year's invoices in EUR: %d rows\n",
