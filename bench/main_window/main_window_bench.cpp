@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
         Window w(EnsureCompany(1000000, year));
         FiveYears(w, year, "1,000,000 documents", 40);
     } else {
-        std::printf("(five years at 1,000,000 documents: MORVANE_BENCH_1M=1 bench/run.sh main_window_bench)\n");
+        std::printf("(five years at 1,000,000 documents: bench/run.sh --large main_window_bench)\n");
     }
     return 0;
 }

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
-    if (sizes.size() < 3) std::printf("\n(1,000,000 documents: MORVANE_BENCH_1M=1 bench/run.sh startup_bench)\n");
+    if (sizes.size() < 3) std::printf("\n(1,000,000 documents: bench/run.sh --large startup_bench)\n");
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
     return 0;
 }
