@@ -247,8 +247,16 @@ int main(int argc, char** argv) {
         w.pl->Gr->viewport()->repaint();
         std::printf("five years listed: %d rows; after scrolling to the end and back %d rows read\n", w.pl->model()->rowCount(),
                     w.pl->model()->rowsRead());
-
-        // A document with 500 items.
+    }
+    {
+        // A document with 500 items, in a small company of its own: the kept companies are only
+        // read, so every run of every benchmark finds them as they were made.
+        QTemporaryDir scratch;
+        bench::CompanyShape small;
+        small.documents = 1000;
+        bench::MakeCompany(scratch.path() + "/home/Data/Bench", small, year);
+        bench::WriteStartSettings(scratch.path() + "/config");
+        Window w(scratch.path() + "/home");
         Table& dok = w.tab->table("Dok");
         dok.insert();
         dok.setValue("Typ", 2);
