@@ -55,6 +55,9 @@ private:
     sqlite3_stmt* st_;
 };
 
+// The largest id list (in ids) kept for the next view's ids: 2 MB.
+constexpr size_t kSpareIds = 262144;
+
 // Statements kept per table for its views; more shapes than this are not kept.
 constexpr size_t kViewStatements = 32;
 
@@ -389,6 +392,7 @@ void Table::closeConnection() {
     exclusive_ = false;
     state_ = DataState::Inactive;
     rowIds_.clear();
+    std::vector<qint64>().swap(spareIds_);
     pos_ = -1;
     eof_ = bof_ = true;
     editRowId_ = 0;
@@ -858,11 +862,16 @@ void Table::loadRows(qint64 keepRowId) {
     // setting a range costs the same whether its rows are ever looked at or not.
     Use st(db_, viewStmt(QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause()));
     for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+    // The ids go into the list kept from the view before last: a filter change then fills memory
+    // it already has, without growing a new list step by step.
     std::vector<qint64> ids;
+    ids.swap(spareIds_);
+    ids.clear();
     ids.reserve(rowIds_.size());
     while (st.step()) ids.push_back(st.int64(0));
     idsRead_ += static_cast<qint64>(ids.size());
     rowIds_.swap(ids);
+    if (ids.capacity() <= kSpareIds) spareIds_.swap(ids);
     invalidateBlock();
     setPositionAfterLoad(keepRowId);
 }

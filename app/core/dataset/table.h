@@ -328,6 +328,7 @@ private:
     // The view's own queries (its ids, locate, nearest key), by their text: a filter change
     // runs the same few shapes again and again.
     mutable std::map<QString, sql::StmtHandle> viewStmts_;
+    std::vector<qint64> spareIds_;                        // the list before last, for its memory
     sqlite3_stmt* viewStmt(const QString& text) const;
     // A row as read: column values kept as SQLite gave them (texts as UTF-8 bytes) and turned
     // into field values only when asked for.
