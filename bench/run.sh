@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark (or only those named: bench/run.sh report_bench ...); each
-# prints its own figures. A benchmark that fails is reported and the others still run; the
-# script then ends with an error.
+# prints its own figures beside the baseline it measured in the same run. A benchmark that
+# fails is reported and the others still run; the script then ends with an error.
+#
+#   bench/run.sh [--large] [name ...]
+#
+# The companies the benchmarks read (10,000 and 100,000 documents) are made at the first run
+# and kept in build/bench-data (or $MORVANE_BENCH_DIR). --large adds the company of 1,000,000
+# documents to the start-up and main window benchmarks; making it the first time takes a few
+# minutes and about 1 GB of disk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--large" ]; then
+  export MORVANE_BENCH_1M=1
+  shift
+fi
 scripts/build.sh
 if [ $# -gt 0 ]; then
   benches=()
@@ -15,7 +26,8 @@ fi
 ran=0
 failed=()
 for b in "${benches[@]}"; do
-  # Only the benchmark programs: build/bench also holds CMake's own folders and files.
+  # Only the benchmark programs: build/bench also holds CMake's own folders and files and the
+  # benchmarks' helper programs (build/bench/helpers).
   if [ ! -f "$b" ] || [ ! -x "$b" ]; then
     [ $# -gt 0 ] && failed+=("$(basename "$b") (no such benchmark)")
     continue

@@ -71,6 +71,16 @@ constexpr int kInUseWaitMs = 5000;
 
 }  // namespace
 
+QDate TodayForRows() {
+    static QElapsedTimer asked;
+    static QDate today;
+    if (!asked.isValid() || asked.elapsed() >= 1000) {
+        today = QDate::currentDate();
+        asked.start();
+    }
+    return today;
+}
+
 QString SpojNazov(const QString& nazov1, const QString& nazov2) {
     return nazov2.isEmpty() ? nazov1 : nazov1 + QLatin1Char(' ') + nazov2;
 }
@@ -140,7 +150,22 @@ int CompanyDb::countPresent() const {
     return n;
 }
 
+void CompanyDb::setOpenView(const QString& name, const dataset::View& view) { openViews_[name] = view; }
+
+void CompanyDb::linkDetails() {
+    // Linked before it opens, so the items table never looks at more than one document's rows.
+    Table& dop = table("DoP");
+    if (dop.master() != &table("Dok")) dop.setMaster(&table("Dok"), {"PC_"}, {"PCDok"});
+}
+
+void CompanyDb::openInView(Table& t, bool exclusive) {
+    const auto view = openViews_.find(t.name());
+    if (view != openViews_.end()) t.open(view->second, exclusive);
+    else t.open(exclusive);
+}
+
 void CompanyDb::createAll() {
+    linkDetails();
     QStringList descriptions;
     for (const auto& name : CompanyTableNames()) {
         if (name == QLatin1String("DoT")) continue;
@@ -152,7 +177,7 @@ void CompanyDb::createAll() {
         meta.indexPageSize = 4096;
         meta.blobBlockSize = t.def().blobBlockSize;
         t.create(meta);
-        t.open();
+        openInView(t);
         descriptions << meta.description;
     }
     installHandlers();
@@ -209,7 +234,9 @@ QString CompanyDb::computeStamp() {
     for (int i = 0; i < names.size(); ++i) {
         QString d;
         try {
-            d = Table::ReadMeta(folder_, names[i]).description;
+            const TableMeta meta = Table::ReadMeta(folder_, names[i]);
+            metasRead_[names[i]] = meta;
+            d = meta.description;
         } catch (const DbError&) {
         }
         if (d.size() != 30) {
@@ -230,16 +257,24 @@ QString CompanyDb::computeStamp() {
 bool CompanyDb::stampMatches() {
     const QString stamp = computeStamp();
     try {
-        return stamp.size() == 30 && Table::ReadMeta(folder_, "DoT").description == stamp;
+        const TableMeta dot = Table::ReadMeta(folder_, "DoT");
+        metasRead_["DoT"] = dot;
+        return stamp.size() == 30 && dot.description == stamp;
     } catch (const DbError&) {
         return false;
     }
 }
 
 bool CompanyDb::upgradeAndOpen() {
+    // The check of the table set has just read every table's description and locale; a table
+    // it could not read is read again here.
+    std::map<QString, TableMeta> read;
+    read.swap(metasRead_);
     for (const auto& name : CompanyTableNames()) {
         try {
-            if (Table::ReadMeta(folder_, name).locale != 0) continue;
+            const auto known = read.find(name);
+            const int locale = known != read.end() ? known->second.locale : Table::ReadMeta(folder_, name).locale;
+            if (locale != 0) continue;
             Table& t = table(name);
             t.open(true);
             t.alterMeta(codePage_, 1);
@@ -254,8 +289,8 @@ bool CompanyDb::upgradeAndOpen() {
         // Only a table that lacks the field needs exclusive use; others may be working in it.
         uct.open();
         const bool lacksOst = !uct.hasStoredField("Ost");
-        uct.close();
         if (lacksOst) {
+            uct.close();   // stays open otherwise: opening all tables below goes on with it
             uct.open(true);
             uct.addMissingField("Ost");
             uct.alterMeta(codePage_, 1);
@@ -274,7 +309,7 @@ bool CompanyDb::openTable(const QString& name) {
     waited.start();
     for (;;) {
         try {
-            t.open();
+            openInView(t);
             return true;
         } catch (const DbError& e) {
             if (e.kind() == DbError::Kind::InUse) {
@@ -296,7 +331,7 @@ bool CompanyDb::openTable(const QString& name) {
     if (Table::Repair(t.def(), folder_)) {
         dialogs_.SpravaInfo(QStringLiteral("Databáza bola opravená !"));
         try {
-            t.open();
+            openInView(t);
             return true;
         } catch (const DbError&) {
         }
@@ -306,6 +341,7 @@ bool CompanyDb::openTable(const QString& name) {
 }
 
 bool CompanyDb::openAll() {
+    linkDetails();
     for (const auto& name : CompanyTableNames())
         if (!table(name).isOpen() && !openTable(name)) return false;
     installHandlers();
@@ -329,8 +365,7 @@ void CompanyDb::installHandlers() {
         dok.setValue("PC", pc);
         dok.setValue("PC_", pc);
     });
-    Table& dop = table("DoP");
-    if (dop.master() != &table("Dok")) dop.setMaster(&table("Dok"), {"PC_"}, {"PCDok"});
+    linkDetails();
     Table& pol = table("Pol");
     if (!pol.existsInMemory()) pol.createInMemory();
     if (!pol.isOpen()) pol.open();

@@ -174,6 +174,12 @@ TTab::Start TTab::openTables() {
             return s;
         };
 
+        // The documents open in the list the main window starts with, so start-up reads the
+        // documents of that list and no others, however long the company's history is.
+        db_->setOpenView(QStringLiteral("Dok"),
+                         documents::FilterView(documents::StartFilter(Setup.value(settings::SetupField::PoslednaMena),
+                                                                      QDate::currentDate())));
+
         const int present = db_->countPresent();
         if (present == 0) {
             db_->createAll();
