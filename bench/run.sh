@@ -2,15 +2,19 @@
 # Builds and runs every benchmark (or only those named: bench/run.sh report_bench ...); each
 # prints its own figures. A benchmark that fails is reported and the others still run; the
 # script then ends with an error.
+# Usage: [BENCH_DIR=folder] [BENCH_NO_BUILD=1] bench/run.sh [name ...]
+#   BENCH_DIR: the folder of benchmark programs (default build/bench);
+#   BENCH_NO_BUILD=1: run what is there without building first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+bench_dir=${BENCH_DIR:-build/bench}
+[ "${BENCH_NO_BUILD:-0}" = 1 ] || scripts/build.sh
 if [ $# -gt 0 ]; then
   benches=()
-  for name in "$@"; do benches+=("build/bench/$name"); done
+  for name in "$@"; do benches+=("$bench_dir/$name"); done
 else
   shopt -s nullglob
-  benches=(build/bench/*)
+  benches=("$bench_dir"/*)
 fi
 ran=0
 failed=()
@@ -33,6 +37,6 @@ if [ ${#failed[@]} -gt 0 ]; then
   exit 1
 fi
 if [ "$ran" -eq 0 ]; then
-  echo "no benchmark found in build/bench"
+  echo "no benchmark found in $bench_dir"
   exit 1
 fi
