@@ -96,3 +96,14 @@ TEST_F(TerminalModem, NoPortIsAModemError) {
     EXPECT_EQ(ECR_ModemStatus(), 0);
     EXPECT_TRUE(modem_->Commands().empty());
 }
+
+TEST_F(TerminalModem, AHangUpTheModemDoesNotAcceptIsNotDone) {
+    devices::ModemOptions options;
+    options.silent = true;
+    UseModem(options);
+    EXPECT_EQ(ECR_ModemHangUp(), 1);
+    EXPECT_EQ(ECR_ModemStatus(), 0);
+    // No error of the register library's own: the terminal link's tells why.
+    EXPECT_EQ(ECR_ErrorCode(), 33);
+    EXPECT_NE(ModemLog().find("ATH0"), std::string::npos) << ModemLog();
+}
