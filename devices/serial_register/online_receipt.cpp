@@ -66,6 +66,8 @@ uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, 
             t.taxIndex = line[L + 2] & 7;
             t.amount = MulDiv(price, number, Pow10(settings_.priceDecimals + settings_.quantityDecimals - 2));
             if (type == 2) t.amount = -t.amount;
+            t.sale = {U16(line, L + 11), line[L + 1], static_cast<uint8_t>(line[L + 2] & 0x7F), t.amount,
+                      type == 2 ? -number : number};
             std::snprintf(text, sizeof text, "%-8s %-24s %lld x %s  PLU %u  T%d", type == 2 ? "RETURN" : "SALE",
                           Text(line, 0, L).c_str(), static_cast<long long>(number), Amount(price).c_str(),
                           U16(line, L + 11), t.taxIndex);
@@ -76,6 +78,7 @@ uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, 
             if (price < 0) return kBadPrice;
             t.taxIndex = line[5] & 7;
             t.amount = price;
+            t.sale = {0, line[4], line[5], t.amount, 1000};
             std::snprintf(text, sizeof text, "%-8s %-24s DPT %u  T%d", "DEPT", Text(line, 6, 20).c_str(), line[4], t.taxIndex);
             break;
         }
@@ -144,6 +147,10 @@ uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, 
     std::snprintf(text, sizeof text, "%-56s %12s\n", "TOTAL", Amount(total_).c_str());
     printed += text;
     printed += "=== END\n";
+    closedTotal_ = total_;
+    closedLines_.clear();
+    for (const Taken& l : lines_)
+        if (l.sale.plu != 0 || l.sale.department != 0) closedLines_.push_back(l.sale);
     open_ = false;
     return kAccepted;
 }

@@ -21,6 +21,15 @@ struct ReceiptSettings {
     int taxOrder = 0;
 };
 
+// A sale line of a closed receipt, as the register counts it.
+struct SaleLine {
+    uint16_t plu = 0;          // 0: not a PLU sale
+    uint8_t department = 0;    // from 1; 0: none
+    uint8_t taxIndex = 0;
+    int64_t amount = 0;        // smallest unit
+    int32_t number = 0;        // 3 decimals
+};
+
 // Device statuses the receipt answers with (the host maps them onto its error numbers).
 enum ReceiptStatus : uint16_t {
     kAccepted = 0,
@@ -41,6 +50,10 @@ public:
     int ReceiptNumber() const { return number_; }
     void SetReceiptNumber(int n) { number_ = n; }
 
+    // The receipt the last line closed: its total and its sale lines (for the counters).
+    int64_t ClosedTotal() const { return closedTotal_; }
+    const std::vector<SaleLine>& ClosedLines() const { return closedLines_; }
+
     // The register's view of the last line (name length + 41 bytes) and the receipt's taxes.
     std::vector<uint8_t> InfoRecord() const;
     std::vector<uint8_t> TaxRecord() const;
@@ -51,6 +64,7 @@ private:
         int taxIndex = 0;
         int64_t amount = 0;
         std::string text;
+        SaleLine sale;
     };
 
     const ReceiptSettings& settings_;
@@ -61,6 +75,8 @@ private:
     std::vector<Taken> lines_;
     std::vector<uint8_t> lastLine_;
     int64_t lastAmount_ = 0;
+    int64_t closedTotal_ = 0;
+    std::vector<SaleLine> closedLines_;
 };
 
 }  // namespace emu

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint8_t kOnlineSingle = 18, kOnlineBatch = 81, kOnlineInfo = 19, kOnlineTax = 20;
 constexpr uint8_t kJournalLines = 63, kReceiptLines = 62;
-constexpr uint8_t kPluCount = 24, kPluWritePlain = 10, kPluWrite = 29, kPluWriteStock = 30;
 constexpr uint8_t kReadFlag = 128;
 
 void WriteWhole(const std::filesystem::path& file, const std::string& text) {
@@ -51,6 +50,12 @@ SerialRegister::SerialRegister(SerialRegisterOptions options)
     Load();
     if (options_.number == 0) options_.number = 1;
     if (options_.model == 0) options_.model = 74;
+    tables_ = std::make_unique<TableStore>(options_.number, options_.model);
+    if (!options_.state.empty()) tables_->Load(options_.state / "tables.txt");
+}
+
+void SerialRegister::SaveTables() {
+    if (!options_.state.empty()) tables_->Save(options_.state / "tables.txt");
 }
 
 void SerialRegister::Load() {
@@ -169,7 +174,9 @@ int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t varia
         return refusal;
     }
     if (ecrNumber != options_.number) return 1;
-    return model == options_.model ? 0 : 2;
+    if (model != options_.model) return 2;
+    tables_->SetMode(ModeOfVariant(variant));
+    return 0;
 }
 
 std::optional<uint16_t> SerialRegister::OnIdent(uint32_t ecrNumber, uint8_t) {
@@ -178,7 +185,7 @@ std::optional<uint16_t> SerialRegister::OnIdent(uint32_t ecrNumber, uint8_t) {
     return options_.model;
 }
 
-varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t) {
+varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t recordSize) {
     std::lock_guard lock(mutex_);
     BeginJob(true, code, first, count);
     code_ = code;
@@ -187,7 +194,10 @@ varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uin
     busy_ = !online_ && receipt_.IsOpen();
     jobStatus_ = 0;
     incoming_.clear();
-    return {};
+    tableWrite_ = !online_ && TableStore::TakesWrite(code);
+    varlek::OpenAnswer answer;
+    if (tableWrite_) answer.result = tables_->OpenWrite(code, first, count, recordSize);
+    return answer;
 }
 
 uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t> records, uint16_t recordSize,
@@ -200,6 +210,11 @@ uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t>
     }
     for (size_t i = 0; i < marks.size(); ++i) {
         std::span<const uint8_t> record = records.subspan(i * recordSize, recordSize);
+        if (tableWrite_) {
+            marks[i] = tables_->TakeRecord(index + static_cast<uint32_t>(i), record);
+            if (marks[i] == '?') return TakeDeviceStatus(jobStatus_);
+            continue;
+        }
         if (!online_) {
             incoming_[first_ + index + static_cast<uint32_t>(i)].assign(record.begin(), record.end());
             continue;
@@ -209,6 +224,8 @@ uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t>
         if (!printed.empty()) {
             AppendJournal(printed);
             SaveCounters();
+            tables_->CountSale(receipt_.ClosedTotal(), receipt_.ClosedLines());
+            SaveTables();
         }
         if (status == kNoReceipt) {
             // Clearing or closing with no receipt open is harmless: the line is taken, the
@@ -232,6 +249,11 @@ varlek::CloseAnswer SerialRegister::OnWriteClose() {
     answer.deviceStatus = TakeDeviceStatus(jobStatus_);
     if (busy_) {
         answer.finalStatus = varlek::kStatusBusy;
+        if (tableWrite_) tables_->AbortWrite();
+    } else if (tableWrite_) {
+        const std::string printed = tables_->CloseWrite();
+        if (!printed.empty()) AppendJournal(printed);
+        SaveTables();
     } else if (!online_) {
         for (auto& [index, bytes] : incoming_) records_[code_][index] = std::move(bytes);
         SaveRecords(code_);
@@ -253,15 +275,9 @@ varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint
         answer.bytes = receipt_.InfoRecord();
     } else if (command == kOnlineTax) {
         answer.bytes = receipt_.TaxRecord();
-    } else if (command == kPluCount) {
-        // The PLU records kept, whichever code wrote them, as a signed 16-bit count.
-        size_t n = 0;
-        for (uint8_t pluCode : {kPluWritePlain, kPluWrite, kPluWriteStock}) {
-            auto table = records_.find(pluCode);
-            if (table != records_.end()) n += table->second.size();
-        }
-        const auto count = static_cast<uint16_t>(std::min<size_t>(n, 32767));
-        answer.bytes = {static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
+    } else if (TableStore::AnswersRead(command)) {
+        if (auto bytes = tables_->Read(command, first, count)) answer.bytes = std::move(*bytes);
+        else answer.result = varlek::kNoData;
     } else {
         auto table = records_.find(command);
         if (table == records_.end()) {
@@ -306,6 +322,7 @@ varlek::CloseAnswer SerialRegister::OnReadClose() {
 void SerialRegister::OnAbort() {
     std::lock_guard lock(mutex_);
     incoming_.clear();
+    tables_->AbortWrite();
 }
 
 std::string SerialRegister::Journal() {

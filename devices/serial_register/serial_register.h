@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "devices/serial_register/online_receipt.h"
+#include "devices/serial_register/table_store.h"
 #include "links/varlek/device_endpoint.h"
 
 namespace emu {
@@ -75,6 +77,9 @@ public:
     std::vector<Greeting> Greetings();
     void ClearJobs();
     std::mutex& Mutex() { return mutex_; }
+    // The register's tables and counters (lock Mutex() while using them from another thread).
+    TableStore& Tables() { return *tables_; }
+    void SaveTables();
 
 private:
     void Load();
@@ -103,6 +108,8 @@ private:
     std::vector<JobRecord> jobs_;
     std::vector<Greeting> greetings_;
     std::map<uint32_t, std::vector<uint8_t>> incoming_;
+    std::unique_ptr<TableStore> tables_;
+    bool tableWrite_ = false;     // the write in progress is one of the tables' (tables_)
 };
 
 }  // namespace emu

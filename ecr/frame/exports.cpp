@@ -429,19 +429,25 @@ ECR_API int32_t ECR_Receive(void) {
             return 0;
         }
         CBusyPriority priority(true, 1);
-        family.StartReceive();
-        bool finished = false;
+        // A driver signals the end of a table's data with CNoDataExcept: the receive then
+        // delivers no record and reports no error.
         try {
-            finished = family.IsFinished();
-        } catch (...) {
-            RecordException(std::current_exception(), "IsFinish()", __LINE__);
-            finished = false;
+            family.StartReceive();
+            bool finished = false;
+            try {
+                finished = family.IsFinished();
+            } catch (...) {
+                RecordException(std::current_exception(), "IsFinish()", __LINE__);
+                finished = false;
+            }
+            if (!finished) {
+                family.ReceiveRecord();
+                return ResultOfError();
+            }
+            family.FinishReceive();
+        } catch (const CNoDataExcept&) {
+            theError.SetError(0);
         }
-        if (!finished) {
-            family.ReceiveRecord();
-            return ResultOfError();
-        }
-        family.FinishReceive();
         return 0;
     });
 }
