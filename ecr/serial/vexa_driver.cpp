@@ -185,7 +185,11 @@ int CVexaDriver::GetCommandCode(bool write) {
         if (group == 1 && (!config_.Fiscal() || config_.Language() == kCzechLanguage))
             return write ? kCmdPluGroup1Write : kCmdPluGroup1Read;
         if (!write) return config_.SellReport() ? kCmdPluSellRead : kCmdPluRead;
-        return theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13 ? kCmdPluWriteWithStock : kCmdPluWrite;
+        // Buffered records go under the command of their own length, whatever heads the host's
+        // last record had.
+        const std::optional<bool> buffered = tables_.PendingPluWithStock();
+        const bool stock = buffered ? *buffered : theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13;
+        return stock ? kCmdPluWriteWithStock : kCmdPluWrite;
     }
     if (table == kTableOnline) return IsOnlineReceiptMode() ? kCmdOnlineReceipt : kCmdOnline;
     for (const CommandRow& row : kCommands)

@@ -50,6 +50,11 @@ void RecordTables::SizeWide() {
     driver_.pole_.GetWide().SetSize(static_cast<uint32_t>(size));
 }
 
+std::optional<bool> RecordTables::PendingPluWithStock() const {
+    if (pluRecordLength_ == 0 || !shape_) return std::nullopt;
+    return shape_->stockSupported && pluRecordLength_ == shape_->FullWriteLength();
+}
+
 // ---- receive ---------------------------------------------------------------------------------
 
 void RecordTables::ReceivePlu() {

@@ -43,6 +43,9 @@ public:
     uint32_t PluCapacity();
     uint32_t CashierCount();
 
+    // Whether the PLU records a send has buffered carry the stock; none while none is buffered.
+    std::optional<bool> PendingPluWithStock() const;
+
     // Sizes the receive of PLU (sold PLUs), JOURNAL or RECEIPT from the count record in the
     // record buffer (PLU_COUNT, or JOURNAL_LEN for the other two): Wide, the index range and
     // the job's record total. A count of 0 ends the receive (no data); a count the memory cannot

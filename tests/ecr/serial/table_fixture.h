@@ -3,10 +3,12 @@
 // register: the model rows a test runs on, and views of the register's own bytes.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "serial_fixture.h"
 
 namespace serialtest {
@@ -48,6 +50,9 @@ inline std::string TextHex(const std::string& text, size_t width) {
 }
 
 class TableTest : public SerialRegisterTest {
+public:
+    using Values = std::map<std::string, std::string>;
+
 protected:
     // Starts the register of the model and sets the library to its row (register number 5).
     void Open(const ModelRow& m) {
@@ -62,6 +67,21 @@ protected:
         std::lock_guard lock(register_->Mutex());
         return f(register_->Tables());
     }
+
+    // Every record of a receive, each as its heads and values; stops at the first ECR_Receive
+    // that gives no record (or after `limit` records).
+    std::vector<Values> ReceiveAll(size_t limit = 100000) {
+        std::vector<Values> records;
+        while (records.size() < limit && ECR_Receive() == 1) {
+            Values values;
+            for (int32_t i = 0; i < ECR_HeadCount(); ++i) values[Head(i)] = Data(i);
+            records.push_back(std::move(values));
+        }
+        return records;
+    }
+
+    // The error text a host sees, in UTF-8.
+    static std::string ErrorUtf8() { return platform::Cp1250ToUtf8(ErrorText()); }
 
     std::vector<emu::JobRecord> JobsWithCode(uint8_t code) {
         std::vector<emu::JobRecord> out;
