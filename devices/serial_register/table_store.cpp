@@ -368,7 +368,6 @@ std::vector<uint8_t> TableStore::PluReadRecord(uint16_t number) const {
 }
 
 std::optional<std::vector<uint8_t>> TableStore::Read(uint8_t command, uint32_t first, uint32_t count) {
-    const RegisterMeasures m = Measures();
     std::vector<uint8_t> out;
     switch (command) {
         case kPluGroup1Read:
@@ -404,6 +403,7 @@ std::optional<std::vector<uint8_t>> TableStore::Read(uint8_t command, uint32_t f
             for (const auto& [n, item] : plus_)
                 if (item.amount != 0 || item.sold != 0) ++sold;
             sold = std::min(sold, kPluCountLimit);
+            if (soldPlusStated_ >= 0) sold = soldPlusStated_;
             out = {static_cast<uint8_t>(sold & 0xFF), static_cast<uint8_t>(sold >> 8)};
             break;
         }
@@ -418,8 +418,11 @@ std::optional<std::vector<uint8_t>> TableStore::Read(uint8_t command, uint32_t f
         }
         case kModelBlock:
             out.assign(kModelBlockSize, 0);
-            out[36] = static_cast<uint8_t>(m.cashiers & 0xFF);
-            out[37] = static_cast<uint8_t>(m.cashiers >> 8);
+            {
+                const int cashiers = cashiersStated_ >= 0 ? cashiersStated_ : static_cast<int>(model_.cashiers);
+                out[36] = static_cast<uint8_t>(cashiers & 0xFF);
+                out[37] = static_cast<uint8_t>(cashiers >> 8);
+            }
             out[38] = static_cast<uint8_t>(model_.pluCapacity & 0xFF);
             out[39] = static_cast<uint8_t>(model_.pluCapacity >> 8);
             break;

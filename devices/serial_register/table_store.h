@@ -64,6 +64,12 @@ public:
     std::vector<uint8_t> Image(uint8_t code) const;
     void SetImage(uint8_t code, std::vector<uint8_t> bytes);
     std::vector<std::string> Messages() const { return messages_; }
+    // Faults: counts the register states about itself whatever it keeps (-1: the real one):
+    // the sold-PLU count, the cashier count of the model parameter block.
+    void OverstateCounts(int32_t soldPlus, int32_t cashiers) {
+        soldPlusStated_ = soldPlus;
+        cashiersStated_ = cashiers;
+    }
     int ZCount() const { return zCount_; }
 
     // Commands with a record image of their own (reads answer code + 128).
@@ -96,6 +102,7 @@ private:
     std::vector<std::string> messages_;
     std::vector<uint8_t> daily_, monthly_, grandTotal_;
     int zCount_ = 0;
+    int32_t soldPlusStated_ = -1, cashiersStated_ = -1;
 
     // The write job in progress.
     uint8_t code_ = 0;

@@ -33,6 +33,9 @@ constexpr int32_t kVariantFiscal = 27;
 // The ONLINE_INFO record is the name plus this many bytes.
 constexpr int kOnlineInfoExtra = 41;
 
+// The level of an error that warns about one record of an exchange.
+constexpr int32_t kWarningLevel = 3;
+
 // Model groups whose PLU clear also clears the stock movement counters.
 constexpr int32_t kGroupsWithStockCounters[] = {5, 6, 8, 10, 12, 15};
 
@@ -145,8 +148,11 @@ bool CVexaDriver::BeginAction(int32_t, int32_t type) {
 }
 
 void CVexaDriver::EndExchange(bool aborted) {
-    // After an abort nothing more is sent: the pending lines stay unsent.
-    if (aborted || !writePending_ || theError.GetError() != 0) return;
+    // After an abort nothing more is sent: the pending lines stay unsent. A warning about one
+    // record (level 3: an index corrected, a kind sent twice, a value ignored) does not hold
+    // back what the exchange's other records placed.
+    if (aborted || !writePending_) return;
+    if (theError.GetError() != 0 && theError.GetLevel() != kWarningLevel) return;
     FinishWrite();
     if (theError.GetError() == 0) theError.WriteError(0);
 }
