@@ -212,9 +212,10 @@ char TableStore::TakeRecord(uint32_t index, std::span<const uint8_t> record) {
         }
     }
     char mark = '.';
+    // Control codes the register cannot show (31 is one of its letters).
     if (code_ == kMessage)
         for (uint8_t b : record)
-            if (b != 0 && (b < 0x20 || b == 0x7F)) mark = 'W';
+            if ((b != 0 && b < 31) || b == 0x7F) mark = 'W';
     staged_.emplace_back(first_ + index, std::vector<uint8_t>(record.begin(), record.end()));
     return mark;
 }

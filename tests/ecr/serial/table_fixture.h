@@ -11,6 +11,9 @@
 #include "platform/codepage.h"
 #include "serial_fixture.h"
 
+// An export that must succeed; its error text otherwise.
+#define ASSERT_ECR_OK(call) ASSERT_EQ((call), 1) << ErrorText()
+
 namespace serialtest {
 
 // A register model as the host chooses it: the type table (LANGUAGE, FISCAL) and the row, and
