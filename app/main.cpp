@@ -6,12 +6,15 @@
 #include "app/core/utils/dialogs.h"
 #include "app/forms/TPl.h"
 #include "app/forms/dialogs/message_box.h"
+#include "app/forms/dialogs/qt_translation.h"
 
 // HlavnyProgram: the data module first (folders, settings, company, login), then the main
 // window; the program ends when the main window closes or when start-up ends it.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
+    // Without the packaged translation Qt's own dialogs stay English; the program still runs.
+    morvane::forms::NahrajPrekladQt();
     morvane::sale::InstallQtPumpHook();
 
     morvane::forms::WidgetDialogs dialogs;

@@ -3,6 +3,7 @@
 // across the C interface: an unexpected exception becomes error 12 and the failure value.
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace pos {
 namespace {
 
 constexpr int kErrUnexpected = 12;   // "Unknown error occured"
+constexpr int kErrExchangeRunning = 10;   // "Impossible communication": refused, see `device`
 
 // Job numbers with transfers of their own.
 constexpr int kJobLogo = 43;
@@ -27,7 +29,12 @@ constexpr int kJobMemoryImage = 71;
 
 class Library final : public LogContext {
 public:
-    Library() : config(PosConfig()), log(config), session(config, log) { log.SetContext(this); }
+    Library() : config(PosConfig()), log(config), session(config, log) {
+        log.SetContext(this);
+        // A "POSdll.cfg" that was not read is no error of any call, but the host's people
+        // should learn why their settings did not take.
+        if (!config.LoadNote().empty()) log.AppendLogLine(config.LoadNote());
+    }
     ~Library() override { log.SetContext(nullptr); }
 
     int JobForLog() override { return session.link() ? session.job : 0; }
@@ -40,13 +47,25 @@ public:
     CJournalStore journal;
     // The one result text of POS_ConfigGet, POS_ErrorText and POS_GetDataFox.
     std::string result;
+
+    // The library is meant for one thread. A host that calls it from two anyway gets its
+    // calls in turn: every export holds this lock while it runs, so a close from a second
+    // thread waits for the running send instead of deleting its link. Recursive, because
+    // the host's window handler and pump hook run inside an exchange on the same thread and
+    // may call the data exports there.
+    std::recursive_mutex calls;
+    // Device exports running on the thread that holds `calls`.
+    int exchanges = 0;
 };
 
 // Built at load, so the settings file is read from the folder the host started in.
 Library theLibrary;
 
+using CallLock = std::lock_guard<std::recursive_mutex>;
+
 template <typename T, typename F>
 T guarded(T failure, F&& body) {
+    const CallLock lock(theLibrary.calls);
     try {
         return body();
     } catch (...) {
@@ -57,11 +76,64 @@ T guarded(T failure, F&& body) {
 
 template <typename F>
 void guardedVoid(F&& body) {
+    const CallLock lock(theLibrary.calls);
     try {
         body();
     } catch (...) {
         theLibrary.log.SetLastError(kErrUnexpected);
     }
+}
+
+// The exports that are a single read or write of the session.
+template <typename F>
+auto locked(F&& body) {
+    const CallLock lock(theLibrary.calls);
+    return body();
+}
+
+// A device export may open, replace or close the link. When the host's own code calls one
+// in the middle of an exchange on the same thread (from a window handler or the pump hook),
+// the running exchange is still using the link: the call is refused, with a line in the
+// day's log and without touching the exchange's last error. Only a break may interrupt an
+// exchange that way.
+enum class Nested { Refused, Allowed };
+
+class DeviceCall {
+public:
+    DeviceCall(const char* name, Nested nested) : lock_(theLibrary.calls) {
+        refused_ = theLibrary.exchanges > 0 && nested == Nested::Refused;
+        if (refused_) {
+            try {
+                theLibrary.log.AppendLogLine(std::string(name) + " refused: called during an exchange");
+            } catch (...) {
+            }
+            return;
+        }
+        ++theLibrary.exchanges;
+    }
+    ~DeviceCall() {
+        if (!refused_) --theLibrary.exchanges;
+    }
+    DeviceCall(const DeviceCall&) = delete;
+    DeviceCall& operator=(const DeviceCall&) = delete;
+    bool refused() const { return refused_; }
+
+private:
+    CallLock lock_;
+    bool refused_ = false;
+};
+
+template <typename T, typename F>
+T device(const char* name, Nested nested, T failure, F&& body) {
+    const DeviceCall call(name, nested);
+    if (call.refused()) return kErrExchangeRunning;
+    return guarded(failure, std::forward<F>(body));
+}
+
+template <typename F>
+void deviceVoid(const char* name, Nested nested, F&& body) {
+    const DeviceCall call(name, nested);
+    if (!call.refused()) guardedVoid(std::forward<F>(body));
 }
 
 std::string orEmpty(const char* text) { return text ? std::string(text) : std::string(); }
@@ -143,28 +215,39 @@ int POS_SetJob(int job, int submode) {
     });
 }
 
-int POS_GetJob(void) { return theLibrary.session.job; }
+int POS_GetJob(void) {
+    return pos::locked([] { return theLibrary.session.job; });
+}
 
 void POS_HeadRemoveAll(void) {
-    theLibrary.session.head.clear();
-    theLibrary.session.cursor = 0;
+    pos::guardedVoid([] {
+        theLibrary.session.head.clear();
+        theLibrary.session.cursor = 0;
+    });
 }
 
 void POS_HeadAdd(const char* name) {
     pos::guardedVoid([&] { theLibrary.session.head.push_back(pos::orEmpty(name)); });
 }
 
-int POS_HeadGetCount(void) { return static_cast<int>(theLibrary.session.head.size()); }
+int POS_HeadGetCount(void) {
+    return pos::locked([] { return static_cast<int>(theLibrary.session.head.size()); });
+}
 
-void POS_HeadSetStart(int position) { theLibrary.session.cursor = static_cast<uint8_t>(position & 0xFF); }
+void POS_HeadSetStart(int position) {
+    pos::locked([&] { theLibrary.session.cursor = static_cast<uint8_t>(position & 0xFF); });
+}
 
 const char* POS_HeadGet(int index) {
+    const pos::CallLock lock(theLibrary.calls);
     const auto& head = theLibrary.session.head;
     if (index < 0 || static_cast<size_t>(index) >= head.size()) return "";
     return head[static_cast<size_t>(index)].c_str();
 }
 
-void POS_IndexFieldRemoveAll(void) { theLibrary.session.indexList.clear(); }
+void POS_IndexFieldRemoveAll(void) {
+    pos::guardedVoid([] { theLibrary.session.indexList.clear(); });
+}
 
 void POS_IndexFieldSet(const char* name, const char* value) {
     pos::guardedVoid([&] {
@@ -173,7 +256,9 @@ void POS_IndexFieldSet(const char* name, const char* value) {
     });
 }
 
-void POS_DataRemoveAll(void) { theLibrary.session.toSend.clear(); }
+void POS_DataRemoveAll(void) {
+    pos::guardedVoid([] { theLibrary.session.toSend.clear(); });
+}
 
 int POS_SetData(const char* value) {
     return pos::guarded(0, [&] {
@@ -291,7 +376,7 @@ const char* POS_GetIndex(void) {
 }
 
 int POS_Clear(void) {
-    return pos::guarded(0, [&] {
+    return pos::device("POS_Clear", pos::Nested::Refused, 0, [&] {
         pos::Session& s = theLibrary.session;
         s.received.clear();
         s.toSend.clear();
@@ -307,7 +392,7 @@ int POS_Clear(void) {
 // ---- Exchange and device ----
 
 int POS_Send(void) {
-    return pos::guarded(pos::kErrUnexpected, [&] {
+    return pos::device("POS_Send", pos::Nested::Refused, pos::kErrUnexpected, [&] {
         if (theLibrary.session.job == pos::kJobLogo)
             return pos::SendLogo(theLibrary.session, theLibrary.log, pos::TakeFileName(1));
         return theLibrary.session.Send();
@@ -315,7 +400,7 @@ int POS_Send(void) {
 }
 
 int POS_Receive(void) {
-    return pos::guarded(pos::kErrUnexpected, [&] {
+    return pos::device("POS_Receive", pos::Nested::Refused, pos::kErrUnexpected, [&] {
         pos::Session& s = theLibrary.session;
         switch (s.job) {
             case pos::kJobLogo: return pos::ReceiveLogo(s, theLibrary.log, pos::TakeFileName(0));
@@ -327,46 +412,58 @@ int POS_Receive(void) {
     });
 }
 
-int POS_IsFinish(void) { return theLibrary.session.IsFinished() ? 1 : 0; }
+int POS_IsFinish(void) {
+    return pos::locked([] { return theLibrary.session.IsFinished() ? 1 : 0; });
+}
 
 void POS_Close(void) {
-    pos::guardedVoid([&] {
+    pos::deviceVoid("POS_Close", pos::Nested::Refused, [&] {
         theLibrary.session.Close();
         theLibrary.journal.Reset();
     });
 }
 
 void POS_Break(void) {
-    pos::guardedVoid([&] { theLibrary.session.Break(); });
+    // The host's way to abort a running exchange from its window: allowed inside one.
+    pos::deviceVoid("POS_Break", pos::Nested::Allowed, [&] { theLibrary.session.Break(); });
 }
 
 int POS_Test(void) {
-    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.Test(); });
+    return pos::device("POS_Test", pos::Nested::Refused, pos::kErrUnexpected,
+                       [&] { return theLibrary.session.Test(); });
 }
 
-void POS_Set_HWND(POS_HWND window) { theLibrary.session.window = window; }
+void POS_Set_HWND(POS_HWND window) {
+    pos::locked([&] { theLibrary.session.window = window; });
+}
 
 int POS_Server_Listen(POS_HWND window) {
-    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.ServerListen(window); });
+    return pos::device("POS_Server_Listen", pos::Nested::Refused, pos::kErrUnexpected,
+                       [&] { return theLibrary.session.ServerListen(window); });
 }
 
 int POS_Server_Connect(void) {
-    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.ServeClient(); });
+    return pos::device("POS_Server_Connect", pos::Nested::Refused, pos::kErrUnexpected,
+                       [&] { return theLibrary.session.ServeClient(); });
 }
 
 void POS_Server_Stop(void) {
-    pos::guardedVoid([&] { theLibrary.session.ServerStop(); });
+    pos::deviceVoid("POS_Server_Stop", pos::Nested::Refused, [&] { theLibrary.session.ServerStop(); });
 }
 
 int POS_ModemCall(void) {
-    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.ModemCall(); });
+    return pos::device("POS_ModemCall", pos::Nested::Refused, pos::kErrUnexpected,
+                       [&] { return theLibrary.session.ModemCall(); });
 }
 
 int POS_ModemHangUp(void) {
-    return pos::guarded(pos::kErrUnexpected, [&] { return theLibrary.session.ModemHangUp(); });
+    return pos::device("POS_ModemHangUp", pos::Nested::Refused, pos::kErrUnexpected,
+                       [&] { return theLibrary.session.ModemHangUp(); });
 }
 
-int POS_ModemStatus(void) { return theLibrary.session.ModemStatus(); }
+int POS_ModemStatus(void) {
+    return pos::locked([] { return theLibrary.session.ModemStatus(); });
+}
 
 // ---- Settings, errors, logs and conversions ----
 
@@ -380,7 +477,9 @@ const char* POS_ConfigGet(const char* key) {
     });
 }
 
-int POS_ErrorCode(void) { return theLibrary.log.LastError(); }
+int POS_ErrorCode(void) {
+    return pos::locked([] { return theLibrary.log.LastError(); });
+}
 
 const char* POS_ErrorText(int code) {
     return pos::guarded<const char*>("", [&] { return pos::Result(theLibrary.log.ErrorText(code)); });

@@ -212,18 +212,30 @@ Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits) {
 
 Bytes MaskPassword(std::string_view bytes) {
     Bytes out(bytes);
-    // Received bytes may carry line noise before the frame: the ENQ head is the first STX,
-    // ENQ, length and matching light check.
+    // Received bytes may carry line noise before the frame: the ENQ starts at the first STX
+    // that is followed by the ENQ type, whatever its checks say; a whole head of another
+    // type is a frame that carries no password.
     size_t at = 0;
     for (;; ++at) {
         at = out.find(char(kStx), at);
-        if (at == Bytes::npos || out.size() - at < kMinFrame) return out;
-        const auto b = [&](size_t i) { return uint8_t(out[at + i]); };
-        if (b(1) == kEnq && (b(0) ^ b(1) ^ b(2) ^ b(3)) == b(4)) break;
+        if (at == Bytes::npos || out.size() - at < 2) return out;
+        if (uint8_t(out[at + 1]) == kEnq) break;
+        size_t length = 0;
+        if (out.size() - at >= kHeadSize &&
+            CheckHead(std::span(reinterpret_cast<const uint8_t*>(out.data() + at), kHeadSize), length) == 0)
+            return out;
     }
     const std::string_view frame = std::string_view(out).substr(at);
-    size_t n = size_t(uint8_t(frame[2])) * 256 + uint8_t(frame[3]);
-    if (n > frame.size() || n < kMinFrame) n = frame.size();
+    size_t n = 0;
+    const bool whole = frame.size() >= kHeadSize &&
+                       CheckHead(std::span(reinterpret_cast<const uint8_t*>(frame.data()), kHeadSize), n) == 0 &&
+                       n <= frame.size();
+    if (!whole) {
+        // A damaged or cut ENQ tells nothing reliable about where its password ends: all
+        // that follows its head is masked.
+        for (size_t j = at + std::min(kHeadSize, frame.size()); j < out.size(); ++j) out[j] = '*';
+        return out;
+    }
     const size_t end = at + n - 3;
     const size_t start = at + PayloadStart(frame.substr(0, n), n - 3);
     // Everything between DC4 and ETX is the password field; only its delimiters stay.

@@ -86,7 +86,8 @@ bool HasHighByte(std::string_view text);
 Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits = false);
 
 // A copy of `bytes` with the password of an ENQ frame replaced by asterisks, for traces; the
-// frame starts at the first STX.
+// frame starts at the first STX followed by the ENQ type. Of an ENQ whose head is damaged
+// or whose bytes are cut short, everything after the head is masked.
 Bytes MaskPassword(std::string_view bytes);
 
 }  // namespace pos

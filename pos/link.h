@@ -127,6 +127,10 @@ public:
     std::function<void()> pump;
     // Writes one line to the day's log (TCP noise lines); may be empty.
     std::function<void(const std::string&)> logLine;
+    // Set by the session while the rest of a damaged ENQ may still be arriving: it can hold
+    // a password, so bytes outside a whole frame (noise, error details) are logged masked
+    // until a frame arrives whole again.
+    bool maskReceived = false;
 
 protected:
     void Pump() { if (pump) pump(); }

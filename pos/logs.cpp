@@ -50,7 +50,57 @@ std::string ErrorLine(int code, int job, const std::string& context, const std::
            second + "\"";
 }
 
+// The item of a payment record that holds the card number (the code is item 0).
+constexpr int kCardNumberItem = 6;
+
+// Masks the card number of the value stored from `begin` to `end` in units of `width` bytes
+// (1, or 2 for UTF-16 big-endian, where an ASCII character is a zero byte and its code).
+void MaskPaymentValue(Bytes& bytes, size_t begin, size_t end, size_t width) {
+    const auto charAt = [&](size_t unit) -> int {
+        const size_t at = begin + unit * width;
+        if (width == 1) return static_cast<unsigned char>(bytes[at]);
+        return bytes[at] == 0 ? static_cast<unsigned char>(bytes[at + 1]) : -1;
+    };
+    const size_t units = (end - begin) / width;
+    if (units < 3 || charAt(0) != '7' || charAt(1) < '0' || charAt(1) > '9' || charAt(2) != ';') return;
+    int item = 1;
+    for (size_t u = 3; u < units; ++u) {
+        if (charAt(u) == ';') {
+            if (++item > kCardNumberItem) return;
+            continue;
+        }
+        if (item != kCardNumberItem) continue;
+        const size_t at = begin + u * width;
+        if (width == 2) bytes[at] = 0;
+        bytes[at + width - 1] = '*';
+    }
+}
+
 }  // namespace
+
+Bytes MaskCardNumbers(std::string_view in) {
+    Bytes out(in);
+    size_t i = 0;
+    while (i < out.size()) {
+        const uint8_t b = static_cast<uint8_t>(out[i]);
+        if (b == kValueOpen) {
+            const size_t end = out.find(static_cast<char>(kValueClose), i + 1);
+            if (end == Bytes::npos) break;
+            MaskPaymentValue(out, i + 1, end, 1);
+            i = end + 1;
+        } else if (b == kUtf16Open) {
+            size_t end = i + 1;
+            while (end + 1 < out.size() && !(out[end] == 0 && static_cast<uint8_t>(out[end + 1]) == kUtf16Close))
+                end += 2;
+            if (end + 1 >= out.size()) break;
+            MaskPaymentValue(out, i + 1, end, 2);
+            i = end + 2;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
 
 void SetErrorDetail(int code, std::string text) {
     gDetailCode = code;
@@ -163,7 +213,7 @@ void CPosLog::WriteConnLine() {
 
 void CPosLog::LogPacket(const Bytes& frameIn, bool sent) {
     if (!config_.logToFilePacket || frameIn.empty()) return;
-    const Bytes frame = MaskPassword(frameIn);
+    const Bytes frame = MaskCardNumbers(MaskPassword(frameIn));
     std::string hexLine = sent ? "<-" : "->";
     if (frame.size() >= 2)
         hexLine += std::string(TraceName(static_cast<uint8_t>(frame[1]))) + ElapsedText() + ": ";
@@ -181,7 +231,7 @@ void CPosLog::LogPacket(const Bytes& frameIn, bool sent) {
 
 void CPosLog::WriteRawBytes(const Bytes& frame, bool sent) {
     if (!config_.logToFileByte || frame.empty()) return;
-    const Bytes masked = MaskPassword(frame);
+    const Bytes masked = MaskCardNumbers(MaskPassword(frame));
     const int fd = ::open(sent ? "SendPOS.dat" : "RecPOS.dat",
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return;

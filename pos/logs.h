@@ -40,6 +40,11 @@ std::string ErrorTableText(int code, int language);
 int ErrorTableRows();
 int ErrorTableCode(int row);
 
+// A trace copy of frame bytes in which the card number of every payment record of a receipt
+// (a value "70;" to "79;" ..., its seventh item) is replaced by asterisks of the same length,
+// in either value form. The terminal's card data goes to the host, never into a log.
+Bytes MaskCardNumbers(std::string_view bytes);
+
 // The detail text of the most recent failure, process-wide: set by the links, the session
 // and the journal store, read with the error's text.
 void SetErrorDetail(int code, std::string text);

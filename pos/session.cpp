@@ -323,13 +323,23 @@ void Session::ReceivePacket() {
     }
     Bytes frame;
     link_->clearDetail();
+    const bool remains = link_->maskReceived;
     int error = link_->ReceiveFrame(frame);
     std::string detail = link_->detail();
     if (!error) ParseReceived(frame, error, detail);
     else if (frame.size() >= 2) typeReceived = static_cast<uint8_t>(frame[1]);
-    log_.LogPacket(link_->text(), false);
-    log_.WriteRawBytes(link_->text(), false);
-    link_->text().clear();
+    // What was not read of an ENQ that failed its checks arrives next, and it may hold the
+    // password: such bytes are traced masked until a frame arrives whole again.
+    if (error && frame.size() >= 2 && static_cast<uint8_t>(frame[1]) == kEnq) link_->maskReceived = true;
+    else if (!error) link_->maskReceived = false;
+    Bytes& text = link_->text();
+    if (remains) {
+        const size_t whole = !error && text.ends_with(frame) ? frame.size() : 0;
+        std::fill(text.begin(), text.end() - static_cast<std::ptrdiff_t>(whole), '*');
+    }
+    log_.LogPacket(text, false);
+    log_.WriteRawBytes(text, false);
+    text.clear();
     if (error) {
         if (!detail.empty()) log_.SetErrorDetail(error, detail);
         log_.LogError(error, true);
@@ -607,60 +617,71 @@ int Session::ServeClient() {
     if (accepted) return accepted;
     const std::string peer = link_->PeerAddress();
     log_.AppendLogLine("Terminal connected from " + peer);
+    // With a PASSWORD, nothing but an ENQ that presents it may open the exchange: a packet
+    // before it would reach the host (data, questions) or change settings (JOB) unchecked.
+    bool opened = config_.password.empty();
     while (typeReceived != kEot && !log_.LastError()) {
         Pump();
+        const bool completeBefore = config_.completePacket;
         ReceiveReply();
         if (log_.LastError()) break;
-        bool refused = false;
-        switch (typeReceived) {
-        case kEot:
-            BuildEot();
-            break;
-        case kEnq: {
-            // A set PASSWORD must be presented by the terminal before it may drive us.
-            Bytes payload = received;
-            const Bytes given = TakeField(payload, kValueOpen, kValueClose);
-            if (!config_.password.empty() && given != config_.password) {
-                BuildError(kErrEnqRefused);
-                refused = true;
-            } else {
-                BuildAck(kAckOk);
-                serverCallback = false;
-            }
-            break;
-        }
-        case kAck:
-            toSend.clear();
-            typeSent = jobMode == kJobComplete ? kComp : kVar;
-            if (NotifyHost(kServerWantData, 0)) BuildAck(kAckEnd);
-            break;
-        case kJob:
-            ReadServerJob();
-            BuildAck(kAckOk);
-            break;
-        case kHead:
-        case kInd:
-            BuildAck(kAckOk);
-            break;
-        case kComp:
-            BuildAck(kAckOk);
-            NotifyHost(kServerGotComplete, 0);
-            break;
-        case kVar:
-            if (NotifyHost(kServerGotData, 0)) BuildError(kErrEnqRefused);
-            else BuildAck(kAckOk);
-            if (serverCallback) {
-                serverCallback = false;
-                if (NotifyHost(kServerCallback, 0)) BuildAck(kAckRepeat);
-            }
-            break;
-        default:
+        const char* refused = nullptr;
+        if (!opened && typeReceived != kEnq) {
+            config_.completePacket = completeBefore;   // a received COMP switches it on
             BuildError(kErrEnqRefused);
-            break;
+            refused = "no ENQ with the password";
+        } else {
+            switch (typeReceived) {
+            case kEot:
+                BuildEot();
+                break;
+            case kEnq: {
+                // A set PASSWORD must be presented by the terminal before it may drive us.
+                Bytes payload = received;
+                const Bytes given = TakeField(payload, kValueOpen, kValueClose);
+                if (!config_.password.empty() && given != config_.password) {
+                    BuildError(kErrEnqRefused);
+                    refused = "wrong password";
+                } else {
+                    BuildAck(kAckOk);
+                    serverCallback = false;
+                    opened = true;
+                }
+                break;
+            }
+            case kAck:
+                toSend.clear();
+                typeSent = jobMode == kJobComplete ? kComp : kVar;
+                if (NotifyHost(kServerWantData, 0)) BuildAck(kAckEnd);
+                break;
+            case kJob:
+                ReadServerJob();
+                BuildAck(kAckOk);
+                break;
+            case kHead:
+            case kInd:
+                BuildAck(kAckOk);
+                break;
+            case kComp:
+                BuildAck(kAckOk);
+                NotifyHost(kServerGotComplete, 0);
+                break;
+            case kVar:
+                if (NotifyHost(kServerGotData, 0)) BuildError(kErrEnqRefused);
+                else BuildAck(kAckOk);
+                if (serverCallback) {
+                    serverCallback = false;
+                    if (NotifyHost(kServerCallback, 0)) BuildAck(kAckRepeat);
+                }
+                break;
+            default:
+                BuildError(kErrEnqRefused);
+                break;
+            }
         }
         SendAndWait(kSendOnly);
         if (refused) {
-            log_.AppendLogLine("Terminal at " + peer + " refused: wrong password");
+            log_.AppendLogLine("Terminal at " + peer + " refused: " + refused);
             log_.LogError(kErrEnqRefused, true);
             break;
         }

@@ -1,11 +1,15 @@
 #include "pos/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "platform/codepage.h"
 
@@ -140,10 +144,64 @@ std::string CPosConfig::SplitField(std::string& text, char separator) {
 }
 
 void CPosConfig::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadText(text);
+    // The library reads this while it is being loaded: nothing may escape into the host.
+    try {
+        ReadFile(path);
+    } catch (...) {
+        const char keptDecimal = decimal;
+        *this = CPosConfig();
+        decimal = keptDecimal;
+        loadNote_ = "\"" + path + "\" ignored: it could not be read";
+    }
+}
+
+void CPosConfig::ReadFile(const std::string& path) {
+    loadNote_.clear();
+    const std::string ignored = "\"" + path + "\" ignored: ";
+    // Only a regular file is a settings file. A folder, a FIFO or a device of that name
+    // (planted or by accident) would abort, block or endlessly feed the host at load: the
+    // name is looked at before anything is opened, and again on what was opened.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) {
+        if (errno != ENOENT) loadNote_ = ignored + std::strerror(errno);
+        return;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        loadNote_ = ignored + "not a regular file";
+        return;
+    }
+    if (before.st_size > static_cast<off_t>(kMaxSettingsFileBytes)) {
+        loadNote_ = ignored + "larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        loadNote_ = ignored + std::strerror(errno);
+        return;
+    }
+    struct stat opened {};
+    std::string text;
+    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (!ok) loadNote_ = ignored + "not a regular file";
+    // A file that grew after the check is stopped at the cap all the same.
+    while (ok) {
+        char buf[65536];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            loadNote_ = ignored + std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > kMaxSettingsFileBytes) {
+            loadNote_ = ignored + "larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+            ok = false;
+        }
+    }
+    ::close(fd);
+    if (ok) LoadText(text);
 }
 
 void CPosConfig::LoadText(std::string_view text) {
@@ -164,6 +222,8 @@ void CPosConfig::LoadText(std::string_view text) {
                 fileKeys_.emplace_back(line.substr(0, eq));
                 fileValues_.emplace_back(line.substr(eq + 1));
             }
+            // The last line that names a key (ignoring case) is the one that wins.
+            lastLineOf_[Upper(fileKeys_.back())] = fileKeys_.size() - 1;
         }
         pos = end + 1;
     }
@@ -172,12 +232,12 @@ void CPosConfig::LoadText(std::string_view text) {
 
 void CPosConfig::SetValue(std::string_view keyIn, std::string_view valueIn) {
     std::string value(valueIn);
-    if (fileLoaded_) {
-        // Every file line is tested: the last one that names the key wins over the caller.
-        for (size_t i = 0; i < fileKeys_.size(); ++i)
-            if (EqualNoCase(fileKeys_[i], keyIn)) value = fileValues_[i];
-    }
     std::string key = Upper(keyIn);
+    if (fileLoaded_) {
+        // The file's last line for the key wins over the caller.
+        const auto line = lastLineOf_.find(key);
+        if (line != lastLineOf_.end()) value = fileValues_[line->second];
+    }
 
     if (key == "COM_LPT_TCP") {
         switch (LeadingNumber(value)) {

@@ -5,20 +5,28 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pos.h"
 
 namespace pos {
 
+// A settings file holds a few dozen short lines; anything beyond this is no settings file.
+constexpr size_t kMaxSettingsFileBytes = 1 << 20;
+
 class CPosConfig {
 public:
     // Defaults only; LoadFile reads the settings file.
     CPosConfig();
 
-    // Reads `path` (the library passes "POSdll.cfg", relative to the current folder).
-    // A missing or unreadable file leaves the defaults and reports nothing.
+    // Reads `path` (the library passes "POSdll.cfg", relative to the current folder). Only a
+    // regular file of at most kMaxSettingsFileBytes is read; a missing file leaves the
+    // defaults silently, anything else that cannot be read leaves them with LoadNote() set.
+    // Never throws.
     void LoadFile(const std::string& path);
+    // Why the settings file was ignored, for the day's log; "" when it was read or is missing.
+    const std::string& LoadNote() const { return loadNote_; }
     // The same on the text of a file (the fuzz target feeds this).
     void LoadText(std::string_view text);
 
@@ -44,7 +52,7 @@ public:
     static void ClearVariant(POS_VARIANT& value);
 
     bool FileLoaded() const { return fileLoaded_; }
-    // The keys the settings file fixed, in file order (logged at load).
+    // The keys the settings file fixed, in file order.
     const std::vector<std::string>& FileKeys() const { return fileKeys_; }
 
     // The settings, read directly by the session, links and logs. Writers outside SetValue
@@ -93,9 +101,14 @@ public:
     bool fiscal = true;
 
 private:
+    void ReadFile(const std::string& path);
+
     std::vector<std::string> fileKeys_;
     std::vector<std::string> fileValues_;
+    // Upper-cased key -> its last line in the file, so each call finds the file's value at once.
+    std::unordered_map<std::string, size_t> lastLineOf_;
     bool fileLoaded_ = false;
+    std::string loadNote_;
 };
 
 // The one configuration of the process. The first call builds it and reads "POSdll.cfg"

@@ -194,6 +194,7 @@ int TcpLink::WaitForStx(Millis& timeLeft) {
         }
         if (peerClosed || timeLeft <= 100) break;
     }
+    if (maskReceived) noise.assign(noise.size(), '*');
     if (!noise.empty() && settings_.keepText && logLine) {
         char head[64];
         if (first < 0) std::snprintf(head, sizeof head, "-> #Data# %dB: ", int(noise.size()));
@@ -216,8 +217,11 @@ int TcpLink::WaitForStx(Millis& timeLeft) {
         return 0;
     }
     detail_.clear();
-    if (position > 0 && found)
-        detail_ = " (" + std::string(reinterpret_cast<const char*>(buffer_), position) + ") ";
+    if (position > 0 && found) {
+        std::string head(reinterpret_cast<const char*>(buffer_), position);
+        if (maskReceived) head.replace(1, std::string::npos, head.size() - 1, '*');
+        detail_ = " (" + head + ") ";
+    }
     return kErrTcpNoAnswer;
 }
 
@@ -298,6 +302,7 @@ int TcpLink::ServerAccept() {
     }
     client_ = std::make_unique<FdLink>(fd);
     inboxStart_ = inboxEnd_ = 0;
+    maskReceived = false;
     peer_ = AddressText(address);
     ServerStop();   // one terminal per listen
     return 0;

@@ -143,7 +143,7 @@ int ReceiveLogo(Session& session, CPosLog& log, const std::string& fileName) {
         session.SendAndWait(kNoCheck);
         if (session.state == kStateTerminalError) log.SetLastError(session.keptError);
         if (log.LastError() != 0) return log.LastError();   // nothing is saved
-        if (session.ackCode == 4 && session.typeReceived == kAck) {
+        if (session.ackCode == kAckEnd && session.typeReceived == kAck) {
             EndOnAck4(session);
             break;
         }
@@ -175,7 +175,7 @@ int ReceiveImage(Session& session, CPosLog& log, const std::string& fileName) {
         session.SendAndWait(kNoCheck);
         if (session.state == kStateTerminalError) log.SetLastError(session.keptError);
         if (log.LastError() != 0) break;
-        if (session.ackCode == 4 && session.typeReceived == kAck) {
+        if (session.ackCode == kAckEnd && session.typeReceived == kAck) {
             EndOnAck4(session);
             break;
         }

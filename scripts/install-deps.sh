@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev
   zlib1g-dev                       # compressed report templates
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-translations-l10n            # Qt's own dialogs in Slovak (qtbase_sk)
   xvfb xauth                       # lets the program start on a machine without a display
   poppler-utils                    # pdftotext, for the tests of PDF export
   fonts-dejavu-core                # a font for printing and PDF export on a bare machine

@@ -19,6 +19,8 @@
 #include "app/core/dataset/failure_texts.h"
 #include "app/core/dataset/table.h"
 #include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/start_in_view.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
 #include "app/forms/settings/FormStorage.h"
@@ -80,6 +82,9 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
 
     Gr = new QTableView(central);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setSelectionBehavior(QAbstractItemView::SelectRows);
     Gr->setSelectionMode(QAbstractItemView::SingleSelection);
     Gr->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -112,6 +117,7 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     setCentralWidget(central);
 
     buildActions();
+    TabInLayoutOrder(central);
 
     new FormStorage(this, tab_.IniName, QStringLiteral("Pl"));
     const QString uNazov = tab_.Stp.UNazov;
@@ -151,6 +157,7 @@ QGridLayout* TPl::buildFilterBar(QWidget* parent) {
     FiSpc = new QLineEdit(parent);
     for (QLineEdit* e : {FiObd, FiOdb, FiSpc}) {
         e->setReadOnly(true);
+        KeepStartInView(e);
         e->installEventFilter(this);
     }
     SObd = Tlacidlo(QStringLiteral("..."), parent);
@@ -195,29 +202,33 @@ QGridLayout* TPl::buildFilterBar(QWidget* parent) {
 }
 
 void TPl::buildActions() {
-    QMenu* doklady = menuBar()->addMenu(QStringLiteral("Doklady"));
-    AIDok = doklady->addAction(QStringLiteral("Nový"), this, &TPl::NovyDoklad);
-    AEDok = doklady->addAction(QStringLiteral("Oprav"), this, &TPl::OpravDoklad);
-    ADDok = doklady->addAction(QStringLiteral("Vymaž"), this, &TPl::VymazDoklad);
-    AUDok = doklady->addAction(QStringLiteral("Prehľad editácii a interných poznámok"), this, [this] {
+    // Every menu and entry has its letter (Alt + the menu's letter, then the entry's), so the
+    // whole program is reachable from the keyboard; this desktop style does not walk the menu
+    // bar on Alt alone.
+    QMenu* doklady = menuBar()->addMenu(QStringLiteral("&Doklady"));
+    AIDok = doklady->addAction(QStringLiteral("&Nový"), this, &TPl::NovyDoklad);
+    AEDok = doklady->addAction(QStringLiteral("&Oprav"), this, &TPl::OpravDoklad);
+    ADDok = doklady->addAction(QStringLiteral("&Vymaž"), this, &TPl::VymazDoklad);
+    AUDok = doklady->addAction(QStringLiteral("Prehľad &editácii a interných poznámok"), this, [this] {
         if (!listEmpty()) ShowLgn(tab_, QStringLiteral("Dok"), this);
     });
     doklady->addSeparator();
-    APrn = doklady->addAction(QStringLiteral("Tlač doklad"), this, &TPl::TlacDokladu);
-    APrnDok = doklady->addAction(QStringLiteral("Tlač zoznam dokladov"), this, &TPl::TlacZoznamu);
-    AERP = doklady->addAction(QStringLiteral("Pokladničný doklad o úhrade hotovostnej faktúry"), this, [this] {
+    APrn = doklady->addAction(QStringLiteral("&Tlač doklad"), this, &TPl::TlacDokladu);
+    APrnDok = doklady->addAction(QStringLiteral("Tlač &zoznam dokladov"), this, &TPl::TlacZoznamu);
+    AERP = doklady->addAction(QStringLiteral("&Pokladničný doklad o úhrade hotovostnej faktúry"), this, [this] {
         if (formulare_.cashRegister && !listEmpty()) formulare_.cashRegister(*this);
-        OnOffERP();
+        // The sale may have marked the document paid: the list shows it at once.
+        obnovDoklady();
     });
     doklady->addSeparator();
-    ACopy = doklady->addAction(QStringLiteral("Kopíruj položky dokladu"), this, [this] {
+    ACopy = doklady->addAction(QStringLiteral("&Kopíruj položky dokladu"), this, [this] {
         if (formulare_.copyItems && !listEmpty()) formulare_.copyItems(*this);
     });
     ACopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    AFPol = doklady->addAction(QStringLiteral("Prehľad položiek"), this, [this] {
+    AFPol = doklady->addAction(QStringLiteral("Prehľad po&ložiek"), this, [this] {
         if (formulare_.itemOverview && !listEmpty()) formulare_.itemOverview(*this);
     });
-    AUhr = doklady->addAction(QStringLiteral("Úhrada"), this, &TPl::Uhrada);
+    AUhr = doklady->addAction(QStringLiteral("Ú&hrada"), this, &TPl::Uhrada);
 
     auto simple = [this](QMenu* menu, const char* caption, std::function<void(TPl&)> TPlFormulare::*form) {
         return menu->addAction(QString::fromUtf8(caption), this, [this, form] {
@@ -225,38 +236,38 @@ void TPl::buildActions() {
             obnovDoklady();
         });
     };
-    QMenu* pomocne = menuBar()->addMenu(QStringLiteral("Pomocné evidencie"));
-    AAdr = simple(pomocne, "Adresár odberateľov", &TPlFormulare::addressBook);
-    AUsT = simple(pomocne, "Užívateľské texty", &TPlFormulare::userTexts);
-    AUsP = simple(pomocne, "Sortiment", &TPlFormulare::catalogue);
-    ASpc = simple(pomocne, "Špecifikácie dokladov", &TPlFormulare::specifications);
+    QMenu* pomocne = menuBar()->addMenu(QStringLiteral("&Pomocné evidencie"));
+    AAdr = simple(pomocne, "&Adresár odberateľov", &TPlFormulare::addressBook);
+    AUsT = simple(pomocne, "&Užívateľské texty", &TPlFormulare::userTexts);
+    AUsP = simple(pomocne, "&Sortiment", &TPlFormulare::catalogue);
+    ASpc = simple(pomocne, "Š&pecifikácie dokladov", &TPlFormulare::specifications);
 
-    QMenu* dodavatel = menuBar()->addMenu(QStringLiteral("Dodávateľ"));
-    ADod = dodavatel->addAction(QStringLiteral("Základné údaje"), this, &TPl::ZakladneUdaje);
-    AUct = simple(dodavatel, "Bankové účty", &TPlFormulare::bankAccounts);
-    AOst = dodavatel->addAction(QStringLiteral("Ostatné nastavenia"), this, [this] {
+    QMenu* dodavatel = menuBar()->addMenu(QStringLiteral("D&odávateľ"));
+    ADod = dodavatel->addAction(QStringLiteral("&Základné údaje"), this, &TPl::ZakladneUdaje);
+    AUct = simple(dodavatel, "&Bankové účty", &TPlFormulare::bankAccounts);
+    AOst = dodavatel->addAction(QStringLiteral("&Ostatné nastavenia"), this, [this] {
         TOst form(tab_, this);
         form.exec();
     });
 
-    QMenu* servis = menuBar()->addMenu(QStringLiteral("Servis"));
-    AStp = servis->addAction(QStringLiteral("Nastavenie programu"), this, [this] {
+    QMenu* servis = menuBar()->addMenu(QStringLiteral("&Servis"));
+    AStp = servis->addAction(QStringLiteral("&Nastavenie programu"), this, [this] {
         OtvorNastavenie(tab_, this);
         obnovDoklady();
     });
-    MUs = servis->addAction(QStringLiteral("Užívatelia programu"), this, [this] {
+    MUs = servis->addAction(QStringLiteral("&Užívatelia programu"), this, [this] {
         TUsr form(tab_, this);
         form.exec();
     });
-    ADoT = servis->addAction(QStringLiteral("Spoločný text dokladov"), this, &TPl::SpolocnyText);
-    AZal = simple(servis, "Zálohovanie údajov", &TPlFormulare::backup);
-    AObn = simple(servis, "Obnova údajov zo zálohy", &TPlFormulare::restore);
-    MRep = servis->addAction(QStringLiteral("Kontrola databázy"), this, &TPl::kontrolaDB);
-    AKon = simple(servis, "Konverzia údajov z programu TARVEX", &TPlFormulare::importOld);
+    ADoT = servis->addAction(QStringLiteral("&Spoločný text dokladov"), this, &TPl::SpolocnyText);
+    AZal = simple(servis, "&Zálohovanie údajov", &TPlFormulare::backup);
+    AObn = simple(servis, "O&bnova údajov zo zálohy", &TPlFormulare::restore);
+    MRep = servis->addAction(QStringLiteral("&Kontrola databázy"), this, &TPl::kontrolaDB);
+    AKon = simple(servis, "Kon&verzia údajov z programu TARVEX", &TPlFormulare::importOld);
 
-    QMenu* pomoc = menuBar()->addMenu(QStringLiteral("Pomoc"));
-    AAb = simple(pomoc, "O programe ...", &TPlFormulare::about);
-    AHlp = simple(pomoc, "Nápoveda", &TPlFormulare::help);
+    QMenu* pomoc = menuBar()->addMenu(QStringLiteral("Po&moc"));
+    AAb = simple(pomoc, "&O programe ...", &TPlFormulare::about);
+    AHlp = simple(pomoc, "&Nápoveda", &TPlFormulare::help);
 
     QToolBar* tb = addToolBar(QStringLiteral("Doklady"));
     tb->setObjectName(QStringLiteral("Nastroje"));

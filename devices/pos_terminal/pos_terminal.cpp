@@ -1,6 +1,10 @@
 #include "devices/pos_terminal/pos_terminal.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +101,64 @@ std::vector<std::string> TakeAll(Bytes payload, uint8_t open, uint8_t close) {
         out.push_back(field);
     }
     return out;
+}
+
+// Amounts of a sale in fixed point: text with "." to a count of 10^-places, and back.
+int64_t ToFixed(const std::string& text, int places) {
+    int64_t whole = 0, fraction = 0;
+    int digits = 0;
+    bool inFraction = false, negative = false;
+    for (char c : text) {
+        if (c == '-') negative = true;
+        else if (c == '.' || c == ',') inFraction = true;
+        else if (c >= '0' && c <= '9') {
+            if (!inFraction) whole = whole * 10 + (c - '0');
+            else if (digits < places) {
+                fraction = fraction * 10 + (c - '0');
+                ++digits;
+            }
+        }
+    }
+    for (; digits < places; ++digits) fraction *= 10;
+    int64_t scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
+    const int64_t value = whole * scale + fraction;
+    return negative ? -value : value;
+}
+
+std::string FromFixed(int64_t value, int places) {
+    const bool negative = value < 0;
+    std::string digits = std::to_string(negative ? -value : value);
+    if (static_cast<int>(digits.size()) <= places) digits.insert(0, places - digits.size() + 1, '0');
+    if (places > 0) digits.insert(digits.size() - places, 1, '.');
+    return negative ? "-" + digits : digits;
+}
+
+// Division rounded half away from zero.
+int64_t DivideRounded(int64_t value, int64_t by) {
+    const int64_t half = by / 2;
+    return value >= 0 ? (value + half) / by : -((-value + half) / by);
+}
+
+constexpr int kTaxRates[] = {20, 10, 0, 0, 0, 0, 20};   // % for tax indexes 1..7
+
+std::string NowStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d%m%Y%H%M%S", &local);
+    return text;
+}
+
+// JOB options and modes the terminal acts on.
+constexpr int kModeJobOnly = 2;
+constexpr int kOptionJobOnly = 4;
+constexpr int kOptionClearBefore = 6;
+
+// Jobs whose tables are records by key (not journals, logo or memory image).
+bool IsTableJob(int job) {
+    return job != kJobReceipts && job != kJobJournal && job != kJobLogo && job != kJobMemoryImage;
 }
 
 }  // namespace
@@ -404,10 +466,26 @@ void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {
     for (int i = 0; i < copies; ++i) SendRaw(link, frame);
 }
 
+bool PosTerminal::NextAnswerRefuses() const {
+    std::lock_guard lock(mutex_);
+    return !faults_.empty() && faults_.front().kind == Fault::Err;
+}
+
+bool PosTerminal::InRanges(const std::vector<std::string>& row) const {
+    if (ex_.ranges.empty() || !IsTableJob(ex_.job)) return true;
+    if (row.empty() || row[0].empty()) return false;
+    char* end = nullptr;
+    const long long key = std::strtoll(row[0].c_str(), &end, 10);
+    if (*end != '\0') return false;
+    for (const auto& [first, last] : ex_.ranges)
+        if (key >= first && key <= last) return true;
+    return false;
+}
+
 void PosTerminal::PrepareOutgoing() {
     std::lock_guard lock(mutex_);
     ex_.outgoing.clear();
-    if (ex_.job == 43) {
+    if (ex_.job == kJobLogo) {
         const size_t per = static_cast<size_t>(std::max(1, options_.rowsPerPacket));
         for (size_t i = 0; i < logo_.size(); i += per) {
             Bytes p;
@@ -419,7 +497,7 @@ void PosTerminal::PrepareOutgoing() {
         }
         return;
     }
-    if (ex_.job == 71) {
+    if (ex_.job == kJobMemoryImage) {
         const size_t per = std::max<size_t>(1, options_.imageBytesPerField);
         Bytes p;
         int fields = 0;
@@ -438,6 +516,7 @@ void PosTerminal::PrepareOutgoing() {
     if (it == tables_.end()) return;
     const Table& table = it->second;
     for (const auto& row : table.rows) {
+        if (!InRanges(row)) continue;
         Bytes p;
         auto valueOf = [&](const std::string& name) -> std::string {
             for (size_t i = 0; i < table.names.size() && i < row.size(); ++i)
@@ -460,7 +539,7 @@ void PosTerminal::PrepareOutgoing() {
 
 void PosTerminal::StoreRecord(const Bytes& payload, bool withNames) {
     std::lock_guard lock(mutex_);
-    if (ex_.job == 43) {
+    if (ex_.job == kJobLogo) {
         if (!ex_.logoStarted) {
             logo_.clear();
             ex_.logoStarted = true;
@@ -486,6 +565,7 @@ void PosTerminal::StoreRecord(const Bytes& payload, bool withNames) {
     }
     Table& table = tables_[ex_.job];
     std::vector<std::string> row(table.names.size());
+    std::vector<bool> given(table.names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         size_t column = 0;
         while (column < table.names.size() && table.names[column] != names[i]) ++column;
@@ -493,10 +573,22 @@ void PosTerminal::StoreRecord(const Bytes& payload, bool withNames) {
             table.names.push_back(names[i]);
             for (auto& r : table.rows) r.resize(table.names.size());
             row.resize(table.names.size());
+            given.resize(table.names.size());
         }
         row[column] = values[i];
+        given[column] = true;
     }
-    table.rows.push_back(row);
+    // A record whose key (the first column) the table holds updates that row.
+    auto same = table.rows.end();
+    if (IsTableJob(ex_.job) && !row.empty() && given[0] && !row[0].empty())
+        same = std::find_if(table.rows.begin(), table.rows.end(),
+                            [&](const std::vector<std::string>& r) { return !r.empty() && r[0] == row[0]; });
+    if (same != table.rows.end()) {
+        for (size_t c = 0; c < row.size(); ++c)
+            if (given[c]) (*same)[c] = row[c];
+    } else {
+        table.rows.push_back(row);
+    }
     Save(ex_.job);
 }
 
@@ -534,12 +626,15 @@ void PosTerminal::Handle(Link& link, const Bytes& frame) {
         ex_.job = field(1);
         ex_.pcReceives = field(2) == 1;
         ex_.option = field(4);
-        if (!ex_.pcReceives && ex_.option == 6) {
+        // Clearing before a write (option 6), and a job alone (option 4: the clearing jobs
+        // of PLUs and of the daily and monthly reports), empty the job's table.
+        const bool clears = (!ex_.pcReceives && ex_.option == kOptionClearBefore) ||
+                            (ex_.pcReceives && ex_.mode == kModeJobOnly && ex_.option == kOptionJobOnly);
+        if (clears && IsTableJob(ex_.job)) {
             std::lock_guard lock(mutex_);
             tables_[ex_.job].rows.clear();
             Save(ex_.job);
         }
-        if (ex_.pcReceives) PrepareOutgoing();
         Answer(link, kAck, ValueFields({"0"}));
         return;
     }
@@ -548,15 +643,26 @@ void PosTerminal::Handle(Link& link, const Bytes& frame) {
         Answer(link, kAck, ValueFields({"0"}));
         return;
     }
-    case kInd:
+    case kInd: {
+        // Pairs of (first, last) record numbers.
+        const auto values = TakeAll(parsed.payload, kValueOpen, kValueClose);
+        ex_.ranges.clear();
+        for (size_t i = 0; i + 1 < values.size(); i += 2)
+            ex_.ranges.emplace_back(std::atoll(values[i].c_str()), std::atoll(values[i + 1].c_str()));
         Answer(link, kAck, ValueFields({"0"}));
         return;
+    }
     case kVar:
     case kComp:
-        StoreRecord(parsed.payload, parsed.type == kComp);
+        if (!NextAnswerRefuses()) StoreRecord(parsed.payload, parsed.type == kComp);
         Answer(link, kAck, ValueFields({"0"}));
         return;
     case kAck: {
+        if (ex_.pcReceives && !ex_.prepared) {
+            // Built only now, when the PC's HEAD names and index ranges are known.
+            PrepareOutgoing();
+            ex_.prepared = true;
+        }
         Bytes next;
         bool more = false;
         {
@@ -613,6 +719,69 @@ std::vector<Bytes> PosTerminal::RunClient(Link& link, const std::vector<std::pai
     return answers;
 }
 
+// ---- sales ----
+
+int PosTerminal::Sell(const Sale& sale) {
+    std::lock_guard lock(mutex_);
+    const int number = ++receiptNumber_;
+    const std::string stamp = sale.stamp.empty() ? NowStamp() : sale.stamp;
+    const std::string cash = options_.address.posNumber;
+    const std::string receipt = std::to_string(number);
+    char register8[16];
+    std::snprintf(register8, sizeof register8, "%08d", std::atoi(cash.c_str()) % 100000000);
+
+    // Amounts in hundredths, quantities in thousandths.
+    int64_t total = 0;
+    std::map<int, int64_t> bruttoByTax;
+    std::vector<std::string> itemRecords, itemLines;
+    for (const auto& item : sale.items) {
+        const int64_t quantity = ToFixed(item.quantity, 3);
+        const int64_t price = ToFixed(item.price, 2);
+        const int64_t amount = DivideRounded(quantity * price, 1000);
+        const int tax = std::clamp(item.tax, 1, static_cast<int>(std::size(kTaxRates)));
+        total += amount;
+        bruttoByTax[tax] += amount;
+        itemRecords.push_back("21;" + item.plu + ";" + FromFixed(quantity, 3) + ";" + FromFixed(price, 2) + ";" +
+                              FromFixed(amount, 2) + ";0;" + std::to_string(tax) + ";" +
+                              std::to_string(item.department) + ";0.00;" + item.name);
+        itemLines.push_back(item.name + " " + FromFixed(quantity, 3) + " x " + FromFixed(price, 2) + " " +
+                            FromFixed(amount, 2));
+    }
+
+    std::vector<std::string> records = {"0;" + stamp + ";" + cash + ";" + receipt,
+                                        "10;" + FromFixed(total, 2) + ";0;0.00;0;0.00;0;0.00;0.00"};
+    records.insert(records.end(), itemRecords.begin(), itemRecords.end());
+    for (const auto& [tax, brutto] : bruttoByTax) {
+        const int rate = kTaxRates[tax - 1];
+        const int64_t netto = DivideRounded(brutto * 100, 100 + rate);
+        records.push_back("50;" + std::to_string(tax) + ";" + std::to_string(rate) + ".00;" + FromFixed(brutto, 2) +
+                          ";" + FromFixed(netto, 2));
+    }
+    const std::string paid = FromFixed(total, 2);
+    records.push_back(sale.card ? "72;" + paid + ";1;EUR;1;1;" + sale.cardNumber + ";" + sale.authorisation + ";1"
+                                : "71;" + paid + ";1;EUR;1;1;;;1");
+
+    // The journal packet opens with its identification (record 9, stamp, register and
+    // receipt numbers; then the 8-digit register number and the receipt number).
+    std::vector<std::string> journal = {"9;" + stamp + ";" + cash + ";" + receipt,
+                                        std::string(register8) + ";" + receipt, "Doklad " + receipt};
+    journal.insert(journal.end(), itemLines.begin(), itemLines.end());
+    journal.push_back("Spolu " + paid);
+    journal.push_back(sale.card ? "Karta " + sale.cardNumber + " " + sale.authorisation : "Hotovost " + paid);
+
+    tables_[kJobReceipts].rows.push_back(records);
+    tables_[kJobJournal].rows.push_back(journal);
+    Save(kJobReceipts);
+    Save(kJobJournal);
+    SaveCounters();
+    return number;
+}
+
+int PosTerminal::LastReceiptNumber() const {
+    std::lock_guard lock(mutex_);
+    return receiptNumber_;
+}
+
 // ---- state folder ----
 
 void PosTerminal::Load() {
@@ -636,6 +805,9 @@ void PosTerminal::Load() {
         if (!line.empty()) logo_.push_back(line);
     std::ifstream memory(fs::path(options_.stateDir) / "memory.hex");
     for (std::string line; std::getline(memory, line);) memory_ += FromHex(line);
+    std::ifstream counters(fs::path(options_.stateDir) / "counters.txt");
+    for (std::string line; std::getline(counters, line);)
+        if (line.starts_with("receipt=")) receiptNumber_ = std::atoi(line.c_str() + 8);
 }
 
 void PosTerminal::Save(int job) const {
@@ -652,6 +824,12 @@ void PosTerminal::SaveLogo() const {
     if (options_.stateDir.empty()) return;
     std::ofstream out(std::filesystem::path(options_.stateDir) / "logo.txt", std::ios::trunc);
     for (const auto& row : logo_) out << row << '\n';
+}
+
+void PosTerminal::SaveCounters() const {
+    if (options_.stateDir.empty()) return;
+    std::ofstream out(std::filesystem::path(options_.stateDir) / "counters.txt", std::ios::trunc);
+    out << "receipt=" << receiptNumber_ << '\n';
 }
 
 void PosTerminal::SaveMemory() const {

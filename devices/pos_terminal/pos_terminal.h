@@ -66,6 +66,31 @@ struct Table {
     std::vector<std::vector<std::string>> rows;
 };
 
+// A sale rung up at the terminal's own keyboard. Amounts are decimal texts with "." (a
+// quantity with up to 3 decimals, a price with up to 2).
+struct SaleItem {
+    std::string plu;
+    std::string quantity = "1";
+    std::string price;       // unit price
+    std::string name;        // Windows-1250
+    int tax = 1;             // tax index 1..7 (rates 20, 10, 0, 0, 0, 0, 20 %)
+    int department = 1;
+};
+
+struct Sale {
+    std::vector<SaleItem> items;
+    bool card = false;          // paid by card, else in cash
+    std::string cardNumber;     // as the terminal prints it (a real terminal masks it)
+    std::string authorisation;  // the card payment's approval code
+    std::string stamp;          // ddmmyyyyhhmmss; empty: the current local time
+};
+
+// Jobs whose tables the terminal keeps in its own way.
+constexpr int kJobReceipts = 61;   // receipt records, one packet per receipt
+constexpr int kJobJournal = 62;    // signed journal, one packet per receipt
+constexpr int kJobLogo = 43;
+constexpr int kJobMemoryImage = 71;
+
 class PosTerminal {
 public:
     explicit PosTerminal(TerminalOptions options = {});
@@ -85,6 +110,11 @@ public:
     std::vector<std::string> LogoRows() const;
     void SetMemoryImage(Bytes bytes);
     Bytes MemoryImage() const;
+
+    // Rings up a sale: its receipt records join the receipts (job 61) and its printout the
+    // journal (job 62), each as one packet; returns the receipt number.
+    int Sell(const Sale& sale);
+    int LastReceiptNumber() const;
 
     // Every frame the PC sent, in order, as received.
     std::vector<Bytes> ReceivedFrames() const;
@@ -111,7 +141,9 @@ private:
         bool pcReceives = false;
         int option = 0;
         std::vector<std::string> head;
+        std::vector<std::pair<long long, long long>> ranges;  // index ranges of an IND packet
         std::deque<Bytes> outgoing;     // payloads still to send to the PC
+        bool prepared = false;          // outgoing is built at the PC's first acknowledgement
         bool pcUsesSequence = false;
         bool logoStarted = false;
     };
@@ -120,6 +152,9 @@ private:
     void Answer(pos::Link& link, uint8_t type, const Bytes& payload);
     void SendRaw(pos::Link& link, const Bytes& bytes);
     void PrepareOutgoing();
+    bool InRanges(const std::vector<std::string>& row) const;
+    // A record whose answer is an injected ERR is refused: the terminal keeps nothing of it.
+    bool NextAnswerRefuses() const;
     void StoreRecord(const Bytes& payload, bool withNames);
     bool HandleModemByte(pos::Link& link, uint8_t byte);
     bool UseSequence() const { return options_.sequence || ex_.pcUsesSequence; }
@@ -127,6 +162,7 @@ private:
     void Save(int job) const;
     void SaveLogo() const;
     void SaveMemory() const;
+    void SaveCounters() const;
     void Trace(const char* what, const Bytes& frame) const;
 
     TerminalOptions options_;
@@ -135,6 +171,7 @@ private:
     std::map<int, Table> tables_;
     std::vector<std::string> logo_;
     Bytes memory_;
+    int receiptNumber_ = 0;
     std::deque<Fault> faults_;
     std::vector<Bytes> received_;
     std::vector<Bytes> sent_;

@@ -1,16 +1,18 @@
 #pragma once
 // The fourth-family driver: POS terminals reached through the terminal link library
-// (libpos.so), bound to family 4 by the library's binding file. Configuration, clearing, logs,
-// the terminal's error state and the end of an exchange go to that library for every family
-// as the exports need them. The job steps (heads, values, send and receive with the terminal's
-// table transforms) come with the terminal family's work: until then they fail with error 78
-// ("this action is unsupported").
+// (libpos.so), bound to family 4 by the library's binding file. Every step of a terminal row
+// goes on to the terminal link through CTerminalExchange: configuration keys and tables become
+// its settings and jobs, heads and values pass one by one, the tables the terminal keeps in
+// another form are reshaped on their way, and journals and receipts come back as lines.
+// Configuration, clearing, the terminal link's data and logs reach it whatever the family.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "ecr/families/terminal_exchange.h"
+#include "ecr/families/terminal_port.h"
 #include "ecr/frame/family_driver.h"
-#include "ecr/frame/index_ranges.h"
 
 namespace ecr {
 
@@ -27,7 +29,7 @@ public:
     int ConfigSet(const std::string& name, const std::string& value) override;
     std::string ConfigGet(const std::string& name) override;
 
-    // The terminal link opens per job: its link counts as open.
+    // The terminal link opens and closes its link itself, per exchange.
     bool OpenLink(uint8_t, uint32_t) override { return true; }
     bool IsLinkOpen() const override { return true; }
     void CloseLink() override;
@@ -35,14 +37,12 @@ public:
     void Clear() override;
     // JOB_ONLY for the clearing tables, then the job and its default heads.
     bool BeginAction(int32_t tableId, int32_t type) override;
-    void SetJob(int32_t tableId, int32_t type);
-    void ResetHeads();
     // A send of a job-only table (JOB_ONLY "1") receives; any other sends.
     void Send() override;
-    void Update() override { SendJob(); }
-    // Journals and receipts arrive over several calls into the same data.
+    void Update() override;
+    // Journals and receipts are handed out one line per receive from the same data.
     bool KeepsDataOnReceive(int32_t tableId) const override;
-    void StartReceive() override { ReceiveJob(); }
+    void StartReceive() override;
     bool IsFinished() override;
 
     void HeadAdd(const std::string& heads) override;
@@ -50,11 +50,12 @@ public:
     std::optional<std::string> HeadGet(int32_t index) override;
     void HeadRemoveAll() override;
     void DataAdd(const std::string& value) override;
-    // The larger of the terminal's value count and the record's head count.
+    // The larger of the terminal family's value count and the record's head count.
     int32_t DataCount() override;
     std::optional<std::string> DataGet(int32_t index) override;
     void DataHeadSet(const std::string& head, const std::string& value) override;
     void DataRemoveAll() override;
+    // The host's range: to the terminal link now, and kept for the next receive.
     void IndexFieldSet(const std::string& from, const std::string& to) override;
     void IndexFieldRemoveAll() override;
     std::optional<std::string> GetIndex() override;
@@ -62,15 +63,16 @@ public:
     std::string ErrorText(int32_t code) override;
     void DeleteLogs() override;
 
-    CIndexRanges& Ranges() { return ranges_; }
+    // The terminal's own modem, for a register-side dial step.
+    int ModemCall();
+    int ModemHangUp();
+    int ModemStatus();
+
+    CIndexRanges& Ranges() { return exchange_.Ranges(); }
 
 private:
-    void SendJob();
-    void ReceiveJob();
-    void Unavailable();
-
-    const CEcrConfig& config_;
-    CIndexRanges ranges_;
+    std::unique_ptr<ITerminalPort> port_;
+    CTerminalExchange exchange_;
 };
 
 }  // namespace ecr

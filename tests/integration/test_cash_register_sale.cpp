@@ -239,8 +239,8 @@ TEST_F(CashRegisterSale, FailingRegistersListTheFailedStepsAndLeaveTheInvoiceUnp
         // sold, and the steps after the failed one have no session to go to.
         {"component family", 11, {"--answer", "Connect:0x42000005"},
          "Online: 10: Pokladnica neodpovedá (Connect)\n"
-         "Send: 999: Nepodporované v Model 32 ( [SEND])\n"
-         "End: 999: Nepodporované v Model 32 ( [SEND])",
+         "Send: 999: Nepodporované v Component 330 ( [SEND])\n"
+         "End: 999: Nepodporované v Component 330 ( [SEND])",
          true},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "pos/frame.h"
+#include "pos/logs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pos;
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     (void)MaskPassword(std::string_view(reinterpret_cast<const char*>(data), size));
+    (void)MaskCardNumbers(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -223,6 +223,32 @@ TEST(Frame, PasswordIsMaskedInBothForms) {
 
     const Bytes var = Frame(kVar, Values({"secret"}));
     EXPECT_EQ(MaskPassword(var), var);   // only ENQ frames carry a password
+    const Bytes stxEnqInData = Frame(kVar, Values({"\x02\x05secret"}));
+    EXPECT_EQ(MaskPassword(stxEnqInData), stxEnqInData);
+}
+
+TEST(Frame, PasswordOfADamagedOrCutEnqIsMaskedAfterItsHead) {
+    Bytes plain;
+    AppendValue(plain, "secret");
+    const Bytes whole = Frame(kEnq, plain);
+    struct Case { const char* name; Bytes bytes; };
+    Bytes light = whole, length = whole;
+    light[4] ^= 0x40;
+    length[3] = char(0xFF);   // light check wrong too
+    const Case cases[] = {
+        {"light check", light},
+        {"length", length},
+        {"cut before its end", whole.substr(0, whole.size() - 4)},
+        {"only the password's start", whole.substr(0, 16)},
+        {"noise, then light check", "\x02UU" + light},
+    };
+    for (const auto& c : cases) {
+        const Bytes masked = MaskPassword(c.bytes);
+        ASSERT_EQ(masked.size(), c.bytes.size()) << c.name;
+        const size_t head = c.bytes.find("\x02\x05") + kHeadSize;
+        EXPECT_EQ(masked.substr(0, head), c.bytes.substr(0, head)) << c.name;   // the head stays readable
+        EXPECT_EQ(masked.find_first_not_of('*', head), Bytes::npos) << c.name;
+    }
 }
 
 TEST(Frame, EveryPacketTypeHasItsTraceName) {

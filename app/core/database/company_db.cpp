@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/core/amounts/document_amounts.h"
+#include "app/core/database/orphan_items.h"
 #include "app/core/users/passwords.h"
 #include "app/core/utils/dialogs.h"
 
@@ -368,7 +369,9 @@ CheckResult CompanyDb::kontrolaDB() {
         if (dialogs_.SpravaOtazka(QStringLiteral("Tabuľka ") + name + QStringLiteral(" je poškodená, mám sa ju pokúsiť opraviť ?")) == 2)
             Table::Repair(CompanyTableDef(name), folder_);
     }
-    return openAll() ? CheckResult::Done : CheckResult::OpenFailed;
+    if (!openAll()) return CheckResult::OpenFailed;
+    KontrolaPoloziekBezDokladu(*this, dialogs_);
+    return CheckResult::Done;
 }
 
 bool CompanyDb::DBToNumPC(const QString& tableName, int& code, qint64& pc) {

@@ -1,5 +1,7 @@
 #include "app/core/editing/document_editing.h"
 
+#include <vector>
+
 #include "app/core/amounts/rounding.h"
 #include "app/core/amounts/words.h"
 #include "app/core/database/company_db.h"
@@ -79,6 +81,17 @@ DocumentFields FieldsForType(int typ) {
     return f;
 }
 
+QStringList BaseLabels(int d1, int d2) {
+    const int rates[3] = {0, d1, d2};
+    QStringList out;
+    for (int i = 0; i < 3; ++i) {
+        QString label = QStringLiteral("Základ pre %1% DPH").arg(rates[i]);
+        if (rates[i] == rates[(i + 1) % 3] || rates[i] == rates[(i + 2) % 3]) label += QStringLiteral(" (sadzba %1)").arg(i);
+        out << label;
+    }
+    return out;
+}
+
 QDate DueDate(const QDate& issue, int odbSpl, int dniSplatnosti) {
     return issue.addDays(odbSpl >= 1 ? odbSpl : dniSplatnosti);
 }
@@ -101,6 +114,21 @@ QString SaveProblemText(SaveProblem p) {
     case SaveProblem::NoAccount: return QStringLiteral("Vyberte účet !");
     case SaveProblem::DuplicateNumber: return QStringLiteral("Doklad s takýmto číslom už existuje !");
     case SaveProblem::None: break;
+    }
+    return QString();
+}
+
+ItemProblem CheckItemSave(const Table& dop) {
+    const qint64 usp = dop.isNull("PCUsP") ? 0 : dop.asInt("PCUsP");
+    if (usp == 0) return dop.asString("PopisFree").trimmed().isEmpty() ? ItemProblem::NoDescription : ItemProblem::None;
+    return usp < 0 ? ItemProblem::NoCatalogueItem : ItemProblem::None;
+}
+
+QString ItemProblemText(ItemProblem p) {
+    switch (p) {
+    case ItemProblem::NoDescription: return QStringLiteral("Zadajte popis položky !");
+    case ItemProblem::NoCatalogueItem: return QStringLiteral("Vyberte položku zo sortimentu !");
+    case ItemProblem::None: break;
     }
     return QString();
 }
@@ -149,11 +177,32 @@ Money NetFromGross(Money gross, int xdph, int presnostJC) {
 
 void DeleteAllItems(Table& dop) {
     if (Editing(dop)) dop.cancel();
-    dop.first();
-    while (!dop.isEmpty()) {
-        dop.first();
-        dop.remove();
+    std::vector<qint64> rows;
+    for (dop.first(); !dop.eof(); dop.next()) rows.push_back(dop.bookmark());
+    if (rows.empty()) return;
+    // An item held by another instance stops the whole removal before anything is gone.
+    for (const qint64 id : rows) {
+        dop.gotoBookmark(id);
+        dop.edit();
+        dop.cancel();
     }
+    // All or nothing: a program killed half-way must not leave some of the items behind.
+    sqlite3* c = dop.connection();
+    dataset::sql::Exec(c, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        dataset::sql::Stmt del(c, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(dataset::sql::Quote(dop.name())));
+        for (const qint64 id : rows) {
+            del.bind(1, id);
+            del.step();
+            del.reset();
+        }
+        dataset::sql::Exec(c, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+        dop.refresh();
+        throw;
+    }
+    dop.refresh();
 }
 
 // ----- copy and paste ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // built in the memory table Pol. The forms in app/forms/editors are thin over these.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include "app/core/amounts/document_amounts.h"
@@ -45,6 +46,11 @@ struct DocumentFields {
 };
 DocumentFields FieldsForType(int typ);
 
+// Labels of the three bases (VAT classes 0, 1, 2 at the rates 0, `d1`, `d2`): "Základ pre " +
+// rate + "% DPH", and where two classes have the same rate, their class number as well, so no
+// two labels read alike.
+QStringList BaseLabels(int d1, int d2);
+
 // Due date: the issue date + the customer's due days, or + the settings' days when the
 // customer has none (below 1).
 QDate DueDate(const QDate& issue, int odbSpl, int dniSplatnosti);
@@ -55,6 +61,12 @@ enum class SaveProblem { None, NoCustomer, NoAccount, DuplicateNumber };
 // same type (any currency, any date) with the same number.
 SaveProblem CheckDocumentSave(const Table& dok);
 QString SaveProblemText(SaveProblem p);   // the warning the user sees; "" for None
+
+// The item editor's save check on the DoP row in edit or insert: a free item needs its
+// description, a catalogue item a chosen catalogue row.
+enum class ItemProblem { None, NoDescription, NoCatalogueItem };
+ItemProblem CheckItemSave(const Table& dop);
+QString ItemProblemText(ItemProblem p);   // the warning the user sees; "" for None
 
 // A new item of document `pcDok`, left in insert: a catalogue item still to be chosen
 // (PCUsP -1) or a free item (PCUsP 0, standard VAT for a VAT payer).
@@ -70,8 +82,9 @@ int VatClassForIndex(int index, int d1, int d2);
 Money GrossUnitPrice(Money cena, int xdph, int presnostJC);
 Money NetFromGross(Money gross, int xdph, int presnostJC);
 
-// Removes every item of the document the DoP view is linked to (a new document abandoned).
-// Throws the dataset layer's RowLocked when an item is held elsewhere.
+// Removes every item of the document the DoP view is linked to (a new document abandoned), in
+// one transaction: all of them or, on any failure, none. Throws the dataset layer's RowLocked
+// (and removes nothing) when an item is held elsewhere.
 void DeleteAllItems(Table& dop);
 
 // ----- copy and paste of items -----

@@ -13,8 +13,8 @@ namespace morvane::lists {
 class IncrementalSearch {
 public:
     // Whether `typed` (the text of one key press) lengthens the prefix: a single character
-    // with a code from 32 to 255, other than "*", "+" and "-" (those keys belong to the list's
-    // own actions). Characters with higher codes are ignored.
+    // with a Windows-1250 code from 32 to 255, other than "*", "+" and "-" (those keys belong to
+    // the list's own actions). Characters that code page lacks are ignored.
     static bool Accepts(const QString& typed);
 
     // Appends `typed` and moves `table` to the nearest row of `leadingKey` + prefix, the

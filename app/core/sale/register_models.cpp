@@ -1,10 +1,12 @@
 #include "app/core/sale/register_models.h"
 
+#include <QFileInfo>
 #include <array>
 #include <string>
 
 #include "include/ecr.h"
 #include "platform/codepage.h"
+#include "platform/serial_port.h"
 
 namespace morvane::sale {
 
@@ -24,6 +26,25 @@ QStringList RegisterModelNames() {
                       : QStringLiteral("Pokladňa typ %1").arg(code));
     }
     return out;
+}
+
+QList<RegisterPort> RegisterPorts() {
+    QList<RegisterPort> out;
+    for (int n = 1; n <= kRegisterPortCount; ++n) {
+        RegisterPort p;
+        p.name = QStringLiteral("COM%1").arg(n);
+        // The same mapping the register library's port uses when it opens the name.
+        p.device = QString::fromStdString(platform::SerialPort::ResolveDevice(p.name.toStdString()));
+        p.exists = QFileInfo::exists(p.device);
+        out << p;
+    }
+    return out;
+}
+
+QString RegisterPortText(const RegisterPort& port) {
+    QString text = port.name + QStringLiteral("  (") + port.device + QLatin1Char(')');
+    if (port.exists) text += QStringLiteral("  - existuje");
+    return text;
 }
 
 }  // namespace morvane::sale

@@ -16,6 +16,8 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/start_in_view.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/lists/lists_ui.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
@@ -41,9 +43,10 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     free_ = p.asInt("PCUsP") == 0;
     setWindowTitle(free_ ? QStringLiteral("Voľná položka dokladu") : QStringLiteral("Položka viazaná na sortiment"));
 
-    LNazov = new QLabel(this);
+    LNazov = new QLineEdit(this);
     LNazov->setObjectName(QStringLiteral("LNazov"));
-    LNazov->setFrameShape(QFrame::StyledPanel);
+    LNazov->setReadOnly(true);
+    KeepStartInView(LNazov);
     BSel = new QPushButton(QStringLiteral("..."), this);
     BSel->setObjectName(QStringLiteral("BSel"));
     BSel->setAutoDefault(false);
@@ -68,6 +71,7 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     EInfo = new QPlainTextEdit(this);
     EInfo->setObjectName(QStringLiteral("EInfo"));
     EInfo->setMaximumHeight(70);
+    EInfo->setTabChangesFocus(true);
     LSpolu = new QLabel(this);
     LSpolu->setObjectName(QStringLiteral("LSpolu"));
     xBut = new TxBut(this);
@@ -96,7 +100,13 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     lay->addRow(QStringLiteral("Spolu bez DPH"), LSpolu);
     lay->addRow(xBut);
     setMinimumWidth(520);
+    TabInLayoutOrder(this);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdDoP"));
+
+    // Quantities keep the four places they are stored with; prices those the settings give.
+    editors::NumberInput(EMnoz, 4);
+    editors::NumberInput(ECena, tab_.DecimalsJC);
+    editors::NumberInput(ECsD, tab_.DecimalsJC);
 
     if (!platca_) {
         if (p.asInt("DPH") != 0) p.setValue("DPH", 0);
@@ -188,6 +198,12 @@ void TEdDoP::uloz() {
         p.setValue("Mnoz", qint64(ParseMoney(EMnoz->text(), MoneyOf(p, "Mnoz")).raw()));
         p.setValue("Zlava", EZlava->value());
         p.setValue("Info", EInfo->toPlainText());
+        const editing::ItemProblem problem = editing::CheckItemSave(p);
+        if (problem != editing::ItemProblem::None) {
+            utils::SpravaChyba(editing::ItemProblemText(problem));
+            firstField()->setFocus();
+            return;
+        }
         const qint64 pc = p.asInt("PC");
         p.post();
         accept();
@@ -204,10 +220,14 @@ void TEdDoP::reject() {
     QDialog::reject();
 }
 
+QWidget* TEdDoP::firstField() const { return free_ ? static_cast<QWidget*>(EPopisFree) : LNazov; }
+
 void TEdDoP::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
+    // Typing goes into the item, never to "Ulož" (a space there would save an empty item).
+    firstField()->setFocus();
     // A new catalogue item starts with the choice of the item.
     if (!free_ && dop().state() == DataState::Insert) QTimer::singleShot(0, this, &TEdDoP::chooseItem);
 }

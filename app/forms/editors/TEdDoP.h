@@ -25,7 +25,7 @@ public:
     // `zlava`: the discount a chosen catalogue item gets (the document's customer's).
     TEdDoP(startup::TTab& tab, int zlava, QWidget* parent = nullptr);
 
-    QLabel* LNazov;           // catalogue item's name
+    QLineEdit* LNazov;        // catalogue item's name (read-only; a click or a key chooses)
     QPushButton* BSel;
     QLineEdit* EPopisFree;
     QLineEdit* EMJFree;
@@ -39,6 +39,8 @@ public:
     TxBut* xBut;
 
     bool isFree() const { return free_; }
+    // The field the editor starts in: the free description, or the catalogue item's name.
+    QWidget* firstField() const;
     void chooseItem();
     void uloz();
     void reject() override;

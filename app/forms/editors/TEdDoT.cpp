@@ -9,6 +9,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
@@ -17,6 +18,7 @@ TEdDoT::TEdDoT(startup::TTab& tab, const QString& typeListItem, QWidget* parent)
     setObjectName(QStringLiteral("EdDoT"));
     setWindowTitle(typeListItem + QStringLiteral(" - spoločný text"));
     MInfo = new QPlainTextEdit(tab_.table(QStringLiteral("DoT")).asString("Info"), this);
+    MInfo->setTabChangesFocus(true);   // Tab moves on to the buttons
     MInfo->setObjectName(QStringLiteral("MInfo"));
     xBut = new TxBut(this);
     // The common text has no place in the edit log, so the frame carries no note.
@@ -24,6 +26,7 @@ TEdDoT::TEdDoT(startup::TTab& tab, const QString& typeListItem, QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(MInfo, 1);
     lay->addWidget(xBut);
+    TabInLayoutOrder(this);
     resize(560, 360);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdDoT"));
     connect(xBut->BUloz, &QPushButton::clicked, this, &TEdDoT::uloz);

@@ -20,6 +20,8 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/start_in_view.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/lists/lists_ui.h"
 #include "app/forms/editors/TEdDoP.h"
 #include "app/forms/editors/editor_support.h"
@@ -43,14 +45,10 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
 }
 
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& value, bool mayBeEmpty) {
-    auto* d = new QDateEdit(parent);
+    // An empty stored date shows as a blank field.
+    auto* d = mayBeEmpty ? new editors::DateOrEmpty(parent) : new QDateEdit(parent);
     d->setObjectName(QString::fromUtf8(name));
     d->setCalendarPopup(true);
-    if (mayBeEmpty) {
-        // An empty stored date shows as a blank field.
-        d->setMinimumDate(QDate(1900, 1, 1));
-        d->setSpecialValueText(QStringLiteral(" "));
-    }
     d->setDate(value.isValid() ? value : d->minimumDate());
     return d;
 }
@@ -118,6 +116,9 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
 
     Gr = new QTableWidget(this);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setColumnCount(7);
     Gr->setHorizontalHeaderLabels({QStringLiteral("Popis"), QStringLiteral("Množstvo"), QStringLiteral("MJ"),
                                    QStringLiteral("Cena"), QStringLiteral("DPH"), QStringLiteral("Zľava"),
@@ -137,9 +138,10 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     DBMemo1->setReadOnly(true);
     DBMemo1->setMaximumHeight(60);
 
-    LD0 = new QLabel(QStringLiteral("Základ pre 0% DPH"), this);
-    LD1 = new QLabel(QStringLiteral("Základ pre ") + QString::number(d.asInt("D1")) + QStringLiteral("% DPH"), this);
-    LD2 = new QLabel(QStringLiteral("Základ pre ") + QString::number(d.asInt("D2")) + QStringLiteral("% DPH"), this);
+    const QStringList bases = editing::BaseLabels(static_cast<int>(d.asInt("D1")), static_cast<int>(d.asInt("D2")));
+    LD0 = new QLabel(bases[0], this);
+    LD1 = new QLabel(bases[1], this);
+    LD2 = new QLabel(bases[2], this);
     EdD0 = Edit(this, "EdD0");
     EdD1 = Edit(this, "EdD1");
     EdD2 = Edit(this, "EdD2");
@@ -162,7 +164,8 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     LPS = new QLabel(QStringLiteral("Suma k úhrade"), this);
     LPS->setObjectName(QStringLiteral("LPS"));
     BTlac = Button(this, "BTlac", QStringLiteral("Tlač"));
-    BTlac->setEnabled(static_cast<bool>(Printing().document));
+    // A printout shows a stored document: a new one has nothing to print until it is saved.
+    BTlac->setEnabled(static_cast<bool>(Printing().document) && d.state() != DataState::Insert);
     xBut = new TxBut(this);
 
     LDDod = new QLabel(QStringLiteral("Dátum dodania"), this);
@@ -207,6 +210,8 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     head->addWidget(BT1, r++, 3, Qt::AlignLeft);
     T1->setMaximumHeight(60);
     T2->setMaximumHeight(60);
+    for (QPlainTextEdit* memo : {T1, T2, DBMemo1}) memo->setTabChangesFocus(true);
+    for (QLineEdit* chosen : {EdM, EdBU, EdSpc}) KeepStartInView(chosen);
 
     auto* itemButtons = new QHBoxLayout;
     for (auto* b : {BI, BF, BE, BD}) itemButtons->addWidget(b);
@@ -248,6 +253,7 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     lay->addLayout(sums);
     lay->addLayout(bottom);
     resize(900, 720);
+    TabInLayoutOrder(this);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdDok"));
 
     // ----- visibility by type -----
@@ -266,6 +272,7 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     LObj->setVisible(f.order);
     EObj->setVisible(f.order);
     LPS->setText(f.totalLabel);
+    for (QLineEdit* e : {EdD0, EdD1, EdD2, EZ, EDZ}) editors::NumberInput(e, 2);
 
     readCustomer();
     Prepocet();
@@ -527,13 +534,16 @@ void TEdDok::uloz() {
 }
 
 void TEdDok::reject() {
-    // Escape and the title bar count as Back; once an item was saved or deleted the document
-    // must be saved, so the editor stays open.
-    if (!xBut->BNavrat->isEnabled()) return;
+    // Escape and the title bar count as Back. Once an item was saved or deleted an edited
+    // document must be saved (its stored bases follow its items), so the editor stays open.
+    // A new document can always be given up, its items with it: otherwise a document that
+    // cannot be saved (no customer yet) would hold the user in the editor.
     dataset::Table& d = dok();
-    if (d.state() == DataState::Insert) {
-        if (!dop().isEmpty() &&
-            utils::SpravaOtazka(QStringLiteral("Skutočne mám zrušiť celý doklad a všetky jeho položky ?")) != 2)
+    const bool isNew = d.state() == DataState::Insert;
+    if (!xBut->BNavrat->isEnabled() && !isNew) return;
+    if (isNew) {
+        const bool ask = !xBut->BNavrat->isEnabled() || !dop().isEmpty();
+        if (ask && utils::SpravaOtazka(QStringLiteral("Skutočne mám zrušiť celý doklad a všetky jeho položky ?")) != 2)
             return;
         try {
             editing::DeleteAllItems(dop());

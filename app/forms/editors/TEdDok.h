@@ -3,7 +3,8 @@
 // document's fields, its items in DoP (saved one by one through the item editor), the bases,
 // the advance, the rounding and the totals. Save checks the customer, the account and the
 // number, in that order; Back (also Escape and the title bar) abandons a new document with its
-// items, and is refused once an item was saved or deleted, as the document must then be saved.
+// items, after asking once items were saved; an edited document whose items were changed must
+// be saved and is not left by Back.
 #include <QDialog>
 
 #include "app/core/editing/document_editing.h"

@@ -13,6 +13,8 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/start_in_view.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/lists/lists_ui.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
@@ -72,6 +74,8 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     EdD1->setObjectName(QStringLiteral("EdD1"));
     EdD2 = new QLineEdit(MoneyText(MoneyOf(d, "S2"), 2), this);
     EdD2->setObjectName(QStringLiteral("EdD2"));
+    for (QLineEdit* e : {EdD0, EdD1, EdD2}) editors::NumberInput(e, 2);
+    for (QLineEdit* chosen : {EdM, EdSpc}) KeepStartInView(chosen);
     ZaBox = new QComboBox(this);
     ZaBox->setObjectName(QStringLiteral("ZaBox"));
     ZaBox->addItems(editors::VoucherRoundingNames());
@@ -92,9 +96,10 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     form->addRow(LOdb, row(EdM, BA));
     form->addRow(QStringLiteral("Popis"), EdPop);
     form->addRow(QStringLiteral("Špecifikácia"), row(EdSpc, SSpc));
-    form->addRow(QStringLiteral("Základ pre 0% DPH"), EdD0);
-    form->addRow(QStringLiteral("Základ pre ") + QString::number(d.asInt("D1")) + QStringLiteral("% DPH"), EdD1);
-    form->addRow(QStringLiteral("Základ pre ") + QString::number(d.asInt("D2")) + QStringLiteral("% DPH"), EdD2);
+    const QStringList bases = editing::BaseLabels(static_cast<int>(d.asInt("D1")), static_cast<int>(d.asInt("D2")));
+    form->addRow(bases[0], EdD0);
+    form->addRow(bases[1], EdD1);
+    form->addRow(bases[2], EdD2);
     form->addRow(QString(), ZaBox);
     form->addRow(QStringLiteral("Suma"), xU);
     auto* top = new QHBoxLayout;
@@ -103,6 +108,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(xBut);
+    TabInLayoutOrder(this);
     setMinimumWidth(560);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdPrD"));
     refreshTotal();

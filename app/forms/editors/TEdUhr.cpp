@@ -11,6 +11,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
@@ -20,6 +21,7 @@ TEdUhr::TEdUhr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     setWindowTitle(QStringLiteral("Úhrada"));
     dataset::Table& d = tab_.table(QStringLiteral("Dok"));
     MUhrS = new QPlainTextEdit(d.asString("UhrS"), this);
+    MUhrS->setTabChangesFocus(true);   // Tab moves on to the check box and the buttons
     MUhrS->setObjectName(QStringLiteral("MUhrS"));
     CBUhr = new QCheckBox(QStringLiteral("Uhradené"), this);
     CBUhr->setObjectName(QStringLiteral("CBUhr"));
@@ -30,6 +32,7 @@ TEdUhr::TEdUhr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     lay->addWidget(MUhrS, 1);
     lay->addWidget(CBUhr);
     lay->addWidget(xBut);
+    TabInLayoutOrder(this);
     resize(460, 300);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdUhr"));
     connect(xBut->BUloz, &QPushButton::clicked, this, &TEdUhr::uloz);

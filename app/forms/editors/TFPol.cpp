@@ -12,6 +12,8 @@
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
+#include "app/forms/dialogs/start_in_view.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/lists/lists_ui.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
@@ -29,6 +31,7 @@ TFPol::TFPol(startup::TTab& tab, QString currencyText, QWidget* parent)
     FiPol = new QLineEdit(this);
     FiPol->setObjectName(QStringLiteral("FiPol"));
     FiPol->setReadOnly(true);
+    KeepStartInView(FiPol);
     FiPol->setPlaceholderText(QStringLiteral("Položka sortimentu"));
     SPol = new QPushButton(QStringLiteral("Položka sortimentu"), this);
     SPol->setObjectName(QStringLiteral("SPol"));
@@ -38,6 +41,9 @@ TFPol::TFPol(startup::TTab& tab, QString currencyText, QWidget* parent)
     CPol->setAutoDefault(false);
     Gr = new QTableWidget(this);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setColumnCount(8);
     Gr->setHorizontalHeaderLabels({QStringLiteral("Dátum"), QStringLiteral("Doklad"), QStringLiteral("Popis"),
                                    QStringLiteral("Množstvo"), QStringLiteral("MJ"), QStringLiteral("Cena"),
@@ -64,6 +70,7 @@ TFPol::TFPol(startup::TTab& tab, QString currencyText, QWidget* parent)
     lay->addLayout(top);
     lay->addWidget(Gr, 1);
     lay->addLayout(bottom);
+    TabInLayoutOrder(this);
     resize(860, 560);
     new FormStorage(this, tab_.IniName, QStringLiteral("FPol"));
     connect(SPol, &QPushButton::clicked, this, &TFPol::chooseItem);

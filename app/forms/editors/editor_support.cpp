@@ -1,7 +1,9 @@
 #include "app/forms/editors/editor_support.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
@@ -10,13 +12,65 @@
 
 namespace morvane::forms::editors {
 
+namespace {
+
+constexpr int kWholeDigits = 12;
+
+// Thousands separators the edits show and take: blanks only. A format that groups by "," or
+// "." (English, German) is shown without grouping, so either mark always means the decimals.
+bool IsGroupBlank(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F); }
+
+// The number in a form Money::Parse reads: blanks between digits gone, the decimal mark ".".
+// "x" when a character is neither a digit, a sign, a decimal mark nor a blank.
+QString Normalised(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')) out += c;
+        else if (c == QLatin1Char(',') || c == QLatin1Char('.')) out += QLatin1Char('.');
+        else if (!IsGroupBlank(c)) return QStringLiteral("x");
+    }
+    return out;
+}
+
+}  // namespace
+
 QString MoneyText(Money value, int decimals) {
-    return amounts::FormatMoney(value, decimals, amounts::NumberFormat::System());
+    const amounts::NumberFormat f = amounts::NumberFormat::System();
+    return amounts::FormatMoney(value, decimals, f, IsGroupBlank(f.group));
 }
 
 Money ParseMoney(const QString& text, Money fallback) {
-    const auto m = Money::Parse(text.trimmed().toStdString());
+    const auto m = Money::Parse(Normalised(text).toStdString());
     return m ? *m : fallback;
+}
+
+NumberValidator::NumberValidator(int decimals, QObject* parent) : QValidator(parent), decimals_(decimals) {}
+
+QValidator::State NumberValidator::validate(QString& input, int&) const {
+    const QString n = Normalised(input);
+    const QRegularExpression shape(decimals_ > 0 ? QStringLiteral("^-?\\d{0,%1}(\\.\\d{0,%2})?$").arg(kWholeDigits).arg(decimals_)
+                                                 : QStringLiteral("^-?\\d{0,%1}$").arg(kWholeDigits));
+    if (!shape.match(n).hasMatch()) return Invalid;
+    return n.contains(QRegularExpression(QStringLiteral("\\d"))) ? Acceptable : Intermediate;
+}
+
+void NumberValidator::fixup(QString& input) const {
+    if (!Normalised(input).contains(QRegularExpression(QStringLiteral("\\d")))) input = QStringLiteral("0");
+}
+
+void NumberInput(QLineEdit* edit, int decimals) { edit->setValidator(new NumberValidator(decimals, edit)); }
+
+DateOrEmpty::DateOrEmpty(QWidget* parent) : QDateEdit(parent) {
+    setMinimumDate(QDate(1900, 1, 1));
+    setSpecialValueText(QStringLiteral(" "));
+}
+
+bool DateOrEmpty::isBlank() const { return date() == minimumDate(); }
+
+bool DateOrEmpty::focusNextPrevChild(bool next) {
+    // Blank, the edit has no sections to walk and would swallow the Tab key.
+    if (isBlank()) return QWidget::focusNextPrevChild(next);
+    return QDateEdit::focusNextPrevChild(next);
 }
 
 Money MoneyOf(const dataset::Table& t, const QString& field) { return Money::FromRaw(t.asInt(field)); }

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "app/forms/dialogs/tab_order.h"
+
 namespace morvane::forms {
 
 void PeriodDates(int year, int period, QDate& od, QDate& doDna) {
@@ -50,6 +52,7 @@ TSelObd::TSelObd(const QDate& od, const QDate& doDna, QWidget* parent) : QDialog
     grid->addWidget(CBRok, 2, 0);
     grid->addWidget(CBObd, 2, 1);
 
+    TabInLayoutOrder(this);
     for (QComboBox* cb : {CBRok, CBObd}) {
         connect(cb, &QComboBox::activated, this, &TSelObd::nastavDatumy);
         connect(cb, &QComboBox::currentIndexChanged, this, &TSelObd::nastavDatumy);

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/forms/dialogs/tab_order.h"
+
 namespace morvane::forms {
 
 namespace {
@@ -110,6 +112,7 @@ TPrnDlg::TPrnDlg(QPrinter& printer, int currentPage, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    TabInLayoutOrder(this);
 }
 
 void TPrnDlg::updateCollation() {

@@ -1,7 +1,9 @@
 #include "app/forms/report/TPrnPreview.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +36,13 @@ PreviewSeams& Seams() {
 namespace {
 
 constexpr double kMaxBottomMargin = 120;   // mm
+
+// Where an exported PDF goes first: the user's documents folder, or the home folder when the
+// desktop has none; never the folder the program happened to start in.
+QString PdfFolder() {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
+}
 
 QString AskFile(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter, bool save) {
     if (Seams().fileName) return Seams().fileName(parent, caption, proposed, filter, save);
@@ -73,7 +83,10 @@ TPrnPreview::TPrnPreview(report::PrintJob& job, QWidget* parent) : QDialog(paren
         b->setToolTip(QString::fromUtf8(kButtons[i].tip));
         if (kButtons[i].icon != QStyle::SP_CustomBase) {
             b->setIcon(style()->standardIcon(kButtons[i].icon));
-            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            // The page and file buttons say what they do by their picture and tip; their text
+            // beside it would not leave the bar room for the rest on a small screen.
+            const bool pictureOnly = (i >= First && i <= Last) || i == Open || i == Save;
+            b->setToolButtonStyle(pictureOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         }
         buttons_[i] = b;
         bar->addWidget(b);
@@ -83,23 +96,25 @@ TPrnPreview::TPrnPreview(report::PrintJob& job, QWidget* parent) : QDialog(paren
             indicator_->setAlignment(Qt::AlignCenter);
             bar->addWidget(indicator_);
         }
-        if (i == Pdf) {
-            bar->addSpacing(12);
-            bar->addWidget(new QLabel(QStringLiteral("Horný okraj")));
-            top_ = new QLineEdit;
-            bar->addWidget(top_);
-            bar->addWidget(new QLabel(QStringLiteral("Dolný okraj")));
-            bottom_ = new QLineEdit;
-            bar->addWidget(bottom_);
-            for (auto* e : {top_, bottom_}) {
-                e->setValidator(new QIntValidator(0, 500, e));
-                e->setMaximumWidth(50);
-            }
-        }
     }
     bar->addStretch();
     buttons_[FourPages]->setCheckable(true);
     layout->addLayout(bar);
+    // The margins on a row of their own: beside the buttons they would not fit a small screen.
+    auto* margins = new QHBoxLayout;
+    margins->addWidget(new QLabel(QStringLiteral("Horný okraj")));
+    top_ = new QLineEdit;
+    margins->addWidget(top_);
+    margins->addSpacing(12);
+    margins->addWidget(new QLabel(QStringLiteral("Dolný okraj")));
+    bottom_ = new QLineEdit;
+    margins->addWidget(bottom_);
+    for (auto* e : {top_, bottom_}) {
+        e->setValidator(new QIntValidator(0, 500, e));
+        e->setMaximumWidth(50);
+    }
+    margins->addStretch();
+    layout->addLayout(margins);
     view_ = new PageView;
     layout->addWidget(view_, 1);
 
@@ -225,7 +240,7 @@ void TPrnPreview::print() {
 }
 
 void TPrnPreview::exportPdf() {
-    QString file = AskFile(this, QStringLiteral("Export do PDF"), job_.title + QStringLiteral(".pdf"),
+    QString file = AskFile(this, QStringLiteral("Export do PDF"), QDir(PdfFolder()).filePath(job_.title + QStringLiteral(".pdf")),
                            QStringLiteral("PDF (*.pdf)"), true);
     if (file.isEmpty()) return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/forms/dialogs/tab_order.h"
+
 namespace morvane::forms {
 
 TPrt::TPrt(const std::vector<report::TemplateEntry>& entries, std::function<void(int)> print, bool closeAfterPrint,
@@ -31,6 +33,7 @@ TPrt::TPrt(const std::vector<report::TemplateEntry>& entries, std::function<void
     buttons->addWidget(print_);
     buttons->addWidget(back);
     layout->addLayout(buttons);
+    TabInLayoutOrder(this);
     connect(print_, &QPushButton::clicked, this, &TPrt::printSelected);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { printSelected(); });

@@ -94,6 +94,9 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
     tree_ = new QTreeWidget;
     tree_->setHeaderLabel(QStringLiteral("Zostava"));
     props_ = new QTableWidget(0, 2);
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    props_->setTabKeyNavigation(false);
     props_->setHorizontalHeaderLabels({QStringLiteral("Vlastnosť"), QStringLiteral("Hodnota")});
     props_->horizontalHeader()->setStretchLastSection(true);
     props_->verticalHeader()->hide();

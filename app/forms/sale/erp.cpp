@@ -16,6 +16,8 @@
 #include "app/core/sale/erp_sale.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/tab_order.h"
+#include "app/forms/dialogs/window_title.h"
 
 namespace morvane::forms {
 
@@ -76,6 +78,8 @@ TERP::TERP(startup::TTab& tab, sale::EcrCalls& ecr, QWidget* parent) : QDialog(p
     layout->addWidget(EVr);
     layout->addWidget(But, 0, Qt::AlignRight);
 
+    TabInLayoutOrder(this);
+    FitTitle(this);
     dataset::Table& dok = tab_.table(QStringLiteral("Dok"));
     const sale::OpeningAmount opening =
         sale::AmountOnOpening(static_cast<int>(dok.asInt(QStringLiteral("Typ"))), sale::DokAmountDue(dok));

@@ -4,8 +4,13 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <cstdlib>
 
 namespace morvane::forms {
+
+bool DisabledLooksApart(const QColor& enabled, const QColor& disabled) {
+    return std::abs(qGray(enabled.rgb()) - qGray(disabled.rgb())) >= kDisabledGrayDistance;
+}
 
 namespace {
 struct SkinColours { QRgb window, button, base, highlight, text; };
@@ -26,6 +31,29 @@ constexpr SkinColours kSkins[] = {
     {0xFFD3E1F3, 0xFFBCD2EE, 0xFFF7FAFE, 0xFF2B64B8, 0xFF000000},  // Blue 4
 };
 static_assert(std::size(kSkins) == kNoSkin);
+
+// Text of a disabled control: halfway between the text and the background it stands on, so it
+// reads as greyed out in a light scheme and a dark one alike.
+QColor Faded(const QColor& text, const QColor& background) {
+    return QColor((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
+                  (text.blue() + background.blue()) / 2);
+}
+
+// Every scheme draws its disabled controls apart from its enabled ones: setColor() without a
+// group sets the disabled group too, and a style's own palette may not differ either.
+void FadeDisabled(QPalette& p) {
+    const struct { QPalette::ColorRole text, background; } pairs[] = {
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::Text, QPalette::Base},
+    };
+    for (const auto& r : pairs) {
+        const QColor active = p.color(QPalette::Active, r.text);
+        if (DisabledLooksApart(active, p.color(QPalette::Disabled, r.text))) continue;
+        p.setColor(QPalette::Disabled, r.text, Faded(active, p.color(QPalette::Active, r.background)));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Window));
+}
 
 QString& NativeStyleName() {
     static QString name;
@@ -49,7 +77,9 @@ bool NahrajSkin(int vzhlad) {
     if (NativeStyleName().isEmpty()) NativeStyleName() = QApplication::style()->name();
     if (vzhlad == kNoSkin) {
         QApplication::setStyle(QStyleFactory::create(NativeStyleName()));
-        QApplication::setPalette(QApplication::style()->standardPalette());
+        QPalette native = QApplication::style()->standardPalette();
+        FadeDisabled(native);
+        QApplication::setPalette(native);
         return true;
     }
     QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
@@ -66,6 +96,7 @@ bool NahrajSkin(int vzhlad) {
     p.setColor(QPalette::WindowText, QColor::fromRgb(s.text));
     p.setColor(QPalette::ButtonText, QColor::fromRgb(s.text));
     p.setColor(QPalette::Text, QColor::fromRgb(s.text));
+    FadeDisabled(p);
     QApplication::setPalette(p);
     return true;
 }

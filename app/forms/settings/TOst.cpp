@@ -12,6 +12,7 @@
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/tab_order.h"
 
 namespace morvane::forms {
 
@@ -93,6 +94,7 @@ TOst::TOst(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     lay->addWidget(pre);
     lay->addWidget(own);
     lay->addLayout(buttons);
+    TabInLayoutOrder(this);
     setMinimumWidth(460);
 
     connect(BUloz, &QPushButton::clicked, this, &TOst::uloz);

@@ -17,6 +17,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/Skins.h"
 
 namespace morvane::forms {
@@ -94,8 +95,10 @@ TStp::TStp(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
         CBKlavesnica->setCurrentIndex(1);
     }
 
+    // Each port with the device it opens here, those present marked, so the user can tell
+    // which port is the register's.
     QStringList ports;
-    for (int i = 1; i <= 255; ++i) ports << QStringLiteral("COM%1").arg(i);
+    for (const auto& port : sale::RegisterPorts()) ports << sale::RegisterPortText(port);
 
     EdD1 = Spin(this, "EdD1", 0, 99);
     EdD2 = Spin(this, "EdD2", 0, 99);
@@ -168,6 +171,7 @@ TStp::TStp(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     lay->addWidget(reg);
     lay->addWidget(xBut);
 
+    TabInLayoutOrder(this);
     connect(SkinB, &QComboBox::currentIndexChanged, this, &TStp::skinChange);
     connect(CBPort, &QComboBox::currentIndexChanged, this, &TStp::skinChange);
     connect(CBRychlost, &QComboBox::currentIndexChanged, this, &TStp::skinChange);

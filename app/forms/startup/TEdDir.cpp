@@ -8,6 +8,7 @@
 #include "app/core/startup/company_folders.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 
 namespace morvane::forms {
 
@@ -22,6 +23,7 @@ TEdDir::TEdDir(QString dataFolder, QWidget* parent) : QDialog(parent), dataFolde
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(EdNazov);
     lay->addWidget(xBut);
+    TabInLayoutOrder(this);
     setMinimumWidth(360);
     connect(xBut->BUloz, &QPushButton::clicked, this, &TEdDir::uloz);
     connect(xBut->BNavrat, &QPushButton::clicked, this, &QDialog::reject);

@@ -11,6 +11,7 @@
 #include "app/core/startup/company_folders.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/startup/TEdDir.h"
 
 namespace morvane::forms {
@@ -35,6 +36,7 @@ TSelDir::TSelDir(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(ta
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(LB, 1);
     lay->addLayout(buttons);
+    TabInLayoutOrder(this);
     resize(360, 320);
 
     connect(BU, &QPushButton::clicked, this, &TSelDir::spusti);

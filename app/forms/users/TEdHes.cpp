@@ -10,6 +10,7 @@
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
@@ -35,6 +36,7 @@ TEdHes::TEdHes(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     lay->addRow(QStringLiteral("Nové heslo"), EdNove);
     lay->addRow(QStringLiteral("Potvrdenie nového hesla"), EdPotvrdenie);
     lay->addRow(xBut);
+    TabInLayoutOrder(this);
     setMinimumWidth(420);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdHes"));
     connect(xBut->BUloz, &QPushButton::clicked, this, &TEdHes::uloz);

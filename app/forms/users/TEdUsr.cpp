@@ -10,6 +10,7 @@
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
@@ -36,6 +37,7 @@ TEdUsr::TEdUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     lay->addRow(QStringLiteral("Kontaktné údaje"), EdKontakt);
     lay->addRow(QString(), CBZruseny);
     lay->addRow(xBut);
+    TabInLayoutOrder(this);
     setMinimumWidth(480);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdUsr"));
     connect(xBut->BUloz, &QPushButton::clicked, this, &TEdUsr::uloz);

@@ -11,6 +11,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
+#include "app/forms/dialogs/tab_order.h"
 
 namespace morvane::forms {
 
@@ -43,6 +44,7 @@ TLog::TLog(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     lay->addWidget(new QLabel(QStringLiteral("Heslo :"), this));
     lay->addWidget(EdHeslo);
     lay->addWidget(BOK, 0, Qt::AlignRight);
+    TabInLayoutOrder(this);
     resize(320, 300);
     EdHeslo->setFocus();
     connect(BOK, &QPushButton::clicked, this, &TLog::ok);

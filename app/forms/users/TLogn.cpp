@@ -9,6 +9,7 @@
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/forms/dialogs/TMinModal.h"
+#include "app/forms/dialogs/tab_order.h"
 
 namespace morvane::forms {
 
@@ -16,6 +17,9 @@ TLogn::TLogn(startup::TTab& tab, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Logn"));
     setWindowTitle(QStringLiteral("Prehľad editácií a interných poznámok"));
     Gr = new QTableWidget(this);
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setObjectName(QStringLiteral("Gr"));
     Gr->setColumnCount(4);
     Gr->setHorizontalHeaderLabels({QStringLiteral("Dátum"), QStringLiteral("Čas"), QStringLiteral("Užívateľ"),
@@ -37,6 +41,7 @@ TLogn::TLogn(startup::TTab& tab, QWidget* parent) : QDialog(parent) {
     if (keep != 0) lgn.gotoBookmark(keep);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(Gr);
+    TabInLayoutOrder(this);
     resize(640, 360);
     new TMinModal(this, parent ? parent->window() : nullptr);
 }

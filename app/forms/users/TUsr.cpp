@@ -14,6 +14,7 @@
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TMinModal.h"
+#include "app/forms/dialogs/tab_order.h"
 #include "app/forms/users/TEdHes.h"
 #include "app/forms/users/TEdUsr.h"
 
@@ -26,16 +27,20 @@ const QString kPC = QStringLiteral("PC");
 TUsr::TUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     setObjectName(QStringLiteral("Usr"));
     setWindowTitle(QStringLiteral("Užívatelia"));
+    // Menus and entries with their letters, reachable from the keyboard.
     auto* bar = new QMenuBar(this);
-    QMenu* mUser = bar->addMenu(QStringLiteral("Užívateľ"));
-    ANovy = mUser->addAction(QStringLiteral("Nový"), this, &TUsr::novy);
-    AOprav = mUser->addAction(QStringLiteral("Oprav"), this, &TUsr::oprav);
-    QMenu* mHeslo = bar->addMenu(QStringLiteral("Heslo"));
-    AZmena = mHeslo->addAction(QStringLiteral("Zmena"), this, &TUsr::zmenaHesla);
-    AZrusenie = mHeslo->addAction(QStringLiteral("Zrušenie"), this, &TUsr::zrusenieHesla);
+    QMenu* mUser = bar->addMenu(QStringLiteral("&Užívateľ"));
+    ANovy = mUser->addAction(QStringLiteral("&Nový"), this, &TUsr::novy);
+    AOprav = mUser->addAction(QStringLiteral("&Oprav"), this, &TUsr::oprav);
+    QMenu* mHeslo = bar->addMenu(QStringLiteral("&Heslo"));
+    AZmena = mHeslo->addAction(QStringLiteral("&Zmena"), this, &TUsr::zmenaHesla);
+    AZrusenie = mHeslo->addAction(QStringLiteral("Z&rušenie"), this, &TUsr::zrusenieHesla);
 
     Gr = new QTableWidget(this);
     Gr->setObjectName(QStringLiteral("Gr"));
+    // Tab moves on to the next control and the arrow keys within the list: a list that takes
+    // Tab cell by cell wraps round and never gives the keyboard back.
+    Gr->setTabKeyNavigation(false);
     Gr->setColumnCount(3);
     Gr->setHorizontalHeaderLabels(
         {QStringLiteral("Titul, meno a priezvisko"), QStringLiteral("Kontaktné údaje"), QStringLiteral("H")});
@@ -43,6 +48,12 @@ TUsr::TUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     Gr->setSelectionBehavior(QAbstractItemView::SelectRows);
     Gr->setSelectionMode(QAbstractItemView::SingleSelection);
     Gr->verticalHeader()->hide();
+    // The names and the password mark take the room their texts need (the header's too); the
+    // contact data the rest. Headers are not drawn bold for the current row, which cut them.
+    Gr->horizontalHeader()->setHighlightSections(false);
+    Gr->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    Gr->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    Gr->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     Gr->viewport()->installEventFilter(this);
     // The grid has the focus and would take the keypad + and * as a search; they are ours.
     Gr->installEventFilter(this);
@@ -57,6 +68,7 @@ TUsr::TUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     auto* lay = new QVBoxLayout(this);
     lay->setMenuBar(bar);
     lay->addWidget(Gr);
+    TabInLayoutOrder(this);
     resize(640, 360);
     new TMinModal(this, parent ? parent->window() : nullptr);
 

@@ -126,7 +126,8 @@ TEST(SettingsForms, BackDropsChangesAndSaveWritesTheRecord) {
     {
         forms::TStp stp(*run.tab);
         EXPECT_EQ(stp.EdKurz->text(), "0,0000");
-        EXPECT_EQ(stp.CBPort->currentText(), "COM3");
+        EXPECT_EQ(stp.CBPort->currentIndex(), 2);
+        EXPECT_TRUE(stp.CBPort->currentText().startsWith("COM3  (")) << stp.CBPort->currentText().toStdString();
         EXPECT_EQ(stp.CBRychlost->currentText(), "38400 bauds");
         stp.EdD1->setValue(10);
         stp.EdD2->setValue(23);

@@ -67,7 +67,7 @@ TEST_F(EcrExchange, RefusedActionsAreRememberedAsError999) {
     // The letter of row 2 for ONLINE does not allow the online job.
     EXPECT_EQ(ECR_Action("ONLINE", 2), 0);
     EXPECT_EQ(ECR_ErrorCode(), 999);
-    EXPECT_EQ(ErrorText(), "999: Unsupported in Model 02");
+    EXPECT_EQ(ErrorText(), "999: Unsupported in Serial 2");
     ECR_HeadAdd("Type;PLU_id;Price;Name");
     ECR_DataAdd("14");
     EXPECT_EQ(ECR_Send(), 0);

@@ -201,7 +201,7 @@ TEST_F(EcrFrame, QuestionsAboutTypesTouchNothing) {
     };
     const Open opens[] = {
         {"", "com", 1}, {"", "Modem", 1}, {"", "TCP/IP", 0}, {"23", "tcp/ip", 1},
-        {"0", "LPT", 0}, {"8", "COM", 0}, {"model 23", "TCP/IP", 1},
+        {"0", "LPT", 0}, {"8", "COM", 0}, {"terminal 0", "TCP/IP", 1},
     };
     for (const Open& c : opens)
         EXPECT_EQ(ECR_OpenCorrect(c.type, c.kind), c.expected) << c.type << " " << c.kind;

@@ -73,11 +73,14 @@ TEST_F(EcrTerminalLink, ClearReachesTheTerminalLinkWhateverTheFamily) {
     EXPECT_STREQ(POS_ConfigGet("JOB_ONLY"), "0");
 }
 
-TEST_F(EcrTerminalLink, TerminalJobsFailClearlyUntilTheTerminalFamilyIsBuilt) {
+TEST_F(EcrTerminalLink, ActionGivesTheTerminalLinkItsJobAndHeadsWithoutReachingTheTerminal) {
     ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
-    EXPECT_EQ(ECR_Action("PLU", 0), 0);
-    EXPECT_EQ(ECR_ErrorCode(), 78);
-    EXPECT_EQ(ECR_Close(), 0);
+    EXPECT_EQ(ECR_Action("PLU", 0), 1);
+    EXPECT_EQ(ECR_ErrorCode(), 0);
+    EXPECT_EQ(POS_GetJob(), 20);
+    EXPECT_EQ(ECR_HeadCount(), 23);
+    EXPECT_STREQ(POS_HeadGet(0), "PLU_ID");
+    EXPECT_EQ(ECR_Close(), 1);
     ECR_Clear();
     EXPECT_EQ(ECR_ErrorCode(), 0);
 }

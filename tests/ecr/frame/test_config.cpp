@@ -106,10 +106,10 @@ TEST_F(ConfigVariables, ExportResultsForEveryKindOfValue) {
         {"ECR_TYPE", "8", 0, 34001, "0"},          // a hidden row
         {"ECR_TYPE", "abc", 0, 34001, "0"},
         {"ECR_TYPE", "22", 1, 0, "22"},
-        {"ECR_TYPE", "model 02", 1, 0, "2"},       // display names without regard to case
+        {"ECR_TYPE", "serial 2", 1, 0, "2"},       // display names without regard to case
         {"FISCAL", "1", 1, 0, "1"},
         // In the fiscal table the first row of this name is hidden, and the first name decides.
-        {"ECR_TYPE", "Model 01", 0, 34001, "2"},
+        {"ECR_TYPE", "Serial 75", 0, 34001, "2"},
         {"FISCAL", "0", 1, 0, "0"},
         {"JOB", "1", 0, 34005, ""},
         {"", "1", 0, 34005, ""},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -76,7 +77,8 @@ TEST(TypeTables, TablesAgreeWhereTheyShareRows) {
         const bool czechOwn = i == 17 || i >= 31;
         EXPECT_EQ(SameData(plain[i], czech[i]), !czechOwn) << "row " << i;
         EXPECT_STREQ(plain[i].name, czech[i].name) << "row " << i;
-        EXPECT_STREQ(plain[i].name, fiscal[i].name) << "row " << i;
+        // A name carries its row's model code, which the fiscal table gives its own models.
+        if (plain[i].model == fiscal[i].model) EXPECT_STREQ(plain[i].name, fiscal[i].name) << "row " << i;
     }
     for (int i : {3, 5, 8, 10, 11, 13, 14, 17, 18, 19, 20, 21, 22, 23})
         EXPECT_TRUE(SameData(czechFiscal[i], czech[i])) << "row " << i;
@@ -147,6 +149,41 @@ TEST(TypeTables, SelectableRowsPerTable) {
     EXPECT_FALSE(IsTypeSelectable(kOtherLanguage, false, 30, 30));
 }
 
+// A display name says what its row is: placeholders "Reserved" and their row, every other row
+// its kind of register and its model code (rows 0 and 1, variants of one model, share a name
+// that carries both codes). Each table keeps a repeated name for the first-name rule.
+TEST(TypeTables, DisplayNamesSayKindAndModelCode) {
+    const std::pair<EcrTypeTable, const char*> tables[] = {{EcrTypeTable::Plain, "plain"},
+                                                           {EcrTypeTable::Czech, "czech"},
+                                                           {EcrTypeTable::Fiscal, "fiscal"},
+                                                           {EcrTypeTable::CzechFiscal, "czech fiscal"}};
+    const char* kinds[] = {"", "Serial ", "Session ", "Component ", "Terminal "};
+    for (const auto& [table, what] : tables) {
+        const auto rows = TypeTableRows(table);
+        const int count = TypeRowCount(table);
+        std::set<std::string> seen;
+        bool repeated = false;
+        for (int i = 0; i < count; ++i) {
+            const EcrTypeRow& r = rows[i];
+            const std::string name = r.name;
+            repeated |= !seen.insert(name).second;
+            if (r.group == -1 && i > 1) {
+                EXPECT_EQ(name, "Reserved " + std::to_string(i)) << what << " row " << i;
+                continue;
+            }
+            if (r.family > 0)
+                EXPECT_EQ(name.rfind(kinds[r.family], 0), 0u) << what << " row " << i << " " << name;
+            const std::string code = std::to_string(r.model);
+            if (i > 1)
+                EXPECT_EQ(name.substr(name.size() - code.size() - 1), " " + code) << what << " row " << i << " " << name;
+            else if (r.group != -1)
+                EXPECT_NE(name.find(code), std::string::npos) << what << " row " << i << " " << name;
+        }
+        EXPECT_EQ(std::string(rows[0].name), rows[1].name) << what;
+        EXPECT_TRUE(repeated) << what;
+    }
+}
+
 struct ParseCase { const char* text; int32_t language; bool fiscal; int expected; };
 constexpr ParseCase kParseCases[] = {
     {"", kOtherLanguage, false, kTypeEmpty},
@@ -161,19 +198,19 @@ constexpr ParseCase kParseCases[] = {
     {" 1", kOtherLanguage, false, kTypeNotFound},
     {"1x", kOtherLanguage, false, kTypeNotFound},
     {"no such model", kOtherLanguage, false, kTypeNotFound},
-    {"Model 22", kOtherLanguage, false, 22},
-    {"mODEL 22", kOtherLanguage, false, 22},
-    {"Model 22 ", kOtherLanguage, false, kTypeNotFound},
-    {"Model 33", kOtherLanguage, false, kTypeNotSelectable},
-    {"Model 33", kOtherLanguage, true, 33},
+    {"Session 0", kOtherLanguage, false, 22},
+    {"sESSION 0", kOtherLanguage, false, 22},
+    {"Session 0 ", kOtherLanguage, false, kTypeNotFound},
+    {"Component 362", kOtherLanguage, false, kTypeNotSelectable},
+    {"Component 362", kOtherLanguage, true, 33},
     // Rows 0 and 1 share a name: the first row decides, even when it is hidden and row 1 is not.
-    {"model 01", kOtherLanguage, false, 0},
-    {"MODEL 01", kOtherLanguage, true, kTypeNotSelectable},
-    {"Model 01", kCzechLanguage, true, kTypeNotSelectable},
+    {"serial 0/1", kOtherLanguage, false, 0},
+    {"SERIAL 75", kOtherLanguage, true, kTypeNotSelectable},
+    {"Serial 0/1", kCzechLanguage, true, kTypeNotSelectable},
     {"1", kCzechLanguage, true, 1},
     // The Czech fiscal table ends before row 24: past its end a number names no selectable row.
     {"24", kCzechLanguage, true, kTypeNotSelectable},
-    {"Model 30", kCzechLanguage, true, kTypeNotFound},
+    {"Serial 65", kCzechLanguage, true, kTypeNotFound},
     {"15", kCzechLanguage, true, 15},
 };
 
@@ -184,10 +221,10 @@ TEST(TypeTables, ParseEcrTypeByNameAndNumber) {
 }
 
 TEST(TypeTables, ParseEcrTypeSearchesNoMoreRowsThanTypeCount) {
-    EXPECT_EQ(ParseEcrType("Model 30", kOtherLanguage, false, 30), kTypeNotFound);
+    EXPECT_EQ(ParseEcrType("Serial 65", kOtherLanguage, false, 30), kTypeNotFound);
     EXPECT_EQ(ParseEcrType("30", kOtherLanguage, false, 30), kTypeNotSelectable);
     EXPECT_EQ(ParseEcrType("31", kOtherLanguage, false, 30), kTypeTooLarge);
-    EXPECT_EQ(ParseEcrType("Model 29", kOtherLanguage, false, 30), 29);
+    EXPECT_EQ(ParseEcrType("Serial 66", kOtherLanguage, false, 30), 29);
 }
 
 TEST(TypeTables, TypeArgumentOfTheQuestionsNamesASelectableRowOrNone) {
@@ -198,8 +235,8 @@ TEST(TypeTables, TypeArgumentOfTheQuestionsNamesASelectableRowOrNone) {
         {"", 0, true, -1},          // the same index hidden in the fiscal table
         {"", 40, false, -1},
         {"5", 0, false, 5},
-        {"MODEL 05", 0, false, 5},
-        {"model 01", 22, true, -1}, // the first row of the name decides
+        {"SERIAL 5", 0, false, 5},
+        {"serial 75", 22, true, -1}, // the first row of the name decides
         {"nope", 22, false, -1},
         {"36", 22, false, -1},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "../dataset/child_process.h"
 #include "app/core/database/company_db.h"
 #include "app/core/editing/document_editing.h"
@@ -158,6 +160,48 @@ TEST(Items, NewItemsStartAsTheEditorExpects) {
     c.t("Dok").cancel();
 }
 
+TEST(BaseLabels, EqualRatesAreToldApartByTheirRateNumber) {
+    struct Case { int d1, d2; const char* l0; const char* l1; const char* l2; };
+    const Case cases[] = {
+        {10, 20, "Základ pre 0% DPH", "Základ pre 10% DPH", "Základ pre 20% DPH"},
+        {0, 20, "Základ pre 0% DPH (sadzba 0)", "Základ pre 0% DPH (sadzba 1)", "Základ pre 20% DPH"},
+        {20, 20, "Základ pre 0% DPH", "Základ pre 20% DPH (sadzba 1)", "Základ pre 20% DPH (sadzba 2)"},
+        {0, 0, "Základ pre 0% DPH (sadzba 0)", "Základ pre 0% DPH (sadzba 1)", "Základ pre 0% DPH (sadzba 2)"},
+        {10, 0, "Základ pre 0% DPH (sadzba 0)", "Základ pre 10% DPH", "Základ pre 0% DPH (sadzba 2)"},
+    };
+    for (const auto& c : cases) {
+        const QStringList labels = editing::BaseLabels(c.d1, c.d2);
+        EXPECT_EQ(labels, QStringList({QString::fromUtf8(c.l0), QString::fromUtf8(c.l1), QString::fromUtf8(c.l2)}))
+            << c.d1 << " " << c.d2;
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), 3) << "two labels read alike";
+    }
+}
+
+TEST(Items, SaveNeedsADescriptionOrAChosenCatalogueRow) {
+    Company c;
+    const qint64 usp = c.addCatalogueItem("Skrutka", "ks", "0,5", 2);
+    struct Case { const char* name; qint64 pcUsP; const char* popis; editing::ItemProblem expected; };
+    const Case cases[] = {
+        {"free, described", 0, "Montáž", editing::ItemProblem::None},
+        {"free, no description", 0, "", editing::ItemProblem::NoDescription},
+        {"free, blanks only", 0, "   ", editing::ItemProblem::NoDescription},
+        {"catalogue, chosen", usp, "", editing::ItemProblem::None},
+        {"catalogue, not chosen yet", -1, "", editing::ItemProblem::NoCatalogueItem},
+    };
+    c.newDocument(2, "FA-1");
+    Table& dop = c.t("DoP");
+    for (const auto& k : cases) {
+        dop.insert();
+        dop.setValue("PCUsP", k.pcUsP);
+        dop.setValue("PopisFree", QString::fromUtf8(k.popis));
+        EXPECT_EQ(editing::CheckItemSave(dop), k.expected) << k.name;
+        dop.cancel();
+    }
+    EXPECT_EQ(editing::ItemProblemText(editing::ItemProblem::NoDescription), "Zadajte popis položky !");
+    EXPECT_EQ(editing::ItemProblemText(editing::ItemProblem::NoCatalogueItem), "Vyberte položku zo sortimentu !");
+    c.t("Dok").cancel();
+}
+
 TEST(Items, AbandoningANewDocumentRemovesOnlyItsItems) {
     Company c;
     const qint64 odb = c.addCustomer("A");
@@ -175,6 +219,43 @@ TEST(Items, AbandoningANewDocumentRemovesOnlyItsItems) {
     EXPECT_EQ(probe.recordCount(), 1);
     probe.first();
     EXPECT_EQ(probe.asInt("PCDok"), kept);
+}
+
+// Giving up a new document removes its items all together or not at all: an item another
+// instance holds (here the last one) keeps every item where it was.
+TEST(Items, AbandoningIsAllOrNothing) {
+    Company c;
+    c.newDocument(2, "FA-1");
+    Table& dok = c.t("Dok");
+    const qint64 fresh = dok.asInt("PC_");
+    c.addItem(fresh, "a", "1", "1", 0);
+    c.addItem(fresh, "b", "1", "1", 0);
+    const qint64 last = c.addItem(fresh, "c", "1", "1", 0);
+    const QString folder = c.tab->PthData;
+    testsupport::ChildProcess other([&](testsupport::ChildProcess& self) {
+        Table dop(database::CompanyTableDef("DoP"), folder);
+        dop.open();
+        dop.locate({"PC"}, {last});
+        dop.edit();
+        self.send('h');
+        self.receive(60000);
+        return 0;
+    });
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.receive(), 'h');
+    Table& dop = c.t("DoP");
+    EXPECT_THROW(editing::DeleteAllItems(dop), dataset::DbError);
+    Table probe(database::CompanyTableDef("DoP"), folder);
+    probe.open();
+    EXPECT_EQ(probe.recordCount(), 3);
+    EXPECT_EQ(dop.recordCount(), 3);
+
+    other.kill();
+    editing::DeleteAllItems(dop);
+    probe.refresh();
+    EXPECT_EQ(probe.recordCount(), 0);
+    EXPECT_TRUE(dop.isEmpty());
+    dok.cancel();
 }
 
 TEST(CopyOfItems, CopiesIntoMemoryAndPastesIntoANewDocumentWithTheCustomer) {

@@ -51,7 +51,7 @@ TEST(IncrementalSearch, TypedPrefixGoesToTheNearestNameInSlovakOrder) {
     const Step steps[] = {
         {"á", true, "á", "Adam"},        // "á" alone is below every longer name beginning with a
         {"L", true, "áL", "Álik"},       // case and accent ignored, the nearest key not below it
-        {"č", false, "áL", "Álik"},      // codes above 255 are ignored
+        {"中", false, "áL", "Álik"},     // a character the program's code page lacks
         {"*", false, "áL", "Álik"},      // the list's own keys
         {"+", false, "áL", "Álik"},
         {"-", false, "áL", "Álik"},
@@ -66,6 +66,12 @@ TEST(IncrementalSearch, TypedPrefixGoesToTheNearestNameInSlovakOrder) {
     s.clear();
     for (const char* ch : {"c", "h"}) s.type(ch, adr, group);
     EXPECT_EQ(adr.asString("Nazov1"), "Chalupa");   // "ch" is its own letter after h
+    s.clear();
+    EXPECT_TRUE(s.type("č", adr, group));   // a Slovak letter: code 232 in the program's code page
+    EXPECT_EQ(adr.asString("Nazov1"), "Čierny");
+    s.clear();
+    s.type("C", adr, group);
+    EXPECT_EQ(adr.asString("Nazov1"), "Cyril");   // c before č
     s.clear();
     s.type("h", adr, group);
     EXPECT_EQ(adr.asString("Nazov1"), "Hruška");

@@ -122,9 +122,9 @@ TEST(ErpSale, AmountIsSentAsAGeneralNumberWithTheSystemsMark) {
 TEST(ErpSale, ModelListHasTheLibrarysNamesForTheFourteenRows) {
     const QStringList names = sale::RegisterModelNames();
     ASSERT_EQ(names.size(), 14);
-    EXPECT_EQ(names[0], "Model 01");
-    EXPECT_EQ(names[sale::kDefaultRegisterRow], "Model 32");
-    EXPECT_EQ(names[13], "Model 34");
+    EXPECT_EQ(names[0], "Serial 75");
+    EXPECT_EQ(names[sale::kDefaultRegisterRow], "Component 330");
+    EXPECT_EQ(names[13], "Component 332");
     EXPECT_EQ(sale::RegisterTypeCode(sale::kDefaultRegisterRow), 32);
     EXPECT_EQ(sale::RegisterTypeCode(-1), -1);
 }

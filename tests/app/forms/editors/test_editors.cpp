@@ -194,6 +194,93 @@ TEST(DocumentEditor, BackOnANewDocumentWithPastedItemsAsksAndRemovesThem) {
     next.reject();
 }
 
+// A new document with a saved item that cannot be saved yet (no customer) must not hold the
+// user: Escape and the title bar ask whether to give it up; "Nie" stays, "Áno" removes its
+// items and closes.
+TEST(DocumentEditor, ANewDocumentThatCannotBeSavedIsLeftAfterAsking) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    Table& dok = p.t("Dok");
+    const qint64 items = dok.asInt("PC_");
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    formstest::WhenShown<forms::TEdDoP>([](forms::TEdDoP* item) {
+        Type(item->EPopisFree, "Montaz");
+        Type(item->ECena, "10");
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    ASSERT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_FALSE(ed.xBut->BNavrat->isEnabled());
+    ed.uloz();
+    EXPECT_EQ(p.dialogs.texts().last(), "Vyberte odberateľa !");
+
+    const auto itemsOnDisk = [&] {
+        Table probe(database::CompanyTableDef("DoP"), p.tab->PthData);
+        probe.open();
+        int n = 0;
+        for (probe.first(); !probe.eof(); probe.next()) n += probe.asInt("PCDok") == items;
+        return n;
+    };
+    p.dialogs.answer(DialogButton::Nie);
+    QTest::keyClick(&ed, Qt::Key_Escape);
+    EXPECT_EQ(p.dialogs.texts().last(), "Skutočne mám zrušiť celý doklad a všetky jeho položky ?");
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(dok.state(), DataState::Insert);
+    EXPECT_EQ(itemsOnDisk(), 1);
+
+    p.dialogs.answer(DialogButton::Ano);
+    ed.close();                                       // the title bar's close button
+    EXPECT_EQ(p.dialogs.texts().last(), "Skutočne mám zrušiť celý doklad a všetky jeho položky ?");
+    EXPECT_FALSE(ed.isVisible());
+    EXPECT_EQ(dok.state(), DataState::Browse);
+    EXPECT_EQ(itemsOnDisk(), 0);
+    EXPECT_EQ(p.dialogs.unanswered(), 0);
+}
+
+// The editor's print button is there only when there is something to print: a stored document.
+TEST(DocumentEditor, PrintButtonOnlyForAStoredDocument) {
+    Program p;
+    const auto before = forms::Printing();
+    int printed = 0;
+    forms::Printing().document = [&](QWidget*) { ++printed; };
+    const qint64 odb = p.addCustomer("A");
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.newDocument(2, "FA-2");
+    {
+        forms::TEdDok fresh(*p.tab);
+        EXPECT_FALSE(fresh.BTlac->isEnabled());
+        fresh.reject();
+    }
+    Table& dok = p.t("Dok");
+    ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+    dok.edit();
+    forms::TEdDok stored(*p.tab);
+    EXPECT_TRUE(stored.BTlac->isEnabled());
+    stored.BTlac->click();
+    EXPECT_EQ(printed, 1);
+    stored.reject();
+    forms::Printing() = before;
+}
+
+// A blank date (no due date before a customer is chosen) does not hold the keyboard: Tab and
+// Shift+Tab leave it.
+TEST(DocumentEditor, TabLeavesABlankDate) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    ASSERT_EQ(ed.DSpl->date(), ed.DSpl->minimumDate());
+    const auto inDueDate = [&] { return ed.focusWidget() == ed.DSpl || ed.DSpl->isAncestorOf(ed.focusWidget()); };
+    for (const auto modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        ed.DSpl->setFocus();
+        ASSERT_TRUE(inDueDate());
+        QTest::keyClick(ed.focusWidget(), Qt::Key_Tab, modifier);
+        EXPECT_FALSE(inDueDate()) << "Tab stayed in the blank date, modifier " << modifier;
+    }
+    ed.reject();
+}
+
 TEST(DocumentEditor, DeletingAnItemOfAnEditedDocumentKeepsItAndRequiresSave) {
     Program p;
     const qint64 odb = p.addCustomer("A");
@@ -232,6 +319,127 @@ TEST(DocumentEditor, FieldsFollowTheType) {
     EXPECT_EQ(invoice.LD1->text(), "Základ pre 10% DPH");
     EXPECT_EQ(invoice.ZaBox->currentText(), "Nezaokrúhľovať");
     invoice.reject();
+    // Equal rates: no two base labels read alike.
+    p.newDocument(2, "FA-2");
+    p.t("Dok").setValue("D1", 0);
+    p.t("Dok").setValue("D2", 0);
+    forms::TEdDok zero(*p.tab);
+    EXPECT_EQ(QStringList({zero.LD0->text(), zero.LD1->text(), zero.LD2->text()}),
+              QStringList({"Základ pre 0% DPH (sadzba 0)", "Základ pre 0% DPH (sadzba 1)", "Základ pre 0% DPH (sadzba 2)"}));
+    zero.reject();
+}
+
+// The item editor starts in its first field, so typing goes into the item and a space saves
+// nothing; Tab walks the fields as the form shows them and leaves the note; an item without a
+// description, or without a chosen catalogue row, is refused with a message.
+TEST(ItemEditor, StartsInTheFirstFieldTabsInOrderAndRefusesEmptyItems) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    QStringList chain;
+    bool stillOpen = false;
+    // Keys go to the window's focus widget: where typing lands whether or not the desktop
+    // has made the window active yet.
+    formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+        EXPECT_EQ(item->focusWidget(), item->EPopisFree);
+        QTest::keyClick(item->focusWidget(), Qt::Key_Space);
+        QTest::keyClick(item->focusWidget(), Qt::Key_Return);   // the default button
+        EXPECT_EQ(p.dialogs.texts().last(), "Zadajte popis položky !");
+        stillOpen = item->isVisible();
+        EXPECT_EQ(item->focusWidget(), item->EPopisFree);
+        for (int i = 0; i < 11; ++i) {
+            chain << item->focusWidget()->objectName();
+            QTest::keyClick(item->focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(item->EInfo->toPlainText(), "") << "Tab left the note instead of going into it";
+        item->EPopisFree->setText("Montáž");
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(chain, QStringList({"EPopisFree", "EMJFree", "EMnoz", "CBDPH", "ECena", "ECsD", "EZlava", "EInfo",
+                                  "EInt", "BUloz", "BNavrat"}));
+    ASSERT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_EQ(ed.Gr->item(0, 0)->text(), "Montáž");
+
+    // A catalogue item whose catalogue was left without a choice.
+    p.dialogs.clear();
+    bool listLeft = false;
+    formstest::WhenShown<forms::GroupedListForm>([&](forms::GroupedListForm* list) {
+        list->reject();
+        listLeft = true;
+    });
+    formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+        for (int i = 0; i < 200 && !listLeft; ++i) QTest::qWait(10);
+        EXPECT_EQ(item->focusWidget(), item->LNazov);   // where the focus goes back to
+        item->xBut->BUloz->click();
+        EXPECT_EQ(p.dialogs.texts(), QStringList({"Vyberte položku zo sortimentu !"}));
+        EXPECT_TRUE(item->isVisible());
+        item->xBut->BNavrat->click();
+    });
+    ed.newCatalogueItem();
+    EXPECT_EQ(ed.Gr->rowCount(), 1);
+    ed.xBut->EInt->clear();
+    p.dialogs.answer(DialogButton::Ano);
+    ed.reject();
+}
+
+// Amount, price and quantity edits take a number only, at the places the settings give (unit
+// prices here 3), and keep showing what is used.
+TEST(ItemEditor, NumberFieldsTakeOnlyNumbersAtTheirPrecision) {
+    Program p;
+    p.tab->Setup.setValue(settings::SetupField::PresnostJC, 1);
+    p.tab->DecimalsJC = 3;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    struct Case { const char* field; const char* typed; const char* kept; };
+    const Case cases[] = {
+        {"ECena", "12abc", "12"},        {"ECena", "1,23456", "1,234"}, {"ECena", "1.5", "1.5"},
+        {"ECena", "-7,25", "-7,25"},     {"ECena", "12 345,5", "12 345,5"}, {"ECena", "x", ""},
+        {"ECsD", "3,9999", "3,999"},     {"EMnoz", "2,12345", "2,1234"},  {"EMnoz", "q3", "3"},
+        {"ECena", "1234567890123", "123456789012"},
+    };
+    // The document's bases (typed while it has no items) take two places.
+    ed.EdD0->clear();
+    QTest::keyClicks(ed.EdD0, "100x,559");
+    EXPECT_EQ(ed.EdD0->text(), "100,55");
+
+    QStringList seen;
+    formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+        for (const auto& c : cases) {
+            auto* edit = item->findChild<QLineEdit*>(c.field);
+            edit->clear();
+            QTest::keyClicks(edit, c.typed);
+            seen << edit->text();
+        }
+        item->EPopisFree->setText("Montáž");
+        item->EMnoz->clear();
+        QTest::keyClicks(item->EMnoz, "2x");
+        item->ECena->clear();
+        QTest::keyClicks(item->ECena, "12abc");
+        emit item->ECena->textEdited(item->ECena->text());
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    QStringList kept;
+    for (const auto& c : cases) kept << QString::fromUtf8(c.kept);
+    EXPECT_EQ(seen, kept);
+    Table& dop = p.t("DoP");
+    ASSERT_EQ(dop.recordCount(), 1);
+    EXPECT_EQ(dop.asInt("Cena"), Amount("12"));
+    EXPECT_EQ(dop.asInt("Mnoz"), Amount("2"));
+
+    forms::editors::NumberValidator v(2);
+    for (const char* unfinished : {"", "-", ","}) {
+        QString text = QString::fromUtf8(unfinished);
+        int pos = 0;
+        EXPECT_EQ(v.validate(text, pos), QValidator::Intermediate) << unfinished;
+        v.fixup(text);
+        EXPECT_EQ(text, "0") << "an edit left unfinished holds 0, as it is used";
+    }
+    EXPECT_EQ(forms::editors::ParseMoney(QString::fromUtf8("12\u00a0345,5")), amounts::Money::Parse("12345.5").value());
+    ed.uloz();
 }
 
 // The editor's totals and conversion text are the ones the list and the printout show, also
@@ -274,6 +482,7 @@ TEST(ItemEditor, WithoutVatPayerAFreeItemHasNoVat) {
         EXPECT_FALSE(item->CBDPH->isEnabled());
         EXPECT_FALSE(item->ECsD->isEnabled());
         EXPECT_EQ(item->CBDPH->currentIndex(), 0);
+        item->EPopisFree->setText("Práca");   // a free item needs its description
         Type(item->ECena, "10");
         item->xBut->BUloz->click();
     });
@@ -298,6 +507,7 @@ TEST(ItemEditor, PriceTypedWithVatGivesThePriceWithout) {
         EXPECT_EQ(item->ECena->text(), Shown("11", 2));
         item->ECsD->editingFinished();
         EXPECT_EQ(item->ECsD->text(), Shown("12,10", 2));
+        item->EPopisFree->setText("Práca");   // a free item needs its description
         item->xBut->BUloz->click();
     });
     ed.newFreeItem();

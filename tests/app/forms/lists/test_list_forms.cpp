@@ -132,9 +132,13 @@ TEST(AddressBook, TypingFindsTheNearestNameAndTheGridFollows) {
     EXPECT_EQ(CurrentName(book), "Hruška");
     EXPECT_EQ(book.LNazov->text(), "Hruška");
 
-    Type(book.Gr, "č");                     // above 255: nothing happens
+    Type(book.Gr, "中");                    // a character the program's code page lacks
     EXPECT_EQ(book.searchPrefix(), "");
     EXPECT_EQ(CurrentName(book), "Hruška");
+    Type(book.Gr, "č");                     // a Slovak letter goes to the nearest name
+    EXPECT_EQ(book.searchPrefix(), "č");
+    EXPECT_EQ(CurrentName(book), "Čierny");
+    QTest::keyClick(book.Gr, Qt::Key_Home);  // moving by keys starts a new search
     Type(book.Gr, "á");
     Type(book.Gr, "l");
     EXPECT_EQ(book.searchPrefix(), "ál");

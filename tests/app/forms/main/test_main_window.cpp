@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -25,6 +28,8 @@
 #include "app/forms/editors/TEdDok.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
+#include "app/forms/sale/erp.h"
+#include "tests/app/core/sale/recording_ecr.h"
 #include "tests/app/forms/forms_fixture.h"
 #include "support/temp_dir.h"
 
@@ -486,4 +491,54 @@ TEST(MainWindow, NewDocumentOpensTheDocumentEditorOnTheProposedNumber) {
     EXPECT_EQ(shownNumber, "2012006");
     EXPECT_EQ(run.dok().state(), dataset::DataState::Browse);
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"2012004", "2012005"}));
+}
+
+// The sale marks the invoice paid: the list shows it at once, not after the row is clicked.
+TEST(MainWindow, AnInvoicePaidThroughTheCashRegisterShowsPaidAtOnce) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 3, 1), "F1", false, 1000000);
+    TPl pl(*run.tab);
+    saletest::RecordingEcr ecr;
+    auto formulare = forms::PripojeneFormulare();
+    formulare.cashRegister = [&ecr](TPl& w) {
+        forms::TERP form(w.tab(), ecr, &w);
+        form.ButClick();
+    };
+    pl.setFormulare(formulare);
+    pl.show();
+    QApplication::processEvents();
+    ASSERT_EQ(Column(pl, DocumentModel::kU), QStringList{"?"});
+    ASSERT_TRUE(pl.AERP->isEnabled());
+    run.dialogs.answer(DialogButton::Ano);
+    pl.AERP->trigger();
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Označiť doklad ako uhradený ?"});
+    EXPECT_TRUE(run.dok().asBool("Uhr"));
+    EXPECT_EQ(Column(pl, DocumentModel::kU), QStringList{""});
+}
+
+// The whole program is reachable from the keyboard: every menu and every entry has a letter of
+// its own (Alt + the menu's letter, then the entry's), none taken twice in one place.
+TEST(MainWindow, EveryMenuAndEntryHasItsOwnLetter) {
+    Running run;
+    TPl pl(*run.tab);
+    const auto letter = [](const QString& text) {
+        const int at = static_cast<int>(text.indexOf('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QSet<QChar> bar;
+    for (QAction* m : pl.menuBar()->actions()) {
+        const QChar l = letter(m->text());
+        EXPECT_FALSE(l.isNull()) << m->text().toStdString();
+        EXPECT_FALSE(bar.contains(l)) << m->text().toStdString();
+        bar.insert(l);
+        QSet<QChar> entries;
+        for (QAction* a : m->menu()->actions()) {
+            if (a->isSeparator()) continue;
+            const QChar e = letter(a->text());
+            EXPECT_FALSE(e.isNull()) << a->text().toStdString();
+            EXPECT_FALSE(entries.contains(e)) << a->text().toStdString();
+            entries.insert(e);
+        }
+    }
+    EXPECT_EQ(bar.size(), 5);
 }

@@ -140,8 +140,15 @@ TEST(PrintPreview, MarginChangeRewritesTheTemplateViewingDoesNot) {
     EXPECT_TRUE(c.dialogs.texts().isEmpty()) << c.dialogs.texts().join("|").toStdString();
 }
 
-TEST(PrintPreview, PdfExportProposesTheTitle) {
+TEST(PrintPreview, PdfExportProposesTheTitleInTheDocumentsFolder) {
     OneTemplate c(3);
+    // The desktop names the user's documents folder in the user's folder list.
+    const QString docs = c.env.home + "/Dokumenty";
+    QDir().mkpath(docs);
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write(("XDG_DOCUMENTS_DIR=\"" + docs + "\"\n").toUtf8());
+    dirs.close();
     QString proposed;
     const QString target = c.env.home + "/vystup";
     forms::Seams().fileName = [&](QWidget*, const QString&, const QString& p, const QString& filter, bool save) {
@@ -156,7 +163,7 @@ TEST(PrintPreview, PdfExportProposesTheTitle) {
         p->reject();
     });
     forms::PrintDocument(nullptr);
-    EXPECT_EQ(proposed, "Faktúra (2012_05).pdf");
+    EXPECT_EQ(proposed, docs + "/Faktúra (2012_05).pdf");
     EXPECT_EQ(PdfPages(target + ".pdf"), 1);
     const QString text = PdfText(target + ".pdf");
     EXPECT_TRUE(text.contains("2012/05") && text.contains("79,20")) << text.toStdString();

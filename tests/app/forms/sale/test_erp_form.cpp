@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -122,9 +125,42 @@ TEST(ErpForm, SettingsListTheRegisterModelsByTheLibrarysNames) {
     Running run;
     forms::TStp stp(*run.tab);
     ASSERT_EQ(stp.CBPokladna->count(), 14);
-    EXPECT_EQ(stp.CBPokladna->itemText(0), "Model 01");
-    EXPECT_EQ(stp.CBPokladna->itemText(11), "Model 32");
+    EXPECT_EQ(stp.CBPokladna->itemText(0), "Serial 75");
+    EXPECT_EQ(stp.CBPokladna->itemText(11), "Component 330");
     EXPECT_EQ(stp.CBPokladna->currentIndex(), 11);
+}
+
+// The port list says which device each port opens here and marks those present, so a user can
+// tell which one is the register's.
+TEST(ErpForm, SettingsNameEachPortsDeviceAndMarkThosePresent) {
+    Running run;
+    const QString present = QString::fromStdString((run.dir / "register").string());
+    QFile f(present);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString missing = QString::fromStdString((run.dir / "no-such-port").string());
+    setenv("COM3_DEVICE", present.toLocal8Bit().constData(), 1);
+    setenv("COM4_DEVICE", missing.toLocal8Bit().constData(), 1);
+    forms::TStp stp(*run.tab);
+    unsetenv("COM3_DEVICE");
+    unsetenv("COM4_DEVICE");
+    ASSERT_EQ(stp.CBPort->count(), 255);
+    EXPECT_EQ(stp.CBPort->itemText(2), "COM3  (" + present + ")  - existuje");
+    EXPECT_EQ(stp.CBPort->itemText(3), "COM4  (" + missing + ")");
+    EXPECT_TRUE(stp.CBPort->itemText(199).startsWith("COM200  (/dev/ttyS199)")) << stp.CBPort->itemText(199).toStdString();
+    EXPECT_EQ(stp.CBPort->currentIndex(), 2);
+}
+
+// Each model of the list says its family (through which link it is reached) and its model
+// code, and no two read alike.
+TEST(ErpForm, SettingsModelNamesSayFamilyAndModelAndDiffer) {
+    Running run;
+    forms::TStp stp(*run.tab);
+    QStringList names;
+    for (int i = 0; i < stp.CBPokladna->count(); ++i) names << stp.CBPokladna->itemText(i);
+    const QRegularExpression shape("^(Serial|Session|Component|Terminal) \\d+$");
+    for (const QString& n : names) EXPECT_TRUE(shape.match(n).hasMatch()) << n.toStdString();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(", ").toStdString();
 }
 
 }  // namespace

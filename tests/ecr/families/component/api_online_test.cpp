@@ -96,7 +96,7 @@ TEST_F(ComponentApi, EachRecordTypeBecomesItsSaleCommand) {
     Record("Type", {"4"});
     EXPECT_EQ(ECR_Send(), 0);
     EXPECT_EQ(ECR_ErrorCode(), 999);
-    EXPECT_EQ(ErrorText(), Cp("999: Nepodporované v Model 32 (Online == 4)"));
+    EXPECT_EQ(ErrorText(), Cp("999: Nepodporované v Component 330 (Online == 4)"));
 }
 
 TEST_F(ComponentApi, RegisterRefusalsOfASaleLineBecomeTheirErrorNumbers) {

@@ -110,7 +110,7 @@ TEST_F(ComponentApi, ReportJobsRunTheirReportsAndJournalsAreCleared) {
     ASSERT_EQ(ECR_Action("REPORTS", 2), 1);
     Record("Report;Type", {"SHOP", "x"});
     EXPECT_EQ(ECR_Send(), 0);
-    EXPECT_EQ(ErrorText(), Cp("999: Nepodporované v Model 32 (MakeReport('SHOP'))"));
+    EXPECT_EQ(ErrorText(), Cp("999: Nepodporované v Component 330 (MakeReport('SHOP'))"));
     // The daily clearing job runs the drawer's report first.
     ASSERT_EQ(ECR_Action("DAILY_CLR", 2), 1);
     Calls();

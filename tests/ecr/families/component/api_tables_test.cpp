@@ -35,7 +35,7 @@ TEST_F(ComponentApi, ActionsChooseTheirTableOrSayWhyNot) {
         }
         EXPECT_EQ(ECR_ErrorCode(), 999) << c.table;
         const std::string text = ErrorText(), end = c.text;
-        EXPECT_EQ(text.rfind(Cp("999: Nepodporované v Model 32"), 0), 0u) << text;
+        EXPECT_EQ(text.rfind(Cp("999: Nepodporované v Component 330"), 0), 0u) << text;
         EXPECT_EQ(text.substr(text.size() - std::min(text.size(), end.size())), end) << text;
     }
     // Every field of the table is a head after the action.
