@@ -206,7 +206,7 @@ char TableStore::TakeRecord(uint32_t index, std::span<const uint8_t> record) {
     if (code_ == kPluGroup1 || code_ == kPluPlain || code_ == kPluStock) {
         // Every PLU record names its own number; a number outside the memory is refused.
         const uint32_t n = record.size() >= 2 ? (record[0] | (record[1] << 8)) : 0;
-        if (n == 0 || n > model_.pluCapacity) {
+        if (n == 0 || n > model_.pluCapacity || n == refusedPlu_) {
             refused_ = true;
             return '?';
         }

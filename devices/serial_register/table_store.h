@@ -66,6 +66,8 @@ public:
     std::vector<std::string> Messages() const { return messages_; }
     // Faults: counts the register states about itself whatever it keeps (-1: the real one):
     // the sold-PLU count, the cashier count of the model parameter block.
+    // Fault: the register refuses the record of this PLU number in a write ('?').
+    void RefusePlu(uint16_t number) { refusedPlu_ = number; }
     void OverstateCounts(int32_t soldPlus, int32_t cashiers) {
         soldPlusStated_ = soldPlus;
         cashiersStated_ = cashiers;
@@ -103,6 +105,7 @@ private:
     std::vector<uint8_t> daily_, monthly_, grandTotal_;
     int zCount_ = 0;
     int32_t soldPlusStated_ = -1, cashiersStated_ = -1;
+    uint16_t refusedPlu_ = 0;
 
     // The write job in progress.
     uint8_t code_ = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "table_fixture.h"
 
@@ -103,6 +104,42 @@ TEST_F(PluFlows, OneSendHoldsAtMostTheMemoryAndRecordsOfOneLength) {
     EXPECT_EQ(writes[1].count, 2u);
     EXPECT_EQ(writes[1].data.size(), 2u * 38);
     EXPECT_EQ(writes[1].data[38], 3) << "the third record follows the first";
+}
+
+TEST_F(PluFlows, ARefusedRecordIsNamedByItsNumberNameAndLine) {
+    Open(kGroup4);
+    OnRegister([](emu::TableStore& t) {
+        t.RefusePlu(12);
+        return 0;
+    });
+    ASSERT_ECR_OK(ECR_Action("PLU", 1));
+    for (const char* number : {"10", "11", "12", "13"}) {
+        Record("PLU_id;Name;Price", {number, (std::string("Tovar ") + number).c_str(), "1"});
+        ASSERT_ECR_OK(ECR_Send());
+    }
+    EXPECT_EQ(ECR_Close(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 240);
+    EXPECT_EQ(ErrorUtf8(), "240: Boli prijaté nesprávne dáta ( PLU_ID = 12; Name = 'Tovar 12'; riadok = 3 )");
+    // The link closes the refused job without waiting for the register's answer.
+    const auto kept = [&] { return OnRegister([](emu::TableStore& t) { return t.Plu(11).has_value(); }); };
+    for (int i = 0; i < 200 && !kept(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(kept()) << "the records before the refused one are kept";
+    EXPECT_FALSE(OnRegister([](emu::TableStore& t) { return t.Plu(12).has_value() || t.Plu(13).has_value(); }));
+}
+
+TEST_F(PluFlows, ReadWithTheWriteDirectionClearsTheSalesItRead) {
+    Program(1, "Chlieb", 500, 2000);
+    Program(2, "Rozok", 120, 1000);
+    StartWith(kGroup4);
+    ASSERT_ECR_OK(ECR_Action("PLU", 1));
+    ECR_IndexFieldSet("1", "2");
+    const auto records = ReceiveAll();
+    ASSERT_EQ(records.size(), 2u) << ErrorText();
+    EXPECT_EQ(ECR_ErrorCode(), 0) << ErrorText();
+    const auto clears = JobsWithCode(12);
+    ASSERT_EQ(clears.size(), 1u) << "one clearing job over the whole memory";
+    EXPECT_EQ(clears[0].count, 2400u);
+    EXPECT_EQ(OnRegister([](emu::TableStore& t) { return t.Plu(1)->amount + t.Plu(2)->amount; }), 0.0);
 }
 
 TEST_F(PluFlows, SoldPluReadTakesTheCountFirstAndEndsWithoutAnError) {
