@@ -2,7 +2,8 @@
 //   emu-serial-register --pty [--state DIR] [--baud N] [--verbose] [--number N] [--model N]
 //                       [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N] [--final-status N]
 //                       [--last-error N] [--fault-jobs N] [--silent-jobs N] [--tax-order 0|1|2]
-//                       [--delay MS] [--damage N]
+//                       [--delay MS] [--damage N] [--group N] [--plu-capacity N] [--cashiers N]
+//                       [--ident-baud N] [--behind-modem]
 // The first line of standard output is the pseudo-terminal's path; it serves until stopped.
 #include <csignal>
 #include <cstdio>
@@ -22,7 +23,8 @@ int Usage(const char* why) {
     std::fprintf(stderr, "emu-serial-register: %s\nusage: emu-serial-register --pty [--state DIR] [--baud N] [--verbose]\n"
                  "  [--number N] [--model N] [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N]\n"
                  "  [--final-status N] [--last-error N] [--fault-jobs N] [--tax-order 0|1|2] [--delay MS]\n"
-                 "  [--damage N]\n", why);
+                 "  [--damage N] [--group N] [--plu-capacity N] [--cashiers N] [--ident-baud N]\n"
+                 "  [--behind-modem]\n", why);
     return 2;
 }
 
@@ -58,6 +60,11 @@ int main(int argc, char** argv) {
         else if (arg == "--tax-order") options.receipt.taxOrder = static_cast<int>(number(0, 2));
         else if (arg == "--delay") delay = static_cast<int>(number(0, 600000));
         else if (arg == "--damage") damage = static_cast<int>(number(0, 1000000));
+        else if (arg == "--group") options.group = static_cast<int>(number(0, 99));
+        else if (arg == "--plu-capacity") options.pluCapacity = static_cast<int32_t>(number(0, 65535));
+        else if (arg == "--cashiers") options.cashiers = static_cast<int32_t>(number(0, 65535));
+        else if (arg == "--ident-baud") options.identBaud = static_cast<uint32_t>(number(0, 4000000));
+        else if (arg == "--behind-modem") options.behindModem = true;
         else return Usage(("unknown option " + arg).c_str());
     }
     if (!pty) return Usage("--pty is required");

@@ -52,11 +52,14 @@ void PutDouble(std::vector<uint8_t>& out, size_t at, double v) {
 }  // namespace
 
 uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, std::string& printed) {
+    closed_ = false;
     if (line.size() < 14 + 1) return kBadLineType;
     const size_t L = line.size() - 14;
     const int type = line[L + 13];
     Taken t;
     t.type = type;
+    StoredItem& item = t.item;
+    item.lineType = type;
     char text[160];
     switch (type) {
         case 1: case 2: case 6: {
@@ -66,8 +69,11 @@ uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, 
             t.taxIndex = line[L + 2] & 7;
             t.amount = MulDiv(price, number, Pow10(settings_.priceDecimals + settings_.quantityDecimals - 2));
             if (type == 2) t.amount = -t.amount;
-            t.sale = {U16(line, L + 11), line[L + 1], static_cast<uint8_t>(line[L + 2] & 0x7F), t.amount,
-                      type == 2 ? -number : number};
+            item.name = Text(line, 0, L);
+            item.dpt = line[L + 1];
+            item.plu = U16(line, L + 11);
+            item.quantity = MulDiv(number, 1000, Pow10(settings_.quantityDecimals));
+            item.unitPrice = MulDiv(price, 100, Pow10(settings_.priceDecimals));
             std::snprintf(text, sizeof text, "%-8s %-24s %lld x %s  PLU %u  T%d", type == 2 ? "RETURN" : "SALE",
                           Text(line, 0, L).c_str(), static_cast<long long>(number), Amount(price).c_str(),
                           U16(line, L + 11), t.taxIndex);
@@ -78,7 +84,9 @@ uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, 
             if (price < 0) return kBadPrice;
             t.taxIndex = line[5] & 7;
             t.amount = price;
-            t.sale = {0, line[4], line[5], t.amount, 1000};
+            item.name = Text(line, 6, 20);
+            item.dpt = line[4];
+            item.unitPrice = price;
             std::snprintf(text, sizeof text, "%-8s %-24s DPT %u  T%d", "DEPT", Text(line, 6, 20).c_str(), line[4], t.taxIndex);
             break;
         }
@@ -87,16 +95,24 @@ uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, 
             if (number < 0) return kBadPrice;
             t.taxIndex = line[9] & 7;
             t.amount = MulDiv(U16(line, 3), number, 100);
+            item.plu = line[0];
+            item.dpt = line[2];
+            item.quantity = number * 10;  // hundredths
+            item.unitPrice = U16(line, 3);
             std::snprintf(text, sizeof text, "%-8s PLU %u x %lld", "PLU", line[0], static_cast<long long>(number));
             break;
         }
         case 13:
             std::snprintf(text, sizeof text, "%-8s PLU %u", "PLU", line[0]);
+            item.plu = line[0];
             break;
         case 14: {
             int32_t price = I32(line, 1);
             if (price < 0) return kBadPrice;
             t.amount = line[0] == 1 ? -static_cast<int64_t>(price) : price;
+            item.name = Text(line, 5, L - 1);
+            item.plu = line[0];
+            item.unitPrice = price;
             std::snprintf(text, sizeof text, "%-8s %-24s", line[0] == 1 ? "RETURNED" : "TO PAY", Text(line, 5, L - 1).c_str());
             break;
         }
@@ -130,13 +146,24 @@ uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, 
     if (type != 3) {
         t.text = text;
         total_ += t.amount;
+        item.taxIndex = t.taxIndex;
+        item.amount = t.amount;
         lines_.push_back(t);
         return kAccepted;
     }
     // End of the receipt: print it.
-    std::time_t now = std::time(nullptr);
+    std::time_t now = settings_.clock ? settings_.clock() : std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    closedReceipt_ = StoredReceipt{};
+    closedReceipt_.number = number_;
+    closedReceipt_.registerNumber = static_cast<uint32_t>(registerNumber);
+    closedReceipt_.time = local;
+    closedReceipt_.total = total_;
+    for (const Taken& l : lines_)
+        // Texts, subtotals and bare PLU calls are printed, but sell nothing.
+        if (l.type != 8 && l.type != 11 && l.type != 12) closedReceipt_.items.push_back(l.item);
+    closed_ = true;
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     printed = "=== RECEIPT " + std::to_string(number_) + "  REGISTER " + std::to_string(registerNumber) + "  " + stamp + "\n";
@@ -147,10 +174,6 @@ uint16_t OnlineReceipt::Take(std::span<const uint8_t> line, int registerNumber, 
     std::snprintf(text, sizeof text, "%-56s %12s\n", "TOTAL", Amount(total_).c_str());
     printed += text;
     printed += "=== END\n";
-    closedTotal_ = total_;
-    closedLines_.clear();
-    for (const Taken& l : lines_)
-        if (l.sale.plu != 0 || l.sale.department != 0) closedLines_.push_back(l.sale);
     open_ = false;
     return kAccepted;
 }

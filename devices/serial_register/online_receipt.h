@@ -3,9 +3,13 @@
 // type in the last byte) open, fill and close a receipt; each closed receipt is printed into
 // the journal. Amounts are kept in the smallest currency unit.
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "devices/serial_register/journal_store.h"
 
 namespace emu {
 
@@ -19,15 +23,8 @@ struct ReceiptSettings {
     // 1 total, net and tax of 1-3, of 4-6, then of 0 (model groups 11-15); 2 as 1 with index 0
     // before 4-6 (those groups in fiscal mode outside Czech).
     int taxOrder = 0;
-};
-
-// A sale line of a closed receipt, as the register counts it.
-struct SaleLine {
-    uint16_t plu = 0;          // 0: not a PLU sale
-    uint8_t department = 0;    // from 1; 0: none
-    uint8_t taxIndex = 0;
-    int64_t amount = 0;        // smallest unit
-    int32_t number = 0;        // 3 decimals
+    // The register's clock (the time a receipt is closed at); empty: the system's.
+    std::function<std::time_t()> clock;
 };
 
 // Device statuses the receipt answers with (the host maps them onto its error numbers).
@@ -43,16 +40,14 @@ class OnlineReceipt {
 public:
     explicit OnlineReceipt(const ReceiptSettings& settings) : settings_(settings) {}
 
-    // Takes one line; the journal text of a receipt that this line closed goes to `printed`.
+    // Takes one line; the journal text of a receipt that this line closed goes to `printed`,
+    // and the receipt itself is then Closed() until the next line.
     uint16_t Take(std::span<const uint8_t> line, int registerNumber, std::string& printed);
+    const StoredReceipt* Closed() const { return closed_ ? &closedReceipt_ : nullptr; }
     void Cancel();
     bool IsOpen() const { return open_; }
     int ReceiptNumber() const { return number_; }
     void SetReceiptNumber(int n) { number_ = n; }
-
-    // The receipt the last line closed: its total and its sale lines (for the counters).
-    int64_t ClosedTotal() const { return closedTotal_; }
-    const std::vector<SaleLine>& ClosedLines() const { return closedLines_; }
 
     // The register's view of the last line (name length + 41 bytes) and the receipt's taxes.
     std::vector<uint8_t> InfoRecord() const;
@@ -64,7 +59,7 @@ private:
         int taxIndex = 0;
         int64_t amount = 0;
         std::string text;
-        SaleLine sale;
+        StoredItem item;
     };
 
     const ReceiptSettings& settings_;
@@ -75,8 +70,8 @@ private:
     std::vector<Taken> lines_;
     std::vector<uint8_t> lastLine_;
     int64_t lastAmount_ = 0;
-    int64_t closedTotal_ = 0;
-    std::vector<SaleLine> closedLines_;
+    bool closed_ = false;
+    StoredReceipt closedReceipt_;
 };
 
 }  // namespace emu

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +13,20 @@ namespace {
 
 constexpr uint8_t kOnlineSingle = 18, kOnlineBatch = 81, kOnlineInfo = 19, kOnlineTax = 20;
 constexpr uint8_t kJournalLines = 63, kReceiptLines = 62;
+constexpr uint8_t kJournalLength = 36, kJournalRecords = 34, kReceiptRecords = 32;
+constexpr uint8_t kJournalClear = 35, kReceiptClear = 33, kDailyClear = 13, kPeriodClear = 14;
+constexpr uint8_t kHourlyDay = 51, kHourlyPeriod = 52;
+constexpr uint8_t kLogoHeader = 56, kLogoFooter = 48;
 constexpr uint8_t kReadFlag = 128;
+constexpr uint16_t kDefaultModel = 74;
+
+// Receipt header and footer text blocks: a line count, then lines of 24 bytes.
+constexpr size_t kLogoLineSize = 24;
+constexpr size_t kFooterLines = 5;
+constexpr int kFirstGroupWithNineHeaderLines = 9;
+
+// Protocol variants whose registers keep a fiscal number.
+constexpr uint8_t kFiscalVariants[] = {18, 27};
 
 void WriteWhole(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::path temp = file;
@@ -45,12 +60,33 @@ std::optional<std::vector<uint8_t>> FromHex(const std::string& text) {
 
 }  // namespace
 
+const SerialRegister::ReadRow SerialRegister::kReads[] = {
+    {kOnlineInfo, &SerialRegister::ReadOnlineInfo},
+    {kOnlineTax, &SerialRegister::ReadOnlineTax},
+    {kJournalLength, &SerialRegister::ReadJournalLength},
+    {kJournalRecords, &SerialRegister::ReadJournal},
+    {kReceiptRecords, &SerialRegister::ReadReceipts},
+    {kHourlyDay, &SerialRegister::ReadHourlyDay},
+    {kHourlyPeriod, &SerialRegister::ReadHourlyPeriod},
+    {kLogoHeader, &SerialRegister::ReadLogoHeader},
+    {kLogoFooter, &SerialRegister::ReadLogoFooter},
+};
+
+const SerialRegister::WriteRow SerialRegister::kWrites[] = {
+    {kJournalClear, &SerialRegister::ClearJournal},
+    {kReceiptClear, &SerialRegister::ClearReceipts},
+    {kDailyClear, &SerialRegister::ClearDayTotals},
+    {kPeriodClear, &SerialRegister::ClearPeriodTotals},
+};
+
 SerialRegister::SerialRegister(SerialRegisterOptions options)
-    : options_(std::move(options)), receipt_(options_.receipt) {
+    : options_(std::move(options)), receipt_(options_.receipt), store_(JournalFormat{}), modem_(options_.modem) {
     Load();
-    if (options_.number == 0) options_.number = 1;
-    if (options_.model == 0) options_.model = 74;
-    tables_ = std::make_unique<TableStore>(options_.number, options_.model);
+    RegisterModel model = FindRegisterModel(options_.model);
+    model.group = options_.group;
+    if (options_.pluCapacity >= 0) model.pluCapacity = static_cast<uint32_t>(options_.pluCapacity & 0xFFFF);
+    if (options_.cashiers >= 0) model.cashiers = static_cast<uint32_t>(options_.cashiers & 0xFFFF);
+    tables_ = std::make_unique<TableStore>(options_.number, model);
     if (!options_.state.empty()) tables_->Load(options_.state / "tables.txt");
 }
 
@@ -59,7 +95,22 @@ void SerialRegister::SaveTables() {
 }
 
 void SerialRegister::Load() {
-    if (options_.state.empty()) return;
+    // The journal's form follows the model, so it is settled once the identity is known.
+    const auto settleFormat = [this] {
+        if (options_.number == 0) options_.number = 1;
+        if (options_.model == 0) options_.model = kDefaultModel;
+        if (options_.group == 0) options_.group = FindRegisterModel(options_.model).group;
+        JournalFormat format;
+        const int width = JournalLineWidth(options_.group, options_.model);
+        if (width > 0) format.lineWidth = width;
+        format.codeVariant = ReceiptCodeVariant(options_.group);
+        format.taxRates = options_.receipt.taxRates;
+        store_ = JournalStore(format);
+    };
+    if (options_.state.empty()) {
+        settleFormat();
+        return;
+    }
     std::error_code ignored;
     std::filesystem::create_directories(options_.state / "records", ignored);
     std::ifstream identity(options_.state / "identity.txt");
@@ -70,8 +121,7 @@ void SerialRegister::Load() {
         if (key == "number" && options_.number == 0) options_.number = static_cast<uint32_t>(std::stoul(value));
         if (key == "model" && options_.model == 0) options_.model = static_cast<uint16_t>(std::stoul(value));
     }
-    if (options_.number == 0) options_.number = 1;
-    if (options_.model == 0) options_.model = 74;
+    settleFormat();
     WriteWhole(options_.state / "identity.txt",
                "number=" + std::to_string(options_.number) + "\nmodel=" + std::to_string(options_.model) + "\n");
     for (const auto& entry : std::filesystem::directory_iterator(options_.state / "records", ignored)) {
@@ -90,11 +140,37 @@ void SerialRegister::Load() {
     std::ifstream counters(options_.state / "counters.txt");
     for (std::string line; std::getline(counters, line);)
         if (line.rfind("receipt=", 0) == 0) receipt_.SetReceiptNumber(std::stoi(line.substr(8)));
-    std::ifstream journal(options_.state / "journal.txt", std::ios::binary);
-    std::ostringstream text;
-    text << journal.rdbuf();
-    journal_ = text.str();
+    const auto readAll = [this](const char* name) {
+        std::ifstream in(options_.state / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    journal_ = readAll("journal.txt");
+    store_.LoadJournal(readAll("ejournal.txt"));
+    store_.LoadReceipts(readAll("receipts.txt"));
+    hourly_.Load(readAll("hourly.txt"));
 }
+
+void SerialRegister::SaveJournalState() {
+    if (options_.state.empty()) return;
+    WriteWhole(options_.state / "ejournal.txt", store_.SaveJournal());
+    WriteWhole(options_.state / "receipts.txt", store_.SaveReceipts());
+    WriteWhole(options_.state / "hourly.txt", hourly_.Save());
+}
+
+void SerialRegister::CloseReceipt(const StoredReceipt& receipt) {
+    store_.Add(receipt);
+    hourly_.Add(receipt.time.tm_hour, receipt.total);
+    SaveJournalState();
+}
+
+void SerialRegister::ClearJournal() { store_.ClearJournal(); SaveJournalState(); }
+void SerialRegister::ClearReceipts() { store_.ClearReceipts(); SaveJournalState(); }
+void SerialRegister::ClearDayTotals() { hourly_.ClearDay(); SaveJournalState(); }
+void SerialRegister::ClearPeriodTotals() { hourly_.ClearPeriod(); SaveJournalState(); }
+
+int SerialRegister::HeaderLines() const { return options_.group >= kFirstGroupWithNineHeaderLines ? 9 : 6; }
 
 void SerialRegister::SaveRecords(uint8_t code) {
     if (options_.state.empty()) return;
@@ -168,6 +244,7 @@ std::vector<Greeting> SerialRegister::Greetings() {
 int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t variant) {
     std::lock_guard lock(mutex_);
     if (greetings_.size() < 100000) greetings_.push_back({ecrNumber, model, variant});
+    variant_ = variant;
     if (faults_.refuseInit) {
         int refusal = faults_.refuseInit;
         faults_.refuseInit = 0;
@@ -183,6 +260,26 @@ std::optional<uint16_t> SerialRegister::OnIdent(uint32_t ecrNumber, uint8_t) {
     std::lock_guard lock(mutex_);
     if (ecrNumber != options_.number) return std::nullopt;
     return options_.model;
+}
+
+bool SerialRegister::AnswersIdentAt(uint32_t lineBaud) {
+    std::lock_guard lock(mutex_);
+    return options_.identBaud == 0 || lineBaud == options_.identBaud;
+}
+
+std::string SerialRegister::OnModemCommand(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    if (!options_.behindModem) return DeviceHandler::OnModemCommand(line);
+    // The endpoint frames the answer with line ends of its own.
+    std::string answer = modem_.Feed(line == "+++" ? line : line + "\r");
+    answer.erase(std::remove_if(answer.begin(), answer.end(), [](char c) { return c == '\r' || c == '\n'; }),
+                 answer.end());
+    return answer;
+}
+
+bool SerialRegister::LineOpen() {
+    std::lock_guard lock(mutex_);
+    return !options_.behindModem || (modem_.Connected() && modem_.OnlineData());
 }
 
 varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t recordSize) {
@@ -224,7 +321,10 @@ uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t>
         if (!printed.empty()) {
             AppendJournal(printed);
             SaveCounters();
-            tables_->CountSale(receipt_.ClosedTotal(), receipt_.ClosedLines());
+        }
+        if (const StoredReceipt* closed = receipt_.Closed()) {
+            CloseReceipt(*closed);
+            tables_->CountSale(*closed);
             SaveTables();
         }
         if (status == kNoReceipt) {
@@ -250,13 +350,17 @@ varlek::CloseAnswer SerialRegister::OnWriteClose() {
     if (busy_) {
         answer.finalStatus = varlek::kStatusBusy;
         if (tableWrite_) tables_->AbortWrite();
-    } else if (tableWrite_) {
-        const std::string printed = tables_->CloseWrite();
-        if (!printed.empty()) AppendJournal(printed);
-        SaveTables();
     } else if (!online_) {
-        for (auto& [index, bytes] : incoming_) records_[code_][index] = std::move(bytes);
-        SaveRecords(code_);
+        if (tableWrite_) {
+            const std::string printed = tables_->CloseWrite();
+            if (!printed.empty()) AppendJournal(printed);
+            SaveTables();
+        } else {
+            for (auto& [index, bytes] : incoming_) records_[code_][index] = std::move(bytes);
+            SaveRecords(code_);
+        }
+        for (const WriteRow& row : kWrites)
+            if (row.command == code_) (this->*row.act)();
     }
     incoming_.clear();
     EndJob(answer);
@@ -269,12 +373,14 @@ varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint
     varlek::ReadAnswer answer;
     answer.deviceStatus = TakeDeviceStatus(0);
     uint8_t command = static_cast<uint8_t>(code - kReadFlag);
+    const ReadRow* own = nullptr;
+    for (const ReadRow& row : kReads)
+        if (row.command == command) own = &row;
     if (code < kReadFlag) {
         answer.result = varlek::kBadCommand;
-    } else if (command == kOnlineInfo) {
-        answer.bytes = receipt_.InfoRecord();
-    } else if (command == kOnlineTax) {
-        answer.bytes = receipt_.TaxRecord();
+    } else if (own) {
+        answer.bytes = (this->*own->read)(first, count);
+        if (answer.bytes.empty()) answer.result = varlek::kNoData;
     } else if (TableStore::AnswersRead(command)) {
         if (auto bytes = tables_->Read(command, first, count)) answer.bytes = std::move(*bytes);
         else answer.result = varlek::kNoData;
@@ -299,16 +405,89 @@ varlek::ReadAnswer SerialRegister::OnJournalOpen(uint8_t code) {
     std::lock_guard lock(mutex_);
     BeginJob(false, code, 0, 0);
     varlek::ReadAnswer answer;
+    answer.deviceStatus = TakeDeviceStatus(0);
     uint8_t command = static_cast<uint8_t>(code - kReadFlag);
+    std::string text;
     if (command == kJournalLines) {
-        answer.bytes.assign(journal_.begin(), journal_.end());
+        text = store_.JournalText();
     } else if (command == kReceiptLines) {
-        size_t last = journal_.rfind("=== RECEIPT");
-        if (last != std::string::npos) answer.bytes.assign(journal_.begin() + static_cast<long>(last), journal_.end());
+        text = store_.ReceiptText();
+        if (!faults_.extraReceiptLine.empty()) {
+            // After each receipt's head line.
+            std::string withExtra;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                withExtra += line + "\n";
+                if (line.rfind("DOCHDR", 0) == 0) withExtra += faults_.extraReceiptLine + "\n";
+            }
+            text = withExtra;
+        }
     } else {
         answer.result = varlek::kBadCommand;
     }
+    answer.bytes.assign(text.begin(), text.end());
+    jobs_.back().bytes = static_cast<uint32_t>(answer.bytes.size());
     return answer;
+}
+
+// ---- reads answered from the register's state ------------------------------------------------
+
+std::vector<uint8_t> SerialRegister::ReadOnlineInfo(uint32_t, uint32_t) { return receipt_.InfoRecord(); }
+
+std::vector<uint8_t> SerialRegister::ReadOnlineTax(uint32_t, uint32_t) { return receipt_.TaxRecord(); }
+
+std::vector<uint8_t> SerialRegister::ReadJournalLength(uint32_t, uint32_t) {
+    // Receipt memory in bytes, electronic journal in records.
+    const bool fiscal = std::ranges::find(kFiscalVariants, variant_) != std::end(kFiscalVariants);
+    uint32_t receiptBytes = static_cast<uint32_t>(store_.ReceiptStream(fiscal).size());
+    uint32_t journalRecords = static_cast<uint32_t>(store_.JournalLines().size());
+    if (faults_.announcedReceiptBytes >= 0) receiptBytes = static_cast<uint32_t>(faults_.announcedReceiptBytes);
+    if (faults_.announcedJournalRecords >= 0) journalRecords = static_cast<uint32_t>(faults_.announcedJournalRecords);
+    std::vector<uint8_t> out(8, 0);
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<uint8_t>((receiptBytes >> (8 * i)) & 0xFF);
+        out[4 + i] = static_cast<uint8_t>((journalRecords >> (8 * i)) & 0xFF);
+    }
+    return out;
+}
+
+std::vector<uint8_t> SerialRegister::ReadJournal(uint32_t first, uint32_t count) {
+    return store_.JournalRecords(first, count);
+}
+
+std::vector<uint8_t> SerialRegister::ReadReceipts(uint32_t first, uint32_t count) {
+    // The receipt memory is read as a run of bytes.
+    const bool fiscal = std::ranges::find(kFiscalVariants, variant_) != std::end(kFiscalVariants);
+    const std::vector<uint8_t> stream = store_.ReceiptStream(fiscal);
+    if (first >= stream.size()) return {};
+    const size_t end = std::min<uint64_t>(stream.size(), uint64_t{first} + count);
+    return {stream.begin() + first, stream.begin() + static_cast<long>(end)};
+}
+
+std::vector<uint8_t> SerialRegister::ReadHourlyDay(uint32_t, uint32_t) { return HourlyTotals::Records(hourly_.day); }
+
+std::vector<uint8_t> SerialRegister::ReadHourlyPeriod(uint32_t, uint32_t) {
+    return HourlyTotals::Records(hourly_.period);
+}
+
+// Header and footer blocks as written, or the register's own until then.
+std::vector<uint8_t> SerialRegister::ReadLogoHeader(uint32_t, uint32_t) {
+    auto stored = records_[kLogoHeader].find(0);
+    if (stored != records_[kLogoHeader].end()) return stored->second;
+    std::vector<uint8_t> block(1 + kLogoLineSize * static_cast<size_t>(HeaderLines()), 0);
+    block[0] = 2;
+    std::memcpy(block.data() + 1, "SHOP", 4);
+    std::memcpy(block.data() + 1 + kLogoLineSize, "MAIN STREET 1", 13);
+    return block;
+}
+
+std::vector<uint8_t> SerialRegister::ReadLogoFooter(uint32_t, uint32_t) {
+    auto stored = records_[kLogoFooter].find(0);
+    if (stored != records_[kLogoFooter].end()) return stored->second;
+    std::vector<uint8_t> block(1 + kLogoLineSize * kFooterLines, 0);
+    block[0] = 1;
+    std::memcpy(block.data() + 1, "THANK YOU", 9);
+    return block;
 }
 
 varlek::CloseAnswer SerialRegister::OnReadClose() {
@@ -328,6 +507,31 @@ void SerialRegister::OnAbort() {
 std::string SerialRegister::Journal() {
     std::lock_guard lock(mutex_);
     return journal_;
+}
+
+std::vector<std::string> SerialRegister::JournalLines() {
+    std::lock_guard lock(mutex_);
+    return store_.JournalLines();
+}
+
+std::vector<StoredReceipt> SerialRegister::Receipts() {
+    std::lock_guard lock(mutex_);
+    return store_.Receipts();
+}
+
+HourlyTotals SerialRegister::Hourly() {
+    std::lock_guard lock(mutex_);
+    return hourly_;
+}
+
+bool SerialRegister::ModemConnected() {
+    std::lock_guard lock(mutex_);
+    return modem_.Connected();
+}
+
+std::vector<std::string> SerialRegister::ModemCommands() {
+    std::lock_guard lock(mutex_);
+    return modem_.Commands();
 }
 
 std::vector<uint8_t> SerialRegister::Record(uint8_t code, uint32_t index) {

@@ -31,6 +31,8 @@ constexpr int kCashierDayNumber = 10, kCashierDayAmount = 14, kCashierPeriodNumb
 constexpr char kServiceTime[] = "083000";
 constexpr char kServiceDate[] = "150624";
 constexpr int kServiceNumberAt = 6;
+// Online line types that sell: goods (1), returns (2), departments (5) and goods by price (6).
+constexpr int kCountedLines[] = {1, 2, 5, 6};
 
 std::string Hex(std::span<const uint8_t> bytes) {
     static const char* kDigits = "0123456789ABCDEF";
@@ -99,8 +101,8 @@ std::string Printable(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-TableStore::TableStore(uint32_t registerNumber, uint16_t model)
-    : number_(registerNumber), model_(FindRegisterModel(model)) {
+TableStore::TableStore(uint32_t registerNumber, const RegisterModel& model)
+    : number_(registerNumber), model_(model) {
     daily_.assign(kCounterSize, 0);
     monthly_.assign(kCounterSize, 0);
     grandTotal_.assign(kGrandTotalSize, 0);
@@ -449,9 +451,9 @@ void TableStore::AddAmount(std::vector<uint8_t>& record, int at, double amount) 
 
 void TableStore::AddCount(std::vector<uint8_t>& record, int at, int32_t n) { PutI32(record, at, GetI32(record, at) + n); }
 
-void TableStore::CountSale(int64_t total, std::span<const SaleLine> lines) {
+void TableStore::CountSale(const StoredReceipt& receipt) {
     const RegisterMeasures m = Measures();
-    const double amount = static_cast<double>(total);
+    const double amount = static_cast<double>(receipt.total);
     for (std::vector<uint8_t>* counters : {&daily_, &monthly_}) {
         AddAmount(*counters, kBrutto, amount);
         AddCount(*counters, kNumPurchase, 1);
@@ -469,17 +471,21 @@ void TableStore::CountSale(int64_t total, std::span<const SaleLine> lines) {
     std::vector<uint8_t>& dpt = ImageOf(kDepartments);
     std::vector<uint8_t>& tax = ImageOf(kTaxes);
     const int name = m.departmentWrite - 6;
-    for (const SaleLine& line : lines) {
+    for (const StoredItem& line : receipt.items) {
+        // Sales and returns of goods and departments count; the other lines sell nothing.
+        if (std::find(std::begin(kCountedLines), std::end(kCountedLines), line.lineType) == std::end(kCountedLines))
+            continue;
+        const int32_t number = static_cast<int32_t>(line.amount < 0 ? -line.quantity : line.quantity);
         if (line.plu > 0) {
             const auto found = plus_.find(line.plu);
             if (found != plus_.end()) {
                 found->second.amount += static_cast<double>(line.amount);
-                found->second.sold += line.number;
+                found->second.sold += number;
             }
         }
-        if (line.department >= 1 && line.department <= m.departments) {
-            const int base = (line.department - 1) * m.departmentRead + name;
-            for (int at : {kDptDayNumber, kDptPeriodNumber}) AddAmount(dpt, base + at, line.number);
+        if (line.dpt >= 1 && line.dpt <= m.departments) {
+            const int base = (line.dpt - 1) * m.departmentRead + name;
+            for (int at : {kDptDayNumber, kDptPeriodNumber}) AddAmount(dpt, base + at, number);
             for (int at : {kDptDayAmount, kDptPeriodAmount}) AddAmount(dpt, base + at, static_cast<double>(line.amount));
         }
         if (line.taxIndex >= 1 && line.taxIndex <= m.taxSlots) {

@@ -28,7 +28,7 @@ struct PluItem {
 
 class TableStore {
 public:
-    explicit TableStore(uint32_t registerNumber, uint16_t model);
+    TableStore(uint32_t registerNumber, const RegisterModel& model);
 
     void SetMode(RegisterMode mode) { mode_ = mode; }
     RegisterMode Mode() const { return mode_; }
@@ -51,8 +51,8 @@ public:
     // A read: the answer, or nothing to read.
     std::optional<std::vector<uint8_t>> Read(uint8_t command, uint32_t first, uint32_t count);
 
-    // A closed online receipt.
-    void CountSale(int64_t total, std::span<const SaleLine> lines);
+    // A closed online receipt: its total and its sale lines go to the counters.
+    void CountSale(const StoredReceipt& receipt);
 
     // State folder file.
     void Load(const std::filesystem::path& file);

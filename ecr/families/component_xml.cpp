@@ -1,6 +1,5 @@
 #include "ecr/families/component_xml.h"
 
-#include <limits>
 
 #include "ecr/families/component_lists.h"
 #include "ecr/frame/conversions.h"
@@ -161,27 +160,6 @@ std::string XmlDecodeEntities(std::string text) {
     };
     for (const auto& [entity, character] : kEntities) ReplaceAll(text, entity, character);
     return text;
-}
-
-std::string ComputeQuantity(const std::string& first, const std::string& second, const std::string& op, char decimal) {
-    const std::string textForm = first + " " + op + " " + second;
-    const __int128 a = ParseFixed64(first, 3, decimal);
-    const __int128 b = ParseFixed64(second, 3, decimal);
-    constexpr __int128 kMost = std::numeric_limits<int64_t>::max();
-    constexpr __int128 kLeast = std::numeric_limits<int64_t>::min();
-    __int128 q = 0;
-    if (op == "*") {
-        q = (a * b + 500) / 1000;
-    } else if (op == "/") {
-        // A quantity divided by nothing has no value: the register's own words are shown.
-        if (b == 0) return textForm;
-        q = a * 1000 / b;
-        if ((a * 10000 / b) % 10 > 4) ++q;
-    } else {
-        return textForm;
-    }
-    if (q > kMost || q < kLeast) return textForm;
-    return FormatFixed(static_cast<int64_t>(q), 3, decimal);
 }
 
 std::string TaxLetterNumber(const std::string& value) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ecr/families/component_record_builder.h"
+#include "ecr/frame/quantity.h"  // item quantities, shared with the other families
 
 namespace ecr {
 
@@ -26,10 +27,6 @@ bool XmlCheckName(const std::string& name);
 bool XmlParseAttribute(std::string& attributes, std::string& name, std::string& value);
 // The dialect's entities, "&amp;" last, so "&amp;lt;" decodes to "&lt;".
 std::string XmlDecodeEntities(std::string text);
-
-// first <operator> second with three decimals for "*" and "/"; any other operator, a zero
-// divisor, or a result beyond 64 bits gives the text form "first op second".
-std::string ComputeQuantity(const std::string& first, const std::string& second, const std::string& op, char decimal);
 
 // A one-character tax letter "a".."y" (either case) as its place in the alphabet; any other
 // value unchanged.

@@ -522,20 +522,4 @@ std::string AmountSum(std::string_view text) {
     return (negative ? "-" : "") + whole + (places ? "." + fraction : "");
 }
 
-std::string ComputeQuantity(std::string_view first, std::string_view second, std::string_view op, char decimal) {
-    const __int128 a = ParseFixed64(first, 3, decimal);
-    const __int128 b = ParseFixed64(second, 3, decimal);
-    auto format = [decimal](__int128 v) {
-        const __int128 limit = INT64_MAX;
-        return FormatFixed(static_cast<int64_t>(v > limit ? limit : v < -limit ? -limit : v), 3, decimal);
-    };
-    if (op == "*") return format((a * b + 500) / 1000);
-    if (op == "/" && b != 0) {
-        __int128 q = a * 1000 / b;
-        if ((a * 10000 / b) % 10 > 4) q += 1;
-        return format(q);
-    }
-    return std::string(first) + " " + std::string(op) + " " + std::string(second);
-}
-
 }  // namespace ecr

@@ -11,6 +11,7 @@
 
 #include "ecr/families/byte_stream.h"
 #include "ecr/families/device_status.h"
+#include "ecr/frame/quantity.h"  // item quantities, shared with the other families
 
 namespace ecr {
 
@@ -57,8 +58,5 @@ std::optional<std::string> TakeFiscalLine(CByteStream& stream);
 // The sum of ";"-separated amounts (each up to its first ","), written with as many decimals
 // as the piece with the most, and "-" when negative.
 std::string AmountSum(std::string_view text);
-// first op second with three decimals: "*" and "/" computed in thousandths; another
-// operator, or a division by zero, gives the three texts joined by blanks.
-std::string ComputeQuantity(std::string_view first, std::string_view second, std::string_view op, char decimal);
 
 }  // namespace ecr

@@ -27,6 +27,13 @@ int SetModemSwitch(CEcrConnection& connection, std::string_view value, const CEc
     return on ? connection.SetModemOn() : connection.SetModemOff();
 }
 
+// MODEM_ECR_YN: the same modem switch, with the modem on the register's side of the line.
+int SetRegisterModemSwitch(CEcrConnection& connection, std::string_view value, const CEcrConfig&) {
+    bool on = false;
+    if (ParseBool(value, on) != kConfigParseOk) return kSetBadModemSwitch;
+    return on ? connection.SetRegisterModemOn() : connection.SetModemOff();
+}
+
 // A name that reads as "0" and cannot be set: the library never speaks TCP/IP itself.
 constexpr const char* kTcpIpName = "TCP_IP_YN";
 
@@ -87,7 +94,7 @@ std::span<const ConfigVarRow> CEcrConfig::Variables() {
          [](const CEcrConnection& c) { return c.ModemWaitText(); }},
         {"MODEM_YN", K::Connection, kNone, 0, nullptr, 0, SetModemSwitch,
          [](const CEcrConnection& c) { return c.ModemText(); }},
-        {"MODEM_ECR_YN", K::Connection, kNone, 0, nullptr, 0, SetModemSwitch,
+        {"MODEM_ECR_YN", K::Connection, kNone, 0, nullptr, 0, SetRegisterModemSwitch,
          [](const CEcrConnection& c) { return c.ModemText(); }},
         {"DECIMAL_COUNT", K::DecimalCount, &C::decimalCount_, 2, nullptr, -1, nullptr, nullptr},
         {"ONLINE_QUANT_DEC_CNT", K::DecimalCount, &C::onlineQuantDecCount_, 3, nullptr, -4, nullptr, nullptr},

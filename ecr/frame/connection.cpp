@@ -110,8 +110,15 @@ int CEcrConnection::SetModemOn() {
     return kSetStored;
 }
 
+int CEcrConnection::SetRegisterModemOn() {
+    modemOn_ = true;
+    registerModemOn_ = true;
+    return kSetStored;
+}
+
 int CEcrConnection::SetModemOff() {
     modemOn_ = false;
+    registerModemOn_ = false;
     return kSetStored;
 }
 
@@ -185,6 +192,15 @@ int CEcrConnection::DialUp(std::string_view number, const CEcrConfig& config) {
         theError.SetError(kErrModem);
         return 0;
     }
+    if (registerModemOn_) {
+        IFamilyDriver& family = FamilyDriverOf(config.CurrentFamily());
+        const int32_t error = family.RegisterModemDial(dialNumber);
+        if (error != kErrNone) {
+            if (theError.GetError() == kErrNone) theError.SetError(error);
+            return 0;
+        }
+        return family.RegisterModemConnected() ? 1 : 0;
+    }
     const int result = dialer_->Dial(DialerSettings(*this, config), dialNumber, modemInit_);
     if (result == kModemPortFailed) {
         theError.SetError(kErrPortOpen);
@@ -196,6 +212,14 @@ int CEcrConnection::DialUp(std::string_view number, const CEcrConfig& config) {
 
 int CEcrConnection::HangUp(const CEcrConfig& config) {
     if (!modemOn_) return 0;
+    if (registerModemOn_) {
+        IFamilyDriver& family = FamilyDriverOf(config.CurrentFamily());
+        if (family.RegisterModemHangUp() == kRegisterModemBusy) {
+            theError.SetError(kErrModemInUse);
+            return 0;
+        }
+        return family.RegisterModemConnected() ? 0 : 1;
+    }
     const int result = dialer_->HangUp(DialerSettings(*this, config));
     if (result == kModemPortFailed) {
         theError.SetError(kErrPortOpen);
@@ -205,8 +229,9 @@ int CEcrConnection::HangUp(const CEcrConfig& config) {
     return result == 0 && !dialer_->IsConnected() ? 1 : 0;
 }
 
-int CEcrConnection::GetModemStatus() const {
+int CEcrConnection::GetModemStatus(const CEcrConfig& config) const {
     if (!modemOn_) return 0;
+    if (registerModemOn_) return FamilyDriverOf(config.CurrentFamily()).RegisterModemConnected() ? 1 : 0;
     return dialer_->IsConnected() ? 1 : 0;
 }
 

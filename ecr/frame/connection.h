@@ -30,7 +30,10 @@ public:
     int SetBaudText(std::string_view text, const CEcrConfig& config);
     int SetBaud(uint32_t value, const CEcrConfig& config);
     int SetModemWait(std::string_view text);  // 0..9999 seconds
+    // MODEM_YN: a modem on the PC's side, dialled by the library's own dialer. MODEM_ECR_YN: a
+    // modem on the register's side of the line, dialled through the current family's link.
     int SetModemOn();
+    int SetRegisterModemOn();
     int SetModemOff();
     // Only dial characters are taken. A number: digits, blanks and the dial modifiers
     // * # + , W P T ! @ - ( ); an init text: printable characters without ";". CR, LF or ";"
@@ -59,10 +62,23 @@ public:
     int ClosePort(const CEcrConfig& config);
     bool IsPortOpen(const CEcrConfig& config) const;
 
-    // The PC-side modem. DialUp / HangUp: 1 done, 0 not; GetModemStatus: 1 connected.
+    // Port and baud rate as they stand, and putting them back (a search that could not keep
+    // what it found restores them, whatever they were).
+    struct LinkSettings {
+        uint8_t port = 0;
+        uint32_t baud = 0;
+    };
+    LinkSettings GetLinkSettings() const { return {port_, baud_}; }
+    void RestoreLinkSettings(const LinkSettings& settings) {
+        port_ = settings.port;
+        baud_ = settings.baud;
+    }
+
+    // The modem. DialUp / HangUp: 1 done, 0 not; GetModemStatus: 1 connected. With the
+    // register-side switch the current family's link dials and hangs up, else the dialer.
     int DialUp(std::string_view number, const CEcrConfig& config);
     int HangUp(const CEcrConfig& config);
-    int GetModemStatus() const;
+    int GetModemStatus(const CEcrConfig& config) const;
     CModemLine& Dialer();
 
     // Whether a text may be sent to the modem as a number or an init text.

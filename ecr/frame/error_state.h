@@ -16,6 +16,7 @@ inline constexpr int32_t kErrUserAbort = 16;
 inline constexpr int32_t kErrBadParameter = 49;
 inline constexpr int32_t kErrActionUnsupported = 78;  // the action is not supported
 inline constexpr int32_t kErrCommunicating = 201;     // a transfer is already under way
+inline constexpr int32_t kErrModemInUse = 270;        // a modem cannot be hung up during an exchange
 inline constexpr int32_t kErrUnsupportedInType = 999;
 inline constexpr int32_t kErrExceptionBase = 32000;
 inline constexpr int32_t kErrUnknownError = 32001;

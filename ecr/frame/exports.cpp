@@ -153,7 +153,10 @@ ECR_API int32_t ECR_AutoDetect(void) {
             theError.SetError(0);
             if (result == 0) return 1;
         }
-        if (theError.GetError() != kErrUserAbort) theError.SetError(kErrBadEcrType);
+        // An abort stays an abort; a search that already said why the register cannot be used
+        // (error 8 with its detail) keeps its words.
+        const int32_t error = theError.GetError();
+        if (error != kErrUserAbort && error != kErrBadEcrType) theError.SetError(kErrBadEcrType);
         return 0;
     });
 }
@@ -384,7 +387,7 @@ ECR_API int32_t ECR_ModemHangUp(void) {
 
 ECR_API int32_t ECR_ModemStatus(void) {
     return Guarded("ECR_ModemStatus()", int32_t{-1}, __LINE__,
-                   []() -> int32_t { return theConnection.GetModemStatus(); });
+                   []() -> int32_t { return theConnection.GetModemStatus(theConfig); });
 }
 
 ECR_API int32_t ECR_Open(void) {
@@ -430,7 +433,9 @@ ECR_API int32_t ECR_Receive(void) {
         }
         CBusyPriority priority(true, 1);
         // A driver signals the end of a table's data with CNoDataExcept: the receive then
-        // delivers no record and reports no error.
+        // delivers no record and reports no error. An error a closing step set on the way to
+        // the end stays for the host to see.
+        const int32_t errorBefore = theError.GetError();
         try {
             family.StartReceive();
             bool finished = false;
@@ -446,7 +451,7 @@ ECR_API int32_t ECR_Receive(void) {
             }
             family.FinishReceive();
         } catch (const CNoDataExcept&) {
-            theError.SetError(0);
+            if (theError.GetError() == errorBefore) theError.SetError(0);
         }
         return 0;
     });

@@ -27,6 +27,12 @@
 
 namespace ecr {
 
+// What RegisterModemDial answers for a family without a register-side modem: the modem
+// connection error.
+inline constexpr int32_t kRegisterModemMissing = 9;
+// What RegisterModemHangUp answers while an exchange holds the port.
+inline constexpr int kRegisterModemBusy = 2;
+
 class IFamilyDriver {
 public:
     virtual ~IFamilyDriver() = default;
@@ -73,6 +79,12 @@ public:
     // configured, positive nothing found (the next family is asked), negative the search
     // ended early (an abort; the error it left stands).
     virtual int AutoDetect() { return 1; }
+    // The modem on the register's side of the line (MODEM_ECR_YN): the family dials it, hangs
+    // it up and tells whether a call is up. Dial answers the error code (0 connected); hang-up
+    // 0 done, 2 not while an exchange holds the port. A family without one cannot connect.
+    virtual int32_t RegisterModemDial(const std::string& phone) { (void)phone; return kRegisterModemMissing; }
+    virtual int RegisterModemHangUp() { return 0; }
+    virtual bool RegisterModemConnected() const { return false; }
 
     // ---- heads, values and index ranges of the current family ----
     virtual void HeadAdd(const std::string& heads) { (void)heads; }

@@ -20,11 +20,13 @@ inline constexpr int kAtData = 107;          // record data that cannot be conve
 inline constexpr int32_t kErrWrongRegisterNumber = 7;  // also a port the link could not use
 inline constexpr int32_t kErrWrongRegisterType = kErrBadEcrType;
 inline constexpr int32_t kErrLinkTimeout = 10;
+inline constexpr int32_t kErrTextTooLong = 83;           // a journal line the link could not hand out
 inline constexpr int32_t kErrUndefinedOperation = 101;  // e.g. the link still runs a job
 inline constexpr int32_t kErrNoDataPointer = 104;       // the link refused the job's arguments
 inline constexpr int32_t kErrPortNotOpen = 106;
 inline constexpr int32_t kErrNotInitialised = 107;    // greeting failed, or the link wants one
 inline constexpr int32_t kErrNoFunction = 60;          // a count asked of a table without one
+inline constexpr int32_t kErrNoStoreRaw = 109;        // a signed journal read without STORE_RAW
 inline constexpr int32_t kErrNoClosingJob = 120;      // no clearing job for the table read
 inline constexpr int32_t kErrNoAnswer = 203;
 inline constexpr int32_t kErrWrongTypeOrCommand = 204;   // answers kept arriving damaged
@@ -55,6 +57,7 @@ inline constexpr int32_t kErrBadInput = 397;
 inline constexpr int32_t kErrNoMessage = 440;          // a message without lines
 inline constexpr int32_t kErrNoMemory = 998;
 inline constexpr int32_t kErrDeviceStatus = 400;      // a device status without a text of its own
+inline constexpr int32_t kErrRawJournal = 700;        // the raw journal file cannot be written
 inline constexpr int32_t kErrNotServed = kErrUnsupportedInType;
 // Composed numbers: a refused start is 500 + the link's answer; a job that ended with a
 // warning the maps do not know is 1000000 + 1000 x its status + the device status; a link
@@ -102,6 +105,10 @@ inline constexpr int kLineEnd = 3;           // ends the receipt
 inline constexpr int kLineCancel = 9;        // cancels the receipt (the blank line of CLEAR_ONLINE)
 inline constexpr int kLineUnused = 10;       // not a line type
 inline constexpr int kLineLast = 14;
+
+// The most a journal or receipt read may hold, in bytes: a register that announces more (its
+// count times the record size, taken in 64 bits) sent damaged data (error 240).
+inline constexpr uint64_t kMostJournalBytes = 16u * 1024u * 1024u;
 
 // ONLINE_TAX: a row of amounts, each an 8-byte double.
 inline constexpr int kOnlineTaxAmounts = 15;

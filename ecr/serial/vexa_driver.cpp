@@ -120,6 +120,11 @@ void CVexaDriver::Reset() {
     overrideCode_ = 0;
     receiveComplete_ = false;
     tables_.Reset();
+    readHadError_ = false;
+    journal_ = {};
+    registerPluCapacity_ = 0;
+    registerCashierCount_ = 0;
+    hour_ = 0;
 }
 
 bool CVexaDriver::OpenPort(uint8_t port, uint32_t baud) {
@@ -163,13 +168,6 @@ int CVexaDriver::AbortLink() {
     VarlekAbort();
     waiting_ = false;
     return 0;
-}
-
-int CVexaDriver::AutoDetectSerial() {
-    // Auto-detection of first-family registers is not built yet: it fails clearly instead of
-    // pretending to have searched.
-    theError.SetError(kErrActionUnsupported);
-    return -1;
 }
 
 void CVexaDriver::NoCodec() {
@@ -256,7 +254,20 @@ void CVexaDriver::Receive() {
                 ReadRecords(1, kOnlineTaxAmounts * kAmountSize);
                 ReadOnlineTax();
                 break;
-            case kTableHourly: case kTableGrLogo: case kTableGrLogoD: case kTableJournal: case kTableReceipt:
+            case kTableJournalLen:
+                ClearRangesIfAny();
+                ReadRecords(1, 8);
+                ReadJournalLength();
+                break;
+            case kTableJournal:
+            case kTableReceipt:
+                ReceiveJournal();
+                break;
+            case kTableHourly:
+                ClearRangesIfAny();
+                ReadHourly();
+                break;
+            case kTableGrLogo: case kTableGrLogoD:
                 ClearRangesIfAny();
                 NoCodec();
                 return;
@@ -267,9 +278,11 @@ void CVexaDriver::Receive() {
                 return;
         }
         receiveComplete_ = theError.GetError() == 0;
+        if (!receiveComplete_) readHadError_ = true;
     } catch (const CVexaIOExcept&) {
         writePending_ = false;
         finished_ = true;
+        readHadError_ = true;
     } catch (const CNoDataExcept&) {
         writePending_ = false;
         finished_ = true;
@@ -280,9 +293,9 @@ void CVexaDriver::Receive() {
 void CVexaDriver::AfterReceive() {
     theError.SetSendFlag(true);
     if (!finished_) return;
-    // Only a receive that delivered its data may be followed by the jobs that clear it on the
-    // register.
-    if (!receiveComplete_) return;
+    // Only a receive that delivered all its data, every step without an error, may be
+    // followed by the jobs that clear it on the register.
+    if (!receiveComplete_ || readHadError_) return;
     receiveComplete_ = false;
     try {
         const int32_t table = Table();
@@ -290,13 +303,13 @@ void CVexaDriver::AfterReceive() {
             switch (table) {
                 case kTablePlu:
                     // A PLU read with the write direction clears the sales counters it read.
-                    if (tables_.PluCapacity() == 0) {
+                    if (GetPluCapacity() == 0) {
                         theError.SetError(kErrNotServed);
                         break;
                     }
                     SetTable(kTablePluClr);
                     ranges_.Reset();
-                    ranges_.AddRange(1, tables_.PluCapacity());
+                    ranges_.AddRange(1, GetPluCapacity());
                     pole_[0] = config_.PrintReport() ? 1 : 0;
                     RunPluClear();
                     break;
@@ -342,15 +355,17 @@ void CVexaDriver::Send() {
                 if (clearOnline) ClearOnlineReceipt();
                 SendOnline();
                 break;
-            case kTablePluClr:
-                if (tables_.PluCapacity() == 0) {
+            case kTablePluClr: {
+                const uint32_t capacity = GetPluCapacity();
+                if (capacity == 0) {
                     theError.SetError(kErrNotServed);
                     break;
                 }
                 pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
-                if (ranges_.GetCount() == 0) ranges_.AddRange(1, tables_.PluCapacity());
+                if (ranges_.GetCount() == 0) ranges_.AddRange(1, capacity);
                 RunPluClear();
                 break;
+            }
             case kTableMonthlyClr:
                 if (config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
                 [[fallthrough]];

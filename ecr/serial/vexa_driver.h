@@ -61,6 +61,19 @@ public:
     // 0 found and configured, positive nothing found, negative the search ended early.
     int AutoDetectSerial();
 
+    // ---- the modem on the register's side of the line (register_modem.cpp) ----
+    // Dials `phone` on the register's line: the error code (0 connected).
+    int32_t ModemDial(const std::string& phone);
+    // 2 while the port is open (an exchange runs), else the line is hung up: 0.
+    int ModemHangUp();
+    bool IsModemConnected() const { return modemLine_; }
+
+    // ---- model parameters (model_parameters.cpp) ----
+    // PLU capacity and cashier count: the type row's, or for the models that report their own
+    // the register's (read once after each clear).
+    uint32_t GetPluCapacity();
+    uint16_t GetCashierCount();
+
     CIndexRanges& Ranges() override { return ranges_; }
     const CIndexRanges& Ranges() const override { return ranges_; }
 
@@ -81,6 +94,9 @@ public:
     void ReceiveRecord() override { Receive(); }
     void FinishReceive() override { AfterReceive(); }
     int AutoDetect() override { return AutoDetectSerial(); }
+    int32_t RegisterModemDial(const std::string& phone) override { return ModemDial(phone); }
+    int RegisterModemHangUp() override { return ModemHangUp(); }
+    bool RegisterModemConnected() const override { return IsModemConnected(); }
 
     // ---- command codes ----
     int GetCommandCode(bool write);
@@ -126,6 +142,32 @@ private:
     // A table whose record layout this driver does not carry yet: a clear error, no job.
     void NoCodec();
 
+    // Journals and receipts (journal.cpp).
+    void ReceiveJournal();
+    void ReadJournalLines();
+    void StartJournalDownload();
+    // The next journal line from the link: its length, 0 at the end, negative on a failure.
+    int ReadJournalLine(std::string& line);
+    int DecodeReceiptLines();
+    // The read reached its end without an error: the closing job, then the end of the data.
+    [[noreturn]] void EndJournalRead(int32_t table);
+    void ReadBinaryJournal();
+    void TakeJournalCount();
+    void ReadJournalRange();
+    bool StoreRawJournal();
+    void ReadJournalLength();
+    uint32_t GetJournalRecordSize() const;
+
+    // Model parameters, hourly report and logo line blocks.
+    void ReadModelParameters();
+    bool ReadHourly();
+    void WriteLogoLines();
+    void ReadLogoLines();
+    void WriteLogoBlock(bool header);
+    void ReadLogoBlock(bool header);
+    // One block into Pole under a read override; a short answer is damaged data.
+    void ReadLogoRecord(uint8_t wireCode, int32_t size);
+
     // Online sale.
     int OnlineLineSize() const;
     uint8_t DefaultTaxIndex() const;
@@ -159,6 +201,23 @@ private:
     bool receiveComplete_ = false;
     // The tables whose records the driver encodes and decodes.
     RecordTables tables_{*this};
+    // Set when any step of the exchange's receive failed: the read then never clears the
+    // register, even when later steps reach its end.
+    bool readHadError_ = false;
+
+    // A journal or receipt read in progress.
+    struct JournalRead {
+        bool started = false;
+        bool storeRaw = false;        // the raw file is written with the first records
+        uint32_t recordSize = 0;
+    };
+    JournalRead journal_;
+
+    // What the register reports about itself (0: not read since the last clear).
+    uint32_t registerPluCapacity_ = 0;
+    uint16_t registerCashierCount_ = 0;
+    // The hour counter of an hourly report.
+    int32_t hour_ = 0;
 };
 
 }  // namespace ecr

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ bool DeviceEndpoint::ServeOnce(int timeoutMs) {
     while (auto frame = decoder_.Next()) {
         HandleModemText();
         if (frame->fromDevice()) continue;
+        if (!handler_.LineOpen()) continue;   // no call up: the frame never reaches the register
         Handle(*frame);
     }
     HandleModemText();
@@ -116,6 +118,7 @@ std::vector<uint8_t> DeviceEndpoint::Answer(const Frame& request) {
             uint32_t number = 0;
             uint8_t variant = 0;
             if (!r.u32(number) || !r.u8(variant)) return {};
+            if (!handler_.AnswersIdentAt(LineBaud())) return {};
             auto model = handler_.OnIdent(number, variant);
             if (!model) return {};
             replyType = kIdentReply;
@@ -195,6 +198,24 @@ std::vector<uint8_t> DeviceEndpoint::Answer(const Frame& request) {
     reply.type = replyType;
     reply.payload = w.take();
     return Encode(reply);
+}
+
+uint32_t DeviceEndpoint::LineBaud() const {
+    // On a pseudo-terminal the master reports the settings the host made on the slave side.
+    termios settings{};
+    if (::tcgetattr(fd_, &settings) != 0) return 0;
+    struct Rate {
+        speed_t speed;
+        uint32_t baud;
+    };
+    static constexpr Rate kRates[] = {
+        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},
+        {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+    };
+    const speed_t speed = ::cfgetospeed(&settings);
+    for (const Rate& rate : kRates)
+        if (rate.speed == speed) return rate.baud;
+    return 0;
 }
 
 void DeviceEndpoint::SendAnswer(std::vector<uint8_t> bytes, bool remember) {

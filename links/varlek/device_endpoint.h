@@ -40,6 +40,12 @@ public:
     virtual int32_t OnInit(uint32_t ecrNumber, uint16_t model, uint8_t variant) = 0;
     // The model code to announce when `ecrNumber` is ours, nothing otherwise.
     virtual std::optional<uint16_t> OnIdent(uint32_t ecrNumber, uint8_t variant) = 0;
+    // Whether an identity request is heard at the line rate the host set (0: unknown). A real
+    // register hears only garbage at a rate other than its own.
+    virtual bool AnswersIdentAt(uint32_t lineBaud) { (void)lineBaud; return true; }
+    // Whether requests reach the register at all: a register behind a modem hears frames only
+    // while a call is up; modem commands are heard either way.
+    virtual bool LineOpen() { return true; }
     virtual OpenAnswer OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t recordSize) = 0;
     // One mark per record into `marks`: '.' taken, '?' refused, 'W' wrong characters,
     // '@' online line accepted. Returns the device status after these records.
@@ -73,6 +79,8 @@ public:
     DeviceFaults& Faults() { return faults_; }
     void SetLog(std::FILE* log) { log_ = log; }   // what is received and answered, for --verbose
     size_t DamagedRequests() const { return decoder_.Damaged(); }
+    // The line rate the host has set on the line (0 when the descriptor does not tell).
+    uint32_t LineBaud() const;
     // Bytes read from and written to the line since the endpoint was made (for benchmarks).
     uint64_t BytesIn() const { return bytesIn_.load(); }
     uint64_t BytesOut() const { return bytesOut_.load(); }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -16,7 +18,12 @@ constexpr platform::Millis kModemSlack = 2000;
 constexpr platform::Millis kDialTimeout = 60000;
 constexpr platform::Millis kGuardTime = 1000;  // silence around "+++" so the modem hears it
 constexpr platform::Millis kIdentTimeout = 300;
-constexpr int32_t kDetectRates[] = {9600, 19200, 38400, 57600, 115200};
+// The rates a first-family register may use: 57600 only for fiscal registers outside Czech
+// (protocol variant 27).
+constexpr int32_t kDetectRates[] = {9600, 38400};
+constexpr int32_t kDetectRatesFiscal[] = {9600, 38400, 57600};
+constexpr int32_t kVariantFiscal = 27;
+constexpr size_t kMostDetectRates = 8;
 constexpr int32_t kDefaultDetectPorts = 4;
 constexpr int32_t kUnknownValueName = -1;     // VarlekQueryValue of a name it does not know    // COM1 to COM4 when the caller names no limit
 
@@ -40,6 +47,14 @@ Host::~Host() {
 
 int32_t Host::OpenPort(int port, int32_t baud) {
     if (!platform::IsSupportedBaud(baud)) return kVarlekOpenBadBaud;
+    // A dialled line outlives the exchanges run over it: opening its port again keeps the call
+    // (the register is greeted anew before the next job).
+    if (port_.IsOpen() && modemUp_ && port == portNumber_) {
+        kind_ = Kind::None;
+        greeted_ = false;
+        decoder_.Reset();
+        return kVarlekOpenDone;
+    }
     if (port_.IsOpen()) CloseLine();
     platform::SerialSettings settings;
     settings.baud = baud;
@@ -48,6 +63,7 @@ int32_t Host::OpenPort(int port, int32_t baud) {
         return port_.LastErrno() == EBUSY ? kVarlekOpenInUse : kVarlekOpenNoPort;
     greeted_ = false;
     modemUp_ = false;
+    portNumber_ = port;
     decoder_.Reset();
     return kVarlekOpenDone;
 }
@@ -427,6 +443,24 @@ void Host::SetOption(const std::string& option) {
         if (end && *end == '\0' && ms >= 100 && ms <= 120000) timeout_ = ms;
     } else if (option == "modem+") {
         modemOption_ = true;
+    } else if (option.rfind("detect-rates=", 0) == 0) {
+        // The rates detection tries, in order, in place of those of the protocol variant; an
+        // empty list or one with a rate the port cannot take goes back to the variant's.
+        std::vector<int32_t> rates;
+        std::string list = option.substr(13);
+        size_t at = 0;
+        bool valid = !list.empty();
+        while (valid && at <= list.size()) {
+            const size_t comma = std::min(list.find(',', at), list.size());
+            const std::string item = list.substr(at, comma - at);
+            char* end = nullptr;
+            const long rate = std::strtol(item.c_str(), &end, 10);
+            valid = !item.empty() && end && *end == '\0' && platform::IsSupportedBaud(static_cast<int>(rate)) &&
+                    rates.size() < kMostDetectRates;
+            if (valid) rates.push_back(static_cast<int32_t>(rate));
+            at = comma + 1;
+        }
+        detectRates_ = valid ? rates : std::vector<int32_t>();
     }
 }
 
@@ -466,8 +500,13 @@ int32_t Host::AutoDetect(int32_t ecrNumber, int32_t* port, int32_t* baud, int32_
     if (port_.IsOpen()) return kVarlekDetectPortOpen;
     if (maxPort <= 0) maxPort = kDefaultDetectPorts;
     abortRequested_ = false;
+    std::vector<int32_t> rates = detectRates_;
+    if (rates.empty()) {
+        if (variant == kVariantFiscal) rates.assign(std::begin(kDetectRatesFiscal), std::end(kDetectRatesFiscal));
+        else rates.assign(std::begin(kDetectRates), std::end(kDetectRates));
+    }
     for (int n = 1; n <= std::min(maxPort, 255); ++n) {
-        for (int32_t rate : kDetectRates) {
+        for (int32_t rate : rates) {
             if (abortRequested_) {
                 abortRequested_ = false;
                 port_.Close();

@@ -62,6 +62,8 @@ private:
     bool modemOption_ = false;
     bool abortRequested_ = false;
     platform::Millis timeout_ = 2500;
+    int portNumber_ = 0;
+    std::vector<int32_t> detectRates_;   // empty: the rates of the protocol variant
 
     Decoder decoder_;
     uint8_t seq_ = 0;

@@ -100,7 +100,7 @@ enum VarlekDetectResult {
 };
 
 // Opens serial port COM<port> ("COM<n>_DEVICE" may name its device) at `baud`: a
-// VarlekOpenResult.
+// VarlekOpenResult. A dialled line on that port stays up.
 VARLEK_API int32_t VarlekOpenPort(uint8_t port, int32_t baud);
 // Closes the port; a modem line on it is hung up first.
 VARLEK_API void VarlekCloseLine(void);
@@ -134,13 +134,15 @@ VARLEK_API int32_t VarlekQueryValue(const char* name, int32_t reserved1, int32_t
 // The register's status (acknowledge) number of the last job.
 VARLEK_API int32_t VarlekGetDeviceStatus(void);
 // "timeout=<ms>" sets the answer time-out (100 to 120000); "modem+" allows for a modem on the
-// line: while a dialled line is up every answer may take 2000 ms longer. Anything else is
-// ignored.
+// line: while a dialled line is up every answer may take 2000 ms longer; "detect-rates=<r,...>"
+// names the rates VarlekAutoDetect tries in place of the protocol variant's (an empty or bad
+// list restores those). Anything else is ignored.
 VARLEK_API void VarlekSetOption(const char* option);
 // The next line of the downloaded journal into `buffer` (always zero-terminated): its length,
 // or a VarlekJournalLineResult.
 VARLEK_API int32_t VarlekReadJournalLine(char* buffer, int32_t capacity);
-// Searches ports COM1 to COM<maxPort> (4 when 0 or less) at the usual rates for register
+// Searches ports COM1 to COM<maxPort> (4 when 0 or less), each at the rates registers of the
+// protocol variant use (9600 and 38400; with variant 27 also 57600), for register
 // `ecrNumber`: a VarlekDetectResult; when found the outputs are set and the port is closed
 // again.
 VARLEK_API int32_t VarlekAutoDetect(int32_t ecrNumber, int32_t* port, int32_t* baud, int32_t* modelCode,

@@ -27,23 +27,6 @@ namespace {
 
 int32_t ReceivedBytes() { return VarlekQueryValue("ReceivedBytes", 0, 0); }
 
-// The largest journal a register may announce: its records are read into memory whole.
-constexpr uint64_t kJournalLimit = 64ull * 1024 * 1024;
-
-// Journal record sizes of the model groups that fix one, and by model code on the others.
-struct JournalSize {
-    int32_t group;   // 0: by model code below
-    uint16_t model;
-    int size;
-};
-constexpr JournalSize kJournalSizes[] = {
-    {1, 0, 17},  {4, 0, 17},  {3, 0, 29},  {5, 0, 24},  {6, 0, 24},  {8, 0, 24},  {9, 0, 24},
-    {10, 0, 24}, {11, 0, 24}, {12, 0, 24}, {15, 0, 24}, {0, 10, 17}, {0, 11, 17}, {0, 77, 17},
-    {0, 13, 24}, {0, 14, 24}, {0, 79, 24}, {0, 26, 18}, {0, 27, 18}, {0, 30, 18}, {0, 67, 18},
-    {0, 69, 18}, {0, 71, 18},
-};
-constexpr int32_t kGroupsByModel[] = {2, 7, 13, 14};
-
 }  // namespace
 
 // ---- programmable keys -----------------------------------------------------------------------
@@ -251,49 +234,6 @@ void RecordTables::SendMsg() {
         std::memcpy(records.data() + static_cast<size_t>(i) * width, line.data(), std::min(line.size(), static_cast<size_t>(width)));
     }
     driver_.RunJob(0, lines, records.data(), static_cast<int32_t>(records.size()), true);
-}
-
-// ---- journal length and counts ---------------------------------------------------------------
-
-void RecordTables::ReceiveJournalLength() {
-    driver_.ClearRangesIfAny();
-    driver_.ReadRecords(1, kJournalLengthSize);
-    theRecord.SetValue("ReceiptLen", driver_.pole_.GetIntText(0, 3));
-    theRecord.SetValue("JournalLen", driver_.pole_.GetIntText(4, 7));
-}
-
-int RecordTables::JournalRecordSize() {
-    const int32_t group = driver_.Group();
-    const uint16_t model = static_cast<uint16_t>(driver_.Row().model & 0xFFFF);
-    bool byModel = false;
-    for (int32_t g : kGroupsByModel) byModel = byModel || g == group;
-    for (const JournalSize& row : kJournalSizes)
-        if (byModel ? row.group == 0 && row.model == model : row.group == group) return row.size;
-    throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
-}
-
-void RecordTables::TakeRecordCount(int32_t table) {
-    if (table == kTablePlu) return TakePluCount();
-    // Counts come from the register: computed in 64 bits and bounded before anything is sized.
-    uint64_t count = 0, size = 0;
-    if (table == kTableJournal) {
-        const int64_t records = driver_.pole_.GetInt(4, 7);
-        count = records > 0 ? static_cast<uint64_t>(records) : 0;
-        size = count * static_cast<uint64_t>(JournalRecordSize());
-    } else if (table == kTableReceipt) {
-        const int64_t bytes = driver_.pole_.GetInt(0, 3);
-        count = bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
-        size = count;
-    } else {
-        throw CVexaIOExcept(kAtTable, kErrNoFunction, std::to_string(table), table);
-    }
-    if (count == 0 || size == 0) throw CNoDataExcept(table);
-    if (size > kJournalLimit)
-        throw CVexaIOExcept(kAtData, kErrBadData, "Length = " + std::to_string(count), 0);
-    driver_.pole_.GetWide().SetSize(static_cast<uint32_t>(size));
-    driver_.ranges_.Reset();
-    driver_.ranges_.AddRange(1, static_cast<uint32_t>(count));
-    jobRecordTotal_ = static_cast<int32_t>(count);
 }
 
 }  // namespace ecr

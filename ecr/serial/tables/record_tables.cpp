@@ -59,7 +59,6 @@ std::span<const RecordTableRow> RecordTables::Rows() {
     {kTableProgKeys,       &T::ReceiveProgKeys,     &T::SendProgKeys,      &T::FinishProgKeys,      &T::UpdateProgKeys},
     {kTableBasicKeys,      &T::ReceiveBasicKeys,    &T::SendBasicKeys,     &T::FinishTableImage,    nullptr},
     {kTableMsg,            nullptr,                 &T::SendMsg,           nullptr,                 nullptr},
-    {kTableJournalLen,     &T::ReceiveJournalLength, nullptr,              nullptr,                 nullptr},
     {kTableDaily,          &T::ReceiveReport,       nullptr,               nullptr,                 nullptr},
     {kTableMonthly,        &T::ReceiveReport,       nullptr,               nullptr,                 nullptr},
     {kTableGt,             &T::ReceiveGt,           nullptr,               nullptr,                 nullptr},
@@ -134,8 +133,6 @@ void RecordTables::Reset() {
     shape_.reset();
     writeImagePending_ = false;
     progKeysLoaded_ = false;
-    registerPluCapacity_ = 0;
-    registerCashierCount_ = 0;
     serviceBlockSize_ = 0;
     addonSent_.fill(false);
 }
@@ -148,6 +145,10 @@ RecordContext RecordTables::Context() {
 }
 
 bool RecordTables::FiscalOtherLanguage() const { return driver_.FiscalOtherLanguage(); }
+
+uint32_t RecordTables::PluCapacity() { return driver_.GetPluCapacity(); }
+
+uint32_t RecordTables::CashierCount() { return driver_.GetCashierCount(); }
 
 void RecordTables::ReadOne(int32_t table, uint8_t* buffer, int size) {
     const int32_t previous = driver_.Table();

@@ -38,21 +38,8 @@ public:
     // A new exchange (ECR_Clear).
     void Reset();
 
-    // The PLU and cashier counts in force: the type row's, or the register's where the model
-    // reports its own.
-    uint32_t PluCapacity();
-    uint32_t CashierCount();
-
     // Whether the PLU records a send has buffered carry the stock; none while none is buffered.
     std::optional<bool> PendingPluWithStock() const;
-
-    // Sizes the receive of PLU (sold PLUs), JOURNAL or RECEIPT from the count record in the
-    // record buffer (PLU_COUNT, or JOURNAL_LEN for the other two): Wide, the index range and
-    // the job's record total. A count of 0 ends the receive (no data); a count the memory cannot
-    // hold is refused with error 240 before anything is allocated.
-    void TakeRecordCount(int32_t table);
-    // Bytes of one journal record of the model.
-    int JournalRecordSize();
 
     // The description of a refused PLU record of a write job (the job engine's failed-record
     // text): "PLU_ID = n; Name = '...'" and the line.
@@ -62,8 +49,9 @@ private:
     // The dispatch table: one row per table.
     static std::span<const RecordTableRow> Rows();
     RecordContext Context();
-    // The register's own counts (model parameter block).
-    void ReadModelParameters();
+    // The PLU and cashier counts in force (the driver's: the type row's, or the register's).
+    uint32_t PluCapacity();
+    uint32_t CashierCount();
     const RecordTableRow* RowOf(int32_t table) const;
     bool FiscalOtherLanguage() const;
 
@@ -82,6 +70,9 @@ private:
     void ReadPluRange(int recordSize);
     void ReadPlu(bool lookup);
     const PluShape& Shape();
+    // Sizes the sold-PLU receive from the PLU_COUNT record in the record buffer: Wide, the
+    // index range and the job's record total. A count of 0 ends the receive (no data); a count
+    // beyond the PLU memory is refused with error 240 before anything is sized from it.
     void TakePluCount();
     void ReceivePluCount();
 
@@ -142,7 +133,6 @@ private:
     void ReceiveBasicKeys();
     void SendBasicKeys();
     void SendMsg();
-    void ReceiveJournalLength();
     int ProgKeyCount();
     void LoadProgKeyImage();
     bool progKeysLoaded_ = false;   // the keyboard image of this send is in Wide
@@ -169,10 +159,6 @@ private:
     int pluRecordLength_ = 0;       // length of the PLU records of this send (0: none yet)
     std::optional<PluShape> shape_;
     bool writeImagePending_ = false;  // a table image waits for the close
-
-    // The register's own counts, read when a model reports them (0: not read yet).
-    uint32_t registerPluCapacity_ = 0;
-    uint32_t registerCashierCount_ = 0;
 
     // The service block as last read from the register.
     std::array<uint8_t, 100> serviceBlock_{};

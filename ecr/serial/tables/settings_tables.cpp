@@ -426,9 +426,10 @@ std::string UpHead(int i) { return "Up" + std::to_string(i); }
 void RecordTables::SendLogo() {
     const RecordContext ctx = Context();
     if (ctx.FiscalOtherLanguage()) {
-        // The header and footer of these registers are text blocks of their own.
+        // The header and footer of these registers are text blocks of their own; both go out
+        // at once, nothing is left for the close.
+        driver_.WriteLogoLines();
         driver_.writePending_ = false;
-        theError.SetError(kErrActionUnsupported);
         return;
     }
     const int32_t group = driver_.Group();
@@ -461,11 +462,12 @@ void RecordTables::SendLogo() {
 void RecordTables::ReceiveLogo() {
     driver_.ClearRangesIfAny();
     const RecordContext ctx = Context();
-    driver_.finished_ = true;
     if (ctx.FiscalOtherLanguage()) {
-        theError.SetError(kErrActionUnsupported);
+        driver_.ReadLogoLines();
+        driver_.finished_ = true;
         return;
     }
+    driver_.finished_ = true;
     ctx.Set("DownLines", "0");
     ctx.Set("Print_Down", "0");
     const int32_t group = driver_.Group();

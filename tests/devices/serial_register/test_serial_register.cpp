@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <thread>
 
@@ -218,4 +221,148 @@ TEST(SerialRegister, ProgramServesAPseudoTerminal) {
     EXPECT_NE(journal.find("FA-77"), std::string::npos) << journal;
     EXPECT_NE(journal.find("123.45"), std::string::npos) << journal;
     close(out[0]);
+}
+
+namespace {
+
+std::vector<uint8_t> Read(int code, uint32_t first, uint32_t count, int32_t capacity = 4096) {
+    std::vector<uint8_t> buffer(static_cast<size_t>(capacity));
+    EXPECT_EQ(VarlekReadRecords(code, static_cast<int32_t>(first), static_cast<int32_t>(count), buffer.data(), capacity),
+              0);
+    EXPECT_EQ(RunToEnd(), 0);
+    buffer.resize(static_cast<size_t>(std::max(0, VarlekQueryValue("ReceivedBytes", 0, 0))));
+    return buffer;
+}
+
+void Write(int code, std::vector<uint8_t> record) {
+    char status[8];
+    ASSERT_EQ(VarlekWriteRecords(code, 0, 1, record.data(), static_cast<int32_t>(record.size()), status, sizeof status),
+              0);
+    EXPECT_EQ(RunToEnd(), 0);
+}
+
+int32_t I32At(const std::vector<uint8_t>& b, size_t at) {
+    int32_t v = 0;
+    std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
+}
+
+std::time_t Clock(int hour) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mday = 2;
+    t.tm_hour = hour;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+}  // namespace
+
+// What the register keeps of its receipts: the journal in lines of its width, the receipt
+// memory, the hourly totals; the clearing commands empty each, and the state folder keeps them.
+TEST(SerialRegister, JournalReceiptsAndHoursAreKeptAndCleared) {
+    testsupport::TempDir dir;
+    std::atomic<int> hour{9};
+    emu::SerialRegisterOptions options;
+    options.state = dir.path();
+    options.group = 14;
+    options.model = 69;   // journal lines of 18 bytes
+    options.receipt.clock = [&hour] { return Clock(hour); };
+    {
+        Running reg(options);
+        Connect(1, 69);
+        EXPECT_EQ(SendLines({Payment(500, "X1"), Line(3)}), 0);
+        hour = 15;
+        EXPECT_EQ(SendLines({Payment(250, "X2"), Line(3)}), 0);
+
+        const std::vector<uint8_t> length = Read(36 + 128, 0, 1);
+        ASSERT_EQ(length.size(), 8u);
+        const int32_t journalLines = I32At(length, 4);
+        EXPECT_EQ(journalLines, 10) << "five lines a receipt";
+        const std::vector<uint8_t> journal = Read(34 + 128, 0, static_cast<uint32_t>(journalLines));
+        ASSERT_EQ(journal.size(), 18u * journalLines);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(journal.data()), 18),
+                  std::string("RECEIPT 1") + std::string(9, '\0'));
+        EXPECT_EQ(Read(32 + 128, 0, static_cast<uint32_t>(I32At(length, 0))).size(), static_cast<size_t>(I32At(length, 0)));
+
+        const std::vector<uint8_t> day = Read(51 + 128, 0, 24);
+        ASSERT_EQ(day.size(), 24u * 12u);
+        EXPECT_EQ(I32At(day, 9 * 12), 1) << "a receipt at 9:00 counts in hour 10";
+        EXPECT_EQ(DoubleAt(day, 9 * 12 + 4), 500.0);
+        EXPECT_EQ(I32At(day, 15 * 12), 1);
+
+        Write(13, {0});      // the day is closed
+        EXPECT_EQ(I32At(Read(51 + 128, 0, 24), 9 * 12), 0);
+        EXPECT_EQ(I32At(Read(52 + 128, 0, 24), 9 * 12), 1) << "the period keeps counting";
+        Write(33, std::vector<uint8_t>(8, 0));
+        EXPECT_TRUE(reg.device.Receipts().empty());
+        EXPECT_EQ(reg.device.JournalLines().size(), 10u) << "the journal has its own clearing";
+        VarlekCloseLine();
+    }
+    emu::SerialRegisterOptions again = options;
+    emu::SerialRegister reloaded(again);
+    EXPECT_EQ(reloaded.JournalLines().size(), 10u);
+    EXPECT_TRUE(reloaded.Receipts().empty());
+    EXPECT_EQ(reloaded.Hourly().period[15].count, 1);
+    EXPECT_EQ(reloaded.Hourly().period[15].value, 250);
+}
+
+TEST(SerialRegister, ModelParametersAndDefaultTextBlocks) {
+    emu::SerialRegisterOptions options;
+    options.pluCapacity = 0x1234;
+    options.cashiers = 9;
+    options.group = 10;
+    Running reg(options);
+    Connect(1);
+    const std::vector<uint8_t> block = Read(127 + 128, 0, 1, 100);
+    ASSERT_EQ(block.size(), 100u);
+    EXPECT_EQ(block[36] | (block[37] << 8), 9);
+    EXPECT_EQ(block[38] | (block[39] << 8), 0x1234);
+    EXPECT_EQ(Read(56 + 128, 0, 1).size(), 1u + 24u * 9u) << "nine header lines from model group 9 on";
+    EXPECT_EQ(Read(48 + 128, 0, 1).size(), 1u + 24u * 5u);
+    VarlekCloseLine();
+}
+
+// A register answers the search only at its own rate; the link tries the rates the protocol
+// variant's registers use.
+TEST(SerialRegister, IdentityIsHeardOnlyAtTheRegistersRate) {
+    for (int port = 1; port <= 3; ++port) setenv(("COM" + std::to_string(port) + "_DEVICE").c_str(), "/nonexistent", 1);
+    emu::SerialRegisterOptions options;
+    options.number = 7;
+    options.model = 72;
+    options.identBaud = 57600;
+    Running reg(options);
+    int32_t port = 0, baud = 0, model = 0;
+    EXPECT_EQ(VarlekAutoDetect(7, &port, &baud, &model, 1, 4), 1) << "57600 is no rate of a plain register";
+    ASSERT_EQ(VarlekAutoDetect(7, &port, &baud, &model, 27, 4), 0);
+    EXPECT_EQ(port, 4);
+    EXPECT_EQ(baud, 57600);
+    EXPECT_EQ(model, 72);
+    VarlekSetOption("detect-rates=19200,57600");
+    EXPECT_EQ(VarlekAutoDetect(7, &port, &baud, &model, 1, 4), 0) << "the rates the host names";
+    VarlekSetOption("detect-rates=9600,abc");   // a bad list: the variant's rates again
+    EXPECT_EQ(VarlekAutoDetect(7, &port, &baud, &model, 1, 4), 1);
+}
+
+// Behind a modem, the register hears frames only while a call is up; the call outlives a new
+// opening of its port.
+TEST(SerialRegister, BehindAModemFramesPassOnlyDuringACall) {
+    emu::SerialRegisterOptions options;
+    options.behindModem = true;
+    Running reg(options);
+    ASSERT_EQ(VarlekOpenPort(4, 9600), 0);
+    VarlekSetOption("timeout=150");
+    EXPECT_EQ(InitEcrEx(1, 74, 1), 4) << "no call: no answer";
+    ASSERT_EQ(VarlekDial("5551234"), 0);
+    EXPECT_TRUE(reg.device.ModemConnected());
+    EXPECT_EQ(InitEcrEx(1, 74, 1), 0);
+    ASSERT_EQ(VarlekOpenPort(4, 9600), 0);
+    EXPECT_EQ(InitEcrEx(1, 74, 1), 0) << "opening the dialled port again keeps the call";
+    VarlekCloseLine();
+    for (int i = 0; i < 200 && reg.device.ModemConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(reg.device.ModemConnected());
+    ASSERT_EQ(VarlekOpenPort(4, 9600), 0);
+    EXPECT_EQ(InitEcrEx(1, 74, 1), 4) << "hung up: nothing reaches the register";
+    VarlekSetOption("timeout=2500");
+    VarlekCloseLine();
 }

@@ -43,7 +43,7 @@ TEST(ConnectionSettings, ModemOffAnswersWithoutTouchingAPort) {
     CEcrConfig config(connection);
     EXPECT_EQ(connection.DialUp("123", config), 0);
     EXPECT_EQ(connection.HangUp(config), 0);
-    EXPECT_EQ(connection.GetModemStatus(), 0);
+    EXPECT_EQ(connection.GetModemStatus(config), 0);
 }
 
 TEST(ConnectionSettings, DialTextRules) {

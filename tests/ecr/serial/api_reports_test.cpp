@@ -305,10 +305,12 @@ TEST_F(Reports, MessageLinesInBothModes) {
 }
 
 TEST_F(Reports, JournalLengthRecord) {
-    // The register's lengths: 10 receipt bytes, 20 journal records.
-    std::filesystem::create_directories(dir_ / "register" / "records");
-    std::ofstream(dir_ / "register" / "records" / "36.txt") << "0 0A00000014000000\n";
+    // The register states its lengths: 10 receipt bytes, 20 journal records.
     Open(kFiscalGroup6);
+    emu::JobFaults faults;
+    faults.announcedReceiptBytes = 10;
+    faults.announcedJournalRecords = 20;
+    SetFaults(faults);
     ASSERT_ECR_OK(ECR_Action("JOURNAL_LEN", 2));
     ASSERT_EQ(ECR_Receive(), 1) << ErrorText();
     EXPECT_EQ(Value("ReceiptLen"), "10");

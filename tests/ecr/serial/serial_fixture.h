@@ -25,13 +25,17 @@ class SerialRegisterTest : public ::testing::Test {
 protected:
     // Starts the register with its number and model code.
     void StartRegister(uint32_t number, uint16_t model, int taxOrder = 0) {
-        ASSERT_TRUE(pty_.Open());
-        ::setenv("COM3_DEVICE", pty_.SlavePath().c_str(), 1);
         emu::SerialRegisterOptions options;
         options.number = number;
         options.model = model;
-        options.state = dir_ / "register";
         options.receipt.taxOrder = taxOrder;
+        StartRegister(std::move(options));
+    }
+    // Starts the register with options of the test's own (its state folder is the fixture's).
+    void StartRegister(emu::SerialRegisterOptions options) {
+        ASSERT_TRUE(pty_.Open());
+        ::setenv("COM3_DEVICE", pty_.SlavePath().c_str(), 1);
+        options.state = dir_ / "register";
         register_ = std::make_unique<emu::SerialRegister>(options);
         endpoint_ = std::make_unique<varlek::DeviceEndpoint>(pty_.MasterFd(), *register_);
         server_ = std::thread([this] {
