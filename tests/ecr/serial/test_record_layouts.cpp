@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "ecr/frame/connection.h"
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
+#include "ecr/serial/pole.h"
 #include "ecr/serial/records/entry_records.h"
 #include "ecr/serial/records/key_records.h"
 #include "ecr/serial/records/plu_records.h"
@@ -221,3 +224,35 @@ TEST_F(FieldTables, CashierRecordSizeByGroupAndMode) {
 }
 
 }  // namespace
+
+// Group 1 in fiscal mode outside Czech keeps no linked PLU: its linked-PLU view is its write
+// record without the number, decoded as goods; the counters a read record carries after the
+// price are not in it and read as "0", whatever bytes follow the record.
+TEST_F(FieldTables, LinkedPluViewOfTheLayoutWithoutLinksGivesNoCounters) {
+    config.SetFiscal(true);
+    config.SetLanguage(1051);
+    const EcrTypeRow row = {1, 1, 74, 1000, 1000, 14, 24, 34, 0, 0, "x"};
+    const std::optional<PluShape> shape = ChoosePluShape(row, true);
+    ASSERT_TRUE(shape.has_value());
+    record.AddHeads("PLU_ID;NAME;DPT_ID;PRICE");
+    for (const char* value : {"5", "Chlieb", "2", "1.25"}) record.AddValue(value);
+    RecordContext ctx = Context(row);
+    ctx.pluCapacity = 1000;
+    Pole written;
+    const int length = EncodePluRecord(ctx, *shape, written, 5, false);
+    ASSERT_EQ(length, 24);
+
+    Pole view;
+    std::memset(view.Data(), 0xFF, 64);
+    std::memcpy(view.Data(), written.Data() + 2, static_cast<size_t>(length - 2));
+    record.RemoveAllHeads();
+    record.SetAutoAdd(true);
+    DecodePluRecord(ctx, *shape, view, false, true);
+    record.SetAutoAdd(false);
+    EXPECT_EQ(record.GetValueByName("Name", false), "Chlieb");
+    EXPECT_EQ(record.GetValueByName("DPT_id", false), "2");
+    EXPECT_EQ(record.GetValueByName("Price", false), "1.25");
+    EXPECT_EQ(record.GetValueByName("Amount", false), "0");
+    EXPECT_EQ(record.GetValueByName("Number", false), "0");
+    EXPECT_EQ(record.FindHead("LPLU1"), -1);
+}
