@@ -441,6 +441,8 @@ std::optional<std::vector<uint8_t>> TableStore::Read(uint8_t command, uint32_t f
             out = ImageOf(command);
             break;
     }
+    if (const auto forced = answerSizes_.find(command); forced != answerSizes_.end())
+        out.resize(static_cast<size_t>(forced->second), 0x55);
     if (out.empty()) return std::nullopt;
     return out;
 }

@@ -72,6 +72,12 @@ public:
         soldPlusStated_ = soldPlus;
         cashiersStated_ = cashiers;
     }
+    // Fault: reads of this command answer `size` bytes whatever the register keeps (its record
+    // cut, or followed by 0x55 bytes); -1 answers the record as kept.
+    void AnswerWithSize(uint8_t command, int size) {
+        if (size < 0) answerSizes_.erase(command);
+        else answerSizes_[command] = size;
+    }
     int ZCount() const { return zCount_; }
 
     // Commands with a record image of their own (reads answer code + 128).
@@ -106,6 +112,7 @@ private:
     int zCount_ = 0;
     int32_t soldPlusStated_ = -1, cashiersStated_ = -1;
     uint16_t refusedPlu_ = 0;
+    std::map<uint8_t, int> answerSizes_;
 
     // The write job in progress.
     uint8_t code_ = 0;

@@ -213,6 +213,52 @@ TEST_F(Settings, AmountAddOnsOfGroup3UseTheDecimalCountBothWays) {
     EXPECT_EQ(entries[3].at("ADD_ON_ID"), "4");
 }
 
+// The register fixes the size of the settings records it keeps. A record longer than the
+// driver's copy is refused by the link before a byte is copied (242, as every answer larger
+// than its buffer); one too short for the model's fields is damaged data (240). Nothing is
+// written back from either.
+struct SizeCase {
+    const char* what;
+    ModelRow model;
+    const char* table;
+    const char* head;
+    uint8_t command;
+    int size;
+    int32_t error;
+};
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.what; }
+
+class SettingsRecordSizes : public Settings, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SettingsRecordSizes, ARecordOfAnotherSizeIsRefusedAndNothingIsWrittenBack) {
+    const SizeCase& c = GetParam();
+    Open(c.model);
+    OnRegister([&](emu::TableStore& t) {
+        t.AnswerWithSize(c.command, c.size);
+        return 0;
+    });
+    ASSERT_EQ(ECR_Action(c.table, 2), 1) << ErrorText();
+    Record(c.head, {"1"});
+    EXPECT_EQ(ECR_Send(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), c.error) << ErrorText();
+    EXPECT_TRUE(JobsWithCode(c.command).empty()) << "nothing written back";
+    ASSERT_EQ(ECR_Action(c.table, 2), 1) << ErrorText();
+    ECR_HeadRemoveAll();
+    ECR_HeadAdd(c.head);
+    EXPECT_EQ(ECR_Receive(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), c.error) << ErrorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServiceBlockAndReceiptSettings, SettingsRecordSizes,
+    ::testing::Values(SizeCase{"ServiceBlockLongerThanTheCopy", kGroup4, "DTIME", "Hour", 1, 150, 242},
+                      SizeCase{"ServiceBlockWithoutTheClock", kGroup4, "DTIME", "Hour", 1, 20, 240},
+                      SizeCase{"DeviceWindowOfABlockTooLong", kGroup14, "COMPC", "Port", 1, 101, 242},
+                      SizeCase{"DeviceWindowOfABlockTooShort", kGroup14, "COMPC", "Port", 1, 30, 240},
+                      SizeCase{"ReceiptSettingsRecordTooLong", kGroup5, "RECEIPT_SET", "PrintLine", 37, 30, 242},
+                      SizeCase{"ReceiptSettingsRecordTooShort", kGroup5, "RECEIPT_SET", "PrintLine", 37, 4, 240}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
+
 TEST_F(Settings, ClockTakesTwoDigitsAndLeavesValuesThatAreNoTime) {
     Open(kGroup4);
     const auto before = Block();
