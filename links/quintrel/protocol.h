@@ -15,18 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "links/framing/framing.h"
+
 namespace quintrel {
 
 constexpr uint8_t kSync0 = 0x51, kSync1 = 0xE7;
 constexpr uint8_t kVersion = 1;
 constexpr uint8_t kFromDevice = 0x80;
-constexpr size_t kHeaderSize = 8;
-constexpr size_t kTrailerSize = 2;
+using framing::kHeaderSize;
+using framing::kTrailerSize;
 // Every buffer the register library hands over is a message of 1500 bytes; a body holds at
 // most one such message plus the fixed arguments of its operation.
 constexpr size_t kMessageSize = 1500;
 constexpr size_t kMaxBody = kMessageSize + 100;
 constexpr size_t kMaxFrame = kHeaderSize + kMaxBody + kTrailerSize;
+constexpr framing::Format kFormat{kSync0, kSync1, kVersion, kMaxBody};
 
 // Operation numbers: the ordinals of the session library's functions. Open (1) and Close (2)
 // only act on the local port and never reach the wire.
@@ -85,56 +88,25 @@ struct Frame {
     bool fromDevice() const { return (flags & kFromDevice) != 0; }
 };
 
-uint16_t Crc16(std::span<const uint8_t> bytes);
+using framing::Crc16;
 // Whole frame bytes; bodies longer than kMaxBody are cut (callers never build them).
 std::vector<uint8_t> Encode(const Frame& frame);
 
-// Collects bytes and hands out complete, checked frames. Bytes before a sync pair are
-// skipped; a damaged frame is dropped and counted, and the search resumes one byte after its
-// start, so a real frame hidden behind noise is still found. The buffer never holds more
-// than one frame's worth of bytes beyond what has been taken.
+// Collects bytes and hands out complete, checked frames (framing::Decoder in this protocol's
+// format).
 class Decoder {
 public:
-    void Feed(std::span<const uint8_t> bytes);
+    void Feed(std::span<const uint8_t> bytes) { raw_.Feed(bytes); }
     std::optional<Frame> Next();
-    size_t Damaged() const { return damaged_; }
-    void Reset();
+    size_t Damaged() const { return raw_.Damaged(); }
+    void Reset() { raw_.Reset(); }
 
 private:
-    std::vector<uint8_t> buffer_;
-    size_t damaged_ = 0;
+    framing::Decoder raw_{kFormat};
 };
 
-// Little-endian body building and reading; the reader never reads past the end.
-class Writer {
-public:
-    Writer& u8(uint8_t v) { bytes_.push_back(v); return *this; }
-    Writer& u16(uint16_t v) { u8(v & 0xFF); return u8(v >> 8); }
-    Writer& u32(uint32_t v) { u16(v & 0xFFFF); return u16(v >> 16); }
-    Writer& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
-    Writer& bytes(std::span<const uint8_t> b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); return *this; }
-    size_t size() const { return bytes_.size(); }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
-
-class Reader {
-public:
-    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool u8(uint8_t& v);
-    bool u16(uint16_t& v);
-    bool u32(uint32_t& v);
-    bool i32(int32_t& v);
-    bool bytes(size_t n, std::span<const uint8_t>& out);
-    std::span<const uint8_t> rest() const { return bytes_.subspan(pos_); }
-    size_t remaining() const { return bytes_.size() - pos_; }
-
-private:
-    std::span<const uint8_t> bytes_;
-    size_t pos_ = 0;
-};
+using framing::Reader;
+using framing::Writer;
 
 // Typed items of a message: type u16, length u16, value (little-endian), laid end to end.
 constexpr uint16_t kHighestItemType = 8;

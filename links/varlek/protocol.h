@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "links/framing/framing.h"
 #include "links/varlek/varlek.h"
 
 namespace varlek {
@@ -22,10 +23,11 @@ namespace varlek {
 constexpr uint8_t kSync0 = 0xA5, kSync1 = 0x5A;
 constexpr uint8_t kVersion = 1;
 constexpr uint8_t kFromDevice = 0x80;
-constexpr size_t kHeaderSize = 8;
-constexpr size_t kTrailerSize = 2;
+using framing::kHeaderSize;
+using framing::kTrailerSize;
 constexpr size_t kMaxPayload = 8192;
 constexpr size_t kMaxFrame = kHeaderSize + kMaxPayload + kTrailerSize;
+constexpr framing::Format kFormat{kSync0, kSync1, kVersion, kMaxPayload};
 // Data bytes a host asks for, or sends, in one chunk; small enough that one frame at 9600 Bd
 // takes about a second, so progress and abort keep working between polls.
 constexpr size_t kChunkBytes = 1024;
@@ -60,55 +62,28 @@ struct Frame {
     bool fromDevice() const { return (flags & kFromDevice) != 0; }
 };
 
-uint16_t Crc16(std::span<const uint8_t> bytes);
+using framing::Crc16;
 // Whole frame bytes; payloads longer than kMaxPayload are cut (callers never build them).
 std::vector<uint8_t> Encode(const Frame& frame);
 
-// Collects bytes and hands out complete, checked frames. Bytes before a sync pair are
-// skipped (modem chatter, line noise); a damaged frame is dropped and counted, and the search
-// resumes one byte after its start, so a real frame hidden behind noise is still found.
+// Collects bytes and hands out complete, checked frames (framing::Decoder in this protocol's
+// format). Skipped bytes are kept: outside a frame the line carries the modem's answers.
 class Decoder {
 public:
-    void Feed(std::span<const uint8_t> bytes);
+    void Feed(std::span<const uint8_t> bytes) { raw_.Feed(bytes); }
     std::optional<Frame> Next();
-    size_t Damaged() const { return damaged_; }
+    size_t Damaged() const { return raw_.Damaged(); }
     // Bytes skipped outside frames since the last call (e.g. modem answers), then forgotten.
-    std::string TakeSkippedText();
-    void Reset();
+    std::string TakeSkippedText() { return raw_.TakeSkippedText(); }
+    void Reset() { raw_.Reset(); }
 
 private:
-    std::vector<uint8_t> buffer_;
-    std::string skipped_;
-    size_t damaged_ = 0;
+    static constexpr size_t kMaxSkipped = 4096;  // text outside frames kept for the modem dialogue
+    framing::Decoder raw_{kFormat, kMaxSkipped};
 };
 
-// Little-endian payload building and reading; the reader never reads past the end.
-class Writer {
-public:
-    Writer& u8(uint8_t v) { bytes_.push_back(v); return *this; }
-    Writer& u16(uint16_t v) { u8(v & 0xFF); return u8(v >> 8); }
-    Writer& u32(uint32_t v) { u16(v & 0xFFFF); return u16(v >> 16); }
-    Writer& bytes(std::span<const uint8_t> b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); return *this; }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
-
-class Reader {
-public:
-    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool u8(uint8_t& v);
-    bool u16(uint16_t& v);
-    bool u32(uint32_t& v);
-    bool bytes(size_t n, std::span<const uint8_t>& out);
-    std::span<const uint8_t> rest() const { return bytes_.subspan(pos_); }
-    size_t remaining() const { return bytes_.size() - pos_; }
-
-private:
-    std::span<const uint8_t> bytes_;
-    size_t pos_ = 0;
-};
+using framing::Reader;
+using framing::Writer;
 
 // Results a device puts into open and close replies, and the link library's
 // "LastErrorCode" values: the numbers of VarlekError (varlek.h), under the protocol's names.

@@ -81,16 +81,24 @@ DocumentFields FieldsForType(int typ) {
     return f;
 }
 
-QStringList BaseLabels(int d1, int d2) {
+namespace {
+// The labels of the three VAT classes at the rates 0, `d1`, `d2`: `pattern` with the rate, and
+// where another class has the same rate, the class number as well.
+QStringList ClassLabels(const QString& pattern, int d1, int d2) {
     const int rates[3] = {0, d1, d2};
     QStringList out;
     for (int i = 0; i < 3; ++i) {
-        QString label = QStringLiteral("Základ pre %1% DPH").arg(rates[i]);
+        QString label = pattern.arg(rates[i]);
         if (rates[i] == rates[(i + 1) % 3] || rates[i] == rates[(i + 2) % 3]) label += QStringLiteral(" (sadzba %1)").arg(i);
         out << label;
     }
     return out;
 }
+}  // namespace
+
+QStringList BaseLabels(int d1, int d2) { return ClassLabels(QStringLiteral("Základ pre %1% DPH"), d1, d2); }
+
+QStringList RateLabels(int d1, int d2) { return ClassLabels(QStringLiteral("%1%"), d1, d2); }
 
 QDate DueDate(const QDate& issue, int odbSpl, int dniSplatnosti) {
     return issue.addDays(odbSpl >= 1 ? odbSpl : dniSplatnosti);

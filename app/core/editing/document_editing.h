@@ -50,6 +50,9 @@ DocumentFields FieldsForType(int typ);
 // rate + "% DPH", and where two classes have the same rate, their class number as well, so no
 // two labels read alike.
 QStringList BaseLabels(int d1, int d2);
+// The rates of the three classes as a VAT list shows them: rate + "%", told apart the same way
+// ("0%", "0% (sadzba 1)", "20%").
+QStringList RateLabels(int d1, int d2);
 
 // Due date: the issue date + the customer's due days, or + the settings' days when the
 // customer has none (below 1).

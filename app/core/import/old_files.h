@@ -32,14 +32,14 @@ const OldFileSpec& OldTexts();       // "Texty.dat"
 const OldFileSpec& OldAccounts();    // "Ucty.dat"
 const QList<const OldFileSpec*>& OldFiles();
 
-// The rows of one old file in index order, each with the spec's columns in their order and
+// The rows of one old file in index order, each with the layout's columns in their order and
 // their values as the import uses them (Text QString, Integer qint64, Money qint64
 // ten-thousandths, Date QDate, Boolean bool; null when empty).
 struct OldRows {
     const OldFileSpec* spec = nullptr;
     QString path;                 // for messages
     std::vector<QVariantList> rows;
-    int column(const char* name) const;   // throws std::out_of_range for a name not in the spec
+    int column(const char* name) const;   // throws std::out_of_range for a name not in the layout
     const QVariant& value(size_t row, const char* name) const { return rows[row][column(name)]; }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
+#include "app/core/editing/document_editing.h"
 #include "app/core/startup/ttab.h"
 
 namespace morvane::report {
@@ -26,6 +27,7 @@ bool TableDataset::eof() const {
 }
 
 bool TableDataset::hasField(const QString& field) const {
+    if (o_.printFields.contains(field)) return true;
     if (!o_.onlyFields.isEmpty() && !o_.onlyFields.contains(field)) return false;
     return t_.def().field(field) || t_.def().calcField(field);
 }
@@ -33,6 +35,7 @@ bool TableDataset::hasField(const QString& field) const {
 Value TableDataset::value(const QString& field) {
     if (!hasField(field)) throw ExprError(QStringLiteral("Neznáme pole %1.\"%2\"").arg(t_.name(), field));
     if (t_.isEmpty()) return {};
+    if (const auto f = o_.printFields.constFind(field); f != o_.printFields.cend()) return (*f)(t_);
     const auto* def = t_.def().field(field);
     if (!def) def = t_.def().calcField(field);
     return Value::FromVariant(t_.value(field), def && def->type == FieldType::Currency);
@@ -70,7 +73,15 @@ ProgramReportData::ProgramReportData(startup::TTab& tab, const PrintVariables& v
 
     // The money amounts of documents, items, the item overview and the catalogue are
     // calculated fields of their tables, computed by the rules the list and the editors show.
-    for (const char* n : {"Dok", "DoP", "Pol", "UsP"}) add(QString::fromLatin1(n), {});
+    // The rates of a document's three VAT classes as its summary prints them: two classes at the
+    // same rate (both 0 %, say) are told apart by their class number, as the editors show them.
+    TableDataset::Options dokO;
+    for (int i = 0; i < 3; ++i)
+        dokO.printFields.insert(QStringLiteral("xSadzba%1").arg(i), [i](const Table& dok) {
+            return Value::Text(editing::RateLabels(static_cast<int>(dok.asInt("D1")), static_cast<int>(dok.asInt("D2"))).at(i));
+        });
+    add(QStringLiteral("Dok"), dokO);
+    for (const char* n : {"DoP", "Pol", "UsP"}) add(QString::fromLatin1(n), {});
 
     TableDataset::Options firO;
     firO.currentRowOnly = true;

@@ -1,7 +1,9 @@
 #pragma once
 // The report datasets: the program's tables as it has them positioned and limited, by the
 // names templates use (DoP, Dok, Fir, Pol, AdS, Adr, DoT, Usr, UsS, UsP), calculated fields
-// included (the money amounts of documents and items among them).
+// included (the money amounts of documents and items among them), and the few fields only a
+// print needs (the labels of a document's VAT rates, `Dok."xSadzba0"` to `"xSadzba2"`).
+#include <QHash>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -19,6 +21,8 @@ public:
     struct Options {
         bool currentRowOnly = false;   // iterates the current row alone (the company record)
         QSet<QString> onlyFields;      // when not empty, the only stored fields offered
+        // Fields of the print alone, computed from the current row.
+        QHash<QString, std::function<Value(const dataset::Table&)>> printFields;
     };
     TableDataset(dataset::Table& table, Options options);
 

@@ -16,7 +16,9 @@ TxBut::TxBut(QWidget* parent) : QWidget(parent) {
     BUloz->setDefault(true);
     BNavrat = new QPushButton(QStringLiteral("Návrat"), this);
     BNavrat->setObjectName(QStringLiteral("BNavrat"));
-    BNavrat->setAutoDefault(false);
+    // Enter on a focused "Návrat" goes back (it is the default while it has the focus); Enter
+    // anywhere else saves.
+    BNavrat->setAutoDefault(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(EInt, 1);

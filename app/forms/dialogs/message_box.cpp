@@ -85,7 +85,9 @@ MessageBox::MessageBox(const QString& text, DialogKind kind, utils::DialogButton
     for (DialogButton b : row) {
         auto* pb = new QPushButton(utils::ButtonCaption(b), this);
         pb->setGeometry(x, buttonsY, buttonW, buttonH);
-        pb->setAutoDefault(false);
+        // Enter answers with the button the keyboard is on (each becomes the default while it
+        // has the focus): Tab to "Nie" and Enter must never answer "Áno".
+        pb->setAutoDefault(true);
         if (b == def) {
             pb->setDefault(true);
             pb->setFocus();

@@ -63,7 +63,8 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     ECsD->setObjectName(QStringLiteral("ECsD"));
     CBDPH = new QComboBox(this);
     CBDPH->setObjectName(QStringLiteral("CBDPH"));
-    CBDPH->addItems({QStringLiteral("0%"), QString::number(d1_) + QLatin1Char('%'), QString::number(d2_) + QLatin1Char('%')});
+    // Two classes at the same rate are told apart by their class number, as the bases are.
+    CBDPH->addItems(editing::RateLabels(d1_, d2_));
     EZlava = new QSpinBox(this);
     EZlava->setObjectName(QStringLiteral("EZlava"));
     EZlava->setRange(0, 100);

@@ -20,6 +20,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TMinModal.h"
+#include "app/forms/lists/ListButton.h"
 #include "app/forms/report/printing_ui.h"
 #include "app/forms/settings/FormStorage.h"
 #include "app/forms/users/TLogn.h"
@@ -29,7 +30,9 @@ namespace morvane::forms {
 namespace {
 // The dragged row travels as its PC under a type of our own; only this form's row grid starts it.
 const QString kRowMime = QStringLiteral("application/x-morvane-row-pc");
-const QString kLogCaption = QStringLiteral("Prehľad editácii a interných poznámok");
+// The menus' entries with their letters (Alt and the letter opens a menu, the letter alone
+// then runs an entry); the buttons show the short captions.
+const QString kLogCaption = QStringLiteral("Prehľad &editácii a interných poznámok");
 const QString kPC = QStringLiteral("PC");
 
 bool Keypad(const QKeyEvent* k) { return k->modifiers() & Qt::KeypadModifier; }
@@ -52,16 +55,16 @@ GroupedListForm::GroupedListForm(startup::TTab& tab, Spec spec, qint64 startPc, 
 
     bar_ = new QMenuBar(this);
     MSk = bar_->addMenu(spec_.groupMenu);
-    ANovaSk = MSk->addAction(QStringLiteral("Nová"), this, &GroupedListForm::novaSkupina);
-    AOpravSk = MSk->addAction(QStringLiteral("Oprav"), this, &GroupedListForm::opravSkupinu);
-    AVymazSk = MSk->addAction(QStringLiteral("Vymaž"), this, &GroupedListForm::vymazSkupinu);
+    ANovaSk = MSk->addAction(QStringLiteral("&Nová"), this, &GroupedListForm::novaSkupina);
+    AOpravSk = MSk->addAction(QStringLiteral("&Oprav"), this, &GroupedListForm::opravSkupinu);
+    AVymazSk = MSk->addAction(QStringLiteral("&Vymaž"), this, &GroupedListForm::vymazSkupinu);
     ALogSk = MSk->addAction(kLogCaption, this, [this] { zobrazLog(true); });
     MRow = bar_->addMenu(spec_.rowMenu);
-    ANovy = MRow->addAction(spec_.newRow, this, &GroupedListForm::novy);
-    AOprav = MRow->addAction(QStringLiteral("Oprav"), this, &GroupedListForm::oprav);
-    AVymaz = MRow->addAction(QStringLiteral("Vymaž"), this, &GroupedListForm::vymaz);
+    ANovy = MRow->addAction(QLatin1Char('&') + spec_.newRow, this, &GroupedListForm::novy);
+    AOprav = MRow->addAction(QStringLiteral("&Oprav"), this, &GroupedListForm::oprav);
+    AVymaz = MRow->addAction(QStringLiteral("&Vymaž"), this, &GroupedListForm::vymaz);
     ALog = MRow->addAction(kLogCaption, this, [this] { zobrazLog(false); });
-    ATlac = MRow->addAction(QStringLiteral("Tlač"), this, [this] { tlac(); });
+    ATlac = MRow->addAction(QStringLiteral("&Tlač"), this, [this] { tlac(); });
 
     GrS = new ListGrid(new ListModel(groups(), spec_.groupColumns, true, this), {}, this);
     GrS->setObjectName(QStringLiteral("GrS"));
@@ -111,10 +114,11 @@ GroupedListForm::GroupedListForm(startup::TTab& tab, Spec spec, qint64 startPc, 
     connect(GrS, &ListGrid::rowChosen, this, &GroupedListForm::groupChosen);
     connect(Gr, &ListGrid::rowChosen, this, &GroupedListForm::rowChosenInGrid);
     connect(Gr, &QTableView::doubleClicked, this, [this] { vyber(); });
-    // Tab goes from the groups and their buttons to the rows and theirs.
-    QList<QWidget*> order{GrS};
+    // Tab goes as the form reads, row by row of the window: the groups, the rows beside them,
+    // then the buttons along the foot, the groups' first. (The subclass puts its own fields
+    // above the rows between the two grids.)
+    QList<QWidget*> order{GrS, Gr};
     for (auto* b : groupButtons_) order << b;
-    order << Gr;
     for (auto* b : rowButtons_) order << b;
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
@@ -132,17 +136,16 @@ GroupedListForm::~GroupedListForm() {
     if (!closedOnce_) list_.close();
 }
 
-QWidget* GroupedListForm::lastGroupButton() const { return groupButtons_.last(); }
-
 QPushButton* GroupedListForm::button(QAction* action, const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setAutoDefault(false);
-    b->setToolTip(action->text());
+    auto* b = new ListButton(caption, this);
+    b->setToolTip(action->toolTip());   // the entry's text without its letter mark
     b->setFocusPolicy(Qt::TabFocus);
     connect(b, &QPushButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     return b;
 }
+
+bool GroupedListForm::canPrint() { return !rows().isEmpty(); }
 
 void GroupedListForm::enableActions() {
     const bool hasGroups = !groups().isEmpty();
@@ -155,6 +158,7 @@ void GroupedListForm::enableActions() {
     AOprav->setEnabled(hasRows);
     AVymaz->setEnabled(hasRows);
     ALog->setEnabled(hasRows);
+    ATlac->setEnabled(canPrint());
 }
 
 void GroupedListForm::done(int result) {

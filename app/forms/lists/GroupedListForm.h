@@ -35,7 +35,8 @@ public:
         QList<ListColumn> rowColumns;
         QList<int> rowWidths;
         QString nameField;                 // the field typing searches (the index's name field)
-        QString groupMenu, rowMenu, newRow;
+        QString groupMenu, rowMenu;        // with the letter that opens each ("&Skupiny")
+        QString newRow;                    // the caption of "new row", without a letter
         QString deleteRowQuestion, deleteGroupRefusal;
         bool pageKeysClearSearch = false;  // page keys, Home and End as well as the arrows
         bool pressRereadsRows = false;     // a mouse press on the row grid re-reads its table
@@ -89,6 +90,9 @@ protected:
     virtual bool rowKey(QKeyEvent*) { return false; }
     // Closing: the remembered current row (AktAdr, AktUsP).
     virtual void closed(qint64 pc) = 0;
+    // Whether there is anything to print (the print action is offered only then): by default
+    // the current group's rows.
+    virtual bool canPrint();
 
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,8 +102,6 @@ protected:
     void reloadRows();
     // The panel above the row grid, for the subclass's own widgets.
     QVBoxLayout* rowPanel() { return rowPanel_; }
-    // The last of the group buttons: the Tab order goes on from it to the row side.
-    QWidget* lastGroupButton() const;
     QMenuBar* menuBar() { return bar_; }
     startup::TTab& tab() { return tab_; }
     dataset::Table& groups() { return list_.groups(); }

@@ -9,13 +9,16 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/lists/editor_fields.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
 
 OneFieldEditor::OneFieldEditor(startup::TTab& tab, const QString& table, const QString& field, const QString& title,
                                const QString& label, const QString& objectName, QWidget* parent)
-    : QDialog(parent), tab_(tab), table_(table), field_(field) {
+    : QDialog(parent), tab_(tab), table_(table), field_(field),
+      // A field labelled as a name asks for a name when left empty, any other for a description.
+      empty_(label == QStringLiteral("Názov") ? kZadajteNazov : kZadajtePopis) {
     setObjectName(objectName);
     setWindowTitle(title);
     dataset::Table& t = tab_.table(table_);
@@ -35,6 +38,7 @@ OneFieldEditor::OneFieldEditor(startup::TTab& tab, const QString& table, const Q
 }
 
 void OneFieldEditor::uloz() {
+    if (!Filled(tab_, EPopis, empty_)) return;
     dataset::Table& t = tab_.table(table_);
     try {
         t.setValue(field_, EPopis->text());

@@ -26,6 +26,7 @@ public:
 private:
     startup::TTab& tab_;
     QString table_, field_;
+    QString empty_;   // what it says when the field is left empty
 };
 
 // "Skupina" of the address book (AdS.Nazov).

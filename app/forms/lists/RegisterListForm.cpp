@@ -11,6 +11,7 @@
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
 #include "app/forms/dialogs/TMinModal.h"
+#include "app/forms/lists/ListButton.h"
 #include "app/forms/lists/OneFieldEditor.h"
 #include "app/forms/lists/TEdUct.h"
 #include "app/forms/lists/TEdUsT.h"
@@ -21,6 +22,14 @@ namespace morvane::forms {
 
 namespace {
 const QString kPC = QStringLiteral("PC");
+
+// The menu's title with the letter that opens it: its first letter that every keyboard has, so
+// "Účet" opens with E and "Špecifikácia" with P.
+QString WithLetter(const QString& text) {
+    for (int i = 0; i < text.size(); ++i)
+        if (text.at(i).isLetter() && text.at(i).unicode() < 0x80) return text.left(i) + QLatin1Char('&') + text.mid(i);
+    return text;
+}
 
 QList<ListColumn> Columns(const lists::RegisterList& def) {
     QList<ListColumn> out;
@@ -39,11 +48,11 @@ RegisterListForm::RegisterListForm(startup::TTab& tab, lists::Register kind, qin
     if (startPc > 0) t.locate({kPC}, {startPc});
 
     auto* bar = new QMenuBar(this);
-    QMenu* menu = bar->addMenu(QString::fromUtf8(def_.menu));
-    ANovy = menu->addAction(QString::fromUtf8(def_.newCaption), this, &RegisterListForm::novy);
-    AOprav = menu->addAction(QStringLiteral("Oprav"), this, &RegisterListForm::oprav);
-    AVymaz = menu->addAction(QStringLiteral("Vymaž"), this, &RegisterListForm::vymaz);
-    ALog = menu->addAction(QStringLiteral("Prehľad editácii a interných poznámok"), this, &RegisterListForm::zobrazLog);
+    QMenu* menu = bar->addMenu(WithLetter(QString::fromUtf8(def_.menu)));
+    ANovy = menu->addAction(QLatin1Char('&') + QString::fromUtf8(def_.newCaption), this, &RegisterListForm::novy);
+    AOprav = menu->addAction(QStringLiteral("&Oprav"), this, &RegisterListForm::oprav);
+    AVymaz = menu->addAction(QStringLiteral("&Vymaž"), this, &RegisterListForm::vymaz);
+    ALog = menu->addAction(QStringLiteral("Prehľad &editácii a interných poznámok"), this, &RegisterListForm::zobrazLog);
 
     Gr = new ListGrid(new ListModel(t, Columns(def_), false, this), def_.widths, this);
     Gr->setObjectName(QStringLiteral("Gr"));
@@ -52,9 +61,8 @@ RegisterListForm::RegisterListForm(startup::TTab& tab, lists::Register kind, qin
         {ANovy, QString::fromUtf8(def_.newCaption)}, {AOprav, QStringLiteral("Oprav")}, {AVymaz, QStringLiteral("Vymaž")},
         {ALog, QStringLiteral("Prehľad")}};
     for (const auto& [action, caption] : shown) {
-        auto* b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
-        b->setToolTip(action->text());
+        auto* b = new ListButton(caption, this);
+        b->setToolTip(action->toolTip());   // the entry's text without its letter mark
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });

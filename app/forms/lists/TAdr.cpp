@@ -13,6 +13,7 @@
 #include "app/core/addresses/address_book.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
+#include "app/forms/lists/ListButton.h"
 #include "app/forms/lists/OneFieldEditor.h"
 #include "app/forms/lists/TEdAdr.h"
 #include "app/forms/report/printing_ui.h"
@@ -35,8 +36,8 @@ GroupedListForm::Spec AddressBookSpec() {
                     {QStringLiteral("Mesto"), QStringLiteral("Mesto")}};
     s.rowWidths = {40, 30};
     s.nameField = QStringLiteral("Nazov1");
-    s.groupMenu = QStringLiteral("Skupiny");
-    s.rowMenu = QStringLiteral("Adresy");
+    s.groupMenu = QStringLiteral("&Skupiny");
+    s.rowMenu = QStringLiteral("&Adresy");
     s.newRow = QStringLiteral("Nová");
     s.deleteRowQuestion = addresses::kDeleteAddressQuestion;
     s.deleteGroupRefusal = addresses::kDeleteGroupRefusal;
@@ -90,10 +91,9 @@ TAdr::TAdr(startup::TTab& tab, qint64 startPc, QWidget* parent)
     Srch->setObjectName(QStringLiteral("Srch"));
     Srch->setPlaceholderText(QStringLiteral("Hľadaný text"));
     Srch->setClearButtonEnabled(true);
-    BS = new QPushButton(QStringLiteral("Hľadaj (F3)"), this);
+    BS = new ListButton(QStringLiteral("Hľadaj (F3)"), this);
     BS->setObjectName(QStringLiteral("BS"));
     BS->setToolTip(QStringLiteral("Vyhľadanie zadaného textu (F3)"));
-    BS->setAutoDefault(false);
     auto* search = new QHBoxLayout;
     search->addWidget(Srch, 1);
     search->addWidget(BS);
@@ -108,7 +108,8 @@ TAdr::TAdr(startup::TTab& tab, qint64 startPc, QWidget* parent)
     connect(BS, &QPushButton::clicked, this, &TAdr::hladaj);
     connect(Srch, &QLineEdit::returnPressed, this, &TAdr::hladaj);
     connect(Srch, &QLineEdit::textChanged, this, [this] { textSearch_.textChanged(); });
-    setTabOrder(lastGroupButton(), Srch);
+    // The search sits above the addresses: Tab reaches it between the groups and the addresses.
+    setTabOrder(GrS, Srch);
     setTabOrder(Srch, BS);
     setTabOrder(BS, Gr);
     rowChanged();

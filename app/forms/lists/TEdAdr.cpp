@@ -1,7 +1,6 @@
 #include "app/forms/lists/TEdAdr.h"
 
 #include <QEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,23 +41,38 @@ TEdAdr::TEdAdr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     setWindowTitle(QStringLiteral("Obchodný partner"));
     dataset::Table& adr = tab_.table(QStringLiteral("Adr"));
 
+    // An address box reads as it is typed, top to bottom: the name on two lines, the street,
+    // then postcode, town and country on one line. The two boxes stand one above the other so
+    // that Tab, going down the first, goes on down into the second.
     auto address = [&](const QString& title, const QString& prefix) {
         auto* box = new QGroupBox(title, this);
-        auto* form = new QFormLayout(box);
-        const std::pair<const char*, const char*> rows[] = {{"Nazov1", "Názov"}, {"Nazov2", ""}, {"Ulica", "Ulica"},
-                                                            {"PSC", "PSČ"},      {"Mesto", "Mesto"}, {"Stat", "Štát"}};
-        for (const auto& [field, label] : rows) {
-            const QString name = prefix + QString::fromLatin1(field);
+        auto* grid = new QGridLayout(box);
+        const struct {
+            const char* field;
+            const char* label;
+            int row, col, span;
+        } rows[] = {{"Nazov1", "Názov", 0, 0, 5}, {"Nazov2", "", 1, 0, 5}, {"Ulica", "Ulica", 2, 0, 5},
+                    {"PSC", "PSČ", 3, 0, 1},      {"Mesto", "Mesto", 3, 2, 1}, {"Stat", "Štát", 3, 4, 1}};
+        for (const auto& r : rows) {
+            const QString name = prefix + QString::fromLatin1(r.field);
             E[name] = fields_.line(box, name);
-            form->addRow(QString::fromUtf8(label), E[name]);
+            if (*r.label) {
+                auto* label = new QLabel(QString::fromUtf8(r.label), box);
+                label->setBuddy(E[name]);
+                grid->addWidget(label, r.row, r.col);
+            }
+            grid->addWidget(E[name], r.row, r.col + 1, 1, r.span);
         }
+        E[prefix + QStringLiteral("PSC")]->setMaximumWidth(E[prefix + QStringLiteral("PSC")]->fontMetrics().averageCharWidth() * 10);
+        grid->setColumnStretch(3, 3);
+        grid->setColumnStretch(5, 2);
         return box;
     };
     QGroupBox* main = address(QStringLiteral(" Adresa "), QString());
     QGroupBox* post = address(QStringLiteral(" Korešpondenčná adresa "), QStringLiteral("K"));
-    auto* addresses = new QHBoxLayout;
-    addresses->addWidget(main, 1);
-    addresses->addWidget(post, 1);
+    auto* addresses = new QVBoxLayout;
+    addresses->addWidget(main);
+    addresses->addWidget(post);
 
     auto* more = new QGridLayout;
     const struct {
@@ -140,6 +154,7 @@ bool TEdAdr::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEdAdr::uloz() {
+    if (!Filled(tab_, E["Nazov1"], kZadajteNazov)) return;
     dataset::Table& adr = tab_.table(QStringLiteral("Adr"));
     // What a user leaves by saving straight away is formatted as when the field is left.
     for (const char* f : {"PSC", "KPSC"}) E[f]->setText(addresses::FormatPSC(E[f]->text()));

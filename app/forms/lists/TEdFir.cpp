@@ -55,6 +55,10 @@ TEdFir::TEdFir(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     logo_ = fir.value(QStringLiteral("Logo")).toByteArray();
     peciatka_ = fir.value(QStringLiteral("Peciatka")).toByteArray();
 
+    // The lines of the address without a label of their own say what goes in them.
+    EPSC->setPlaceholderText(QStringLiteral("PSČ"));
+    EMesto->setPlaceholderText(QStringLiteral("Mesto"));
+    EStat->setPlaceholderText(QStringLiteral("Štát"));
     auto* data = new QFormLayout;
     data->addRow(QStringLiteral("Názov"), ENazov1);
     data->addRow(QString(), ENazov2);
@@ -81,31 +85,33 @@ TEdFir::TEdFir(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
         image->setFrameShape(QFrame::StyledPanel);
         load = new QPushButton(QStringLiteral("Načítaj ..."), box);
         load->setObjectName(stamp ? QStringLiteral("BPeciatka") : QStringLiteral("BLogo"));
-        load->setAutoDefault(false);
         clear = new QPushButton(QStringLiteral("Vymaž"), box);
         clear->setObjectName(stamp ? QStringLiteral("BPeciatkaZrus") : QStringLiteral("BLogoZrus"));
-        clear->setAutoDefault(false);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(load);
         buttons->addWidget(clear);
         buttons->addStretch(1);
+        // Enter on a focused button presses it (it is the default while it has the focus); Enter
+        // elsewhere saves.
+        load->setAutoDefault(true);
+        clear->setAutoDefault(true);
         v->addWidget(image);
         v->addLayout(buttons);
         connect(load, &QPushButton::clicked, this, [this, stamp] { nacitaj(stamp); });
         connect(clear, &QPushButton::clicked, this, [this, stamp] { zrus(stamp); });
         return box;
     };
-    auto* pictures = new QVBoxLayout;
+    // The pictures side by side below the data: the form reads (and Tab goes) from the name
+    // down to the pictures and on to the buttons.
+    auto* pictures = new QHBoxLayout;
     pictures->addWidget(picture(QStringLiteral("Logo"), ILogo, BLogo, BLogoZrus, false));
     pictures->addWidget(picture(QStringLiteral("Pečiatka"), IPeciatka, BPeciatka, BPeciatkaZrus, true));
     pictures->addStretch(1);
 
-    auto* body = new QHBoxLayout;
-    body->addLayout(data, 1);
-    body->addLayout(pictures);
     xBut = new TxBut(this);
     auto* lay = new QVBoxLayout(this);
-    lay->addLayout(body);
+    lay->addLayout(data);
+    lay->addLayout(pictures);
     lay->addWidget(xBut);
     setMinimumWidth(760);
     ukazObrazok(false);
@@ -124,7 +130,9 @@ TEdFir::TEdFir(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 
 void TEdFir::ukazObrazok(bool stamp) {
     QLabel* image = stamp ? IPeciatka : ILogo;
-    NacitajObrazok(stamp ? peciatka_ : logo_, image);
+    const QByteArray& bytes = stamp ? peciatka_ : logo_;
+    NacitajObrazok(bytes, image);
+    (stamp ? BPeciatkaZrus : BLogoZrus)->setEnabled(!bytes.isEmpty());   // nothing to clear
     const QPixmap p = image->pixmap();
     if (!p.isNull() && (p.width() > kPictureSize.width() || p.height() > kPictureSize.height()))
         image->setPixmap(p.scaled(kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));

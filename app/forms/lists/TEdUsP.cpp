@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/core/dataset/table.h"
+#include "app/core/editing/document_editing.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/settings/setup_record.h"
 #include "app/core/startup/ttab.h"
@@ -34,9 +35,10 @@ TEdUsP::TEdUsP(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     EMJ->setMaximumWidth(EMJ->fontMetrics().averageCharWidth() * 10);
     CBDPH = new QComboBox(this);
     CBDPH->setObjectName(QStringLiteral("CBDPH"));
-    // The rates of the settings as they are now.
-    CBDPH->addItems({QStringLiteral("0%"), QString::number(tab_.Setup.value(SetupField::ZnizenaSadzba)) + QLatin1Char('%'),
-                     QString::number(tab_.Setup.value(SetupField::ZakladnaSadzba)) + QLatin1Char('%')});
+    // The rates of the settings as they are now; two classes at the same rate are told apart by
+    // their class number.
+    CBDPH->addItems(editing::RateLabels(static_cast<int>(tab_.Setup.value(SetupField::ZnizenaSadzba)),
+                                        static_cast<int>(tab_.Setup.value(SetupField::ZakladnaSadzba))));
     const int dph = static_cast<int>(usp.asInt(QStringLiteral("DPH")));
     CBDPH->setCurrentIndex(dph >= 0 && dph <= 2 ? dph : 0);
     xBut = new TxBut(this);
@@ -55,6 +57,7 @@ TEdUsP::TEdUsP(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 }
 
 void TEdUsP::uloz() {
+    if (!Filled(tab_, EPopis, kZadajteNazov)) return;
     dataset::Table& usp = tab_.table(QStringLiteral("UsP"));
     try {
         fields_.store();

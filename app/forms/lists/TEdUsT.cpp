@@ -34,6 +34,7 @@ TEdUsT::TEdUsT(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 }
 
 void TEdUsT::uloz() {
+    if (!Filled(tab_, EPopis, kZadajtePopis)) return;
     try {
         fields_.store();
         lists::SaveAndLog(tab_, QStringLiteral("UsT"), xBut->note());

@@ -44,6 +44,14 @@ TPrec::TPrec(startup::TTab& tab, lists::GroupedList& catalogue, QWidget* parent)
         ROperacia << r;
     }
     ROperacia[catalogue::kDefaultOperation]->setChecked(true);
+    // Tab stops at the chosen operation only and the arrows choose another, from the start:
+    // Qt would otherwise stop at whichever button Tab meets first until one had the focus.
+    const auto tabStopOnChosen = [this] {
+        for (QRadioButton* r : ROperacia)
+            r->setFocusPolicy(r->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    tabStopOnChosen();
+    connect(GOperacia, &QButtonGroup::idToggled, this, tabStopOnChosen);
     LZnak = new QLabel(box);
     LZnak->setObjectName(QStringLiteral("LZnak"));
     ECislo = new MoneyEdit(kNumberDecimals, true, box);
@@ -67,7 +75,7 @@ TPrec::TPrec(startup::TTab& tab, lists::GroupedList& catalogue, QWidget* parent)
     BPrecen->setDefault(true);
     BNavrat = new QPushButton(QStringLiteral("Návrat"), this);
     BNavrat->setObjectName(QStringLiteral("BNavrat"));
-    BNavrat->setAutoDefault(false);
+    BNavrat->setAutoDefault(true);   // Enter on it goes back; elsewhere Enter changes the prices
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BPrecen);

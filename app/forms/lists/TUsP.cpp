@@ -36,8 +36,8 @@ GroupedListForm::Spec CatalogueSpec(startup::TTab& tab) {
     s.rowColumns = {{QStringLiteral("Popis"), QStringLiteral("Názov")}, cena, {QStringLiteral("MJ"), QStringLiteral("MJ")}};
     s.rowWidths = {70, 20};
     s.nameField = QStringLiteral("Popis");
-    s.groupMenu = QStringLiteral("Skupina");
-    s.rowMenu = QStringLiteral("Položka");
+    s.groupMenu = QStringLiteral("&Skupina");
+    s.rowMenu = QStringLiteral("&Položka");
     s.newRow = QStringLiteral("Nová");
     s.deleteRowQuestion = catalogue::kDeleteItemQuestion;
     s.deleteGroupRefusal = catalogue::kDeleteGroupRefusal;
@@ -49,8 +49,11 @@ GroupedListForm::Spec CatalogueSpec(startup::TTab& tab) {
 
 TUsP::TUsP(startup::TTab& tab, qint64 startPc, QWidget* parent) : GroupedListForm(tab, CatalogueSpec(tab), startPc, parent) {
     MRow->addSeparator();
-    APrec = MRow->addAction(QStringLiteral("Precenenie položiek ..."), this, &TUsP::precenenie);
+    APrec = MRow->addAction(QStringLiteral("&Precenenie položiek ..."), this, &TUsP::precenenie);
+    enableActions();   // the base enabled them before this form's own rule was in place
 }
+
+bool TUsP::canPrint() { return !groups().isEmpty(); }
 
 void TUsP::tlac() {
     if (groups().isEmpty()) return;

@@ -21,6 +21,9 @@ protected:
     bool editRow() override;
     bool editGroup() override;
     void closed(qint64 pc) override;
+    // The catalogue prints whole, from its first group: it needs a group, not rows of the
+    // current one.
+    bool canPrint() override;
 };
 
 }  // namespace morvane::forms

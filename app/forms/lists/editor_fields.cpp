@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 
 #include "app/core/dataset/table.h"
+#include "app/core/startup/ttab.h"
+#include "app/core/utils/dialogs.h"
 
 namespace morvane::forms {
 
@@ -27,6 +29,13 @@ QPlainTextEdit* FieldEdits::memo(QWidget* parent, const QString& field) {
 void FieldEdits::store() const {
     for (const auto& [field, e] : lines_) table_.setValue(field, e->text());
     for (const auto& [field, m] : memos_) table_.setValue(field, m->toPlainText());
+}
+
+bool Filled(startup::TTab& tab, QLineEdit* edit, const QString& message) {
+    if (!edit->text().trimmed().isEmpty()) return true;
+    tab.dialogs().SpravaChyba(message);
+    edit->setFocus();
+    return false;
 }
 
 }  // namespace morvane::forms

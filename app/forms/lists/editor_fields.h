@@ -9,6 +9,7 @@ class QPlainTextEdit;
 class QWidget;
 
 namespace morvane::dataset { class Table; }
+namespace morvane::startup { class TTab; }
 
 namespace morvane::forms {
 
@@ -28,5 +29,12 @@ private:
     QList<QPair<QString, QLineEdit*>> lines_;
     QList<QPair<QString, QPlainTextEdit*>> memos_;
 };
+
+// What the lists show and find a record by must not be left empty (a stray Enter in a fresh
+// editor would save a row nobody can tell or find): when `edit` holds nothing but blanks, says
+// `message`, puts the cursor there and returns false.
+bool Filled(startup::TTab& tab, QLineEdit* edit, const QString& message);
+inline const QString kZadajteNazov = QStringLiteral("Zadajte názov !");
+inline const QString kZadajtePopis = QStringLiteral("Zadajte popis !");
 
 }  // namespace morvane::forms

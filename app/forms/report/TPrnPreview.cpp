@@ -37,9 +37,10 @@ namespace {
 
 constexpr double kMaxBottomMargin = 120;   // mm
 
-// Where an exported PDF goes first: the user's documents folder, or the home folder when the
-// desktop has none; never the folder the program happened to start in.
-QString PdfFolder() {
+// Where the preview's file dialogs start (PDF export, opening and saving a prepared report):
+// the user's documents folder, or the home folder when the desktop has none; never the folder
+// the program happened to start in.
+QString DocumentsFolder() {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
 }
@@ -240,7 +241,7 @@ void TPrnPreview::print() {
 }
 
 void TPrnPreview::exportPdf() {
-    QString file = AskFile(this, QStringLiteral("Export do PDF"), QDir(PdfFolder()).filePath(job_.title + QStringLiteral(".pdf")),
+    QString file = AskFile(this, QStringLiteral("Export do PDF"), QDir(DocumentsFolder()).filePath(job_.title + QStringLiteral(".pdf")),
                            QStringLiteral("PDF (*.pdf)"), true);
     if (file.isEmpty()) return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
@@ -262,7 +263,7 @@ void TPrnPreview::design() {
 }
 
 void TPrnPreview::openPrepared() {
-    const QString file = AskFile(this, QStringLiteral("Otvoriť pripravenú zostavu"), {},
+    const QString file = AskFile(this, QStringLiteral("Otvoriť pripravenú zostavu"), DocumentsFolder(),
                                  QStringLiteral("Pripravená zostava (*.mpr)"), false);
     if (file.isEmpty()) return;
     try {
@@ -277,7 +278,8 @@ void TPrnPreview::openPrepared() {
 }
 
 void TPrnPreview::savePrepared() {
-    QString file = AskFile(this, QStringLiteral("Uložiť pripravenú zostavu"), job_.title + QStringLiteral(".mpr"),
+    QString file = AskFile(this, QStringLiteral("Uložiť pripravenú zostavu"),
+                           QDir(DocumentsFolder()).filePath(job_.title + QStringLiteral(".mpr")),
                            QStringLiteral("Pripravená zostava (*.mpr)"), true);
     if (file.isEmpty()) return;
     try {

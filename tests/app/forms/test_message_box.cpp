@@ -47,3 +47,27 @@ TEST(MessageBox, QuestionAnsweredByClickEscapeOrTitleBar) {
     formstest::WhenShown<forms::MessageBox>([](forms::MessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); });
     EXPECT_EQ(dialogs.show("Info", DialogKind::Information, 0u | DialogButton::OK), DialogButton::OK);
 }
+
+TEST(MessageBox, EnterAnswersWithTheButtonTheKeyboardIsOn) {
+    formstest::App();
+    forms::WidgetDialogs dialogs;
+    // Tab to "Nie", then Enter: the answer is "Nie", never the default "Áno".
+    formstest::WhenShown<forms::MessageBox>([](forms::MessageBox* b) {
+        b->activateWindow();
+        (void)QTest::qWaitForWindowActive(b);
+        ASSERT_EQ(b->focusWidget(), b->button(DialogButton::Ano));
+        QTest::keyClick(b->focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(b->focusWidget(), b->button(DialogButton::Nie));
+        QTest::keyClick(b->focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.SpravaOtazka("Vymazať?"), 1);
+    // Back on the default button, Enter answers with it again.
+    formstest::WhenShown<forms::MessageBox>([](forms::MessageBox* b) {
+        b->activateWindow();
+        (void)QTest::qWaitForWindowActive(b);
+        QTest::keyClick(b->focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(b->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(b->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    EXPECT_EQ(dialogs.SpravaOtazka("Vymazať?"), 2);
+}

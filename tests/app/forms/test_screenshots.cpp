@@ -78,12 +78,7 @@ public:
     QStringList faults;
     QStringList looked;
 
-    // What is measured: everything, or what every form of the program must hold (no cut text,
-    // no long name shown from its end, no control holding the keyboard, disabled controls that
-    // look it) without the order of the Tab chain and the menus' letters.
-    enum class Checks { All, Basic };
-
-    void look(QWidget* w, const QString& name, Checks checks = Checks::All) {
+    void look(QWidget* w, const QString& name) {
         if (!w->isVisible()) w->show();
         QApplication::processEvents();
         looked << name;
@@ -92,10 +87,8 @@ public:
         };
         add(formstest::CutTexts(w), "cut");
         add(formstest::FieldsShownFromTheEnd(w), "field");
-        if (checks == Checks::All) {
-            add(formstest::TabOutOfOrder(w), "tab");
-            add(formstest::MenusWithoutLetters(w), "menu");
-        }
+        add(formstest::TabOutOfOrder(w), "tab");
+        add(formstest::MenusWithoutLetters(w), "menu");
         const QString out = qEnvironmentVariable("MORVANE_SCREENSHOTS");
         if (!out.isEmpty()) {
             QDir().mkpath(out);
@@ -243,55 +236,52 @@ TEST(Screenshots, EveryForm) {
     editing::FillOverview(c.tab->DataDB());
     { forms::TFPol f(*c.tab, "EUR"); looker.look(&f, "TFPol"); }
     editing::DropOverview(c.tab->DataDB());
-    // The list forms order their own Tab chains and menus; they are measured for what every
-    // form must hold.
-    constexpr auto kLists = Looker::Checks::Basic;
     // The chooser the editors open for a customer: the address book.
     formstest::WhenShown<forms::GroupedListForm>([&](forms::GroupedListForm* list) {
-        looker.look(list, "TAdr-vyber", kLists);
+        looker.look(list, "TAdr-vyber");
         list->reject();
     });
     forms::ChooseCustomer(*c.tab, longCustomer, nullptr);
 
     // The lists and their editors.
-    { forms::TAdr f(*c.tab); looker.look(&f, "TAdr", kLists); f.reject(); }
+    { forms::TAdr f(*c.tab); looker.look(&f, "TAdr"); f.reject(); }
     {
         forms::TUsP f(*c.tab);
-        looker.look(&f, "TUsP", kLists);
-        { forms::TPrec p(*c.tab, f.list(), &f); looker.look(&p, "TPrec", kLists); }
+        looker.look(&f, "TUsP");
+        { forms::TPrec p(*c.tab, f.list(), &f); looker.look(&p, "TPrec"); }
         f.reject();
     }
-    { forms::TUct f(*c.tab); looker.look(&f, "TUct", kLists); f.reject(); }
-    { forms::TSpc f(*c.tab); looker.look(&f, "TSpc", kLists); f.reject(); }
-    { forms::TUsT f(*c.tab); looker.look(&f, "TUsT", kLists); f.reject(); }
+    { forms::TUct f(*c.tab); looker.look(&f, "TUct"); f.reject(); }
+    { forms::TSpc f(*c.tab); looker.look(&f, "TSpc"); f.reject(); }
+    { forms::TUsT f(*c.tab); looker.look(&f, "TUsT"); f.reject(); }
     ASSERT_TRUE(adr.locate({"PC"}, {longCustomer}));
     adr.edit();
-    { forms::TEdAdr f(*c.tab); looker.look(&f, "TEdAdr", kLists); f.reject(); }
+    { forms::TEdAdr f(*c.tab); looker.look(&f, "TEdAdr"); f.reject(); }
     c.t("AdS").first();
     c.t("AdS").edit();
-    { forms::TEdAdS f(*c.tab); looker.look(&f, "TEdAdS", kLists); f.reject(); }
+    { forms::TEdAdS f(*c.tab); looker.look(&f, "TEdAdS"); f.reject(); }
     c.t("UsS").first();
     c.t("UsS").edit();
-    { forms::TEdUsS f(*c.tab); looker.look(&f, "TEdUsS", kLists); f.reject(); }
+    { forms::TEdUsS f(*c.tab); looker.look(&f, "TEdUsS"); f.reject(); }
     usp.first();
     usp.edit();
-    { forms::TEdUsP f(*c.tab); looker.look(&f, "TEdUsP", kLists); f.reject(); }
+    { forms::TEdUsP f(*c.tab); looker.look(&f, "TEdUsP"); f.reject(); }
     c.t("Uct").first();
     c.t("Uct").edit();
-    { forms::TEdUct f(*c.tab); looker.look(&f, "TEdUct", kLists); f.reject(); }
+    { forms::TEdUct f(*c.tab); looker.look(&f, "TEdUct"); f.reject(); }
     c.t("Spc").insert();
-    { forms::TEdSpc f(*c.tab); looker.look(&f, "TEdSpc", kLists); f.reject(); }
+    { forms::TEdSpc f(*c.tab); looker.look(&f, "TEdSpc"); f.reject(); }
     c.t("UsT").insert();
-    { forms::TEdUsT f(*c.tab); looker.look(&f, "TEdUsT", kLists); f.reject(); }
+    { forms::TEdUsT f(*c.tab); looker.look(&f, "TEdUsT"); f.reject(); }
     c.t("Fir").first();
     c.t("Fir").edit();
-    { forms::TEdFir f(*c.tab); looker.look(&f, "TEdFir", kLists); f.reject(); }
+    { forms::TEdFir f(*c.tab); looker.look(&f, "TEdFir"); f.reject(); }
     {
         forms::TKonv f(*c.tab);
         f.LStav->setText("Konvertujem " + f.FrDi->text() + "/Faktúry.dat");
         f.PB->setRange(0, 120);
         f.PB->setValue(45);
-        looker.look(&f, "TKonv", kLists);
+        looker.look(&f, "TKonv");
     }
     { forms::TAbo f; looker.look(&f, "TAbo"); }
 

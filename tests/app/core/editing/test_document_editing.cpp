@@ -177,6 +177,23 @@ TEST(BaseLabels, EqualRatesAreToldApartByTheirRateNumber) {
     }
 }
 
+TEST(RateLabels, EqualRatesAreToldApartAsTheBasesAre) {
+    struct Case { int d1, d2; QStringList labels; };
+    const Case cases[] = {
+        {10, 20, {"0%", "10%", "20%"}},
+        {0, 0, {"0% (sadzba 0)", "0% (sadzba 1)", "0% (sadzba 2)"}},
+        {20, 20, {"0%", "20% (sadzba 1)", "20% (sadzba 2)"}},
+        {0, 20, {"0% (sadzba 0)", "0% (sadzba 1)", "20%"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(editing::RateLabels(c.d1, c.d2), c.labels) << c.d1 << " " << c.d2;
+        // Each list entry names the same class as the base label beside it.
+        const QStringList bases = editing::BaseLabels(c.d1, c.d2);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(bases[i], "Základ pre " + QString(c.labels[i]).replace("%", "% DPH")) << c.d1 << " " << c.d2;
+    }
+}
+
 TEST(Items, SaveNeedsADescriptionOrAChosenCatalogueRow) {
     Company c;
     const qint64 usp = c.addCatalogueItem("Skrutka", "ks", "0,5", 2);

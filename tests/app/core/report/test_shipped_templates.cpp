@@ -264,3 +264,42 @@ TEST(ShippedTemplates, ConversionIsPrintedWhenTheSettingsGiveARate) {
         EXPECT_TRUE(compact.remove(QChar(0xA0)).remove(' ').contains("3615,12Sk")) << file << ": " << line.toStdString();
     }
 }
+
+TEST(ShippedTemplates, VatSummaryTellsEqualRatesApart) {
+    struct Rates {
+        int d1, d2;
+        QStringList labels;   // of the summary's three rows, classes 0, 1, 2
+    };
+    const Rates rates[] = {
+        {10, 20, {"0%", "10%", "20%"}},
+        {0, 0, {"0% (sadzba 0)", "0% (sadzba 1)", "0% (sadzba 2)"}},
+        {20, 20, {"0%", "20% (sadzba 1)", "20% (sadzba 2)"}},
+    };
+    for (const char* file : {"Faktura/Faktúra.xml", "Dobropis/Dobropis.xml", "Zalohova faktura/Zálohová faktúra.xml",
+                             "Preddavkova faktura/Preddavková faktúra.xml", "Vlastny doklad/Vlastný doklad.xml",
+                             "Ponukovy list/Ponukový list.xml", "Objednavka/Objednávka.xml"}) {
+        Company c(0);
+        Invoice(c, "S1", {{"1", "100", 0, 0}});
+        auto& dok = c.t("Dok");
+        for (const auto& r : rates) {
+            dok.edit();
+            dok.setValue("D1", r.d1);
+            dok.setValue("D2", r.d2);
+            dok.post();
+            const PreparedReport printed = PrepareFile(c, file);
+            // The texts under the summary's "Sadzba" header, where it names its rows.
+            double column = -1;
+            for (const auto& p : printed.pages)
+                for (const auto& it : p.items)
+                    if (it.kind == PreparedItem::Kind::Text && it.text == "Sadzba") column = it.rect.left();
+            ASSERT_GE(column, 0) << file;
+            QStringList texts;
+            for (const auto& p : printed.pages)
+                for (const auto& it : p.items)
+                    if (it.kind == PreparedItem::Kind::Text && std::abs(it.rect.left() - column) < 0.01) texts << it.text;
+            for (const QString& label : r.labels)
+                EXPECT_EQ(texts.count(label), 1) << file << " " << r.d1 << "/" << r.d2 << ": " << label.toStdString();
+            EXPECT_FALSE(texts.contains("0 %")) << file;
+        }
+    }
+}

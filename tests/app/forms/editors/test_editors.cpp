@@ -515,6 +515,32 @@ TEST(ItemEditor, PriceTypedWithVatGivesThePriceWithout) {
     EXPECT_EQ(p.t("DoP").asInt("DPH"), 1);
 }
 
+TEST(ItemEditor, VatListTellsEqualRatesApartAndKeepsTheChosenClass) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    p.t("Dok").setValue("D1", 20);
+    p.t("Dok").setValue("D2", 20);
+    forms::TEdDok ed(*p.tab);
+    QStringList shown;
+    formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+        for (int i = 0; i < item->CBDPH->count(); ++i) shown << item->CBDPH->itemText(i);
+        item->CBDPH->setCurrentIndex(1);
+        emit item->CBDPH->activated(1);
+        item->EPopisFree->setText("Práca");
+        Type(item->ECena, "10");
+        item->xBut->BUloz->click();
+    });
+    ed.newFreeItem();
+    EXPECT_EQ(shown, QStringList({"0%", "20% (sadzba 1)", "20% (sadzba 2)"}));
+    EXPECT_EQ(p.t("DoP").asInt("DPH"), 1);
+    // Opened again, the list shows the class the item was saved in.
+    formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+        EXPECT_EQ(item->CBDPH->currentText(), "20% (sadzba 1)");
+        item->reject();
+    });
+    ed.editItem();
+}
+
 TEST(ItemEditor, ANewCatalogueItemOpensTheCatalogueAndTakesItsValues) {
     Program p;
     const qint64 odb = p.addCustomer("A", 0, 7);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "../forms_fixture.h"
 #include "app/core/dataset/table.h"
@@ -382,6 +384,24 @@ TEST(CatalogueForm, ItemEditorKeepsPricesItWasNotToldToChange) {
     EXPECT_EQ(c.dialogs.texts().last(), "Nemôžem vymazať túto skupinu pretože obsahuje položky !");
 }
 
+TEST(CatalogueForm, ItemEditorVatListTellsEqualRatesApart) {
+    Lists c;
+    c.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 20);
+    c.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 20);
+    const qint64 a = c.item(1, "Auto", 100000);
+    forms::TUsP cat(*c.tab, a);
+    QStringList shown;
+    formstest::WhenShown<forms::TEdUsP>([&](forms::TEdUsP* ed) {
+        for (int i = 0; i < ed->CBDPH->count(); ++i) shown << ed->CBDPH->itemText(i);
+        EXPECT_EQ(ed->CBDPH->currentText(), "20% (sadzba 2)");
+        ed->CBDPH->setCurrentIndex(1);
+        ed->xBut->BUloz->click();
+    });
+    cat.oprav();
+    EXPECT_EQ(shown, QStringList({"0%", "20% (sadzba 1)", "20% (sadzba 2)"}));
+    EXPECT_EQ(c.row("UsP", a).value("DPH").toLongLong(), 1);
+}
+
 TEST(CatalogueForm, PrintStartsAtTheFirstGroupAndReturns) {
     Lists c;
     c.item(1, "Auto", 10000);
@@ -617,4 +637,179 @@ TEST(MainWindowLists, EveryListOpensFromItsAction) {
     EXPECT_EQ(c.t("Fir").state(), DataState::Browse);
     EXPECT_EQ(c.t("Adr").master(), nullptr);
     EXPECT_EQ(c.t("UsP").master(), nullptr);
+}
+
+TEST(ListForms, PrintIsOfferedOnlyWhenThereIsSomethingToPrint) {
+    Lists c;
+    {
+        forms::TAdr book(*c.tab);
+        EXPECT_FALSE(book.ATlac->isEnabled());           // no address in the group
+    }
+    const qint64 a = c.address(1, "Alfa");
+    {
+        forms::TAdr book(*c.tab, a);
+        EXPECT_TRUE(book.ATlac->isEnabled());
+        book.GrS->selectRow(1);                          // "Ostatní", no address
+        EXPECT_FALSE(book.ATlac->isEnabled());
+    }
+    {
+        forms::TUsP cat(*c.tab);                         // groups without items: a price list of them
+        EXPECT_TRUE(cat.ATlac->isEnabled());
+    }
+    Table& uss = c.t("UsS");
+    while (!uss.isEmpty()) {
+        uss.first();
+        uss.remove();
+    }
+    forms::TUsP cat(*c.tab);
+    EXPECT_FALSE(cat.ATlac->isEnabled());
+}
+
+TEST(CatalogueForm, PriceChangeKeysReachTheChosenOperation) {
+    Lists c;
+    const qint64 a = c.item(1, "Auto", 99900);
+    forms::TUsP cat(*c.tab, a);
+    forms::TPrec p(*c.tab, cat.list(), &cat);
+    Activate(p);
+    ASSERT_TRUE(p.ECislo->hasFocus());
+    // Back from the number, Tab stops on the chosen operation (divide), not on the last one.
+    QTest::keyClick(p.ECislo, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(p.focusWidget(), p.ROperacia[1]);
+    // An arrow chooses the next operation, and what is shown follows.
+    QTest::keyClick(p.focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(p.ROperacia[2]->isChecked());
+    EXPECT_EQ(p.focusWidget(), p.ROperacia[2]);
+    EXPECT_EQ(p.LZnak->text(), "+");
+    // Enter on "Návrat" goes back without a question; nothing is changed.
+    p.BNavrat->setFocus();
+    QTest::keyClick(p.BNavrat, Qt::Key_Return);
+    EXPECT_EQ(p.result(), QDialog::Rejected);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(c.dialogs.texts().isEmpty()) << c.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(c.row("UsP", a).value("Cena").toLongLong(), 99900);
+}
+
+TEST(ListForms, EnterPressesTheFocusedButtonAndNoOther) {
+    Lists c;
+    c.address(1, "Alfa");
+    const qint64 b = c.address(1, "Beta", {{"Mesto", "Trnava"}});
+    forms::TAdr book(*c.tab);
+    Activate(book);
+    // Enter on the search button searches.
+    book.Srch->setText("trnava");
+    book.BS->setFocus();
+    QTest::keyClick(book.BS, Qt::Key_Return);
+    EXPECT_EQ(book.currentPc(), b);
+    // Enter on the focused "Vymaž" of the addresses asks its question (answered No)...
+    QPushButton* vymaz = nullptr;
+    for (QPushButton* p : book.findChildren<QPushButton*>())
+        if (p->text() == "Vymaž" && p->x() > book.Gr->x()) vymaz = p;
+    ASSERT_NE(vymaz, nullptr);
+    c.dialogs.answer(DialogButton::Nie);
+    vymaz->setFocus();
+    QTest::keyClick(vymaz, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(c.dialogs.texts().size(), 1);
+    EXPECT_TRUE(c.dialogs.texts().first().startsWith("Skutočne chcete vymazať túto adresu ?"));
+    // ...and having had the focus does not make it the button Enter presses in the search.
+    book.Srch->setFocus();
+    QTest::keyClick(book.Srch, Qt::Key_Return);
+    EXPECT_EQ(c.dialogs.texts().size(), 1);
+    EXPECT_FALSE(c.row("Adr", b).isEmpty());
+}
+
+TEST(ListEditors, EnterOnBackGoesBackWithoutSaving) {
+    Lists c;
+    const qint64 a = c.address(1, "Alfa");
+    Table& adr = c.t("Adr");
+    ASSERT_TRUE(adr.locate({"PC"}, {a}));
+    adr.edit();
+    forms::TEdAdr ed(*c.tab);
+    Activate(ed);
+    ed.E["Mesto"]->setText("Nitra");
+    ed.xBut->BNavrat->setFocus();
+    QTest::keyClick(ed.xBut->BNavrat, Qt::Key_Return);
+    EXPECT_EQ(ed.result(), QDialog::Rejected);
+    EXPECT_EQ(adr.state(), DataState::Browse);
+    EXPECT_EQ(c.row("Adr", a).value("Mesto").toString(), "");
+    EXPECT_EQ(c.logRows(21, a), 0);
+}
+
+TEST(ListEditors, ARecordIsNotSavedWithoutWhatTheListShowsItBy) {
+    Lists c;
+    struct Case {
+        const char* table;
+        std::function<QDialog*()> open;
+        std::function<QLineEdit*(QDialog*)> field;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Adr", [&] { return new forms::TEdAdr(*c.tab); }, [](QDialog* d) { return static_cast<forms::TEdAdr*>(d)->E["Nazov1"]; },
+         "Zadajte názov !"},
+        {"UsP", [&] { return new forms::TEdUsP(*c.tab); }, [](QDialog* d) { return static_cast<forms::TEdUsP*>(d)->EPopis; },
+         "Zadajte názov !"},
+        {"AdS", [&] { return new forms::TEdAdS(*c.tab); }, [](QDialog* d) { return static_cast<forms::TEdAdS*>(d)->EPopis; },
+         "Zadajte názov !"},
+        {"UsS", [&] { return new forms::TEdUsS(*c.tab); }, [](QDialog* d) { return static_cast<forms::TEdUsS*>(d)->EPopis; },
+         "Zadajte popis !"},
+        {"Spc", [&] { return new forms::TEdSpc(*c.tab); }, [](QDialog* d) { return static_cast<forms::TEdSpc*>(d)->EPopis; },
+         "Zadajte popis !"},
+        {"UsT", [&] { return new forms::TEdUsT(*c.tab); }, [](QDialog* d) { return static_cast<forms::TEdUsT*>(d)->EPopis; },
+         "Zadajte popis !"},
+    };
+    for (const auto& k : cases) {
+        Table& t = c.t(k.table);
+        const int before = t.recordCount();
+        t.insert();
+        if (t.def().field("PCSk")) t.setValue("PCSk", 1);
+        std::unique_ptr<QDialog> ed(k.open());
+        Activate(*ed);
+        QLineEdit* field = k.field(ed.get());
+        field->setText("   ");
+        QTest::keyClick(field, Qt::Key_Return);           // Enter saves, but not an empty row
+        EXPECT_EQ(c.dialogs.texts().value(0), k.message) << k.table;
+        EXPECT_TRUE(ed->isVisible()) << k.table;
+        EXPECT_TRUE(field->hasFocus()) << k.table;
+        EXPECT_EQ(t.state(), DataState::Insert) << k.table;
+        field->setText("Meno");
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(ed->result(), QDialog::Accepted) << k.table;
+        t.refresh();
+        EXPECT_EQ(t.recordCount(), before + 1) << k.table;
+        c.dialogs.clear();
+    }
+}
+
+TEST(CompanyEditor, PictureButtonsTakeEnterAndClearOnlyAPictureThatIsThere) {
+    Lists c;
+    Table& fir = c.t("Fir");
+    fir.edit();
+    fir.setValue("Logo", Png(Qt::red));
+    fir.post();
+    fir.edit();
+    forms::TEdFir ed(*c.tab);
+    Activate(ed);
+    EXPECT_TRUE(ed.BLogoZrus->isEnabled());
+    EXPECT_FALSE(ed.BPeciatkaZrus->isEnabled());          // no stamp to clear
+    // Enter on the logo's "Vymaž" clears the logo; the form stays open and nothing is saved yet.
+    ed.BLogoZrus->setFocus();
+    QTest::keyClick(ed.BLogoZrus, Qt::Key_Return);
+    EXPECT_TRUE(ed.ILogo->pixmap().isNull());
+    EXPECT_FALSE(ed.BLogoZrus->isEnabled());
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(fir.state(), DataState::Edit);
+    // Enter on "Načítaj ..." asks for a file (none chosen here).
+    int asked = 0;
+    forms::PictureFileChooser() = [&](QWidget*, const QString&, const QString&) { ++asked; return QString(); };
+    ed.BPeciatka->setFocus();
+    QTest::keyClick(ed.BPeciatka, Qt::Key_Return);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(ed.isVisible());
+    // Back in a field, Enter saves again (the button it was on no longer answers it).
+    ed.ENazov1->setFocus();
+    QTest::keyClick(ed.ENazov1, Qt::Key_Return);
+    forms::PictureFileChooser() = {};
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ed.result(), QDialog::Accepted);
+    fir.refresh();
+    EXPECT_TRUE(fir.value("Logo").toByteArray().isEmpty());
 }

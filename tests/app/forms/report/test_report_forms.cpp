@@ -63,6 +63,17 @@ struct OneTemplate : reporttest::Company {
     ~OneTemplate() { forms::Seams() = {}; }
 };
 
+// The user's documents folder as the desktop names it in the user's folder list ("" when it
+// cannot be written).
+QString UserDocuments(const reporttest::Company& c) {
+    const QString docs = c.env.home + "/Dokumenty";
+    QDir().mkpath(docs);
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
+    if (!dirs.open(QIODevice::WriteOnly)) return {};
+    dirs.write(("XDG_DOCUMENTS_DIR=\"" + docs + "\"\n").toUtf8());
+    return docs;
+}
+
 bool Enabled(TPrnPreview* p, TPrnPreview::Button b) { return p->button(b)->isEnabled(); }
 
 }  // namespace
@@ -142,13 +153,8 @@ TEST(PrintPreview, MarginChangeRewritesTheTemplateViewingDoesNot) {
 
 TEST(PrintPreview, PdfExportProposesTheTitleInTheDocumentsFolder) {
     OneTemplate c(3);
-    // The desktop names the user's documents folder in the user's folder list.
-    const QString docs = c.env.home + "/Dokumenty";
-    QDir().mkpath(docs);
-    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
-    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write(("XDG_DOCUMENTS_DIR=\"" + docs + "\"\n").toUtf8());
-    dirs.close();
+    const QString docs = UserDocuments(c);
+    ASSERT_FALSE(docs.isEmpty());
     QString proposed;
     const QString target = c.env.home + "/vystup";
     forms::Seams().fileName = [&](QWidget*, const QString&, const QString& p, const QString& filter, bool save) {
@@ -277,6 +283,28 @@ TEST(PrintPreview, PreparedReportSavedAndLoadedBack) {
     });
     forms::PrintDocument(nullptr);
     ASSERT_EQ(c.dialogs.texts().size(), 1);
+}
+
+TEST(PrintPreview, PreparedReportDialogsStartInTheDocumentsFolder) {
+    OneTemplate c(3);
+    const QString docs = UserDocuments(c);
+    ASSERT_FALSE(docs.isEmpty());
+    QStringList proposed;
+    forms::Seams().fileName = [&](QWidget*, const QString&, const QString& p, const QString& filter, bool) {
+        EXPECT_EQ(filter, "Pripravená zostava (*.mpr)");
+        proposed << p;
+        return QString();   // cancelled
+    };
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        p->button(TPrnPreview::Save)->click();
+        p->button(TPrnPreview::Open)->click();
+        EXPECT_EQ(p->pageCount(), 1);
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_EQ(proposed, QStringList({docs + "/Faktúra (2012_05).mpr", docs}));
+    EXPECT_TRUE(c.dialogs.texts().isEmpty()) << c.dialogs.texts().join("|").toStdString();
 }
 
 TEST(TemplateList, SeveralTemplatesListedPrintedAndClosed) {
