@@ -280,7 +280,7 @@ void TPl::setFormulare(const TPlFormulare& formulare) {
     povolAkcie();
 }
 
-// An action whose form belongs to a part of the program that is not connected yet is shown
+// An action whose form is not connected (a test connects only the forms it scripts) is shown
 // disabled rather than doing nothing when chosen.
 void TPl::povolAkcie() {
     const auto& f = formulare_;

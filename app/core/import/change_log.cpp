@@ -36,6 +36,21 @@ OldTable ApplyChangeLog(const DataPacket& p) {
         if ((st & kRowModified) && original[static_cast<size_t>(i)] < 0) original[static_cast<size_t>(i)] = lastOriginal;
         if (st & kRowOriginal) lastOriginal = i;
     }
+    // A record that a later record was made from (an edit of it, or its deletion) is an older
+    // version of the same row: only the last version is the row, so a row edited twice comes
+    // once, and an edit that was deleted afterwards not at all.
+    std::vector<bool> superseded(static_cast<size_t>(n), false);
+    for (int64_t i = 0; i < n; ++i) {
+        if (original[static_cast<size_t>(i)] < 0) continue;
+        superseded[static_cast<size_t>(original[static_cast<size_t>(i)])] = true;
+        // A chain of versions that does not end (a circle) is damage, whether or not a row of it
+        // comes out.
+        int64_t at = i;
+        for (int depth = 0; at >= 0; ++depth) {
+            if (depth >= kMaxChain) throw DataPacketError(Tr("Záznam zmien v súbore je poškodený."));
+            at = original[static_cast<size_t>(at)];
+        }
+    }
     const auto resolve = [&](int64_t record, int field) {
         for (int depth = 0; depth < kMaxChain; ++depth) {
             const PacketRecord& r = p.records[static_cast<size_t>(record)];
@@ -50,8 +65,9 @@ OldTable ApplyChangeLog(const DataPacket& p) {
     t.fields = p.fields;
     for (int64_t i = 0; i < n; ++i) {
         const PacketRecord& r = p.records[static_cast<size_t>(i)];
-        // Originals live on in their edits; deleted and unused records are gone.
-        if (r.status & (kRowOriginal | kRowDeleted | kRowUnused)) continue;
+        // Originals and superseded versions live on in their latest edit; deleted and unused
+        // records are gone.
+        if (r.status & (kRowOriginal | kRowDeleted | kRowUnused) || superseded[static_cast<size_t>(i)]) continue;
         QVariantList row;
         row.reserve(p.fields.size());
         for (int f = 0; f < p.fields.size(); ++f) row << resolve(i, f);

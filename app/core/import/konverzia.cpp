@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "app/core/amounts/document_amounts.h"
+#include "app/core/amounts/document_inputs.h"
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/sql.h"
 #include "app/core/dataset/table.h"
@@ -196,17 +197,11 @@ Vysledok Konverzia::Konvertuj(const QString& folder) {
                                                {"D2", "DPH2"}, {"Zal", "Zal"}, {"ZalDPH", "RezC1"}, {"Text1", "Text"},
                                                {"Uhr", "Uhr"}, {"UhrS", "PopUhr"}})
                     Set(*dok, to, v(from));
-                amounts::DocumentInputs in;
-                in.s0 = amounts::Money::FromRaw(v("S0").toLongLong());
-                in.s1 = amounts::Money::FromRaw(v("S1").toLongLong());
-                in.s2 = amounts::Money::FromRaw(v("S2").toLongLong());
-                in.d1 = v("DPH1").toInt();
-                in.d2 = v("DPH2").toInt();
-                in.zal = amounts::Money::FromRaw(v("Zal").toLongLong());
-                in.zalDph = amounts::Money::FromRaw(v("RezC1").toLongLong());
-                in.zaokr = amounts::kRoundTenths;
-                in.mena = mena;
-                const amounts::DocumentAmounts a = amounts::ComputeDocument(in, amounts::Money(), amounts::NumberFormat());
+                // The amount due as the program computes it with tenths rounding, from the row
+                // just filled in; when the old amount differs, the old document was rounded to halves.
+                dok->setValue("Zaokr", amounts::kRoundTenths);
+                const amounts::DocumentAmounts a =
+                    amounts::ComputeDocument(amounts::DocumentInputsOf(*dok, QString()), amounts::Money(), amounts::NumberFormat());
                 dok->setValue("Zaokr", a.xU.raw() != v("KUhr").toLongLong() ? amounts::kRoundHalves : amounts::kRoundTenths);
                 dok->post();
             }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <utility>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -25,6 +26,26 @@ inline void AddRow(Table& t, std::initializer_list<std::pair<const char*, QVaria
     t.post();
 }
 
+// A document with two items, saved as the program saves one: the document first, then its items.
+inline void SaveDocument(CompanyDb& db, int i, const QString& tag) {
+    Table& dok = db.table("Dok");
+    Table& dop = db.table("DoP");
+    dok.insert();
+    dok.setValue("Typ", 2);
+    dok.setValue("Mena", 2);
+    dok.setValue("Odb", 1 + i % 3);
+    dok.setValue("DVyst", QDate(2024, 1, 1).addDays(i));
+    dok.setValue("Cislo", QStringLiteral("FA-%1").arg(i, 4, 10, QLatin1Char('0')));
+    dok.setValue("S2", qint64{1000000} + i);
+    dok.setValue("D2", 20);
+    dok.setValue("Uhr", i % 2 == 0);
+    dok.setValue("Text1", "Fakturujeme Vám " + tag);
+    dok.post();
+    for (int k = 0; k < 2; ++k)
+        AddRow(dop, {{"PCDok", dok.asInt("PC_")}, {"PopisFree", QStringLiteral("Položka č. %1").arg(k)}, {"Cena", qint64{12500}},
+                     {"Mnoz", qint64{20000}}, {"DPH", 2}});
+}
+
 // Rows in every table that can hold them, saved through the program's tables: Slovak texts,
 // money, dates, a blob, documents with items.
 inline void FillThroughTables(CompanyDb& db, int documents, const QString& tag) {
@@ -41,24 +62,7 @@ inline void FillThroughTables(CompanyDb& db, int documents, const QString& tag) 
     for (int i = 1; i <= 3; ++i)
         AddRow(db.table("Adr"), {{"PCSk", 1}, {"Nazov1", QStringLiteral("Odberateľ %1 %2").arg(tag).arg(i)}, {"Mesto", "Žilina"},
                                  {"ICDPH", "SK2020123456"}});
-    Table& dok = db.table("Dok");
-    Table& dop = db.table("DoP");
-    for (int i = 1; i <= documents; ++i) {
-        dok.insert();
-        dok.setValue("Typ", 2);
-        dok.setValue("Mena", 2);
-        dok.setValue("Odb", 1 + i % 3);
-        dok.setValue("DVyst", QDate(2024, 1, 1).addDays(i));
-        dok.setValue("Cislo", QStringLiteral("FA-%1").arg(i, 4, 10, QLatin1Char('0')));
-        dok.setValue("S2", qint64{1000000} + i);
-        dok.setValue("D2", 20);
-        dok.setValue("Uhr", i % 2 == 0);
-        dok.setValue("Text1", "Fakturujeme Vám " + tag);
-        dok.post();
-        for (int k = 0; k < 2; ++k)
-            AddRow(dop, {{"PCDok", dok.asInt("PC_")}, {"PopisFree", QStringLiteral("Položka č. %1").arg(k)}, {"Cena", qint64{12500}},
-                         {"Mnoz", qint64{20000}}, {"DPH", 2}});
-    }
+    for (int i = 1; i <= documents; ++i) SaveDocument(db, i, tag);
     AddRow(db.table("Lgn"), {{"DB", 30}, {"PC", 1}, {"Kedy", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))}, {"Kto", 1},
                              {"Pozn", "upravené"}});
     AddRow(db.table("DoT"), {{"TypDok", 2}, {"Info", "Spoločný text " + tag}});
@@ -160,6 +164,29 @@ inline QMap<QString, QString> Contents(const QString& folder) {
         m[name] = text;
     }
     return m;
+}
+
+// Items of `folder` whose document is not there, and the number of documents.
+inline std::pair<int, int> OrphanItemsAndDocuments(const QString& folder) {
+    sqlite3* db = nullptr;
+    std::pair<int, int> r{-1, -1};
+    if (sqlite3_open_v2(QDir(folder).filePath("DoP.dat").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return r;
+    }
+    morvane::dataset::RegisterCollation(db);
+    const QByteArray attach = QStringLiteral("ATTACH '%1' AS d").arg(QDir(folder).filePath("Dok.dat").replace('\'', "''")).toUtf8();
+    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    int* out[] = {&r.first, &r.second};
+    const char* queries[] = {"SELECT count(*) FROM DoP WHERE PCDok NOT IN (SELECT PC_ FROM d.Dok)", "SELECT count(*) FROM d.Dok"};
+    for (int q = 0; q < 2; ++q) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, queries[q], -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            *out[q] = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return r;
 }
 
 inline void CopyTables(const QString& from, const QString& to) {

@@ -384,9 +384,53 @@ TEST_F(BackupRestoreTest, BackupWhileAnotherInstanceSavesGivesSoundArchives) {
         EXPECT_TRUE(staged.ok) << staged.detail.toStdString();
         EXPECT_EQ(staged.archiveBytes, static_cast<uint64_t>(QFileInfo(file).size()));
         EXPECT_EQ(backup::CommitRestore(target, Names()), backup::Commit::Done);
+        // The saver writes each document before its items: no moment has an item without one.
+        EXPECT_EQ(OrphanItemsAndDocuments(target).first, 0) << "backup " << i;
     }
     saver.send('q');
     EXPECT_EQ(saver.wait(), 0);
+}
+
+TEST_F(BackupRestoreTest, ADocumentSavedWhileTheBackupRunsIsWhollyInOrWhollyOut) {
+    // Another instance saves a document with its items right after the backup has put the
+    // documents into the archive, before it reads the items.
+    ChildProcess saver([&](ChildProcess& c) {
+        ScriptedDialogs quiet;
+        CompanyDb mine(a, 1051, quiet);
+        if (!mine.openAll()) return 1;
+        c.send('s');
+        if (c.receive(20000) != 'g') return 2;
+        SaveDocument(mine, 99, "počas zálohy");
+        c.send('d');
+        return 0;
+    });
+    ASSERT_EQ(saver.receive(), 's');
+    const auto [orphansBefore, documentsBefore] = OrphanItemsAndDocuments(a);
+    ASSERT_EQ(orphansBefore, 0);
+    bool savedDuringBackup = false;
+    backup::BackupHooks hooks;
+    hooks.memberWritten = [&](const QString& table) {
+        if (table != "Dok") return;
+        saver.send('g');
+        savedDuringBackup = saver.receive(1500) == 'd';
+    };
+    const QString file = In(dir, "počas ukladania.fab");
+    const auto r = backup::Zalohuj(a, Names(), file, 0, hooks);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    // The save waited for the backup and then went through whole.
+    EXPECT_FALSE(savedDuringBackup) << "the save did not wait for the backup";
+    if (!savedDuringBackup) EXPECT_EQ(saver.receive(), 'd');
+    EXPECT_EQ(saver.wait(), 0);
+    EXPECT_EQ(OrphanItemsAndDocuments(a), std::make_pair(0, documentsBefore + 1));
+
+    // The archive holds the company as it was when the backup began: no item without its document.
+    const QString target = In(dir, "kontrola");
+    CopyTables(b, target);
+    backup::TableSetLock lock;
+    ASSERT_TRUE(lock.acquire(target, Names()));
+    ASSERT_TRUE(backup::StageRestore(file, target, Names()).ok);
+    ASSERT_EQ(backup::CommitRestore(target, Names()), backup::Commit::Done);
+    EXPECT_EQ(OrphanItemsAndDocuments(target), std::make_pair(0, documentsBefore));
 }
 
 TEST_F(BackupRestoreTest, AFailedBackupKeepsTheOlderArchiveOfThatName) {

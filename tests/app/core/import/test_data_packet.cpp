@@ -87,26 +87,79 @@ TEST(OldDataPacket, BothFormsGiveTheSameRowsOfEveryKind) {
 }
 
 TEST(OldDataPacket, EditedRowsComeOnceAndDeletedRowsNotAtAll) {
-    Table t;
-    t.field("Nazov", Type::String, 10).field("PC", Type::AutoInc).field("Mesto", Type::String, 10);
-    t.row({QString("A"), qint64{1}, QString("Nitra")});
-    t.row({QString("B"), qint64{2}, QString("Trnava")}, kRowOriginal);
-    t.row({QString("C"), qint64{3}, QString("Senica")}, kRowOriginal);
-    t.row({Unchanged{}, Unchanged{}, QString("Levice")}, kRowModified);   // edit of C (nearest original)
-    t.row({QString("B2"), Unchanged{}, Null{}}, kRowModified);             // edit of B: town emptied
-    t.row({Unchanged{}, Unchanged{}, QString("Skalica")}, kRowModified);  // an edit of that edit
-    t.row({QString("D"), qint64{9}, QString("Púchov")}, kRowInserted | kRowDeleted);
-    t.row({QString("E"), qint64{10}, QString("Ilava")}, 0x20);
-    t.changeLog = {5, 2, 8, 6, 5, 8};
-    for (const QByteArray& bytes : {Binary(t), Xml(t)}) {
-        const OldTable o = ReadDataPacket(bytes);
-        EXPECT_EQ(Texts(o, 0), QStringList({"A", "C", "B2", "B2"}));
-        EXPECT_EQ(Texts(o, 1), QStringList({"1", "3", "2", "2"}));
-        // In XML an absent field of an edit is unchanged, so the emptied town comes back there.
-        if (bytes.startsWith("\x96")) {
-            EXPECT_EQ(Texts(o, 2), QStringList({"Nitra", "Levice", "<null>", "Skalica"}));
+    // Every version of a row is a record of its own; the change log names what each was made
+    // from. Only the last version is the row the older program showed.
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        std::vector<int64_t> changeLog;
+        QStringList names, numbers;
+        QStringList binaryTowns;   // in XML an absent field of an edit is unchanged, so no nulls there
+    };
+    const Row a{0, {QString("A"), qint64{1}, QString("Nitra")}};
+    const Row bOriginal{kRowOriginal, {QString("B"), qint64{2}, QString("Trnava")}};
+    const std::vector<Case> cases = {
+        {"a row edited twice, and a row edited once without a log entry",
+         {a,
+          bOriginal,
+          {kRowOriginal, {QString("C"), qint64{3}, QString("Senica")}},
+          {kRowModified, {Unchanged{}, Unchanged{}, QString("Levice")}},   // edit of C (nearest original)
+          {kRowModified, {QString("B2"), Unchanged{}, Null{}}},           // edit of B: town emptied
+          {kRowModified, {Unchanged{}, Unchanged{}, QString("Skalica")}},  // an edit of that edit
+          {kRowInserted | kRowDeleted, {QString("D"), qint64{9}, QString("Púchov")}},
+          {kRowUnused, {QString("E"), qint64{10}, QString("Ilava")}}},
+         {5, 2, 8, 6, 5, 8},
+         {"A", "C", "B2"},
+         {"1", "3", "2"},
+         {"Nitra", "Levice", "Skalica"}},
+        {"an emptied field stays empty through a later edit",
+         {a,
+          bOriginal,
+          {kRowModified, {Unchanged{}, Unchanged{}, Null{}}},
+          {kRowModified, {QString("B3"), Unchanged{}, Unchanged{}}}},
+         {3, 2, 8, 4, 3, 8},
+         {"A", "B3"},
+         {"1", "2"},
+         {"Nitra", "<null>"}},
+        {"an edit deleted afterwards",
+         {a,
+          bOriginal,
+          {kRowModified, {QString("B2"), Unchanged{}, Unchanged{}}},
+          {kRowDeleted, {Unchanged{}, Unchanged{}, Unchanged{}}},
+          {0, {QString("F"), qint64{4}, QString("Zvolen")}}},
+         {3, 2, 8, 4, 3, 2},
+         {"A", "F"},
+         {"1", "4"},
+         {"Nitra", "Zvolen"}},
+        {"a new row edited after its insert, then again",
+         {{kRowInserted, {QString("G"), qint64{5}, QString("Brezno")}},
+          a,
+          {kRowModified, {QString("G2"), Unchanged{}, Unchanged{}}},
+          {kRowModified, {Unchanged{}, Unchanged{}, QString("Detva")}}},
+         {3, 1, 8, 4, 3, 8},
+         {"A", "G2"},
+         {"1", "5"},
+         {"Nitra", "Detva"}},
+    };
+    for (const Case& c : cases) {
+        Table t;
+        t.field("Nazov", Type::String, 10).field("PC", Type::AutoInc).field("Mesto", Type::String, 10);
+        t.rows = c.rows;
+        t.changeLog = c.changeLog;
+        for (const QByteArray& bytes : {Binary(t), Xml(t)}) {
+            const bool binary = bytes.startsWith("\x96");
+            const OldTable o = ReadDataPacket(bytes);
+            // Rows come in the order of their records (the import sorts them afterwards).
+            EXPECT_EQ(Texts(o, 0).join('|').toStdString(), c.names.join('|').toStdString()) << c.what << (binary ? " (binary)" : " (XML)");
+            EXPECT_EQ(Texts(o, 1).join('|').toStdString(), c.numbers.join('|').toStdString()) << c.what << (binary ? " (binary)" : " (XML)");
+            if (binary) EXPECT_EQ(Texts(o, 2).join('|').toStdString(), c.binaryTowns.join('|').toStdString()) << c.what;
         }
     }
+
+    Table t;
+    t.field("Nazov", Type::String, 10).field("PC", Type::AutoInc).field("Mesto", Type::String, 10);
+    t.rows = cases[0].rows;
+    t.changeLog = cases[0].changeLog;
     // A change log pointing outside the file, at the record itself, or round in a circle.
     for (const std::vector<int64_t>& log : std::vector<std::vector<int64_t>>{{5, 99, 8}, {5, 5, 8}, {4, 6, 8, 6, 4, 8}}) {
         Table bad = t;

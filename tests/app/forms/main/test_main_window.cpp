@@ -155,10 +155,10 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
     EXPECT_EQ(pl.FiObd->text(), documents::PeriodText(pl.FDOd, pl.FDDo, QLocale()));
 }
 
-TEST(MainWindow, FormsOfOtherPartsAreDisabledUntilConnected) {
+TEST(MainWindow, EveryActionIsEnabledAndOpensItsFormAndOneWithoutAFormIsDisabled) {
     Running run;
     TPl pl(*run.tab);
-    // Connected: every form of the main window.
+    // The program's own connections: every form of the main window.
     for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AAdr, pl.AUsT,
                        pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
@@ -166,6 +166,56 @@ TEST(MainWindow, FormsOfOtherPartsAreDisabledUntilConnected) {
     EXPECT_TRUE(pl.SSpc->isEnabled());
     EXPECT_FALSE(pl.AERP->isEnabled());   // connected, but the list is empty
 
+    // Each action opens its own form, with a document in the list for those that work on one.
+    run.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 10);   // the document's rates: no question
+    run.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 20);
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    pl.Filter();
+    ASSERT_EQ(pl.model()->rowCount(), 1);
+    QStringList opened;
+    // A form leaves the tables it was given in edit mode as it found them.
+    auto leave = [](TPl& w) {
+        for (const char* t : {"Dok", "DoT", "Fir"})
+            if (w.tab().table(t).state() != dataset::DataState::Browse) w.tab().table(t).cancel();
+    };
+    auto form = [&](const QString& name) { return [&opened, &leave, name](TPl& w) { opened << name; leave(w); }; };
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int typ) { opened << QStringLiteral("editDocument %1").arg(typ); leave(w); };
+    f.print = [&](TPl& w, int printType) { opened << QStringLiteral("print %1").arg(printType); leave(w); };
+    f.payment = form("payment");
+    f.commonText = form("commonText");
+    f.copyItems = form("copyItems");
+    f.itemOverview = form("itemOverview");
+    f.addressBook = form("addressBook");
+    f.userTexts = form("userTexts");
+    f.catalogue = form("catalogue");
+    f.specifications = form("specifications");
+    f.company = form("company");
+    f.bankAccounts = form("bankAccounts");
+    f.backup = form("backup");
+    f.restore = form("restore");
+    f.importOld = form("importOld");
+    f.about = form("about");
+    f.help = form("help");
+    pl.setFormulare(f);
+    struct Case { QAction* action; const char* form; };
+    const Case cases[] = {
+        {pl.AIDok, "editDocument 2"}, {pl.AEDok, "editDocument 2"}, {pl.APrn, "print 2"},
+        {pl.APrnDok, "print 100"},    {pl.ACopy, "copyItems"},      {pl.AFPol, "itemOverview"},
+        {pl.AUhr, "payment"},         {pl.ADoT, "commonText"},      {pl.AAdr, "addressBook"},
+        {pl.AUsT, "userTexts"},       {pl.AUsP, "catalogue"},       {pl.ASpc, "specifications"},
+        {pl.ADod, "company"},         {pl.AUct, "bankAccounts"},    {pl.AZal, "backup"},
+        {pl.AObn, "restore"},         {pl.AKon, "importOld"},       {pl.AAb, "about"},
+        {pl.AHlp, "help"},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        ASSERT_TRUE(c.action->isEnabled()) << c.action->text().toStdString();
+        c.action->trigger();
+        EXPECT_EQ(opened.join('|').toStdString(), c.form) << c.action->text().toStdString();
+    }
+
+    // A form left out (a test's scripted set) keeps its action disabled rather than doing nothing.
     pl.setFormulare({});
     for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AAdr,
                        pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
