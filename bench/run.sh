@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark (or only those named: bench/run.sh report_bench ...); each
-# prints its own figures. A benchmark that fails is reported and the others still run; the
-# script then ends with an error.
+# prints its own figures beside the baseline it measured in the same run. A benchmark that
+# fails is reported and the others still run; the script then ends with an error.
+#
+#   [BENCH_DIR=folder] [BENCH_NO_BUILD=1] bench/run.sh [--large] [name ...]
+#
+# BENCH_DIR names the folder of benchmark programs (default build/bench); BENCH_NO_BUILD=1 runs
+# what is there without building first. The companies the benchmarks read (10,000 and 100,000
+# documents) are made at the first run and kept in build/bench-data (or $MORVANE_BENCH_DIR).
+# --large adds the company of 1,000,000 documents to the start-up and main window benchmarks;
+# making it the first time takes a few minutes and about 1 GB of disk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+if [ "${1:-}" = "--large" ]; then
+  export MORVANE_BENCH_1M=1
+  shift
+fi
+bench_dir=${BENCH_DIR:-build/bench}
+[ "${BENCH_NO_BUILD:-0}" = 1 ] || scripts/build.sh
 if [ $# -gt 0 ]; then
   benches=()
-  for name in "$@"; do benches+=("build/bench/$name"); done
+  for name in "$@"; do benches+=("$bench_dir/$name"); done
 else
   shopt -s nullglob
-  benches=(build/bench/*)
+  benches=("$bench_dir"/*)
 fi
 ran=0
 failed=()
 for b in "${benches[@]}"; do
-  # Only the benchmark programs: build/bench also holds CMake's own folders and files.
+  # Only the benchmark programs: build/bench also holds CMake's own folders and files and the
+  # benchmarks' helper programs (build/bench/helpers).
   if [ ! -f "$b" ] || [ ! -x "$b" ]; then
     [ $# -gt 0 ] && failed+=("$(basename "$b") (no such benchmark)")
     continue
@@ -33,6 +47,6 @@ if [ ${#failed[@]} -gt 0 ]; then
   exit 1
 fi
 if [ "$ran" -eq 0 ]; then
-  echo "no benchmark found in build/bench"
+  echo "no benchmark found in $bench_dir"
   exit 1
 fi

@@ -1,24 +1,45 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// O_NOFOLLOW refuses a link at the last component (ELOOP); the descriptor is not inherited by
-// programs the host starts.
-std::FILE* OpenNoFollow(const std::string& path, int flags, const char* mode) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return nullptr;
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0 && fd != AT_FDCWD) ::close(fd);
     }
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
+};
+
+// The steps of a path between slashes, without empty and "." steps.
+std::vector<std::string> Steps(const std::string& path) {
+    std::vector<std::string> steps;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const auto end = slash == std::string::npos ? path.size() : slash;
+        std::string step = path.substr(start, end - start);
+        if (!step.empty() && step != ".") steps.push_back(std::move(step));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return steps;
+}
+
+// The descriptor is not inherited by programs the host starts.
+std::FILE* OpenStream(const std::string& path, int flags, const char* mode) {
+    int fd = OpenNoLinks(path, flags);
     if (fd < 0) return nullptr;
     std::FILE* file = fdopen(fd, mode);
     if (!file) {
@@ -31,13 +52,64 @@ std::FILE* OpenNoFollow(const std::string& path, int flags, const char* mode) {
 
 }  // namespace
 
+int OpenNoLinksStepwise(const std::string& path, int flags, unsigned mode) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::vector<std::string> steps = Steps(path);
+    if (steps.empty() || path.back() == '/') {
+        errno = EISDIR;
+        return -1;
+    }
+    const std::string last = steps.back();
+    steps.pop_back();
+    Descriptor folder{path.front() == '/' ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD};
+    if (folder.fd == -1) return -1;
+    for (const std::string& step : steps) {
+        // O_PATH with O_NOFOLLOW opens a link itself, so it can be told from a folder.
+        Descriptor next{::openat(folder.fd, step.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+        if (next.fd < 0) return -1;
+        struct stat st {};
+        if (fstat(next.fd, &st) != 0) return -1;
+        if (S_ISLNK(st.st_mode)) {
+            errno = ELOOP;
+            return -1;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return -1;
+        }
+        std::swap(folder.fd, next.fd);
+    }
+    return ::openat(folder.fd, last.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+int OpenNoLinks(const std::string& path, int flags, unsigned mode) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+#ifdef SYS_openat2
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    // An older kernel, or a sandbox that filters the call: walk the path ourselves.
+    if (errno != ENOSYS && errno != EPERM && errno != EINVAL) return -1;
+#endif
+    return OpenNoLinksStepwise(path, flags, mode);
+}
+
 std::FILE* OpenForAppend(const std::string& path) {
-    return OpenNoFollow(path, O_WRONLY | O_CREAT | O_APPEND, "a");
+    return OpenStream(path, O_WRONLY | O_CREAT | O_APPEND, "a");
 }
 
 std::FILE* OpenForWrite(const std::string& path) {
     // Truncate only after the open has proved the name is no link, and only a regular file.
-    std::FILE* file = OpenNoFollow(path, O_WRONLY | O_CREAT, "w");
+    std::FILE* file = OpenStream(path, O_WRONLY | O_CREAT, "w");
     if (!file) return nullptr;
     struct stat st {};
     if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fileno(file), 0) != 0) {
@@ -49,7 +121,7 @@ std::FILE* OpenForWrite(const std::string& path) {
     return file;
 }
 
-std::FILE* OpenForRead(const std::string& path) { return OpenNoFollow(path, O_RDONLY, "r"); }
+std::FILE* OpenForRead(const std::string& path) { return OpenStream(path, O_RDONLY, "r"); }
 
 bool AppendToFile(const std::string& path, const std::string& text) {
     std::FILE* file = OpenForAppend(path);

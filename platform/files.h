@@ -1,7 +1,8 @@
 #pragma once
-// Files the libraries write on their own: daily logs, traces, journals. They are opened
-// without following a symbolic link at the last path component, so a planted link cannot
-// redirect a log onto another file, and names that come from outside are cut to a bare name.
+// Files the libraries write on their own: daily logs, traces, journals, and files a host names.
+// They are opened without following a symbolic link at any step of the path, so a planted
+// link (in place of the file or of a folder on its way) cannot redirect a write onto another
+// file, and names that come from outside are cut to a bare name.
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -10,8 +11,16 @@
 
 namespace platform {
 
+// open(2) of `path` (relative to the working folder, or absolute from "/") that refuses a
+// symbolic link at every step, the last one included: a descriptor, or -1 with errno set
+// (ELOOP for a link). O_CLOEXEC is always added.
+PLATFORM_API int OpenNoLinks(const std::string& path, int flags, unsigned mode = 0644);
+// The same by walking the path one folder at a time; OpenNoLinks uses it where the kernel
+// cannot refuse links itself. Declared for tests.
+PLATFORM_API int OpenNoLinksStepwise(const std::string& path, int flags, unsigned mode = 0644);
+
 // Opens `path` for appending (creating it with mode 0644 when absent) and refuses a symbolic
-// link. Returns nullptr on failure, with errno set (ELOOP for a link).
+// link at any step. Returns nullptr on failure, with errno set (ELOOP for a link).
 PLATFORM_API std::FILE* OpenForAppend(const std::string& path);
 // The same for writing from scratch (truncates an existing regular file).
 PLATFORM_API std::FILE* OpenForWrite(const std::string& path);

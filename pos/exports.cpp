@@ -235,7 +235,9 @@ int POS_HeadGetCount(void) {
 }
 
 void POS_HeadSetStart(int position) {
-    pos::locked([&] { theLibrary.session.cursor = static_cast<uint8_t>(position & 0xFF); });
+    // The start position keeps the export's 8-bit argument rule (300 starts at 44); only the
+    // counting from there is wider.
+    pos::locked([&] { theLibrary.session.cursor = static_cast<uint32_t>(position & 0xFF); });
 }
 
 const char* POS_HeadGet(int index) {

@@ -1,5 +1,7 @@
 #include "pos/record_fields.h"
 
+#include <cstdint>
+
 #include "pos/frame.h"
 
 namespace pos {
@@ -13,8 +15,8 @@ std::string WithoutNul(const std::string& value) {
 }
 
 void KeepIndex(Session& session, const CPosConfig& config, const std::string& value) {
-    if (static_cast<int>(session.cursor) == config.index) session.indexValue = value;
-    ++session.cursor;   // an 8-bit position: wraps after 255
+    if (static_cast<int64_t>(session.cursor) == config.index) session.indexValue = value;
+    ++session.cursor;
 }
 
 }  // namespace
@@ -79,7 +81,7 @@ int GetData(Session& session, const CPosConfig& config, std::string& value, std:
         if (session.serverCallback) value.clear();
     }
     KeepIndex(session, config, value);
-    return session.cursor;
+    return static_cast<int>(session.cursor);
 }
 
 int GetDataKeyb(Session& session, const CPosConfig& config, std::string& value, std::string& key) {
@@ -87,7 +89,7 @@ int GetDataKeyb(Session& session, const CPosConfig& config, std::string& value, 
     if (key.empty()) return 0;
     value = TakeField(session.received, kValueOpen, kValueClose);
     KeepIndex(session, config, value);
-    return session.cursor;
+    return static_cast<int>(session.cursor);
 }
 
 const std::string& GetIndex(Session& session, const CPosConfig& config) {

@@ -208,7 +208,9 @@ public:
     int job = kDefaultJob;
     Bytes toSend;                  // payload to send; after framing, the whole frame
     int direction = kDirectionReceive;
-    uint8_t cursor = 0;
+    // Position in the HEAD list, advanced by every value taken or added. Wider than a byte: a
+    // packet may hold more than 255 values, and a wrap would end the reading at the 256th.
+    uint32_t cursor = 0;
     uintptr_t window = 0;
     int keptError = 0;
 

@@ -124,13 +124,13 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     FiTyp->addItems(documents::TypeListItems(uNazov));
     FiMena->addItems(documents::Currencies());
     CBUhr->addItems(documents::PaymentStates());
-    FiTyp->setCurrentIndex(2);
-    const int mena = static_cast<int>(tab_.Setup.value(SetupField::PoslednaMena));
-    FiMena->setCurrentIndex(mena >= 0 && mena < documents::kCurrencyCount ? mena : 0);
-    CBUhr->setCurrentIndex(documents::kAll);
-    const int year = QDate::currentDate().year();
-    FDOd = QDate(year, 1, 1);
-    FDDo = QDate(year, 12, 31);
+    // The same list the data module opened the documents in.
+    const documents::Filter start = documents::StartFilter(tab_.Setup.value(SetupField::PoslednaMena), QDate::currentDate());
+    FiTyp->setCurrentIndex(start.typ);
+    FiMena->setCurrentIndex(start.mena);
+    CBUhr->setCurrentIndex(start.stav);
+    FDOd = start.od;
+    FDDo = start.doDna;
     for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) connect(cb, &QComboBox::currentIndexChanged, this, &TPl::Filter);
 
     setFormulare(PripojeneFormulare());

@@ -1,128 +1,71 @@
-// A large company: 100,000 documents with 500,000 items. Prints
-//  - the time from opening the company to ready (the data module's start-up road: settings,
-//    company, stamp check, upgrade check, opening the 13 tables, login check, last document),
-//  - a range query on Dok (one type, one currency, one year, in index order, four fields read
-//    per row) through the dataset layer and the same query in raw SQLite.
-// Usage: app_dataset_bench [work folder]   (default: a new folder under /tmp, removed after)
+// The dataset layer against what it is built on, over the benchmarks' company of 100,000
+// documents (bench/common/company_fill.h). Prints
+//  - the data module's start-up road to ready (settings, company, stamp check, upgrade check,
+//    the 13 tables opened, login check, last document), first in the process and warm,
+//  - the range the main window's first list sets (this year's invoices in EUR, in index order,
+//    four fields of every row read: S2, Odb, Cislo, DVyst) three ways, by turns in every round:
+//      layer: a Table set to the range, its rows gone through with asInt/asString/asDate;
+//      raw:   one SQLite query on its own connection with the same page cache as the layer's
+//             (cache_size -16000), its statement kept as the layer keeps its statements, every
+//             value turned into the same QVariant and then int, QString and QDate as the layer
+//             turns it;
+//      step:  the same query and a bare sqlite3_step loop reading the columns' bytes, nothing
+//             converted.
+//    The first round of the process is printed beside the medians of the others.
+// Usage: app_dataset_bench [--rounds N]
 #include <QCoreApplication>
-#include <QDir>
+#include <QDate>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QVariant>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <sqlite3.h>
 #include <vector>
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/collation.h"
+#include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
+#include "bench/common/company_fill.h"
 
-using morvane::database::CompanyDb;
 using morvane::dataset::Table;
 
 namespace {
 
 constexpr int kDocuments = 100000;
-constexpr int kItemsPerDocument = 5;
-constexpr int kCustomers = 2000;
-const QDate kFrom(2025, 1, 1), kTo(2025, 12, 31);
-
-void Check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-sqlite3* OpenRaw(const QString& path) {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    morvane::dataset::RegisterCollation(db);  // the case-insensitive indexes sort with it
-    return db;
-}
-
-// Fills the company's tables directly (the data, not the layer, is what is measured here).
-void Fill(const QString& folder) {
-    {
-        sqlite3* db = OpenRaw(folder + "/Adr.dat");
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Adr(PCSk,Nazov1,Mesto,PSC,ICO) VALUES(1,?,?,'811 01',?)", -1, &st, nullptr);
-        for (int i = 1; i <= kCustomers; ++i) {
-            const QByteArray name = QStringLiteral("Odberateľ č. %1").arg(i).toUtf8();
-            const QByteArray city = (i % 2 ? QStringLiteral("Bratislava") : QStringLiteral("Žilina")).toUtf8();
-            const QByteArray ico = QByteArray::number(10000000 + i);
-            sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, city.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, ico.constData(), -1, SQLITE_TRANSIENT);
-            Check(sqlite3_step(st), db, "Adr");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit Adr");
-        sqlite3_close(db);
-    }
-    sqlite3* dok = OpenRaw(folder + "/Dok.dat");
-    sqlite3* dop = OpenRaw(folder + "/DoP.dat");
-    sqlite3_exec(dok, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(dop, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* d = nullptr;
-    sqlite3_stmt* p = nullptr;
-    sqlite3_prepare_v2(dok,
-                       "INSERT INTO Dok(PC,PC_,Typ,Mena,Odb,Spc,DVyst,DDTS,DSpl,Cislo,SpUhr,S0,S1,S2,D1,D2,Zaokr,Uhr,Ucet,KS) "
-                       "VALUES(?1,?1,?2,?3,?4,0,?5,?5,?6,?7,1,0,0,?8,10,20,0,?9,1,'0308')",
-                       -1, &d, nullptr);
-    sqlite3_prepare_v2(dop, "INSERT INTO DoP(PCDok,PCUsP,PopisFree,MJFree,Cena,DPH,Mnoz,Zlava) VALUES(?,0,?,'ks',?,2,?,0)", -1, &p,
-                       nullptr);
-    const QDate first(2021, 1, 1);
-    const int days = static_cast<int>(first.daysTo(kTo)) + 1;
-    for (int i = 1; i <= kDocuments; ++i) {
-        const int typ = (i % 5 < 2) ? 2 : (i % 10);  // invoices are the most common type
-        const int mena = (i % 17 == 0) ? 0 : 2;
-        const QByteArray date = first.addDays(static_cast<qint64>(i) * 7919 % days).toString(Qt::ISODate).toUtf8();
-        const QByteArray due = first.addDays(static_cast<qint64>(i) * 7919 % days + 14).toString(Qt::ISODate).toUtf8();
-        const QByteArray cislo = QStringLiteral("FA-%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-        sqlite3_bind_int(d, 1, i);
-        sqlite3_bind_int(d, 2, typ);
-        sqlite3_bind_int(d, 3, mena);
-        sqlite3_bind_int(d, 4, 1 + i % kCustomers);
-        sqlite3_bind_text(d, 5, date.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(d, 6, due.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(d, 7, cislo.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(d, 8, static_cast<sqlite3_int64>(i % 1000) * 10000);
-        sqlite3_bind_int(d, 9, i % 3 == 0);
-        Check(sqlite3_step(d), dok, "Dok");
-        sqlite3_reset(d);
-        for (int k = 0; k < kItemsPerDocument; ++k) {
-            const QByteArray text = QStringLiteral("Položka %1/%2").arg(i).arg(k).toUtf8();
-            sqlite3_bind_int(p, 1, i);
-            sqlite3_bind_text(p, 2, text.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(p, 3, static_cast<sqlite3_int64>(k + 1) * 12500);
-            sqlite3_bind_int64(p, 4, 10000);
-            Check(sqlite3_step(p), dop, "DoP");
-            sqlite3_reset(p);
-        }
-    }
-    sqlite3_finalize(d);
-    sqlite3_finalize(p);
-    Check(sqlite3_exec(dok, "COMMIT", nullptr, nullptr, nullptr), dok, "commit Dok");
-    Check(sqlite3_exec(dop, "COMMIT", nullptr, nullptr, nullptr), dop, "commit DoP");
-    sqlite3_close(dok);
-    sqlite3_close(dop);
-}
 
 struct RangeResult {
     int rows = 0;
     qint64 sum = 0;
 };
 
-// The range the main window's filter sets: type, currency, a period of issue dates.
-RangeResult LayerRange(Table& dok) {
+struct Series {
+    std::vector<double> ms;
+    double first() const { return ms.front(); }
+    double median() const {
+        std::vector<double> v(ms.begin() + (ms.size() > 1 ? 1 : 0), ms.end());
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+double Timed(Series& s, const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    s.ms.push_back(ms);
+    return ms;
+}
+
+RangeResult LayerRange(Table& dok, const QDate& from, const QDate& to) {
     RangeResult r;
     static const QString s2 = QStringLiteral("S2"), odb = QStringLiteral("Odb"), cislo = QStringLiteral("Cislo"),
                          dvyst = QStringLiteral("DVyst");
-    dok.setRange({2, 2, kFrom}, {2, 2, kTo});
+    dok.setRange({2, 2, from}, {2, 2, to});
     for (dok.first(); !dok.eof(); dok.next()) {
         r.sum += dok.asInt(s2) + dok.asInt(odb) + dok.asString(cislo).size() + dok.asDate(dvyst).day();
         ++r.rows;
@@ -130,128 +73,138 @@ RangeResult LayerRange(Table& dok) {
     return r;
 }
 
-RangeResult RawRange(sqlite3* db) {
-    RangeResult r;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT S2,Odb,Cislo,DVyst FROM Dok WHERE Typ=? AND Mena=? AND DVyst>=? AND DVyst<=? "
-                       "ORDER BY Typ,Mena,DVyst,rowid",
-                       -1, &st, nullptr);
-    const QByteArray from = kFrom.toString(Qt::ISODate).toUtf8(), to = kTo.toString(Qt::ISODate).toUtf8();
-    sqlite3_bind_int(st, 1, 2);
-    sqlite3_bind_int(st, 2, 2);
-    sqlite3_bind_text(st, 3, from.constData(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 4, to.constData(), -1, SQLITE_STATIC);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString cislo = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-        const QDate date = QDate::fromString(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))), Qt::ISODate);
-        r.sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) + cislo.size() + date.day();
-        ++r.rows;
-    }
-    sqlite3_finalize(st);
-    return r;
-}
-
-// The same range read as whole rows, every column taken from SQLite, for comparison.
-RangeResult RawRangeWholeRows(sqlite3* db) {
-    RangeResult r;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT rowid,* FROM Dok WHERE Typ=? AND Mena=? AND DVyst>=? AND DVyst<=? "
-                       "ORDER BY Typ,Mena,DVyst,rowid",
-                       -1, &st, nullptr);
-    const QByteArray from = kFrom.toString(Qt::ISODate).toUtf8(), to = kTo.toString(Qt::ISODate).toUtf8();
-    sqlite3_bind_int(st, 1, 2);
-    sqlite3_bind_int(st, 2, 2);
-    sqlite3_bind_text(st, 3, from.constData(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 4, to.constData(), -1, SQLITE_STATIC);
-    const int cols = sqlite3_column_count(st);
-    std::string bytes;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        bytes.clear();
-        for (int c = 0; c < cols; ++c) {
-            const int t = sqlite3_column_type(st, c);
-            if (t == SQLITE_TEXT) bytes.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-            else if (t == SQLITE_INTEGER) r.sum += sqlite3_column_int64(st, c) & 0;
+class Raw {
+public:
+    Raw(const QString& path, const QDate& from, const QDate& to)
+        : from_(from.toString(Qt::ISODate).toUtf8()), to_(to.toString(Qt::ISODate).toUtf8()) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+            std::exit(1);
         }
-        ++r.rows;
+        morvane::dataset::RegisterCollation(db_);
+        sqlite3_exec(db_, "PRAGMA cache_size=-16000", nullptr, nullptr, nullptr);   // as the layer sets
     }
-    sqlite3_finalize(st);
-    return r;
-}
+    ~Raw() {
+        sqlite3_finalize(st_);
+        sqlite3_close(db_);
+    }
 
-template <typename F>
-double BestMs(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    // Values as the layer gives them: through QVariant to int, QString and QDate.
+    RangeResult converted() {
+        RangeResult r;
+        begin();
+        while (sqlite3_step(st_) == SQLITE_ROW) {
+            const QVariant s2 = static_cast<qint64>(sqlite3_column_int64(st_, 0));
+            const QVariant odb = static_cast<qint64>(sqlite3_column_int64(st_, 1));
+            const QVariant cislo = Text(st_, 2);
+            const QVariant dvyst = QDate::fromString(Text(st_, 3), Qt::ISODate);
+            r.sum += s2.toLongLong() + odb.toLongLong() + cislo.toString().size() + dvyst.toDate().day();
+            ++r.rows;
+        }
+        sqlite3_reset(st_);
+        return r;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];  // median
-}
+
+    // The floor: the rows stepped over, the columns' bytes looked at, nothing converted.
+    RangeResult stepped() {
+        RangeResult r;
+        begin();
+        while (sqlite3_step(st_) == SQLITE_ROW) {
+            r.sum += sqlite3_column_int64(st_, 0) + sqlite3_column_int64(st_, 1) + sqlite3_column_bytes(st_, 2);
+            const char* date = reinterpret_cast<const char*>(sqlite3_column_text(st_, 3));
+            r.sum += date && std::strlen(date) >= 10 ? (date[8] - '0') * 10 + (date[9] - '0') : 0;
+            ++r.rows;
+        }
+        sqlite3_reset(st_);
+        return r;
+    }
+
+private:
+    static QString Text(sqlite3_stmt* st, int col) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    }
+    void begin() {
+        if (!st_)
+            sqlite3_prepare_v2(db_,
+                               "SELECT S2,Odb,Cislo,DVyst FROM Dok WHERE Typ=? AND Mena=? AND DVyst>=? AND DVyst<=? "
+                               "ORDER BY Typ,Mena,DVyst,rowid",
+                               -1, &st_, nullptr);
+        sqlite3_bind_int(st_, 1, 2);
+        sqlite3_bind_int(st_, 2, 2);
+        sqlite3_bind_text(st_, 3, from_.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st_, 4, to_.constData(), -1, SQLITE_STATIC);
+    }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+    QByteArray from_, to_;
+};
+
+const char* Verdict(bool ok) { return ok ? "met" : "MISSED"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir tmp;
-    const QString home = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-    QDir().mkpath(home + "/Data/Bench");
+    int rounds = 21;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(3, std::atoi(argv[i + 1]));
+    const int year = QDate::currentDate().year();
+    const QString root = bench::CompanyRoot(kDocuments, year);
+    const QString home = root + "/home", folder = home + "/Data/Bench";
     qputenv("MORVANE_HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
-    const QString folder = home + "/Data/Bench";
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
 
     morvane::utils::ScriptedDialogs dialogs;
-    if (!QFile::exists(folder + "/DoT.dat")) {
-        QElapsedTimer t;
-        t.start();
-        CompanyDb db(folder, 1051, dialogs);
-        db.createAll();
-        db.closeAll();
-        Fill(folder);
-        std::printf("made a company with %d documents and %d items in %.1f s\n", kDocuments, kDocuments * kItemsPerDocument,
-                    static_cast<double>(t.elapsed()) / 1000.0);
-    }
-
     auto choose = [](morvane::startup::TTab& tab) {
         tab.Firma = QStringLiteral("Bench");
         return true;
     };
-    int ready = 0;
-    const double startMs = BestMs(5, [&] {
-        morvane::startup::TTab tab(dialogs, {choose, {}});
-        ready += tab.DataModuleCreate() == morvane::startup::TTab::Start::Ready;
-    });
-    if (ready != 5 || !dialogs.shown().isEmpty()) {
-        std::fprintf(stderr, "start-up did not reach ready: %s\n", qPrintable(dialogs.texts().join(" | ")));
-        return 1;
+    Series start;
+    for (int i = 0; i < 6; ++i) {
+        bool ready = false;
+        Timed(start, [&] {
+            morvane::startup::TTab tab(dialogs, {choose, {}});
+            ready = tab.DataModuleCreate() == morvane::startup::TTab::Start::Ready;
+        });
+        if (!ready || !dialogs.shown().isEmpty()) {
+            std::fprintf(stderr, "start-up did not reach ready: %s\n", qPrintable(dialogs.texts().join(" | ")));
+            return 1;
+        }
     }
 
+    const QDate from(year, 1, 1), to(year, 12, 31);
     Table dok(morvane::database::CompanyTableDef("Dok"), folder);
     dok.open();
-    sqlite3* raw = OpenRaw(folder + "/Dok.dat");
-    RangeResult viaLayer, viaRaw;
-    LayerRange(dok);  // warm the page cache for both
-    RawRange(raw);
-    const double layerMs = BestMs(7, [&] { viaLayer = LayerRange(dok); });
-    const double rawMs = BestMs(7, [&] { viaRaw = RawRange(raw); });
-    const double rawWholeMs = BestMs(7, [&] { RawRangeWholeRows(raw); });
-    const double keysMs = BestMs(7, [&] { dok.setRange({2, 2, kFrom}, {2, 2, kTo}); });
-    sqlite3_close(raw);
-    if (viaLayer.rows != viaRaw.rows || viaLayer.sum != viaRaw.sum) {
-        std::fprintf(stderr, "the two queries disagree: %d/%lld rows/sum against %d/%lld\n", viaLayer.rows,
-                     static_cast<long long>(viaLayer.sum), viaRaw.rows, static_cast<long long>(viaRaw.sum));
+    Raw raw(folder + "/Dok.dat", from, to);
+    Series layer, converted, stepped;
+    RangeResult viaLayer, viaRaw, viaStep;
+    for (int r = 0; r < rounds; ++r) {
+        // By turns, each in every place of the order in its turn, so all three meet the same
+        // state of the machine and of the caches.
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
+            case 0: Timed(layer, [&] { viaLayer = LayerRange(dok, from, to); }); break;
+            case 1: Timed(converted, [&] { viaRaw = raw.converted(); }); break;
+            default: Timed(stepped, [&] { viaStep = raw.stepped(); }); break;
+            }
+        }
+    }
+    if (viaLayer.rows != viaRaw.rows || viaLayer.sum != viaRaw.sum || viaStep.rows != viaRaw.rows || viaStep.sum != viaRaw.sum) {
+        std::fprintf(stderr, "the readings disagree: layer %d/%lld, raw %d/%lld, step %d/%lld rows/sum\n", viaLayer.rows,
+                     static_cast<long long>(viaLayer.sum), viaRaw.rows, static_cast<long long>(viaRaw.sum), viaStep.rows,
+                     static_cast<long long>(viaStep.sum));
         return 1;
     }
 
-    std::printf("start-up to ready (open company, check, open 13 tables, last document): %.1f ms (target < 1500 ms)\n", startMs);
-    std::printf("range on Dok (Typ 2, Mena 2, %s..%s), %d rows, 4 fields each:\n", qPrintable(kFrom.toString(Qt::ISODate)),
-                qPrintable(kTo.toString(Qt::ISODate)), viaLayer.rows);
-    std::printf("  dataset layer %.2f ms (of which setting the range %.2f ms)\n", layerMs, keysMs);
-    std::printf("  raw SQLite, the four fields: %.2f ms, ratio %.2f (target <= 1.5)\n", rawMs, layerMs / rawMs);
-    std::printf("  raw SQLite, whole rows: %.2f ms, ratio %.2f\n", rawWholeMs, layerMs / rawWholeMs);
+    std::printf("company of %d documents; start-up to ready (open company, checks, 13 tables, last document): first %.1f ms, "
+                "median %.1f ms\n",
+                kDocuments, start.first(), start.median());
+    std::printf("range on Dok (Typ 2, Mena 2, %d), %d rows, 4 fields each; %d rounds by turns:\n", year, viaLayer.rows, rounds);
+    std::printf("  dataset layer                          first %7.2f ms   median %7.2f ms\n", layer.first(), layer.median());
+    std::printf("  raw SQLite, same cache and conversions first %7.2f ms   median %7.2f ms\n", converted.first(), converted.median());
+    std::printf("  bare sqlite3_step loop                 first %7.2f ms   median %7.2f ms\n", stepped.first(), stepped.median());
+    const double toRaw = layer.median() / converted.median(), toStep = layer.median() / stepped.median();
+    std::printf("  layer / raw  %.2f (target <= 1.3: %s)\n", toRaw, Verdict(toRaw <= 1.3));
+    std::printf("  layer / step %.2f (target <= 2.0: %s)\n", toStep, Verdict(toStep <= 2.0));
     return 0;
 }

@@ -1,95 +1,210 @@
-// The main window over a company with 100,000 documents. Prints
-//  - the time from a change of the period, the type or the currency until the grid has
-//    painted the new list (filter, range, grid reset, the rows in sight read and drawn),
-//  - how many rows the grid read for that (it reads only the rows in sight), also after
-//    scrolling to the end of the list,
-//  - the amounts of a document with 500 items: every item's amounts read, the bases summed by
-//    VAT class, the document's amounts read.
-// Usage: main_window_bench   (runs on the offscreen platform in a temp folder, removed after)
+// The main window over a company of 100,000 documents (and of 1,000,000 with
+// MORVANE_BENCH_1M=1; see bench/common/company_fill.h for their shape). Prints
+//  - the time from a change of the period, the type or the currency until the grid has painted
+//    the new list (filter, range, grid reset, the rows in sight read and drawn), the first
+//    change of the process beside the median of the others,
+//  - beside it, measured by turns in the same run, the floor of that work: the same list's ids
+//    read from the same index with raw SQLite (same page cache), the rows in sight read with
+//    their customers' names, and a bare table view of as many rows reset and painted,
+//  - the list of five years, and what scrolling it end to end reads,
+//  - the amounts of a document with 500 items.
+// Usage: main_window_bench   (offscreen; the companies are kept, see bench::DataFolder)
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 #include <vector>
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/collation.h"
 #include "app/core/dataset/table.h"
-#include "app/core/startup/company_folders.h"
+#include "app/core/documents/document_list.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/TPl.h"
 #include "app/forms/main/DocumentModel.h"
+#include "bench/common/company_fill.h"
 
 using morvane::dataset::Table;
 
 namespace {
 
-constexpr int kDocuments = 100000;
-constexpr int kCustomers = 2000;
-constexpr int kBigItems = 500;
-
-void Check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-// The documents go straight into the file: the data, not the way it was typed, is measured.
-void Fill(const QString& folder, int year) {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2((folder + "Dok.dat").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    morvane::dataset::RegisterCollation(db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* d = nullptr;
-    Check(sqlite3_prepare_v2(db,
-                             "INSERT INTO Dok(PC,PC_,Typ,Mena,Odb,Spc,DVyst,DDTS,DSpl,Cislo,SpUhr,S0,S1,S2,D1,D2,Zaokr,Uhr,Ucet,KS) "
-                             "VALUES(?1,?1,?2,?3,?4,0,?5,?5,?6,?7,1,0,?8,?8,10,20,?9,?10,1,'0308')",
-                             -1, &d, nullptr),
-          db, "prepare");
-    const QDate first(year - 4, 1, 1), last(year, 12, 31);
-    const int days = static_cast<int>(first.daysTo(last)) + 1;
-    for (int i = 1; i <= kDocuments; ++i) {
-        const int typ = (i % 5 < 2) ? 2 : (i % 10);   // invoices are the most common type
-        const int mena = (i % 17 == 0) ? 0 : 2;
-        const QDate date = first.addDays(static_cast<qint64>(i) * 7919 % days);
-        const QByteArray dvyst = date.toString(Qt::ISODate).toUtf8();
-        const QByteArray dspl = date.addDays(14).toString(Qt::ISODate).toUtf8();
-        const QByteArray cislo = QStringLiteral("FA-%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-        sqlite3_bind_int(d, 1, i);
-        sqlite3_bind_int(d, 2, typ);
-        sqlite3_bind_int(d, 3, mena);
-        sqlite3_bind_int(d, 4, 1 + i % kCustomers);
-        sqlite3_bind_text(d, 5, dvyst.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(d, 6, dspl.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(d, 7, cislo.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(d, 8, static_cast<sqlite3_int64>(i % 1000) * 10025);
-        sqlite3_bind_int(d, 9, i % 8);
-        sqlite3_bind_int(d, 10, i % 3 == 0);
-        Check(sqlite3_step(d), db, "Dok");
-        sqlite3_reset(d);
-    }
-    sqlite3_finalize(d);
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-}
+double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
 struct Figures {
     std::vector<double> ms;
     int rows = 0;
-    int rowsRead = 0;
+    double first() const { return ms.front(); }
+    double median() const {
+        std::vector<double> v(ms.begin() + (ms.size() > 1 ? 1 : 0), ms.end());
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
 };
 
-void Print(const char* what, Figures& f) {
-    std::sort(f.ms.begin(), f.ms.end());
-    std::printf("%-34s median %7.2f ms  max %7.2f ms  (%d changes; last list %d rows, %d rows read)\n", what,
-                f.ms[f.ms.size() / 2], f.ms.back(), static_cast<int>(f.ms.size()), f.rows, f.rowsRead);
+// The floor: what any program showing this list must do, without the dataset layer, the
+// calculated fields or the main window.
+class Floor {
+public:
+    Floor(const QString& folder, int width, int height) {
+        sqlite3_open_v2((folder + "/Dok.dat").toUtf8().constData(), &dok_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2((folder + "/Adr.dat").toUtf8().constData(), &adr_, SQLITE_OPEN_READONLY, nullptr);
+        for (sqlite3* db : {dok_, adr_}) {
+            morvane::dataset::RegisterCollation(db);
+            sqlite3_exec(db, "PRAGMA cache_size=-16000", nullptr, nullptr, nullptr);   // as the layer sets
+        }
+        sqlite3_prepare_v2(dok_, "SELECT rowid FROM Dok WHERE Typ=? AND Mena=? AND DVyst>=? AND DVyst<=? ORDER BY Typ,Mena,DVyst,rowid",
+                           -1, &ids_, nullptr);
+        sqlite3_prepare_v2(dok_, "SELECT DVyst,Cislo,Popis,Odb,S2,Uhr FROM Dok WHERE rowid=?", -1, &row_, nullptr);
+        sqlite3_prepare_v2(adr_, "SELECT Nazov1,Nazov2 FROM Adr WHERE PC=?", -1, &customer_, nullptr);
+        view_.setModel(&model_);
+        view_.verticalHeader()->hide();
+        view_.verticalHeader()->setDefaultSectionSize(view_.fontMetrics().height() + 6);
+        view_.resize(width, height);
+        view_.show();
+    }
+    ~Floor() {
+        for (sqlite3_stmt* s : {ids_, row_, customer_}) sqlite3_finalize(s);
+        sqlite3_close(dok_);
+        sqlite3_close(adr_);
+    }
+
+    int show(const documents::Filter& f, int inSight) {
+        const QByteArray from = f.od.toString(Qt::ISODate).toUtf8(), to = f.doDna.toString(Qt::ISODate).toUtf8();
+        sqlite3_bind_int(ids_, 1, f.typ);
+        sqlite3_bind_int(ids_, 2, f.mena);
+        sqlite3_bind_text(ids_, 3, from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(ids_, 4, to.constData(), -1, SQLITE_STATIC);
+        std::vector<qint64> ids;
+        while (sqlite3_step(ids_) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(ids_, 0));
+        sqlite3_reset(ids_);
+        QStringList cells;
+        for (size_t i = ids.size() > size_t(inSight) ? ids.size() - inSight : 0; i < ids.size(); ++i) {
+            sqlite3_bind_int64(row_, 1, ids[i]);
+            if (sqlite3_step(row_) == SQLITE_ROW) {
+                cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row_, 1)));
+                sqlite3_bind_int64(customer_, 1, sqlite3_column_int64(row_, 3));
+                if (sqlite3_step(customer_) == SQLITE_ROW)
+                    cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(customer_, 0)));
+                sqlite3_reset(customer_);
+            }
+            sqlite3_reset(row_);
+        }
+        model_.set(static_cast<int>(ids.size()), cells);
+        view_.scrollToBottom();
+        view_.viewport()->repaint();
+        return static_cast<int>(ids.size());
+    }
+
+private:
+    class Model : public QAbstractTableModel {
+    public:
+        void set(int rows, const QStringList& cells) {
+            beginResetModel();
+            rows_ = rows;
+            cells_ = cells;
+            endResetModel();
+        }
+        int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : rows_; }
+        int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : 6; }
+        QVariant data(const QModelIndex& i, int role) const override {
+            if (role != Qt::DisplayRole || cells_.isEmpty()) return {};
+            return cells_[(i.row() * 6 + i.column()) % cells_.size()];
+        }
+
+    private:
+        int rows_ = 0;
+        QStringList cells_;
+    };
+    sqlite3* dok_ = nullptr;
+    sqlite3* adr_ = nullptr;
+    sqlite3_stmt* ids_ = nullptr;
+    sqlite3_stmt* row_ = nullptr;
+    sqlite3_stmt* customer_ = nullptr;
+    Model model_;
+    QTableView view_;
+};
+
+QString EnsureCompany(int documents, int year) { return bench::CompanyRoot(documents, year) + "/home"; }
+
+struct Window {
+    morvane::utils::ScriptedDialogs dialogs;
+    morvane::utils::DialogsGuard seam{dialogs};
+    std::unique_ptr<morvane::startup::TTab> tab;
+    std::unique_ptr<morvane::forms::TPl> pl;
+
+    explicit Window(const QString& home) {
+        qputenv("MORVANE_HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + "/../config").toLocal8Bit());
+        morvane::startup::TTab::Ui ui;
+        ui.chooseCompany = [](morvane::startup::TTab& t) {
+            t.Firma = "Bench";
+            return true;
+        };
+        tab = std::make_unique<morvane::startup::TTab>(dialogs, ui);
+        if (tab->DataModuleCreate() != morvane::startup::TTab::Start::Ready) {
+            std::fprintf(stderr, "the company did not open\n");
+            std::exit(1);
+        }
+        pl = std::make_unique<morvane::forms::TPl>(*tab);
+        pl->show();
+        QApplication::processEvents();
+    }
+    int inSight() const { return pl->Gr->viewport()->height() / pl->Gr->verticalHeader()->defaultSectionSize() + 1; }
+};
+
+// The change, then the grid painted: the list is ready once the rows in sight are drawn.
+void Timed(Window& w, Figures& f, const std::function<void()>& change) {
+    QElapsedTimer t;
+    t.start();
+    change();
+    w.pl->Gr->viewport()->repaint();
+    f.ms.push_back(Ms(t));
+    f.rows = w.pl->model()->rowCount();
+}
+
+void TimedFloor(Floor& floor, Window& w, Figures& f) {
+    QElapsedTimer t;
+    t.start();
+    f.rows = floor.show(w.pl->currentFilter(), w.inSight());
+    f.ms.push_back(Ms(t));
+}
+
+void Print(const char* what, const Figures& program, const Figures& floor, double target) {
+    std::printf("%-22s program: first %6.2f ms, median %6.2f ms   floor: first %6.2f ms, median %6.2f ms   "
+                "(%zu changes, last list %d rows)",
+                what, program.first(), program.median(), floor.first(), floor.median(), program.ms.size(), program.rows);
+    if (target > 0) std::printf("   target median <= %.0f ms: %s", target, program.median() <= target ? "met" : "MISSED");
+    std::printf("\n");
+}
+
+void FiveYears(Window& w, int year, const char* label, double target) {
+    Figures five, floorFive;
+    Floor floor(w.tab->PthData, w.pl->Gr->width(), w.pl->Gr->height());
+    for (int run = 0; run < 5; ++run) {
+        Timed(w, five, [&] {
+            w.pl->FDOd = QDate(year - 4, 1, 1);
+            w.pl->FDDo = QDate(year, 12, 31);
+            w.pl->Filter();
+        });
+        TimedFloor(floor, w, floorFive);
+        Timed(w, five, [&] {   // and back to this year, so each run changes the list
+            w.pl->FDOd = QDate(year, 1, 1);
+            w.pl->FDDo = QDate(year, 12, 31);
+            w.pl->Filter();
+        });
+        five.ms.pop_back();
+    }
+    std::printf("five years at %s:", label);
+    Print("", five, floorFive, target);
 }
 
 }  // namespace
@@ -97,114 +212,95 @@ void Print(const char* what, Figures& f) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    const QString home = tmp.path() + "/home", config = tmp.path() + "/config";
-    QDir().mkpath(home);
-    qputenv("MORVANE_HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-
-    morvane::utils::ScriptedDialogs dialogs;
-    morvane::utils::DialogsGuard seam(dialogs);
-    morvane::startup::TTab::Ui ui;
-    ui.chooseCompany = [](morvane::startup::TTab& t) {
-        morvane::startup::CreateCompanyFolder(t.PthData, "Bench");
-        t.Firma = "Bench";
-        return true;
-    };
-    morvane::startup::TTab tab(dialogs, ui);
-    if (tab.DataModuleCreate() != morvane::startup::TTab::Start::Ready) {
-        std::fprintf(stderr, "the company did not open\n");
-        return 1;
-    }
     const int year = QDate::currentDate().year();
-    QElapsedTimer fill;
-    fill.start();
-    Fill(tab.PthData, year);
-    std::printf("company with %d documents filled in %lld ms\n", kDocuments, static_cast<long long>(fill.elapsed()));
 
-    tab.Setup.setValue(morvane::settings::SetupField::PoslednaMena, 2);
-    morvane::forms::TPl pl(tab);
-    pl.show();
-    QApplication::processEvents();
-
-    auto timed = [&](Figures& f, const std::function<void()>& change) {
+    {
+        Window w(EnsureCompany(100000, year));
+        Floor floor(w.tab->PthData, w.pl->Gr->width(), w.pl->Gr->height());
+        Figures period, periodFloor, type, typeFloor, currency, currencyFloor;
+        for (int round = 0; round < 5; ++round) {
+            for (int y = year - 4; y <= year; ++y) {
+                Timed(w, period, [&] {
+                    w.pl->FDOd = QDate(y, 1, 1);
+                    w.pl->FDDo = QDate(y, 12, 31);
+                    w.pl->Filter();
+                });
+                TimedFloor(floor, w, periodFloor);
+            }
+            for (int t : {0, 2, 3, 4, 2}) {
+                Timed(w, type, [&] { w.pl->FiTyp->setCurrentIndex(t); });
+                TimedFloor(floor, w, typeFloor);
+            }
+            for (int m : {0, 2}) {
+                Timed(w, currency, [&] { w.pl->FiMena->setCurrentIndex(m); });
+                TimedFloor(floor, w, currencyFloor);
+            }
+        }
+        std::printf("100,000 documents, 20,000 a year; a change until the grid has painted the new list:\n");
+        Print("period changed", period, periodFloor, 6);
+        Print("type changed", type, typeFloor, 6);
+        Print("currency changed", currency, currencyFloor, 6);
+        FiveYears(w, year, "100,000 documents", 0);
+        w.pl->Gr->scrollToBottom();
+        w.pl->Gr->viewport()->repaint();
+        w.pl->Gr->scrollToTop();
+        w.pl->Gr->viewport()->repaint();
+        std::printf("five years listed: %d rows; after scrolling to the end and back %d rows read\n", w.pl->model()->rowCount(),
+                    w.pl->model()->rowsRead());
+    }
+    {
+        // A document with 500 items, in a small company of its own: the kept companies are only
+        // read, so every run of every benchmark finds them as they were made.
+        QTemporaryDir scratch;
+        bench::CompanyShape small;
+        small.documents = 1000;
+        bench::MakeCompany(scratch.path() + "/home/Data/Bench", small, year);
+        bench::WriteStartSettings(scratch.path() + "/config");
+        Window w(scratch.path() + "/home");
+        Table& dok = w.tab->table("Dok");
+        dok.insert();
+        dok.setValue("Typ", 2);
+        dok.setValue("Mena", 2);
+        dok.setValue("DVyst", QDate(year, 6, 1));
+        dok.setValue("Cislo", "BIG");
+        dok.setValue("D1", 10);
+        dok.setValue("D2", 20);
+        dok.setValue("Zaokr", 1);
+        const qint64 pc = dok.asInt("PC_");
+        dok.post();
+        Table& dop = w.tab->table("DoP");
+        for (int i = 0; i < 500; ++i) {
+            dop.insert();
+            dop.setValue("PCDok", pc);
+            dop.setValue("Cena", static_cast<qint64>(12345 + 7 * i));
+            dop.setValue("Mnoz", static_cast<qint64>(10000 + 2500 * (i % 4)));
+            dop.setValue("Zlava", i % 3 == 0 ? 5 : 0);
+            dop.setValue("DPH", i % 3);
+            dop.setValue("PopisFree", QStringLiteral("Položka %1").arg(i));
+            dop.post();
+        }
+        dok.locate({"PC"}, {pc});
         QElapsedTimer t;
         t.start();
-        change();
-        pl.Gr->viewport()->repaint();   // the list is ready once the rows in sight are drawn
-        f.ms.push_back(t.nsecsElapsed() / 1e6);
-        f.rows = pl.model()->rowCount();
-        f.rowsRead = pl.model()->rowsRead();
-    };
-
-    Figures period, type, currency;
-    for (int round = 0; round < 5; ++round) {
-        for (int y = year - 4; y <= year; ++y)
-            timed(period, [&] {
-                pl.FDOd = QDate(y, 1, 1);
-                pl.FDDo = QDate(y, 12, 31);
-                pl.Filter();
-            });
-        for (int t : {0, 2, 3, 4, 2}) timed(type, [&] { pl.FiTyp->setCurrentIndex(t); });
-        for (int m : {0, 2}) timed(currency, [&] { pl.FiMena->setCurrentIndex(m); });
+        qint64 bases[3] = {0, 0, 0}, gross = 0;
+        int items = 0;
+        for (dop.first(); !dop.eof(); dop.next()) {
+            const qint64 cls = dop.asInt("DPH");
+            if (cls >= 0 && cls <= 2) bases[cls] += dop.asInt("xCS");
+            gross += dop.asInt("xCSsD") + dop.asInt("xJCsD");
+            ++items;
+        }
+        const double itemsMs = Ms(t);
+        t.restart();
+        const qint64 due = dok.asInt("xU") + dok.asInt("xHal") + dok.asString("xSlovom").size();
+        std::printf("500-item document: %d items' amounts and bases in %.2f ms, document amounts in %.3f ms (check %lld)\n",
+                    items, itemsMs, Ms(t), static_cast<long long>(bases[0] + bases[1] + bases[2] + gross + due));
     }
-    Print("period changed", period);
-    Print("type changed", type);
-    Print("currency changed", currency);
-
-    Figures fiveYears;
-    timed(fiveYears, [&] {
-        pl.FDOd = QDate(year - 4, 1, 1);
-        pl.FDDo = QDate(year, 12, 31);
-        pl.Filter();
-    });
-    Print("period of five years", fiveYears);
-    pl.Gr->scrollToBottom();
-    pl.Gr->viewport()->repaint();
-    pl.Gr->scrollToTop();
-    pl.Gr->viewport()->repaint();
-    std::printf("five years listed: %d rows; after scrolling to the end and back %d rows read\n", pl.model()->rowCount(),
-                pl.model()->rowsRead());
-
-    // A document with 500 items.
-    Table& dok = tab.table("Dok");
-    dok.insert();
-    dok.setValue("Typ", 2);
-    dok.setValue("Mena", 2);
-    dok.setValue("DVyst", QDate(year, 6, 1));
-    dok.setValue("Cislo", "BIG");
-    dok.setValue("D1", 10);
-    dok.setValue("D2", 20);
-    dok.setValue("Zaokr", 1);
-    const qint64 pc = dok.asInt("PC_");
-    dok.post();
-    Table& dop = tab.table("DoP");
-    for (int i = 0; i < kBigItems; ++i) {
-        dop.insert();
-        dop.setValue("PCDok", pc);
-        dop.setValue("Cena", static_cast<qint64>(12345 + 7 * i));
-        dop.setValue("Mnoz", static_cast<qint64>(10000 + 2500 * (i % 4)));
-        dop.setValue("Zlava", i % 3 == 0 ? 5 : 0);
-        dop.setValue("DPH", i % 3);
-        dop.setValue("PopisFree", QStringLiteral("Položka %1").arg(i));
-        dop.post();
+    if (qEnvironmentVariableIntValue("MORVANE_BENCH_1M") == 1) {
+        Window w(EnsureCompany(1000000, year));
+        FiveYears(w, year, "1,000,000 documents", 40);
+    } else {
+        std::printf("(five years at 1,000,000 documents: bench/run.sh --large main_window_bench)\n");
     }
-    dok.locate({"PC"}, {pc});
-    QElapsedTimer t;
-    t.start();
-    qint64 bases[3] = {0, 0, 0}, gross = 0;
-    int items = 0;
-    for (dop.first(); !dop.eof(); dop.next()) {
-        const qint64 cls = dop.asInt("DPH");
-        if (cls >= 0 && cls <= 2) bases[cls] += dop.asInt("xCS");
-        gross += dop.asInt("xCSsD") + dop.asInt("xJCsD");
-        ++items;
-    }
-    const double itemsMs = t.nsecsElapsed() / 1e6;
-    t.restart();
-    const qint64 due = dok.asInt("xU") + dok.asInt("xHal") + dok.asString("xSlovom").size();
-    const double docMs = t.nsecsElapsed() / 1e6;
-    std::printf("500-item document: %d items' amounts and bases in %.2f ms, document amounts in %.3f ms (check %lld)\n",
-                items, itemsMs, docMs, static_cast<long long>(bases[0] + bases[1] + bases[2] + gross + due));
     return 0;
 }

@@ -1,9 +1,14 @@
 // Receive job of many data lines through the library's exports against the emulated
-// terminal, over loopback TCP and over a pty whose terminal side writes at 115,200 baud.
-// The same frames are then echoed over the same link without any protocol (each side
-// writes its next frame once it has read the other's), which is the ceiling the protocol
-// is compared with. Each figure is the best of a few runs, as the machine may be busy.
-//   pos_receive_bench [--lines N] [--link tcp|pty]
+// terminal, each beside the same frames echoed without any protocol (each side writes its next
+// frame once it has read the other's): the floor the protocol is compared with.
+//  - loopback TCP: the protocol against an echo over plain blocking sockets (write/read), by
+//    turns, the first run of the process beside the medians of the others;
+//  - a pty at 115,200 baud, the emulator pacing both directions at the line rate (what the PC
+//    writes arrives at the line's pace, what the terminal writes leaves at it): the protocol
+//    against the same frames echoed with the same pacing, and against the two-way line limit
+//    (every byte of both directions, ten bits a byte, one direction at a time).
+//   pos_receive_bench [--lines N] [--pty-lines N] [--link tcp|pty]
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -86,22 +91,23 @@ double Echo(pos::Link& pc, pos::Link& terminalSide, const std::vector<pos::Bytes
         }
         return true;
     };
-    auto write = [](pos::Link& link, const pos::Bytes& bytes, int rate) {
+    auto write = [](pos::Link& link, const pos::Bytes& bytes) {
         link.write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 5000);
-        if (rate > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(
-                static_cast<long long>(bytes.size()) * 10 * 1000000 / rate));
     };
     const size_t turns = std::min(pcFrames.size(), terminalFrames.size());
+    // The peer paces both directions as the emulated terminal does.
     std::thread peer([&] {
+        posemu::LineClock in(baud), out(baud);
         for (size_t i = 0; i < turns; ++i) {
             if (!readExactly(terminalSide, pcFrames[i].size())) return;
-            write(terminalSide, terminalFrames[i], baud);
+            in.carry(pcFrames[i].size());
+            write(terminalSide, terminalFrames[i]);
+            out.carry(terminalFrames[i].size());
         }
     });
     const auto start = Clock::now();
     for (size_t i = 0; i < turns; ++i) {
-        write(pc, pcFrames[i], 0);
+        write(pc, pcFrames[i]);
         if (!readExactly(pc, terminalFrames[i].size())) break;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -109,14 +115,48 @@ double Echo(pos::Link& pc, pos::Link& terminalSide, const std::vector<pos::Bytes
     return seconds;
 }
 
-void Print(const char* link, const Result& r, double echoSeconds) {
-    const double fps = r.frames / r.seconds, bps = r.bytes / r.seconds;
-    const double echoFps = r.frames / echoSeconds;
-    std::printf("%-22s %zu lines, %zu frames, %zu bytes in %.3f s: %.0f frames/s, %.0f bytes/s\n", link, r.lines,
-                r.frames, r.bytes, r.seconds, fps, bps);
-    std::printf("%-22s plain echo of the same frames: %.3f s, %.0f frames/s; ratio %.2f (target 0.80)\n", "",
-                echoSeconds, echoFps, fps / echoFps);
+// The same frames over plain blocking sockets: write() all of a frame, read() until the other's
+// frame is in.
+double PlainEcho(int pc, int peer, const std::vector<pos::Bytes>& pcFrames, const std::vector<pos::Bytes>& terminalFrames) {
+    auto writeAll = [](int fd, const pos::Bytes& b) {
+        for (size_t done = 0; done < b.size();) {
+            const ssize_t n = ::write(fd, b.data() + done, b.size() - done);
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    auto readAll = [](int fd, size_t n) {
+        char buffer[4096];
+        while (n > 0) {
+            const ssize_t r = ::read(fd, buffer, std::min(n, sizeof buffer));
+            if (r <= 0) return false;
+            n -= static_cast<size_t>(r);
+        }
+        return true;
+    };
+    const size_t turns = std::min(pcFrames.size(), terminalFrames.size());
+    std::thread other([&] {
+        for (size_t i = 0; i < turns; ++i)
+            if (!readAll(peer, pcFrames[i].size()) || !writeAll(peer, terminalFrames[i])) return;
+    });
+    const auto start = Clock::now();
+    for (size_t i = 0; i < turns; ++i)
+        if (!writeAll(pc, pcFrames[i]) || !readAll(pc, terminalFrames[i].size())) break;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    other.join();
+    return seconds;
 }
+
+struct Series {
+    std::vector<double> s;
+    double first() const { return s.front(); }
+    double median() const {
+        std::vector<double> v(s.begin() + (s.size() > 1 ? 1 : 0), s.end());
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
 
 int ListenLoopback(int& port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -141,7 +181,7 @@ int ConnectLoopback(int port) {
     return fd;
 }
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 void BenchTcp(int lines) {
     posemu::PosTerminal terminal;
@@ -159,29 +199,50 @@ void BenchTcp(int lines) {
     POS_ConfigSet("COM_LPT_TCP", "2");
     POS_ConfigSet("TCP_IP", "127.0.0.1");
     POS_ConfigSet("TCP_IP_PORT", std::to_string(port).c_str());
-    // Protocol and echo runs alternate, so that both meet the same load of the machine.
-    double best = 1e9, echo = 1e9;
+    // Protocol and echo runs by turns, each first every other round, so that both meet the
+    // same load of the machine.
+    Series protocol, echo;
     size_t got = 0;
     std::vector<pos::Bytes> pcFrames, terminalFrames;
-    for (int run = 0; run < kRuns; ++run) {
+    auto runProtocol = [&] {
         terminal.ClearReceived();
         const auto start = Clock::now();
         got = ReceiveJob();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-        if (run == 0) {
+        protocol.s.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (pcFrames.empty()) {
             pcFrames = terminal.ReceivedFrames();
             terminalFrames = terminal.SentFrames();
         }
-        const int echoServer = ListenLoopback(port);
-        pos::FdLink pc(ConnectLoopback(port));
-        pos::FdLink peer(accept(echoServer, nullptr, nullptr));
+    };
+    auto runEcho = [&] {
+        int echoPort = 0;
+        const int echoServer = ListenLoopback(echoPort);
+        const int pc = ConnectLoopback(echoPort);
+        const int peer = accept(echoServer, nullptr, nullptr);
         close(echoServer);
-        echo = std::min(echo, Echo(pc, peer, pcFrames, terminalFrames, 0));
+        echo.s.push_back(PlainEcho(pc, peer, pcFrames, terminalFrames));
+        close(pc);
+        close(peer);
+    };
+    for (int run = 0; run < kRuns; ++run) {
+        if (run % 2 == 0 || pcFrames.empty()) {
+            runProtocol();
+            runEcho();
+        } else {
+            runEcho();
+            runProtocol();
+        }
     }
     serve.join();
     close(server);
-    const Result r = Totals(terminal, best, got);
-    Print("loopback TCP:", r, echo);
+    const Result r = Totals(terminal, protocol.median(), got);
+    const double ratio = echo.median() / protocol.median();
+    std::printf("loopback TCP: %zu lines, %zu frames, %zu bytes\n", r.lines, r.frames, r.bytes);
+    std::printf("  protocol            first %.3f s, median %.3f s: %.0f frames/s\n", protocol.first(), protocol.median(),
+                r.frames / protocol.median());
+    std::printf("  plain-socket echo   first %.3f s, median %.3f s: %.0f frames/s\n", echo.first(), echo.median(),
+                r.frames / echo.median());
+    std::printf("  protocol / echo throughput %.2f (target >= 0.90: %s)\n", ratio, ratio >= 0.9 ? "met" : "MISSED");
 }
 
 void BenchPty(int lines, int baud) {
@@ -222,18 +283,25 @@ void BenchPty(int lines, int baud) {
         int write(std::span<const uint8_t> b, pos::Millis t) override { return p.Write(b, t); }
         int read(std::span<uint8_t> b, pos::Millis t) override { return p.Read(b, t); }
     } pc(port);
-    char label[64];
-    std::snprintf(label, sizeof label, "pty at %d baud:", baud);
-    Print(label, r, Echo(pc, master, terminal.ReceivedFrames(), terminal.SentFrames(), baud));
+    const double echoSeconds = Echo(pc, master, terminal.ReceivedFrames(), terminal.SentFrames(), baud);
+    const double limit = static_cast<double>(r.bytes) * 10 / baud;
+    std::printf("pty at %d baud, both directions paced: %zu lines, %zu frames, %zu bytes\n", baud, r.lines, r.frames, r.bytes);
+    std::printf("  protocol            %.3f s: %.0f bytes/s\n", r.seconds, r.bytes / r.seconds);
+    std::printf("  paced echo          %.3f s: %.0f bytes/s\n", echoSeconds, r.bytes / echoSeconds);
+    std::printf("  two-way line limit  %.3f s: %.0f bytes/s (%d baud, 10 bits a byte)\n", limit, r.bytes / limit, baud);
+    const double overEcho = r.seconds / echoSeconds - 1;
+    std::printf("  protocol over the paced echo %+.1f %% (target within 2 %%: %s); over the line limit %+.1f %%\n",
+                overEcho * 100, overEcho <= 0.02 ? "met" : "MISSED", (r.seconds / limit - 1) * 100);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int lines = 10000;
+    int lines = 10000, ptyLines = 1000;
     std::string only;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--lines") == 0) lines = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--pty-lines") == 0) ptyLines = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--link") == 0) only = argv[i + 1];
     }
     // The library keeps its logs in the working folder: give it one of its own.
@@ -241,7 +309,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
     POS_ConfigSet("TIMEOUT", "2000");
     if (only.empty() || only == "tcp") BenchTcp(lines);
-    if (only.empty() || only == "pty") BenchPty(lines, 115200);
+    if (only.empty() || only == "pty") BenchPty(ptyLines, 115200);
     std::error_code ec;
     std::filesystem::current_path("/tmp", ec);
     std::filesystem::remove_all(folder, ec);

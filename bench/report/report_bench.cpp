@@ -1,11 +1,20 @@
-// Preparing the shipped invoice template over a real company and exporting it to PDF, for an
-// invoice of 10 items and one of 1,000 items. Prints the best of a few runs of each.
+// The shipped invoice template over a real company, for an invoice of 1,000 items (the first of
+// the process: fonts and template cold) and one of 10 items. Prints, the first run beside the
+// median of the others,
+//  - preparing the report (the data read, bands laid out into pages),
+//  - exporting the prepared pages to PDF, timed apart,
+//  - beside the export, by turns: a bare QPdfWriter painting as many pages with one line of text
+//    per item (the floor of writing such a PDF at all).
 // Usage: report_bench [folder for the PDFs]   (default: a temp folder, removed after)
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
@@ -51,6 +60,35 @@ qint64 AddInvoice(dataset::Table& dok, dataset::Table& dop, const QString& cislo
     return dok.bookmark();
 }
 
+struct Series {
+    std::vector<double> ms;
+    double first() const { return ms.front(); }
+    double median() const {
+        std::vector<double> v(ms.begin() + (ms.size() > 1 ? 1 : 0), ms.end());
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+// As many A4 pages as the report, one line of text per item.
+void BarePdf(const QString& path, int pages, int items) {
+    QPdfWriter w(path);
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setResolution(300);
+    QPainter p(&w);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const int perPage = std::max(1, (items + pages - 1) / pages);
+    for (int page = 0, item = 0; page < pages; ++page) {
+        if (page > 0) w.newPage();
+        for (int line = 0; line < perPage && item < items; ++line, ++item)
+            p.drawText(150, 300 + line * 60, QStringLiteral("%1  Tovar číslo %1 s dlhším popisom položky  ks  1,000  %2,00 €")
+                                                 .arg(item + 1)
+                                                 .arg(10 + item % 50));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,30 +113,47 @@ int main(int argc, char** argv) {
     }
     auto& dok = tab.DataDB().table("Dok");
     auto& dop = tab.DataDB().table("DoP");
+    dok.setView({});   // the whole table: the main window's list of this year is not needed here
     const report::ReportTemplate t =
         report::ReportTemplate::Load(QStringLiteral(MORVANE_SOURCE_DIR "/app/PrintSets/Faktura/Faktúra.xml"));
 
-    for (int items : {10, 1000}) {
+    constexpr int kRuns = 7;
+    for (int items : {1000, 10}) {
         const qint64 bm = AddInvoice(dok, dop, QStringLiteral("2025/%1").arg(items), items);
-        double best = 1e9;
+        Series prepare, exportPdf, both, bare;
         size_t pages = 0;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < kRuns; ++run) {
             dok.gotoBookmark(bm);
+            const QString pdf = home + QStringLiteral("/faktura-%1.pdf").arg(items);
             QElapsedTimer timer;
             timer.start();
             report::ProgramReportData data(tab, {});
             const report::PreparedReport r = report::Prepare(t, data.data());
-            const QString pdf = home + QStringLiteral("/faktura-%1.pdf").arg(items);
+            const double prepared = Ms(timer);
+            timer.restart();
             QString error;
             if (!report::ExportPdf(r, pdf, {QStringLiteral("Faktúra"), t.name, {}}, &error)) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 return 1;
             }
-            best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+            const double exported = Ms(timer);
+            prepare.ms.push_back(prepared);
+            exportPdf.ms.push_back(exported);
+            both.ms.push_back(prepared + exported);
             pages = r.pages.size();
+            timer.restart();
+            BarePdf(home + QStringLiteral("/bare-%1.pdf").arg(items), static_cast<int>(pages), items);
+            bare.ms.push_back(Ms(timer));
         }
-        std::printf("invoice of %d items: prepared and exported to PDF (%zu pages) in %.3f s (target %s)\n", items,
-                    pages, best, items == 10 ? "0.3 s" : "3 s");
+        std::printf("invoice of %d items, %zu pages (%d runs):\n", items, pages, kRuns);
+        std::printf("  prepare             first %7.2f ms   median %7.2f ms\n", prepare.first(), prepare.median());
+        std::printf("  PDF export          first %7.2f ms   median %7.2f ms\n", exportPdf.first(), exportPdf.median());
+        std::printf("  bare QPdfWriter     first %7.2f ms   median %7.2f ms   (as many pages, a line per item)\n", bare.first(),
+                    bare.median());
+        std::printf("  prepare + export    first %7.2f ms   median %7.2f ms", both.first(), both.median());
+        if (items == 1000)
+            std::printf("   (target first run <= 100 ms: %s)", both.first() <= 100 ? "met" : "MISSED");
+        std::printf("\n");
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 //   --listen HOST:PORT    accept the library's connections (the library as TCP client)
 //   --connect HOST:PORT   connect to the library's server role and run one exchange
 //   --state DIR           tables, logo, memory image kept as text files in DIR
-//   --baud N              throttle our output to N bits per second
+//   --baud N              pace both directions at N bits per second (10 bits a byte)
 //   --verbose             frames received and sent on standard error
 //   --sequence            number our frames (protocol 20 and up)
 //   --password TEXT       an ENQ must carry it

@@ -323,6 +323,8 @@ void PosTerminal::Serve(Link& link) {
         const int n = link.read(std::span(chunk, sizeof chunk), 100);
         if (n < 0) return;
         if (n > 0) {
+            // What the PC wrote at once reaches us at the line's pace.
+            receiveLine_.carry(static_cast<size_t>(n));
             inbox.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(n));
             partialSince = platform::TickMs();
         } else if (partialSince >= 0 && platform::TickMs() - partialSince > 2000) {
@@ -379,14 +381,19 @@ void PosTerminal::Trace(const char* what, const Bytes& frame) const {
     std::cerr << line << std::endl;
 }
 
+void LineClock::carry(size_t bytes) {
+    if (baud_ <= 0 || bytes == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    free_ = std::max(free_, now) +
+            std::chrono::microseconds(static_cast<long long>(bytes) * 10 * 1000000 / baud_);
+    std::this_thread::sleep_until(free_);
+}
+
 void PosTerminal::SendRaw(Link& link, const Bytes& bytes) {
     if (bytes.empty()) return;
     link.write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 5000);
-    if (options_.baud > 0) {
-        // Ten bit times per byte: start, eight data bits, stop.
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            static_cast<long long>(bytes.size()) * 10 * 1000000 / options_.baud));
-    }
+    // We go on once the last byte has left on the line.
+    sendLine_.carry(bytes.size());
 }
 
 void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {

@@ -4,6 +4,7 @@
 // records per job, the logo rows, a memory image and the journals, optionally under a state
 // folder as readable text, and injects faults on request.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -53,7 +54,7 @@ struct TerminalOptions {
     bool sequence = false;       // number our frames even when the PC does not
     std::string password;        // when set, an ENQ must carry it
     std::string stateDir;        // tables, logo, memory image, journals; "" keeps them in memory
-    int baud = 0;                // throttle our writes to this line rate
+    int baud = 0;                // pace both directions at this line rate (see LineClock)
     bool verbose = false;
     bool modem = false;          // answer AT commands before frames
     std::string dialAnswer = "\r\nCONNECT 9600\r\n";
@@ -90,6 +91,20 @@ constexpr int kJobReceipts = 61;   // receipt records, one packet per receipt
 constexpr int kJobJournal = 62;    // signed journal, one packet per receipt
 constexpr int kJobLogo = 43;
 constexpr int kJobMemoryImage = 71;
+
+// The time bytes take on one direction of a serial line of `baud` bits per second, ten bits a
+// byte (start, eight data, stop). Bytes handed over at once (a pty or socket carries them
+// at memory speed) count as delivered only once the line could have carried them after what
+// it carried before; carry() waits until then.
+class LineClock {
+public:
+    explicit LineClock(int baud) : baud_(baud) {}
+    void carry(size_t bytes);
+
+private:
+    int baud_;
+    std::chrono::steady_clock::time_point free_{};
+};
 
 class PosTerminal {
 public:
@@ -166,6 +181,8 @@ private:
     void Trace(const char* what, const Bytes& frame) const;
 
     TerminalOptions options_;
+    LineClock sendLine_{options_.baud};      // declared after options_: made from it
+    LineClock receiveLine_{options_.baud};
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::map<int, Table> tables_;

@@ -11,6 +11,7 @@
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/default_heads.h"
 #include "ecr/frame/error_state.h"
+#include "ecr/frame/family_driver.h"
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int kOnlineType = 2;
 constexpr int kOnlineSubmode = 0;
 constexpr char kLineHead[] = "Line";
+constexpr char kPhoneNumberKey[] = "PHONE_NUMBER";
 
 // Unknown heads may join the record while received values are set by name; the record is
 // shared with the other families, so the switch is put back afterwards.
@@ -293,8 +295,18 @@ void CTerminalExchange::Clear() {
 int32_t CTerminalExchange::ErrorCode() { return port_.ErrorCode(); }
 std::string CTerminalExchange::ErrorText(int32_t code) { return port_.ErrorText(code); }
 void CTerminalExchange::DeleteLog() { (void)port_.DeleteLog(); }
-int CTerminalExchange::ModemCall() { return port_.ModemCall(); }
-int CTerminalExchange::ModemHangUp() { return port_.ModemHangUp(); }
-int CTerminalExchange::ModemStatus() { return port_.ModemStatus(); }
+
+int32_t CTerminalExchange::ModemDial(const std::string& phone) {
+    // PHONE_NUMBER is not kept back, so the number the host dials is the one the terminal link
+    // uses (unless its settings file holds one of its own, which wins there as for every key).
+    ConfigSet(kPhoneNumberKey, phone);
+    const int result = port_.ModemCall();
+    return result == 0 && ModemConnected() ? kErrNone : kErrModem;
+}
+
+int CTerminalExchange::ModemHangUp() { return port_.ModemHangUp() == 0 ? 0 : kRegisterModemRefused; }
+
+// The terminal link answers its modem status with 0 while a call is up.
+bool CTerminalExchange::ModemConnected() const { return port_.ModemStatus() == 0; }
 
 }  // namespace ecr

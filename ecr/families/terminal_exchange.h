@@ -66,9 +66,13 @@ public:
     int32_t ErrorCode();
     std::string ErrorText(int32_t code);
     void DeleteLog();
-    int ModemCall();
+    // The terminal link's modem, for the connection's register-side steps. ModemDial: the
+    // number goes to the terminal link as PHONE_NUMBER right before its call; 0 connected, else
+    // the modem connection error (9). ModemHangUp: 0 hung up, kRegisterModemRefused when the
+    // modem did not accept it (the terminal link's own error tells why).
+    int32_t ModemDial(const std::string& phone);
     int ModemHangUp();
-    int ModemStatus();
+    bool ModemConnected() const;
 
     bool ValuesChanged() const { return changed_; }
 

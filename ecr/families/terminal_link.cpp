@@ -73,8 +73,8 @@ std::optional<std::string> CTerminalLink::GetIndex() { return exchange_.GetIndex
 int32_t CTerminalLink::ErrorCode() { return exchange_.ErrorCode(); }
 std::string CTerminalLink::ErrorText(int32_t code) { return exchange_.ErrorText(code); }
 void CTerminalLink::DeleteLogs() { exchange_.DeleteLog(); }
-int CTerminalLink::ModemCall() { return exchange_.ModemCall(); }
-int CTerminalLink::ModemHangUp() { return exchange_.ModemHangUp(); }
-int CTerminalLink::ModemStatus() { return exchange_.ModemStatus(); }
+int32_t CTerminalLink::RegisterModemDial(const std::string& phone) { return exchange_.ModemDial(phone); }
+int CTerminalLink::RegisterModemHangUp() { return exchange_.ModemHangUp(); }
+bool CTerminalLink::RegisterModemConnected() const { return exchange_.ModemConnected(); }
 
 }  // namespace ecr

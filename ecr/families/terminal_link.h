@@ -63,10 +63,11 @@ public:
     std::string ErrorText(int32_t code) override;
     void DeleteLogs() override;
 
-    // The terminal's own modem, for a register-side dial step.
-    int ModemCall();
-    int ModemHangUp();
-    int ModemStatus();
+    // The modem on the terminal's side of the line (MODEM_ECR_YN): the terminal link dials,
+    // hangs up and keeps the call's state itself.
+    int32_t RegisterModemDial(const std::string& phone) override;
+    int RegisterModemHangUp() override;
+    bool RegisterModemConnected() const override;
 
     CIndexRanges& Ranges() { return exchange_.Ranges(); }
 

@@ -214,11 +214,13 @@ int CEcrConnection::HangUp(const CEcrConfig& config) {
     if (!modemOn_) return 0;
     if (registerModemOn_) {
         IFamilyDriver& family = FamilyDriverOf(config.CurrentFamily());
-        if (family.RegisterModemHangUp() == kRegisterModemBusy) {
+        const int result = family.RegisterModemHangUp();
+        if (result == kRegisterModemBusy) {
             theError.SetError(kErrModemInUse);
             return 0;
         }
-        return family.RegisterModemConnected() ? 0 : 1;
+        // A hang-up the modem did not accept is not done, as with the PC-side dialer.
+        return result == 0 && !family.RegisterModemConnected() ? 1 : 0;
     }
     const int result = dialer_->HangUp(DialerSettings(*this, config));
     if (result == kModemPortFailed) {

@@ -32,6 +32,9 @@ namespace ecr {
 inline constexpr int32_t kRegisterModemMissing = 9;
 // What RegisterModemHangUp answers while an exchange holds the port.
 inline constexpr int kRegisterModemBusy = 2;
+// What RegisterModemHangUp answers when the modem did not accept the hang-up (the call is
+// over all the same; no error of the library's own is set).
+inline constexpr int kRegisterModemRefused = 33;
 
 class IFamilyDriver {
 public:
@@ -81,7 +84,8 @@ public:
     virtual int AutoDetect() { return 1; }
     // The modem on the register's side of the line (MODEM_ECR_YN): the family dials it, hangs
     // it up and tells whether a call is up. Dial answers the error code (0 connected); hang-up
-    // 0 done, 2 not while an exchange holds the port. A family without one cannot connect.
+    // 0 done, 2 not while an exchange holds the port, 33 not accepted by the modem. A family
+    // without one cannot connect.
     virtual int32_t RegisterModemDial(const std::string& phone) { (void)phone; return kRegisterModemMissing; }
     virtual int RegisterModemHangUp() { return 0; }
     virtual bool RegisterModemConnected() const { return false; }

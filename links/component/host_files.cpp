@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 namespace kelvox {
 
 std::string ResolveHostFile(const std::string& name) {
@@ -27,10 +29,11 @@ std::string ResolveHostFile(const std::string& name) {
 
 namespace {
 
-// Opens without following a link at the last step and without waiting on a pipe or device,
-// then insists on a regular file; -1 otherwise.
+// Opens without following a link at any step (a linked folder on the way would carry the
+// write elsewhere as surely as a linked file) and without waiting on a pipe or device, then
+// insists on a regular file; -1 otherwise.
 int OpenRegular(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    const int fd = platform::OpenNoLinks(path, flags | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

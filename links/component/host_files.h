@@ -1,8 +1,9 @@
 #pragma once
 // Files the host names for the component to write or read (a raw journal store, a logo). A
 // relative name is taken against the process's working folder, where the register library
-// keeps its logs too; a name with a ".." step or a control character is refused; the file
-// itself is never opened through a symbolic link, and only a regular file is read.
+// keeps its logs too, and an absolute name is the host's own choice of folder; a name with a
+// ".." step or a control character is refused; no step of the path, the file or a folder on
+// its way, is ever followed through a symbolic link, and only a regular file is read.
 #include <cstddef>
 #include <cstdint>
 #include <string>

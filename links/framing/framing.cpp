@@ -17,14 +17,14 @@ uint16_t Crc16(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> Encode(const Format& format, uint8_t flags, uint8_t seq, uint8_t kind,
                             std::span<const uint8_t> body) {
     size_t length = std::min(body.size(), format.maxBody);
-    std::vector<uint8_t> out;
-    out.reserve(kHeaderSize + length + kTrailerSize);
-    out.insert(out.end(), {format.sync0, format.sync1, format.version, flags, seq, kind,
-                           static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)});
-    out.insert(out.end(), body.begin(), body.begin() + static_cast<long>(length));
-    uint16_t crc = Crc16(std::span<const uint8_t>(out).subspan(2));
-    out.push_back(crc & 0xFF);
-    out.push_back(crc >> 8);
+    std::vector<uint8_t> out(kHeaderSize + length + kTrailerSize);
+    const uint8_t header[kHeaderSize] = {format.sync0, format.sync1, format.version, flags, seq, kind,
+                                         static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
+    std::copy(std::begin(header), std::end(header), out.begin());
+    std::copy(body.begin(), body.begin() + static_cast<long>(length), out.begin() + kHeaderSize);
+    uint16_t crc = Crc16(std::span<const uint8_t>(out).subspan(2, kHeaderSize - 2 + length));
+    out[kHeaderSize + length] = crc & 0xFF;
+    out[kHeaderSize + length + 1] = crc >> 8;
     return out;
 }
 

@@ -61,6 +61,9 @@ protected:
         };
         tab = std::make_unique<TTab>(dialogs, ui);
         ASSERT_EQ(tab->DataModuleCreate(), TTab::Start::Ready);
+        // Without the main window's list: every document, as the table opens by itself.
+        tab->table("Dok").cancelRange();
+        tab->table("Dok").last();
         dialogs.clear();
         // The library writes its daily logs into the working folder.
         QDir::setCurrent(QString::fromStdString(dir.path().string()));

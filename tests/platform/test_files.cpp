@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "support/temp_dir.h"
@@ -36,6 +40,63 @@ TEST(Files, ALinkedLogPathIsRefusedAndItsTargetUntouched) {
     std::filesystem::create_symlink(dir / "created-elsewhere", dangling);
     EXPECT_FALSE(AppendToFile(dangling.string(), "x"));
     EXPECT_FALSE(std::filesystem::exists(dir / "created-elsewhere"));
+}
+
+// A link in place of a folder on the way carries a write elsewhere as surely as a link in place
+// of the file: every step is refused, by the kernel's check and by the stepwise walk alike.
+TEST(Files, NoStepOfAPathIsFollowedThroughALink) {
+    TempDir dir;
+    const auto real = dir / "real";
+    const auto outside = dir / "outside";
+    std::filesystem::create_directories(real / "sub");
+    std::filesystem::create_directory(outside);
+    std::filesystem::create_directory_symlink(outside, real / "linked");
+    std::filesystem::create_directory_symlink(outside, dir / "linked-top");
+    std::filesystem::create_symlink(outside / "precious.txt", real / "sub" / "file-link");
+    ASSERT_TRUE(AppendToFile((outside / "precious.txt").string(), "keep me\n"));
+    testsupport::WorkingDir cwd(dir.path());
+
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"real/sub/plain.log", true},
+        {"./real//sub/plain.log", true},
+        {(real / "sub" / "absolute.log").string(), true},
+        {"real/sub/../sub/up.log", true},
+        {"real/linked/x.log", false},
+        {"linked-top/x.log", false},
+        {"real/linked/../sub/x.log", false},
+        {(real / "linked" / "abs.log").string(), false},
+        {"real/sub/file-link", false},
+        {"real/sub/", false},
+        {"real/missing/x.log", false},
+    };
+    using Opener = int (*)(const std::string&, int, unsigned);
+    const std::pair<const char*, Opener> openers[] = {{"OpenNoLinks", &OpenNoLinks},
+                                                      {"OpenNoLinksStepwise", &OpenNoLinksStepwise}};
+    for (const auto& [name, open] : openers) {
+        for (const Case& c : cases) {
+            errno = 0;
+            const int fd = open(c.path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+            EXPECT_EQ(fd >= 0, c.opens) << name << " " << c.path;
+            if (!c.opens && c.path.find("link") != std::string::npos) {
+                EXPECT_EQ(errno, ELOOP) << name << " " << c.path;
+            }
+            if (fd >= 0) {
+                EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << name << " " << c.path;
+                ::close(fd);
+            }
+        }
+    }
+    // Nothing was created through a link, and the linked file kept its text.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(ReadFile(outside / "precious.txt"), "keep me\n");
+    // The stream helpers for logs and journals refuse a linked folder too.
+    EXPECT_FALSE(AppendToFile("real/linked/Log_ecr261217.dat", "planted\n"));
+    EXPECT_EQ(OpenForWrite("real/linked/journal.raw"), nullptr);
+    EXPECT_EQ(OpenForRead("linked-top/precious.txt"), nullptr);
 }
 
 TEST(Files, AppendWriteAndReadRegularFiles) {

@@ -2,6 +2,7 @@
 // puts in and gets out, checked on the wire and through the getters.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "api_fixture.h"
 
@@ -194,6 +195,30 @@ TEST_F(PosApi, IndexValueFromItsPositionOrThePacketCounter) {
     POS_HeadSetStart(300);
     POS_SetData("at44;rest");
     EXPECT_EQ(Text(POS_GetIndex()), "at44");
+}
+
+// A packet may hold more values than a byte can count: every one of them is read, each step
+// answers its position, and only the value at the INDEX position becomes the index value.
+TEST_F(PosApi, EveryValueOfALongPacketIsRead) {
+    constexpr int kValues = 300;
+    std::string payload;
+    for (int i = 0; i < kValues; ++i) payload += Val("v" + std::to_string(i));
+    Peer peer;
+    peer.ListenTcp(Sends(payload));
+    UseTcp(peer);
+    POS_ConfigSet("INDEX", "2");
+    POS_SetJob(21, 0);
+    for (int i = 0; i < kValues; ++i) POS_HeadAdd(("F" + std::to_string(i)).c_str());
+    ASSERT_EQ(POS_Receive(), 0);
+    char value[POS_VALUE_BUFFER], name[POS_VALUE_BUFFER];
+    int read = 0;
+    for (int step; (step = POS_GetDataA(value, name)) != 0; ++read) {
+        ASSERT_EQ(step, read + 1);
+        ASSERT_EQ(std::string(value), "v" + std::to_string(read));
+        ASSERT_EQ(std::string(name), "F" + std::to_string(read));
+    }
+    EXPECT_EQ(read, kValues);
+    EXPECT_EQ(Text(POS_GetIndex()), "v1");
 }
 
 TEST_F(PosApi, KeyValuePairs) {

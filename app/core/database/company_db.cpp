@@ -80,6 +80,16 @@ constexpr int kInUseWaitMs = 5000;
 
 }  // namespace
 
+QDate TodayForRows() {
+    static QElapsedTimer asked;
+    static QDate today;
+    if (!asked.isValid() || asked.elapsed() >= 1000) {
+        today = QDate::currentDate();
+        asked.start();
+    }
+    return today;
+}
+
 QString SpojNazov(const QString& nazov1, const QString& nazov2) {
     return nazov2.isEmpty() ? nazov1 : nazov1 + QLatin1Char(' ') + nazov2;
 }
@@ -149,6 +159,20 @@ int CompanyDb::countPresent() const {
     return n;
 }
 
+void CompanyDb::setOpenView(const QString& name, const dataset::View& view) { openViews_[name] = view; }
+
+void CompanyDb::linkDetails() {
+    // Linked before it opens, so the items table never looks at more than one document's rows.
+    Table& dop = table("DoP");
+    if (dop.master() != &table("Dok")) dop.setMaster(&table("Dok"), {"PC_"}, {"PCDok"});
+}
+
+void CompanyDb::openInView(Table& t, bool exclusive) {
+    const auto view = openViews_.find(t.name());
+    if (view != openViews_.end()) t.open(view->second, exclusive);
+    else t.open(exclusive);
+}
+
 void CompanyDb::buildTables(const QString& companyName) {
     QStringList descriptions;
     for (const auto& name : CompanyTableNames()) {
@@ -161,7 +185,7 @@ void CompanyDb::buildTables(const QString& companyName) {
         meta.indexPageSize = 4096;
         meta.blobBlockSize = t.def().blobBlockSize;
         t.create(meta);
-        t.open();
+        openInView(t);
         descriptions << meta.description;
     }
 
@@ -217,7 +241,9 @@ QString CompanyDb::computeStamp() {
     for (int i = 0; i < names.size(); ++i) {
         QString d;
         try {
-            d = Table::ReadMeta(folder_, names[i]).description;
+            const TableMeta meta = Table::ReadMeta(folder_, names[i]);
+            metasRead_[names[i]] = meta;
+            d = meta.description;
         } catch (const DbError&) {
         }
         if (d.size() != 30) {
@@ -238,16 +264,24 @@ QString CompanyDb::computeStamp() {
 bool CompanyDb::stampMatches() {
     const QString stamp = computeStamp();
     try {
-        return stamp.size() == 30 && Table::ReadMeta(folder_, "DoT").description == stamp;
+        const TableMeta dot = Table::ReadMeta(folder_, "DoT");
+        metasRead_["DoT"] = dot;
+        return stamp.size() == 30 && dot.description == stamp;
     } catch (const DbError&) {
         return false;
     }
 }
 
 bool CompanyDb::upgradeAndOpen() {
+    // The check of the table set has just read every table's description and locale; a table
+    // it could not read is read again here.
+    std::map<QString, TableMeta> read;
+    read.swap(metasRead_);
     for (const auto& name : CompanyTableNames()) {
         try {
-            if (Table::ReadMeta(folder_, name).locale != 0) continue;
+            const auto known = read.find(name);
+            const int locale = known != read.end() ? known->second.locale : Table::ReadMeta(folder_, name).locale;
+            if (locale != 0) continue;
             Table& t = table(name);
             t.open(true);
             t.alterMeta(codePage_, 1);
@@ -294,7 +328,7 @@ bool CompanyDb::openTable(const QString& name) {
     waited.start();
     for (;;) {
         try {
-            t.open();
+            openInView(t);
             if (!MissingFields(t).isEmpty()) {
                 // The upgrade could not add them (another instance had the table open): the
                 // table is refused now rather than failing in the middle of the user's work.
@@ -332,7 +366,7 @@ bool CompanyDb::openTable(const QString& name) {
     if (Table::Repair(t.def(), folder_)) {
         dialogs_.SpravaInfo(QStringLiteral("Databáza bola opravená !"));
         try {
-            t.open();
+            openInView(t);
             return true;
         } catch (const DbError&) {
         }
@@ -342,6 +376,7 @@ bool CompanyDb::openTable(const QString& name) {
 }
 
 bool CompanyDb::openAll() {
+    linkDetails();
     for (const auto& name : CompanyTableNames())
         if (!table(name).isOpen() && !openTable(name)) return false;
     installHandlers();
@@ -365,8 +400,7 @@ void CompanyDb::installHandlers() {
         dok.setValue("PC", pc);
         dok.setValue("PC_", pc);
     });
-    Table& dop = table("DoP");
-    if (dop.master() != &table("Dok")) dop.setMaster(&table("Dok"), {"PC_"}, {"PCDok"});
+    linkDetails();
     Table& pol = table("Pol");
     if (!pol.existsInMemory()) pol.createInMemory();
     if (!pol.isOpen()) pol.open();

@@ -43,6 +43,10 @@ QString PridajDoPecate(const QString& stamp, const QString& description, int fol
 // saved in the settings shows at the next read.
 using AmountSettings = amounts::AmountSettings;
 
+// Today's date for the calculated fields of many rows: the clock is asked at most once a
+// second (asking it means reading the time zone each time).
+QDate TodayForRows();
+
 // What the calculated fields need from the rest of the program.
 struct CalcContext {
     // The settings of the money fields; defaults (no rates, 2 decimals, no rate of exchange)
@@ -52,7 +56,7 @@ struct CalcContext {
     std::function<QString(int mena)> currencyText;
     QStringList paymentMethods;                      // LSpUhr, index = Dok.SpUhr
     std::function<QString(int typ)> typeName;        // GetTyp
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QDate()> today = TodayForRows;
     // Whether a stored `Heslo` means "no password" (Usr.xHes = "?"); users::IsNoPassword when unset.
     std::function<bool(const QString& heslo)> isNoPassword;
     QLocale locale;                                  // short date and time formats
@@ -94,6 +98,9 @@ public:
     // KonvertujTabulku for each table and the missing Uct.Ost, then OtvorDB. Returns false when
     // the program must end (a table could not be opened and was not repaired).
     bool upgradeAndOpen();
+    // The view `name` opens in (OtvorDB, createAll): a table that is opened for one view
+    // (the documents of the main window's first list) reads only that view's rows.
+    void setOpenView(const QString& name, const dataset::View& view);
     // OtvorDB / OtvorTabulku with the repair offer. false = the program must end.
     bool openAll();
     bool openTable(const QString& name);
@@ -127,6 +134,8 @@ private:
     // createAll's tables with their first rows, made in this folder for `companyName`.
     void buildTables(const QString& companyName);
     void installHandlers();
+    void linkDetails();
+    void openInView(Table& t, bool exclusive = false);
     void computeCalc(Table& t);
     AmountSettings amountSettings() const;
     std::unique_ptr<Table>& slot(const QString& name);
@@ -136,6 +145,8 @@ private:
     utils::Dialogs& dialogs_;
     CalcContext calc_;
     std::map<QString, std::unique_ptr<Table>> tables_;
+    std::map<QString, dataset::View> openViews_;
+    std::map<QString, dataset::TableMeta> metasRead_;   // by the last check of the table set
     std::unique_ptr<dataset::MemoryDatabase> memory_;
 };
 

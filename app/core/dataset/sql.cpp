@@ -41,33 +41,35 @@ Stmt::Stmt(sqlite3* db, const QString& text) : db_(db), text_(text) {
 
 Stmt::~Stmt() { sqlite3_finalize(stmt_); }
 
-void Stmt::bind(int index, const QVariant& v) {
+void Stmt::bind(int index, const QVariant& v) { Bind(db_, stmt_, index, v); }
+
+void Bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v) {
     int rc = SQLITE_OK;
     if (!v.isValid() || v.isNull()) {
-        rc = sqlite3_bind_null(stmt_, index);
+        rc = sqlite3_bind_null(stmt, index);
     } else {
         switch (v.typeId()) {
-        case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, index, v.toBool() ? 1 : 0); break;
+        case QMetaType::Bool: rc = sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0); break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Long:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt_, index, v.toLongLong()); break;
-        case QMetaType::Double: rc = sqlite3_bind_double(stmt_, index, v.toDouble()); break;
+        case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt, index, v.toLongLong()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(stmt, index, v.toDouble()); break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(stmt_, index, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray s = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt_, index, s.constData(), static_cast<sqlite3_uint64>(s.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, s.constData(), static_cast<sqlite3_uint64>(s.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         }
     }
-    if (rc != SQLITE_OK) Fail(db_, rc, QStringLiteral("bind ") + text_);
+    if (rc != SQLITE_OK) Fail(db, rc, QStringLiteral("bind ") + QString::fromUtf8(sqlite3_sql(stmt)));
 }
 
 bool Stmt::step() {

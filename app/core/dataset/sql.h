@@ -36,6 +36,9 @@ private:
 
 void Exec(sqlite3* db, const QString& text);
 
+// Binds `value` (a QVariant as stored) to parameter `index` (1-based) of `stmt`; throws DbError.
+void Bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& value);
+
 // Field values to and from their stored form.
 QVariant ToStorage(FieldType type, const QVariant& value);
 QVariant FromStorage(FieldType type, sqlite3_stmt* stmt, int col);

@@ -32,6 +32,38 @@ constexpr int kBlockRows = 64;
 // Bytes from kRowLockBase + row id: held while that row is edited or deleted.
 constexpr off_t kRowLockBase = 16;
 
+// A statement of a table's cache in use: parameters bound, stepped, and reset on every way out
+// (a statement left stepping would hold the file's read lock).
+class Use {
+public:
+    Use(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+    ~Use() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    void bind(int index, const QVariant& v) { sql::Bind(db_, st_, index, v); }
+    bool step() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        sqlite3_reset(st_);
+        sql::Fail(db_, rc, QString::fromUtf8(sqlite3_sql(st_)));
+    }
+    qint64 int64(int col) const { return sqlite3_column_int64(st_, col); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+};
+
+// The largest id list (in ids) kept for the next view's ids: 2 MB.
+constexpr size_t kSpareIds = 262144;
+
+// Statements kept per table for its views; more shapes than this are not kept.
+constexpr size_t kViewStatements = 32;
+
 QString FieldSqlType(FieldType t) {
     switch (t) {
     case FieldType::AutoInc: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -173,6 +205,39 @@ qint64 IntRangeLimit(FieldType t, bool high) {
 DbError::DbError(Kind kind, const QString& text, const QString& table)
     : std::runtime_error(text.toStdString()), kind_(kind), table_(table) {}
 
+namespace {
+// The program works on one thread; the snapshot state is the process's.
+int snapshotDepth = 0;
+std::vector<const Table*> snapshotTables;
+}  // namespace
+
+ReadSnapshot::ReadSnapshot() { ++snapshotDepth; }
+
+ReadSnapshot::~ReadSnapshot() {
+    if (--snapshotDepth > 0) return;
+    const std::vector<const Table*> tables = snapshotTables;
+    for (const Table* t : tables) t->leaveSnapshot();
+    snapshotTables.clear();
+}
+
+void Table::joinSnapshot() const {
+    // Memory tables share one connection and take no file locks: nothing to gain there.
+    if (snapshotDepth == 0 || inSnapshot_ || memory_ || !db_ || !sqlite3_get_autocommit(db_)) return;
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;   // reads go on one by one
+    inSnapshot_ = true;
+    snapshotTables.push_back(this);
+}
+
+void Table::leaveSnapshot() const {
+    if (!inSnapshot_) return;
+    inSnapshot_ = false;
+    snapshotLookups_.clear();
+    snapshotTables.erase(std::remove(snapshotTables.begin(), snapshotTables.end(), this), snapshotTables.end());
+    // Nothing was written inside: ending the read cannot fail short of a broken connection.
+    if (db_ && !sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 struct Table::Lock {
     int fd = -1;
     ~Lock() {
@@ -195,10 +260,12 @@ MemoryDatabase::~MemoryDatabase() = default;
 
 Table::Table(TableDef def, QString folder) : def_(std::move(def)), folder_(std::move(folder)) {
     for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
+    for (int i = 0; i < def_.calcFields.size(); ++i) calcIndex_.insert(def_.calcFields[i].name, i);
 }
 
 Table::Table(TableDef def, MemoryDatabase& memory) : def_(std::move(def)), memory_(&memory) {
     for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
+    for (int i = 0; i < def_.calcFields.size(); ++i) calcIndex_.insert(def_.calcFields[i].name, i);
 }
 
 Table::~Table() {
@@ -247,7 +314,10 @@ void Table::create(const TableMeta& meta) {
     }
 }
 
-void Table::open(bool exclusive) {
+void Table::open(bool exclusive) { open(View{def_.currentIndex, {}, {}}, exclusive); }
+
+void Table::open(const View& view, bool exclusive) {
+    checkView(view.index, view.low, view.high);
     if (isOpen()) close();
     if (memory_) {
         if (!existsInMemory()) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(def_.name));
@@ -276,8 +346,10 @@ void Table::open(bool exclusive) {
         readSchema();
         // Held alone: what crashes and kills left beside the file goes now.
         if (exclusive_ && !memory_) RemoveStaleJournals(db_, filePath());
-        index_ = def_.currentIndex;
-        rangeActive_ = false;
+        index_ = view.index.isEmpty() ? QString() : def_.index(view.index)->name;
+        rangeLow_ = view.low;
+        rangeHigh_ = view.high;
+        rangeActive_ = !view.low.isEmpty() || !view.high.isEmpty();
         linkEmpty_ = false;
         state_ = DataState::Browse;
         if (master_) applyMasterRange();
@@ -320,16 +392,21 @@ void Table::readSchema() {
     selectList_ = select.join(QLatin1Char(','));
     readStmt_.reset();
     blockStmt_.reset();
+    lookupStmts_.clear();
+    viewStmts_.clear();
     readStmt_ = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)));
     wanted_.assign(def_.fields.size(), false);
     invalidateBlock();
 }
 
 void Table::closeConnection() {
+    leaveSnapshot();
     // Statements first, then the connection they were made on (a memory table only lets go of
     // the process's shared connection).
     readStmt_.reset();
     blockStmt_.reset();
+    lookupStmts_.clear();
+    viewStmts_.clear();
     invalidateBlock();
     conn_.close();
     db_ = nullptr;
@@ -337,6 +414,7 @@ void Table::closeConnection() {
     exclusive_ = false;
     state_ = DataState::Inactive;
     rowIds_.clear();
+    std::vector<qint64>().swap(spareIds_);
     pos_ = -1;
     eof_ = bof_ = true;
     editRowId_ = 0;
@@ -380,6 +458,7 @@ TableMeta Table::ReadMeta(const QString& folder, const QString& name) {
 }
 
 void Table::alterMeta(int locale, int userMajor) {
+    leaveSnapshot();
     ensureOpen();
     if (!exclusive_) throw DbError(DbError::Kind::State, QStringLiteral("%1 must be open exclusively").arg(def_.name));
     TableMeta m = ReadMetaRows(db_).meta;
@@ -404,6 +483,7 @@ bool Table::hasStoredField(const QString& name) const {
 }
 
 void Table::addMissingField(const QString& name) {
+    leaveSnapshot();
     ensureOpen();
     if (!exclusive_ && !memory_) throw DbError(DbError::Kind::State, QStringLiteral("%1 must be open exclusively").arg(def_.name));
     const int i = columnIndex(name);
@@ -737,18 +817,38 @@ void Table::setIndex(const QString& name) {
     }
 }
 
-void Table::setRange(const QVariantList& low, const QVariantList& high) {
-    const IndexDef* idx = def_.index(index_);
+void Table::checkView(const QString& index, const QVariantList& low, const QVariantList& high) const {
+    const IndexDef* idx = index.isEmpty() ? nullptr : def_.index(index);
+    if (!index.isEmpty() && !idx)
+        throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no index %2").arg(def_.name, index));
     const int n = idx ? static_cast<int>(idx->fields.size()) : 1;
     if (low.size() > n || high.size() > n)
         throw DbError(DbError::Kind::Value, QStringLiteral("range of %1 has more values than its index").arg(def_.name));
     for (const auto& v : low + high)
         if (!v.isValid() || v.isNull()) throw DbError(DbError::Kind::Value, QStringLiteral("range of %1 with an empty value").arg(def_.name));
+}
+
+void Table::setRange(const QVariantList& low, const QVariantList& high) {
+    checkView(index_, low, high);
     rangeLow_ = low;
     rangeHigh_ = high;
     rangeActive_ = true;
     linkEmpty_ = false;
     if (isOpen()) {
+        loadRows(0);
+        notifyDetails();
+    }
+}
+
+void Table::setView(const View& view) {
+    checkView(view.index, view.low, view.high);
+    index_ = view.index.isEmpty() ? QString() : def_.index(view.index)->name;
+    rangeLow_ = view.low;
+    rangeHigh_ = view.high;
+    rangeActive_ = !view.low.isEmpty() || !view.high.isEmpty();
+    linkEmpty_ = false;
+    if (isOpen()) {
+        if (state_ != DataState::Browse) cancel();
         loadRows(0);
         notifyDetails();
     }
@@ -802,32 +902,64 @@ void Table::applyMasterRange() {
     rangeLow_ = rangeHigh_ = empty ? QVariantList() : vals;
     if (isOpen()) {
         if (state_ != DataState::Browse) cancel();
-        loadRows(0);
+        try {
+            loadRows(0);
+        } catch (...) {
+            linkValues_.clear();  // not shown yet: the next move of the master tries again
+            throw;
+        }
         notifyDetails();
     }
 }
 
 void Table::notifyDetails() {
+    if (detailsHeld_ > 0) return;  // they follow when the hold ends
     for (Table* d : details_)
         if (d->isOpen()) d->applyMasterRange();
+}
+
+Table::DetailsHold::~DetailsHold() {
+    if (--master_.detailsHeld_ > 0 || !master_.isOpen()) return;
+    try {
+        master_.notifyDetails();
+    } catch (const std::exception&) {
+        // A detail that could not follow keeps no link values, so the next move of its master
+        // reads it again; a destructor must not throw.
+    }
 }
 
 // ----- cursor --------------------------------------------------------------------------------
 
 void Table::loadRows(qint64 keepRowId) {
+    joinSnapshot();
     std::vector<QVariant> binds;
     const QString where = whereClause(binds);
     // Only the row ids of the view, in index order: SQLite answers them from the index alone.
     // A row's values are read when the cursor reaches it, a window of neighbours at a time, so
     // setting a range costs the same whether its rows are ever looked at or not.
-    Stmt st(db_, QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause());
+    Use st(db_, viewStmt(QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause()));
     for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+    // The ids go into the list kept from the view before last: a filter change then fills memory
+    // it already has, without growing a new list step by step.
     std::vector<qint64> ids;
+    ids.swap(spareIds_);
+    ids.clear();
     ids.reserve(rowIds_.size());
     while (st.step()) ids.push_back(st.int64(0));
+    idsRead_ += static_cast<qint64>(ids.size());
     rowIds_.swap(ids);
+    if (ids.capacity() <= kSpareIds) spareIds_.swap(ids);
     invalidateBlock();
     setPositionAfterLoad(keepRowId);
+}
+
+sqlite3_stmt* Table::viewStmt(const QString& text) const {
+    auto it = viewStmts_.find(text);
+    if (it == viewStmts_.end()) {
+        if (viewStmts_.size() >= kViewStatements) viewStmts_.clear();
+        it = viewStmts_.emplace(text, sql::Prepare(db_, text)).first;
+    }
+    return it->second.get();
 }
 
 void Table::setPositionAfterLoad(qint64 rowId) {
@@ -954,10 +1086,14 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, bool c
         }
     }
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + terms.join(QStringLiteral(" AND "));
-    Stmt st(db_, QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() + QStringLiteral(" LIMIT 1"));
-    for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
-    if (!st.step()) return false;
-    const qint64 id = st.int64(0);
+    qint64 id = 0;
+    {
+        Use st(db_, viewStmt(QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() +
+                             QStringLiteral(" LIMIT 1")));
+        for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+        if (!st.step()) return false;
+        id = st.int64(0);
+    }
     if (gotoBookmark(id)) return true;
     // Written by someone else since our rows were read.
     loadRows(id);
@@ -992,12 +1128,24 @@ void Table::findNearest(const QVariantList& values) {
     }
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
              QStringLiteral("(%1)>=(%2)").arg(l.join(QLatin1Char(',')), r.join(QLatin1Char(',')));
-    Stmt st(db_, QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() + QStringLiteral(" LIMIT 1"));
-    for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
-    if (!st.step() || !gotoBookmark(st.int64(0))) last();
+    qint64 id = 0;
+    {
+        Use st(db_, viewStmt(QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() +
+                             QStringLiteral(" LIMIT 1")));
+        for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+        if (st.step()) id = st.int64(0);
+    }
+    if (id == 0 || !gotoBookmark(id)) last();
 }
 
 // ----- values --------------------------------------------------------------------------------
+
+int Table::calcColumn(const QString& field) const {
+    if (const auto it = calcIndex_.constFind(field); it != calcIndex_.constEnd()) return *it;
+    for (int c = 0; c < def_.calcFields.size(); ++c)
+        if (def_.calcFields[c].name.compare(field, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
 
 int Table::columnIndex(const QString& field) const {
     if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) return *it;
@@ -1052,6 +1200,7 @@ void Table::widenBlock(int field) const {
 }
 
 void Table::readBlock(int from) const {
+    joinSnapshot();
     invalidateBlock();
     const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
     if (n <= 0 || !db_) return;
@@ -1221,8 +1370,7 @@ QVariant Table::value(const QString& field) const {
         }
         return row_[i];
     }
-    for (int c = 0; c < def_.calcFields.size(); ++c) {
-        if (def_.calcFields[c].name.compare(field, Qt::CaseInsensitive) != 0) continue;
+    if (const int c = calcColumn(field); c >= 0) {
         if (!calcDone_ && !inCalc_) {
             calc_ = QVariantList(def_.calcFields.size());
             if (calcHandler_ && state_ != DataState::Inactive && (bookmark() != 0 || state_ != DataState::Browse)) {
@@ -1257,13 +1405,34 @@ QVariantMap Table::lookup(const QString& field, const QVariant& key) const {
     if (i < 0) throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
     QVariantMap out;
     if (!present_[i] || key.isNull()) return out;
-    Stmt st(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY rowid LIMIT 1")
-                     .arg(selectList_, Quote(def_.name), Quote(def_.fields[i].name)));
-    st.bind(1, sql::ToStorage(def_.fields[i].type, key));
-    if (!st.step()) return out;
-    int col = 0;
-    for (int f = 0; f < def_.fields.size(); ++f)
-        if (present_[f]) out.insert(def_.fields[f].name, sql::FromStorage(def_.fields[f].type, st.get(), col++));
+    const QVariant stored = sql::ToStorage(def_.fields[i].type, key);
+    joinSnapshot();
+    QString memoKey;
+    if (inSnapshot_) {
+        memoKey = QString::number(i) + QLatin1Char(stored.typeId() == QMetaType::QString ? 's' : 'n') + stored.toString();
+        if (const auto it = snapshotLookups_.constFind(memoKey); it != snapshotLookups_.constEnd()) return *it;
+    }
+    if (lookupStmts_.size() != static_cast<size_t>(def_.fields.size())) lookupStmts_.resize(def_.fields.size());
+    sql::StmtHandle& handle = lookupStmts_[static_cast<size_t>(i)];
+    if (!handle)
+        handle = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY rowid LIMIT 1")
+                                       .arg(selectList_, Quote(def_.name), Quote(def_.fields[i].name)));
+    sqlite3_stmt* const st = handle.get();
+    // Reset on every way out: a statement left stepping would hold the file's read lock.
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
+    sqlite3_reset(st);
+    sql::Bind(db_, st, 1, stored);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) sql::Fail(db_, rc, QStringLiteral("look up %1").arg(def_.name));
+    if (rc == SQLITE_ROW) {
+        int col = 0;
+        for (int f = 0; f < def_.fields.size(); ++f)
+            if (present_[f]) out.insert(def_.fields[f].name, sql::FromStorage(def_.fields[f].type, st, col++));
+    }
+    if (inSnapshot_) snapshotLookups_.insert(memoKey, out);
     return out;
 }
 
@@ -1318,15 +1487,14 @@ void Table::setValue(const QString& field, const QVariant& v) {
 }
 
 void Table::setCalc(const QString& field, const QVariant& v) {
-    for (int c = 0; c < def_.calcFields.size(); ++c)
-        if (def_.calcFields[c].name.compare(field, Qt::CaseInsensitive) == 0) {
-            const FieldDef& f = def_.calcFields[c];
-            QVariant s = v;
-            if (f.type == FieldType::String && f.size > 0 && s.toString().size() > f.size) s = s.toString().left(f.size);
-            if (calc_.size() != def_.calcFields.size()) calc_ = QVariantList(def_.calcFields.size());
-            calc_[c] = s;
-            return;
-        }
+    if (const int c = calcColumn(field); c >= 0) {
+        const FieldDef& f = def_.calcFields[c];
+        QVariant s = v;
+        if (f.type == FieldType::String && f.size > 0 && s.toString().size() > f.size) s = s.toString().left(f.size);
+        if (calc_.size() != def_.calcFields.size()) calc_ = QVariantList(def_.calcFields.size());
+        calc_[c] = s;
+        return;
+    }
     throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no calculated field %2").arg(def_.name, field));
 }
 
@@ -1349,6 +1517,7 @@ void Table::rowUnlock(qint64 rowId) {
 }
 
 void Table::edit() {
+    leaveSnapshot();
     ensureOpen();
     if (state_ == DataState::Edit || state_ == DataState::Insert) return;
     const qint64 id = bookmark();
@@ -1394,12 +1563,14 @@ void Table::insert() {
 }
 
 void Table::post() {
+    leaveSnapshot();
     ensureOpen();
     if (state_ != DataState::Edit && state_ != DataState::Insert) return;
     finishPost(writeBuffer());
 }
 
 bool Table::postIf(const std::function<bool()>& check) {
+    leaveSnapshot();
     ensureOpen();
     if (state_ != DataState::Edit && state_ != DataState::Insert)
         throw DbError(DbError::Kind::State, QStringLiteral("%1 is not in edit or insert").arg(def_.name));
@@ -1479,6 +1650,7 @@ void Table::cancel() {
 }
 
 void Table::remove() {
+    leaveSnapshot();
     ensureOpen();
     if (state_ == DataState::Insert) {
         cancel();
@@ -1507,6 +1679,7 @@ void Table::remove() {
 }
 
 int Table::updateRows(const QStringList& fields, const std::function<void(QVariantList&)>& change) {
+    leaveSnapshot();
     ensureBrowseRow();
     std::vector<int> cols;
     QStringList reads, sets;
@@ -1597,6 +1770,7 @@ qint64 Table::lastAutoInc() const {
 }
 
 qint64 Table::reserveAutoInc() {
+    leaveSnapshot();
     ensureOpen();
     if (def_.autoIncField().isEmpty())
         throw DbError(DbError::Kind::State, QStringLiteral("%1 has no AutoInc field").arg(def_.name));

@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -74,6 +75,27 @@ struct VerifyResult {
 
 enum class DataState { Inactive, Browse, Edit, Insert };
 
+// What a table shows: the rows of an index, optionally within a range of its keys (see
+// Table::setRange); no range when `low` and `high` are both empty.
+struct View {
+    QString index;
+    QVariantList low, high;
+};
+
+// While one lives (they nest), the reads of every stored table share one read transaction per
+// table, begun at its first read: a reader going over many rows and their look-ups sees each
+// file as it was at that moment and starts a read once per file, not once per look-up or
+// window. A write through a table first ends that table's shared read; nothing may be written
+// to those files through any other table object while it lives (the write would wait for the
+// read to end). Keep it short: another program instance saving into them waits as well.
+class ReadSnapshot {
+public:
+    ReadSnapshot();
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+};
+
 class Table {
 public:
     // A table stored in `folder` as "<def.name>.dat".
@@ -92,6 +114,9 @@ public:
     bool exists() const;                                  // the .dat file is present
     void create(const TableMeta& meta);                   // a new, empty file; throws if present
     void open(bool exclusive = false);                    // throws Missing, Damaged or InUse
+    // Opens the table already showing `view`: its rows are looked up once, in that view, and
+    // nothing outside it is read. A detail still shows its master's rows.
+    void open(const View& view, bool exclusive = false);
     void close();
     bool isOpen() const { return state_ != DataState::Inactive; }
     bool isExclusive() const { return exclusive_; }
@@ -130,12 +155,29 @@ public:
     void setRange(const QVariantList& low, const QVariantList& high);
     void cancelRange();
     bool hasRange() const { return rangeActive_; }
+    // Index and range at once: the view is looked up once, not once per step.
+    void setView(const View& view);
 
     // Detail of `master`: shows the rows whose `detailFields` equal the master's `masterFields`
     // of its current row, and follows the master as it moves. The detail's current index must
     // begin with `detailFields`. nullptr switches the link off.
     void setMaster(Table* master, const QStringList& masterFields, const QStringList& detailFields);
     Table* master() const { return master_; }
+
+    // While a hold lives, moving this table leaves its details where they are (a reader going
+    // over many rows, such as a grid painting them, does not re-read every row's details); when
+    // the last hold ends they follow the row the table is then on, which costs nothing when
+    // that is the row they already show.
+    class DetailsHold {
+    public:
+        explicit DetailsHold(Table& master) : master_(master) { ++master_.detailsHeld_; }
+        ~DetailsHold();
+        DetailsHold(const DetailsHold&) = delete;
+        DetailsHold& operator=(const DetailsHold&) = delete;
+
+    private:
+        Table& master_;
+    };
 
     // ----- cursor -----
     void first();
@@ -220,6 +262,9 @@ public:
     // Rows whose values this table has read from its file since it was made: what browsing a
     // view really costs (setting a range reads none; the cursor reads a window at a time).
     qint64 rowsFetched() const { return rowsFetched_; }
+    // Row ids this table has looked up for its views since it was made: what setting views
+    // costs (a view of one period reads the ids of that period, not of the whole table).
+    qint64 idsRead() const { return idsRead_; }
 
 private:
     struct Lock;
@@ -231,6 +276,11 @@ private:
     void invalidateRow() const;
     void applyMasterRange();
     void notifyDetails();
+    void checkView(const QString& index, const QVariantList& low, const QVariantList& high) const;
+    friend class ReadSnapshot;
+    void joinSnapshot() const;                             // before a read
+    void leaveSnapshot() const;                            // before a write, and at the close
+    mutable bool inSnapshot_ = false;
     int columnIndex(const QString& field) const;          // stored field index or -1
     void ensureOpen() const;
     void ensureBrowseRow() const;
@@ -259,6 +309,7 @@ private:
     Table* master_ = nullptr;
     QStringList masterFields_, detailFields_;
     std::vector<Table*> details_;
+    int detailsHeld_ = 0;
 
     DataState state_ = DataState::Inactive;
     std::vector<qint64> rowIds_;
@@ -284,6 +335,17 @@ private:
     void widenBlock(int field) const;
     mutable int blockStart_ = -1;
     mutable qint64 rowsFetched_ = 0;
+    qint64 idsRead_ = 0;
+    // Lookups of other tables' rows by one field (calculated fields run them on every row
+    // read): one prepared statement per field, kept while the connection lives.
+    mutable std::vector<sql::StmtHandle> lookupStmts_;
+    // Inside a read snapshot the file does not change: the same look-up gives the same row.
+    mutable QHash<QString, QVariantMap> snapshotLookups_;
+    // The view's own queries (its ids, locate, nearest key), by their text: a filter change
+    // runs the same few shapes again and again.
+    mutable std::map<QString, sql::StmtHandle> viewStmts_;
+    std::vector<qint64> spareIds_;                        // the list before last, for its memory
+    sqlite3_stmt* viewStmt(const QString& text) const;
     // A row as read: column values kept as SQLite gave them (texts as UTF-8 bytes) and turned
     // into field values only when asked for.
     struct RawCell {
@@ -305,6 +367,8 @@ private:
     QVariant fromRaw(int field) const;
     void fillRaw(RawRow& row, sqlite3_stmt* stmt, int firstColumn) const;
     QHash<QString, int> fieldIndex_;                       // exact field name -> index
+    QHash<QString, int> calcIndex_;                        // exact calculated field name -> index
+    int calcColumn(const QString& field) const;            // calculated field index or -1
     std::vector<bool> present_;                            // stored field exists in the file
     QString selectList_;                                   // present stored fields, in order
     bool linkEmpty_ = false;                               // master has no current row

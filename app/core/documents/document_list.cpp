@@ -97,12 +97,26 @@ void FilterRange(const Filter& f, QVariantList& low, QVariantList& high) {
     high << f.doDna;
 }
 
+Filter StartFilter(qint64 poslednaMena, const QDate& today) {
+    Filter f;
+    f.typ = 2;
+    f.mena = poslednaMena >= 0 && poslednaMena < kCurrencyCount ? static_cast<int>(poslednaMena) : 0;
+    f.stav = kAll;
+    f.od = QDate(today.year(), 1, 1);
+    f.doDna = QDate(today.year(), 12, 31);
+    return f;
+}
+
+morvane::dataset::View FilterView(const Filter& f) {
+    morvane::dataset::View view;
+    view.index = FilterIndex(f);
+    FilterRange(f, view.low, view.high);
+    return view;
+}
+
 void ApplyRange(Table& dok, const Filter& f) {
-    QVariantList low, high;
-    FilterRange(f, low, high);
-    const QString index = FilterIndex(f);
-    if (dok.indexName() != index) dok.setIndex(index);
-    dok.setRange(low, high);
+    // One step: switching the index first would look up the whole table in the new order.
+    dok.setView(FilterView(f));
 }
 
 void ApplyFilter(morvane::database::CompanyDb& db, const Filter& f) {

@@ -12,7 +12,10 @@
 #include "app/core/documents/numbering.h"
 
 namespace morvane::database { class CompanyDb; }
-namespace morvane::dataset { class Table; }
+namespace morvane::dataset {
+class Table;
+struct View;
+}
 namespace morvane::utils { class Dialogs; }
 
 namespace documents {
@@ -48,6 +51,11 @@ struct Filter {
     QDate od, doDna;       // the period, both inclusive
 };
 
+// The list the main window opens with: invoices in the currency last used (`poslednaMena`; the
+// first currency when that is outside the list), every payment state, no customer and no
+// specification, the whole year of `today`.
+Filter StartFilter(qint64 poslednaMena, const QDate& today);
+
 // The period as shown: both dates in the short date format, blanks removed, " - " between.
 QString PeriodText(const QDate& od, const QDate& doDna, const QLocale& locale);
 // The report description `Tx` of the listed documents.
@@ -55,7 +63,10 @@ QString FilterDescription(const Filter& f, const QString& uNazov, const QLocale&
 // The index of `Dok` that serves the filter, and the range over it.
 QString FilterIndex(const Filter& f);
 void FilterRange(const Filter& f, QVariantList& low, QVariantList& high);
-// Sets index and range of `dok` (and of a view over the same table) by the filter.
+// Both together: the view of `Dok` that lists the filter's documents (the data module opens
+// `Dok` in the view of the start filter, so start-up reads no other documents).
+morvane::dataset::View FilterView(const Filter& f);
+// Sets index and range of `dok` (and of a view over the same table) by the filter, in one step.
 void ApplyRange(morvane::dataset::Table& dok, const Filter& f);
 
 // Filter: limits the common texts to the type, sets the index and range of `Dok` and stays on

@@ -180,6 +180,12 @@ TTab::Start TTab::openTables() {
             return s;
         };
 
+        // The documents open in the list the main window starts with, so start-up reads the
+        // documents of that list and no others, however long the company's history is.
+        db_->setOpenView(QStringLiteral("Dok"),
+                         documents::FilterView(documents::StartFilter(Setup.value(settings::SetupField::PoslednaMena),
+                                                                      QDate::currentDate())));
+
         int present = db_->countPresent();
         bool created = false;
         if (present == 0) {

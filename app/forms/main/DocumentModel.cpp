@@ -46,7 +46,12 @@ int DocumentModel::columnCount(const QModelIndex& parent) const { return parent.
 void DocumentModel::readPage(int from) const {
     if (cache_.size() + kPage > kCachedRows) cache_.clear();
     const int keep = dok_.recNo();
-    const qint64 itemMark = items_.isOpen() ? items_.bookmark() : 0;
+    // The items stay with the current document while the page is read: going over a page of
+    // documents reads none of their items.
+    const dataset::Table::DetailsHold hold(dok_);
+    // The page and the customers, accounts and specifications its rows look up are read in one
+    // read of each file.
+    const dataset::ReadSnapshot snapshot;
     const int to = std::min(from + kPage, std::min(rows_, dok_.recordCount()));
     try {
         for (int r = from; r < to; ++r) {
@@ -80,7 +85,6 @@ void DocumentModel::readPage(int from) const {
     // The cursor goes back to the document the user is on, whatever happened on the way.
     try {
         if (keep >= 0) dok_.moveTo(keep);
-        if (itemMark != 0) items_.gotoBookmark(itemMark);
     } catch (const dataset::DbError&) {
     }
 }

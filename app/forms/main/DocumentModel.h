@@ -20,8 +20,8 @@ class DocumentModel : public QAbstractTableModel {
 public:
     enum Column { kDatum = 0, kCislo, kPopis, kOdberatel, kSuma, kU, kColumnCount };
 
-    // `items` is the detail of `dok` (its items): a read leaves it as it found it, and waits
-    // while an item is being changed.
+    // `items` is the detail of `dok` (its items): a read leaves it as it found it (it does not
+    // follow the rows read), and waits while an item is being changed.
     DocumentModel(dataset::Table& dok, dataset::Table& items, QObject* parent = nullptr);
 
     // The list was filtered anew: every row may have changed, so has the row count.

@@ -44,6 +44,7 @@ void WhenShown(std::function<void(T*)> act, QWidget* notThis = nullptr, int trie
 #include <gtest/gtest.h>
 
 #include "app/core/startup/company_folders.h"
+#include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "support/temp_dir.h"
@@ -55,6 +56,12 @@ struct RunningCompany {
     morvane::utils::ScriptedDialogs dialogs;
     morvane::utils::DialogsGuard seam{dialogs};
     std::unique_ptr<morvane::startup::TTab> tab;
+    // The data module opens the documents in the main window's first list (this year's
+    // invoices); these tests work with the core alone, over every document of the table.
+    void WholeDocumentTable() {
+        tab->table(QStringLiteral("Dok")).cancelRange();
+        tab->table(QStringLiteral("Dok")).last();
+    }
 
     RunningCompany() {
         App();
@@ -70,6 +77,7 @@ struct RunningCompany {
         };
         tab = std::make_unique<morvane::startup::TTab>(dialogs, ui);
         started = tab->DataModuleCreate() == morvane::startup::TTab::Start::Ready;
+        if (started) WholeDocumentTable();
         EXPECT_TRUE(started);
     }
     bool started = false;

@@ -236,3 +236,24 @@ TEST(Emulator, ProgramInBothTcpRoles) {
         session.ServerStop();
     }
 }
+
+// The line's pace: bytes handed over at once count as carried only after ten bit times each,
+// one chunk after another; no pace at all without a rate. Only lower bounds are checked: a busy
+// machine may add time, never take it away.
+TEST(Emulator, LineClockCarriesBytesAtTheLineRate) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    posemu::LineClock line(9600);   // 1.04 ms a byte
+    auto start = Clock::now();
+    line.carry(48);
+    EXPECT_GE(ms(Clock::now() - start), 50.0);
+    start = Clock::now();
+    line.carry(48);                 // right after the first: waits its own full time
+    line.carry(48);
+    EXPECT_GE(ms(Clock::now() - start), 100.0);
+
+    posemu::LineClock unpaced(0);
+    start = Clock::now();
+    unpaced.carry(1000000);
+    EXPECT_LT(ms(Clock::now() - start), 50.0);
+}

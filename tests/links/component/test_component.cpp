@@ -291,7 +291,11 @@ TEST_F(Component, TheRawJournalAndTheLogoGoToFilesOfTheHostButNeverThroughALink)
     fs::create_directory(dir / "sub");
     std::ofstream(dir / "target.txt") << "keep me";
     fs::create_symlink(dir / "target.txt", dir / "link.raw");
-    for (const char16_t* refused : {u"link.raw", u"../outside.raw", u"sub/../x.raw", u"sub/", u"bad\nname"}) {
+    // A linked folder on the way is refused like a linked file.
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "linked");
+    for (const char16_t* refused : {u"link.raw", u"../outside.raw", u"sub/../x.raw", u"sub/", u"bad\nname",
+                                    u"linked/x.raw", u"sub/../linked/x.raw"}) {
         lib.SetTableParam(u"store_raw", refused, &status);
         EXPECT_EQ(status, kStatusBadValue) << wire::ToUtf8(refused);
     }
@@ -299,6 +303,9 @@ TEST_F(Component, TheRawJournalAndTheLogoGoToFilesOfTheHostButNeverThroughALink)
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "outside.raw"));
     lib.SetTableParam(u"store_raw", wire::FromUtf8((dir / "sub" / "abs.raw").string()), &status);
     EXPECT_EQ(status, 0) << "an absolute name of the host's own";
+    lib.SetTableParam(u"store_raw", wire::FromUtf8((dir / "linked" / "abs.raw").string()), &status);
+    EXPECT_EQ(status, kStatusBadValue) << "an absolute name through a linked folder";
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
 
     // The logo: fetched, sent back, and a file that is no one-bit bitmap is refused.
     lib.GetGraphicLogo(u"DOWN_GRLOGO", u"logo.bmp", &status);

@@ -97,6 +97,7 @@ TEST(BackupRestore, RoundTripBetweenTwoCompaniesAndTheNextStartOpensThem) {
     startup::TTab tab(dialogs, forms.ui());
     ASSERT_EQ(tab.DataModuleCreate(), startup::TTab::Start::Ready) << dialogs.texts().join("|").toStdString();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    tab.table("Dok").cancelRange();  // every document, not only this year's list
     EXPECT_EQ(tab.table("Dok").recordCount(), 30);
     tab.table("Fir").first();
     EXPECT_EQ(tab.table("Fir").asString("Nazov2"), "A s.r.o.");

@@ -1001,3 +1001,173 @@ TEST_F(TableTest, FieldAskedLateIsReadForEveryRowOfTheWindow) {
     EXPECT_EQ(t->asInt("Vek"), 5);
     t->cancel();
 }
+
+// Opening in a view and changing the whole view at once look up the ids of that view only.
+TEST_F(TableTest, ViewsReadOnlyTheirOwnRowIds) {
+    auto people = created();
+    for (int i = 0; i < 60; ++i)
+        AddPeople(*people, {{QByteArray("p" + QByteArray::number(i)).constData(), i % 3, QDate(2020, 1, 1).addDays(i)}});
+    people->close();
+
+    Table t(PeopleDef(), folder);
+    const View ages1({"idxVekDat", {1, QDate(2020, 1, 1)}, {1, QDate(2020, 1, 31)}});
+    t.open(ages1);
+    EXPECT_EQ(t.indexName(), "idxVekDat");
+    EXPECT_TRUE(t.hasRange());
+    EXPECT_EQ(t.recordCount(), 10);   // ages 1 on the days 1, 4, ... 28 of January
+    EXPECT_EQ(t.idsRead(), 10);
+    QStringList opened;
+    for (t.first(); !t.eof(); t.next()) opened << t.asString("Meno");
+
+    // The same rows as opening the whole table and then setting index and range.
+    Table whole(PeopleDef(), folder);
+    whole.open();
+    EXPECT_EQ(whole.idsRead(), 60);
+    whole.setIndex("idxVekDat");
+    whole.setRange(ages1.low, ages1.high);
+    EXPECT_EQ(Names(whole), opened);
+
+    // Another index and range in one step: one look-up of the new view's ids.
+    const qint64 before = t.idsRead();
+    t.setView({"idxMeno", {"p1"}, {"p2"}});
+    EXPECT_EQ(Names(t), QStringList({"p1", "p10", "p11", "p12", "p13", "p14", "p15", "p16", "p17", "p18", "p19", "p2"}));
+    EXPECT_EQ(t.idsRead() - before, 12);
+    t.setView({});   // natural order, no range
+    EXPECT_FALSE(t.hasRange());
+    EXPECT_EQ(t.recordCount(), 60);
+
+    // A view that does not fit its index is refused before anything is opened.
+    Table bad(PeopleDef(), folder);
+    for (const View& v : {View{"idxNone", {}, {}}, View{"idxMeno", {"a", "b"}, {"c", "d"}}, View{"idxVekDat", {QVariant()}, {1}}}) {
+        try {
+            bad.open(v);
+            ADD_FAILURE() << "opened in " << v.index.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Value) << v.index.toStdString();
+        }
+        EXPECT_FALSE(bad.isOpen());
+    }
+}
+
+// A reader going over the master's rows under a hold leaves the details alone; when the hold
+// ends they show the master's current row.
+TEST_F(TableTest, DetailsHoldStillAndFollowWhenTheHoldEnds) {
+    TableDef itemDef;
+    itemDef.name = "Polozka";
+    itemDef.fields = {{"PCOsoba", FieldType::Integer, 0}, {"PC", FieldType::AutoInc, 0}, {"Text", FieldType::String, 20}};
+    itemDef.indexes = {{"idxOsoba", {"PCOsoba"}, false, false}};
+    itemDef.currentIndex = "idxOsoba";
+    Table items(itemDef, folder);
+    items.create(Meta());
+    items.open();
+    for (int owner = 1; owner <= 20; ++owner)
+        for (int k = 0; k < 3; ++k) {
+            items.insert();
+            items.setValue("PCOsoba", owner);
+            items.setValue("Text", QStringLiteral("%1/%2").arg(owner).arg(k));
+            items.post();
+        }
+    items.close();
+    auto people = created();
+    for (int i = 1; i <= 20; ++i) AddPeople(*people, {{QByteArray("p" + QByteArray::number(i)).constData(), i, {}}});
+    people->setIndex("idxPC");
+    people->first();
+
+    // Linked before it opens: only the current person's items are ever looked up.
+    items.setMaster(people.get(), {"PC"}, {"PCOsoba"});
+    const qint64 atOpen = items.idsRead();   // the inserts above looked up their views
+    items.open();
+    EXPECT_EQ(items.idsRead() - atOpen, 3);
+    items.last();
+    EXPECT_EQ(items.asString("Text"), "1/2");
+
+    const qint64 atHold = items.idsRead();
+    {
+        const Table::DetailsHold hold(*people);
+        for (people->first(); !people->eof(); people->next()) people->asString("Meno");
+        EXPECT_EQ(items.idsRead(), atHold);      // nothing looked up while the rows went by
+        EXPECT_EQ(items.asString("Text"), "1/2");
+        people->first();                          // back where the hold began
+    }
+    EXPECT_EQ(items.idsRead(), atHold);          // the same person: nothing to read again
+    EXPECT_EQ(items.recNo(), 2);                 // and the items stay on their row
+
+    {
+        const Table::DetailsHold outer(*people);
+        {
+            const Table::DetailsHold inner(*people);
+            people->moveTo(6);
+        }
+        EXPECT_EQ(items.idsRead(), atHold);      // still held by the outer hold
+    }
+    QStringList texts;
+    for (items.first(); !items.eof(); items.next()) texts << items.asString("Text");
+    EXPECT_EQ(texts, QStringList({"7/0", "7/1", "7/2"}));
+}
+
+// Look-ups keep their statement between calls; they see what others saved, change with the
+// file's fields, and hold no lock on the file between calls.
+TEST_F(TableTest, LookupsSeeOtherWritersAndHoldNoLock) {
+    auto t = created();
+    AddPeople(*t, {{"Adam", 30, {}}, {"Beata", 40, {}}});
+    EXPECT_TRUE(t->lookup("Meno", "Cyril").isEmpty());
+    EXPECT_TRUE(t->lookup("Meno", QVariant()).isEmpty());
+    const qint64 beata = t->lookup("Meno", "Beata").value("PC").toLongLong();   // a row found
+    ASSERT_GT(beata, 0);
+
+    auto other = make();
+    other->open();
+    ASSERT_TRUE(other->locate({"PC"}, {beata}));
+    other->edit();          // a write right after a look-up: no lock of the look-up is in the way
+    other->setValue("Vek", 41);
+    other->post();
+    EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 41);
+    EXPECT_EQ(t->lookup("Meno", "Beata").value("Vek").toLongLong(), 41);
+
+    t->close();
+    t->open();
+    EXPECT_EQ(t->lookup("PC", beata).value("Meno").toString(), "Beata");
+    t->close();
+    other->close();
+    try {
+        t->lookup("PC", beata);
+        ADD_FAILURE() << "a closed table answered a look-up";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::State);
+    }
+}
+
+// A shared read: look-ups and windows inside it answer as outside; a write through the same
+// table ends that table's read first and is seen by what follows; when the last (outer) one ends
+// no lock is left for other writers.
+TEST_F(TableTest, ReadSnapshotAnswersAsOutsideAndLeavesNoLock) {
+    auto t = created();
+    AddPeople(*t, {{"Adam", 30, {}}, {"Beata", 40, {}}, {"Cyril", 50, {}}});
+    const qint64 beata = t->lookup("Meno", "Beata").value("PC").toLongLong();
+    {
+        const ReadSnapshot outer;
+        {
+            const ReadSnapshot inner;
+            EXPECT_EQ(Names(*t), QStringList({"Adam", "Beata", "Cyril"}));
+            EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 40);
+            EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 40);   // the kept answer
+            EXPECT_TRUE(t->lookup("Meno", "Dana").isEmpty());
+        }
+        ASSERT_TRUE(t->locate({"PC"}, {beata}));
+        t->edit();
+        t->setValue("Vek", 41);
+        t->post();
+        EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 41);   // not the kept 40
+        AddPeople(*t, {{"Dana", 20, {}}});
+        EXPECT_EQ(t->lookup("Meno", "Dana").value("Vek").toLongLong(), 20);
+    }
+    auto other = make();
+    other->open();
+    ASSERT_TRUE(other->locate({"PC"}, {beata}));
+    other->edit();   // the shared read has ended: nothing is in the way of another writer
+    other->setValue("Vek", 42);
+    other->post();
+    EXPECT_EQ(t->lookup("PC", beata).value("Vek").toLongLong(), 42);
+    other->close();
+    t->close();
+}

@@ -24,6 +24,12 @@ struct Company {
     morvane::utils::ScriptedDialogs dialogs;
     morvane::utils::DialogsGuard seam{dialogs};
     std::unique_ptr<morvane::startup::TTab> tab;
+    // The data module opens the documents in the main window's first list (this year's
+    // invoices); these tests work with the core alone, over every document of the table.
+    void WholeDocumentTable() {
+        tab->table(QStringLiteral("Dok")).cancelRange();
+        tab->table(QStringLiteral("Dok")).last();
+    }
     QString home, config;
 
     explicit Company(bool platca = true) {
@@ -40,6 +46,7 @@ struct Company {
         };
         tab = std::make_unique<morvane::startup::TTab>(dialogs, ui);
         if (tab->DataModuleCreate() != morvane::startup::TTab::Start::Ready) throw std::runtime_error("start-up failed");
+        WholeDocumentTable();
         if (!platca) {
             Table& fir = t("Fir");
             fir.first();

@@ -53,12 +53,19 @@ struct Company {
     morvane::utils::DialogsGuard guard{dialogs};
     startuptest::ScriptedForms forms;
     std::unique_ptr<morvane::startup::TTab> tab;
+    // The data module opens the documents in the main window's first list (this year's
+    // invoices); these tests work with the core alone, over every document of the table.
+    void WholeDocumentTable() {
+        tab->table(QStringLiteral("Dok")).cancelRange();
+        tab->table(QStringLiteral("Dok")).last();
+    }
 
     explicit Company(int items = 3, bool templates = true) {
         EnsureGuiApp();
         forms.company = QStringLiteral("Firma A");
         tab = std::make_unique<morvane::startup::TTab>(dialogs, forms.ui());
         if (tab->DataModuleCreate() != morvane::startup::TTab::Start::Ready) throw std::runtime_error("start-up failed");
+        WholeDocumentTable();
         if (templates) CopyShippedTemplates(tab->PthPrn);
         fillCompany();
         addInvoice(QStringLiteral("2012/05"), items);

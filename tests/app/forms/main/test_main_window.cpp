@@ -637,6 +637,42 @@ TEST(MainWindow, NewDocumentOpensTheDocumentEditorOnTheProposedNumber) {
     EXPECT_EQ(Column(pl, DocumentModel::kCislo), (QStringList{"2012004", "2012005"}));
 }
 
+// The grid reads its rows without dragging the items along: the items stay those of the
+// current document while rows are painted, and follow when the current document changes.
+TEST(MainWindow, GridPaintsRowsWithoutReadingTheirItems) {
+    Running run;
+    auto& dop = run.tab->table("DoP");
+    for (int i = 1; i <= 40; ++i) {
+        const qint64 pc = run.addDoc(2, 2, QDate(run.year, 1, 1).addDays(i), QStringLiteral("F%1").arg(i));
+        dop.insert();
+        dop.setValue("PCDok", pc);
+        dop.setValue("PopisFree", QStringLiteral("item of F%1").arg(i));
+        dop.post();
+    }
+    TPl pl(*run.tab);
+    pl.show();
+    QApplication::processEvents();
+    auto items = [&] {
+        QStringList out;
+        for (dop.first(); !dop.eof(); dop.next()) out << dop.asString("xPopis");
+        return out;
+    };
+    EXPECT_EQ(items(), QStringList{"item of F40"});   // the last document is current
+
+    const qint64 before = dop.idsRead();
+    pl.Gr->scrollToTop();
+    pl.Gr->viewport()->repaint();
+    pl.Gr->scrollToBottom();
+    pl.Gr->viewport()->repaint();
+    EXPECT_GE(pl.model()->rowsRead(), 40);
+    EXPECT_EQ(dop.idsRead(), before);                  // no document's items were looked up
+    EXPECT_EQ(items(), QStringList{"item of F40"});
+
+    pl.Gr->setCurrentIndex(pl.model()->index(2, DocumentModel::kCislo));
+    EXPECT_EQ(run.dok().asString("Cislo"), "F3");
+    EXPECT_EQ(items(), QStringList{"item of F3"});
+}
+
 // The sale marks the invoice paid: the list shows it at once, not after the row is clicked.
 TEST(MainWindow, AnInvoicePaidThroughTheCashRegisterShowsPaidAtOnce) {
     Running run;

@@ -145,6 +145,14 @@ TEST_F(ComponentApi, AFiscalJournalIsReadOnlyWithARawStoreAndNeverLoops) {
     EXPECT_EQ(ECR_Receive(), 0);
     EXPECT_EQ(ECR_ErrorCode(), 109);
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.txt"));
+    // Nor through a linked folder on the way.
+    std::filesystem::create_directory(dir / "elsewhere");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "journals");
+    ASSERT_EQ(ECR_Action("JOURNAL", 0), 1);
+    ASSERT_EQ(ECR_ConfigSet("STORE_RAW", "journals/journal.raw"), 1);
+    EXPECT_EQ(ECR_Receive(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 109);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
 }
 
 TEST_F(ComponentApi, ValuesAreConvertedBetweenTheHostsAndTheRegistersForms) {
