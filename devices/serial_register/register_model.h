@@ -16,6 +16,8 @@ struct RegisterModel {
     int pluRead;           // PLU read record
     uint32_t pluCapacity;
     uint32_t cashiers;     // cashiers the model reports in its parameter block
+    int logoDotsWide;      // graphic logo: width and height in dots
+    int logoDotsHigh;
 };
 
 // The models this emulator can be; the fallback (group 4, name length 14) for any other code.
@@ -43,6 +45,9 @@ struct RegisterMeasures {
     int logoLines = 0;
     int logoWidth = 0;
     int messageWidth = 0;
+    int graphicRowBytes = 0;      // one dot row of a graphic logo (width / 8)
+    int graphicRows = 0;          // rows of the graphic logo
+    int secondGraphicRows = 0;    // rows of the second graphic logo (0: the model has none)
 };
 RegisterMeasures MeasuresOf(const RegisterModel& model, RegisterMode mode);
 

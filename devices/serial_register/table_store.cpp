@@ -125,7 +125,7 @@ bool TableStore::TakesWrite(uint8_t code) {
         case kPluGroup1: case kPluClear: case kDailyClear: case kMonthlyClear: case kUnits: case kCurrency:
         case kReceiptSet: case kAddon: case kPluPlain: case kPluStock: case kReceiptSet2: case kMessage:
         case kStockClear: case kProgKeys: case kHourlyReport: case kHourlyPeriodReport: case kBasicKeys:
-        case kFiscalReport: case kPaidInOut: case kOnlinePluClear:
+        case kFiscalReport: case kPaidInOut: case kOnlinePluClear: case kGraphicLogo: case kSecondGraphicLogo:
             return true;
         default: return false;
     }
@@ -136,7 +136,8 @@ bool TableStore::AnswersRead(uint8_t command) {
         case kLogo: case kService: case kDepartments: case kTaxes: case kGrandTotal: case kDaily: case kMonthly:
         case kFunctionTexts: case kCashiers: case kUnits: case kCurrency: case kReceiptSet: case kPluCount:
         case kAddon: case kFiscalInfo: case kPluPlain: case kPluStock: case kPluSold: case kReceiptSet2:
-        case kProgKeys: case kBasicKeys: case kModelBlock: case kPluGroup1Read:
+        case kProgKeys: case kBasicKeys: case kModelBlock: case kPluGroup1Read: case kGraphicLogo:
+        case kSecondGraphicLogo:
             return true;
         default: return false;
     }
@@ -157,8 +158,15 @@ int TableStore::ImageSize(uint8_t code) const {
         case kAddon: return kAddonSize;
         case kProgKeys: return m.progKeys * kProgKeySize;
         case kBasicKeys: return kBasicKeysSize;
+        case kGraphicLogo: case kSecondGraphicLogo: return GraphicRows(code) * m.graphicRowBytes;
         default: return 0;
     }
+}
+
+int TableStore::GraphicRows(uint8_t code) const {
+    const RegisterMeasures m = Measures();
+    if (code == kGraphicLogo) return m.graphicRows;
+    return code == kSecondGraphicLogo ? m.secondGraphicRows : 0;
 }
 
 std::vector<uint8_t>& TableStore::ImageOf(uint8_t code) {
@@ -195,6 +203,13 @@ int32_t TableStore::OpenWrite(uint8_t code, uint32_t first, uint32_t count, uint
         case kProgKeys:
             return m.progKeys > 0 && recordSize % kProgKeySize == 0 &&
                            (first + count) * recordSize <= static_cast<uint32_t>(m.progKeys * kProgKeySize)
+                       ? kFits
+                       : kWrongSize;
+        case kGraphicLogo:
+        case kSecondGraphicLogo:
+            // Dot rows of the model's logo, any run of them; a logo the model lacks is refused.
+            return GraphicRows(code) > 0 && recordSize == m.graphicRowBytes &&
+                           uint64_t{first} + count <= static_cast<uint64_t>(GraphicRows(code))
                        ? kFits
                        : kWrongSize;
         case kFiscalReport: return fits(14);
@@ -310,6 +325,13 @@ std::string TableStore::CloseWrite() {
                 std::copy(record.begin(), record.end(), keys.begin() + index * record.size());
             break;
         }
+        case kGraphicLogo:
+        case kSecondGraphicLogo: {
+            std::vector<uint8_t>& logo = ImageOf(code_);
+            for (const auto& [row, bytes] : staged_)
+                std::copy(bytes.begin(), bytes.end(), logo.begin() + static_cast<long>(row * bytes.size()));
+            break;
+        }
         case kFiscalReport: {
             if (staged_.empty()) break;
             const std::vector<uint8_t>& r = staged_.front().second;
@@ -371,6 +393,7 @@ std::vector<uint8_t> TableStore::PluReadRecord(uint16_t number) const {
 }
 
 std::optional<std::vector<uint8_t>> TableStore::Read(uint8_t command, uint32_t first, uint32_t count) {
+    const RegisterMeasures m = Measures();
     std::vector<uint8_t> out;
     switch (command) {
         case kPluGroup1Read:
@@ -434,6 +457,17 @@ std::optional<std::vector<uint8_t>> TableStore::Read(uint8_t command, uint32_t f
             for (uint64_t i = first; i < uint64_t{first} + count && (i + 1) * kProgKeySize <= keys.size(); ++i)
                 out.insert(out.end(), keys.begin() + static_cast<long>(i * kProgKeySize),
                            keys.begin() + static_cast<long>((i + 1) * kProgKeySize));
+            break;
+        }
+        case kGraphicLogo:
+        case kSecondGraphicLogo: {
+            // The rows asked for, as far as the logo reaches; a blank logo until one is written.
+            const std::vector<uint8_t>& logo = ImageOf(command);
+            const uint64_t rowBytes = static_cast<uint64_t>(m.graphicRowBytes);
+            const uint64_t rows = static_cast<uint64_t>(GraphicRows(command));
+            const uint64_t end = std::min<uint64_t>(uint64_t{first} + count, rows);
+            if (first < end)
+                out.assign(logo.begin() + static_cast<long>(first * rowBytes), logo.begin() + static_cast<long>(end * rowBytes));
             break;
         }
         default:

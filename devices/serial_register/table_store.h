@@ -88,10 +88,12 @@ public:
                              kPluStock = 30, kPluSold = 31, kReceiptSet2 = 37, kMessage = 40, kStockClear = 41,
                              kProgKeys = 46, kHourlyReport = 51, kHourlyPeriodReport = 52, kBasicKeys = 58,
                              kFiscalReport = 66, kPaidInOut = 67, kModelBlock = 127, kPluGroup1Read = 3,
-                             kOnlinePluClear = 151;
+                             kOnlinePluClear = 151, kGraphicLogo = 15, kSecondGraphicLogo = 50;
 
 private:
     int ImageSize(uint8_t code) const;
+    // Dot rows of a graphic logo command (0: the model has no such logo).
+    int GraphicRows(uint8_t code) const;
     std::vector<uint8_t>& ImageOf(uint8_t code);
     void TakePlu(std::span<const uint8_t> record, int size);
     std::vector<uint8_t> PluReadRecord(uint16_t number) const;

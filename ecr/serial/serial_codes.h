@@ -25,6 +25,7 @@ inline constexpr int32_t kErrUndefinedOperation = 101;  // e.g. the link still r
 inline constexpr int32_t kErrNoDataPointer = 104;       // the link refused the job's arguments
 inline constexpr int32_t kErrPortNotOpen = 106;
 inline constexpr int32_t kErrNotInitialised = 107;    // greeting failed, or the link wants one
+inline constexpr int32_t kErrLogoFile = 31;           // a graphic logo's bitmap file cannot be opened
 inline constexpr int32_t kErrNoFunction = 60;          // a count asked of a table without one
 inline constexpr int32_t kErrNoStoreRaw = 109;        // a signed journal read without STORE_RAW
 inline constexpr int32_t kErrNoClosingJob = 120;      // no clearing job for the table read

@@ -170,12 +170,6 @@ int CVexaDriver::AbortLink() {
     return 0;
 }
 
-void CVexaDriver::NoCodec() {
-    writePending_ = false;
-    finished_ = true;
-    theError.WriteError(kErrActionUnsupported);
-}
-
 // ---- command codes ---------------------------------------------------------------------------
 
 int CVexaDriver::GetCommandCode(bool write) {
@@ -269,8 +263,8 @@ void CVexaDriver::Receive() {
                 break;
             case kTableGrLogo: case kTableGrLogoD:
                 ClearRangesIfAny();
-                NoCodec();
-                return;
+                ReadGraphicLogo();
+                break;
             default:
                 ClearRangesIfAny();
                 finished_ = true;
@@ -384,7 +378,7 @@ void CVexaDriver::Send() {
                 WriteRecords(1, 2);
                 break;
             case kTableGrLogo: case kTableGrLogoD:
-                NoCodec();
+                WriteGraphicLogo();
                 break;
             default:
                 writePending_ = false;
@@ -449,9 +443,9 @@ void CVexaDriver::FinishWrite() {
             writePending_ = false;
             return;
         }
-        // Every other table this driver serves sends at once; what is left pending belongs to a
-        // table whose records are not built yet.
-        NoCodec();
+        // Every other table this driver serves sends at once (a graphic logo too): nothing is
+        // left to send.
+        writePending_ = false;
     } catch (const CVexaIOExcept&) {
         writePending_ = false;
         finished_ = true;

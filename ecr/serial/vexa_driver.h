@@ -139,8 +139,16 @@ private:
     // The PLU clear jobs: one per index range, then the online PLUs and the stock counters.
     void RunPluClear();
     void SetSingleRange(uint32_t from, uint32_t to);
-    // A table whose record layout this driver does not carry yet: a clear error, no job.
-    void NoCodec();
+
+    // Graphic logos (graphic_logo.cpp). The logo's width and height in dots; a model without
+    // that logo raises CVexaIOExcept (error 999).
+    void LogoSize(uint32_t& width, uint32_t& height) const;
+    // The bitmap file: the record's Name, else the table's own default name.
+    std::string LogoFileName() const;
+    // The register's logo into the bitmap file; error 31 when the file cannot be written.
+    void ReadGraphicLogo();
+    // The bitmap file's rows to the register; error 31 and nothing sent when it cannot be read.
+    void WriteGraphicLogo();
 
     // Journals and receipts (journal.cpp).
     void ReceiveJournal();

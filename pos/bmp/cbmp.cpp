@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace pos {
 namespace {
 
@@ -40,11 +42,26 @@ int HexDigit(char c) {
     return 0;
 }
 
+// A logo file is a host's own path: it is opened without following a symbolic link at any step
+// (a planted link cannot swap in another file), without waiting on a pipe or device, and must be
+// a regular file.
+int OpenRegularFile(const std::string& name, int flags) {
+    const int fd = platform::OpenNoLinks(name, flags | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(name, O_RDONLY);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileSize) {
+    if (::fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size) > kMaxFileSize) {
         ::close(fd);
         return false;
     }
@@ -164,8 +181,13 @@ bool CBMP::Save(const std::string& fileName) {
     out.insert(out.end(), bits_.begin(), bits_.end());
     Free();
 
-    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Emptied only once the name has proved to be a regular file and no link.
+    int fd = OpenRegularFile(fileName, O_WRONLY | O_CREAT);
     if (fd < 0) return false;
+    if (::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
     size_t done = 0;
     while (done < out.size()) {
         ssize_t n = ::write(fd, out.data() + done, out.size() - done);
