@@ -1091,7 +1091,16 @@ int Table::calcColumn(const QString& field) const {
 }
 
 int Table::columnIndex(const QString& field) const {
-    if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) return *it;
+    // Callers ask for the same few names row after row, mostly as the same string: a slot keeps
+    // a copy of the string, so a matching data pointer is that very text.
+    NameSlot& slot = nameSlots_[(reinterpret_cast<quintptr>(field.constData()) >> 4) % kNameSlots];
+    if (slot.index >= 0 && slot.name.constData() == field.constData() && slot.name.size() == field.size())
+        return slot.index;
+    if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) {
+        slot.name = field;
+        slot.index = *it;
+        return *it;
+    }
     for (int i = 0; i < def_.fields.size(); ++i)
         if (def_.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -1112,10 +1121,12 @@ void Table::invalidateBlock() const {
 
 void Table::prepareBlock() const {
     blockFields_.clear();
+    cellSlot_.assign(def_.fields.size(), -1);
     QStringList cols;
     cols << QStringLiteral("rowid");
     for (int i = 0; i < def_.fields.size(); ++i)
         if (present_[i] && wanted_[i]) {
+            cellSlot_[static_cast<size_t>(i)] = static_cast<int>(blockFields_.size());
             blockFields_.push_back(i);
             cols << Quote(def_.fields[i].name);
         }
@@ -1314,46 +1325,51 @@ void Table::readBlock(int from) const {
 }
 
 void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
-    const int fields = static_cast<int>(def_.fields.size());
-    r.cells.assign(fields, RawCell{});
-    for (int f = 0; f < fields; ++f)
-        if (present_[f]) r.cells[f].kind = -1;
-    // Kinds and lengths first, so the row's bytes are allocated once.
+    const size_t fields = blockFields_.size();
+    r.cells.resize(fields);
+    // Kinds, values and lengths first, so the row's bytes are allocated once; a column's text
+    // stays where SQLite put it while the statement is on the row.
+    constexpr size_t kKept = 32;
+    const char* kept[kKept];
     int total = 0;
     int c = col;
-    for (const int f : blockFields_) {
+    for (size_t f = 0; f < fields; ++f, ++c) {
         RawCell& cell = r.cells[f];
+        cell.len = 0;
         cell.kind = sqlite3_column_type(st, c);
-        if (cell.kind == SQLITE_TEXT) {
-            sqlite3_column_text(st, c);  // texts are measured in UTF-8
-            cell.len = sqlite3_column_bytes(st, c);
-        } else if (cell.kind == SQLITE_BLOB) {
-            cell.len = sqlite3_column_bytes(st, c);
-        }
-        total += cell.len;
-        ++c;
-    }
-    r.bytes.clear();
-    r.bytes.reserve(total);
-    c = col;
-    for (const int f : blockFields_) {
-        RawCell& cell = r.cells[f];
+        const char* p = nullptr;
         if (cell.kind == SQLITE_INTEGER) {
             cell.i = sqlite3_column_int64(st, c);
         } else if (cell.kind == SQLITE_FLOAT) {
             cell.d = sqlite3_column_double(st, c);
-        } else if (cell.kind == SQLITE_TEXT || cell.kind == SQLITE_BLOB) {
-            const char* p = cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
-                                                     : static_cast<const char*>(sqlite3_column_blob(st, c));
-            cell.off = static_cast<int>(r.bytes.size());
-            r.bytes.append(p, cell.len);
+        } else if (cell.kind == SQLITE_TEXT) {
+            p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));  // texts are measured in UTF-8
+            cell.len = sqlite3_column_bytes(st, c);
+        } else if (cell.kind == SQLITE_BLOB) {
+            p = static_cast<const char*>(sqlite3_column_blob(st, c));
+            cell.len = sqlite3_column_bytes(st, c);
         }
-        ++c;
+        if (f < kKept) kept[f] = p;
+        total += cell.len;
+    }
+    r.bytes.clear();
+    r.bytes.reserve(total);
+    c = col;
+    for (size_t f = 0; f < fields; ++f, ++c) {
+        RawCell& cell = r.cells[f];
+        if (cell.kind != SQLITE_TEXT && cell.kind != SQLITE_BLOB) continue;
+        const char* p = f < kKept ? kept[f]
+                                  : cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
+                                                             : static_cast<const char*>(sqlite3_column_blob(st, c));
+        cell.off = static_cast<int>(r.bytes.size());
+        if (cell.len > 0) r.bytes.append(p, cell.len);
     }
 }
 
 QVariant Table::fromRaw(int field) const {
-    const RawCell& c = raw_->cells[field];
+    const int cell = cellSlot_[static_cast<size_t>(field)];
+    if (cell < 0) return {};  // not in the file
+    const RawCell& c = raw_->cells[static_cast<size_t>(cell)];
     const FieldType type = def_.fields[field].type;
     auto text = [&] { return QString::fromUtf8(raw_->bytes.constData() + c.off, c.len); };
     switch (c.kind) {
@@ -1367,7 +1383,23 @@ QVariant Table::fromRaw(int field) const {
     case SQLITE_FLOAT: return c.d;
     case SQLITE_TEXT:
         switch (type) {
-        case FieldType::Date: return QDate::fromString(text(), Qt::ISODate);
+        case FieldType::Date: {
+            // Dates are stored as yyyy-MM-dd; anything else goes the long way.
+            const char* d = raw_->bytes.constData() + c.off;
+            auto digits = [d](int from, int count) {
+                int v = 0;
+                for (int k = from; k < from + count; ++k) {
+                    if (d[k] < '0' || d[k] > '9') return -1;
+                    v = v * 10 + (d[k] - '0');
+                }
+                return v;
+            };
+            if (c.len == 10 && d[4] == '-' && d[7] == '-') {
+                const int y = digits(0, 4), m = digits(5, 2), day = digits(8, 2);
+                if (y >= 0 && m >= 0 && day >= 0) return QDate(y, m, day);
+            }
+            return QDate::fromString(text(), Qt::ISODate);
+        }
         case FieldType::DateTime: return QDateTime::fromString(text(), Qt::ISODateWithMs);
         case FieldType::Blob: return QByteArray(raw_->bytes.constData() + c.off, c.len);
         default: return text();
@@ -1447,7 +1479,7 @@ QVariant Table::value(const QString& field) const {
         }
         readCurrent();
         if (!converted_[i]) {
-            if (raw_ && raw_->cells[i].kind < 0) widenBlock(i);
+            if (raw_ && present_[i] && cellSlot_[static_cast<size_t>(i)] < 0) widenBlock(i);
             row_[i] = raw_ ? fromRaw(i) : QVariant();
             converted_[i] = true;
         }

@@ -269,6 +269,12 @@ private:
     void leaveSnapshot() const;                            // before a write, and at the close
     mutable bool inSnapshot_ = false;
     int columnIndex(const QString& field) const;          // stored field index or -1
+    struct NameSlot {
+        QString name;
+        int index = -1;
+    };
+    static constexpr int kNameSlots = 16;
+    mutable NameSlot nameSlots_[kNameSlots];
     void ensureOpen() const;
     void ensureBrowseRow() const;
     QString orderClause() const;
@@ -326,6 +332,7 @@ private:
     mutable sql::StmtHandle blockStmt_;
     mutable std::vector<bool> wanted_;
     mutable std::vector<int> blockFields_;                 // field indices the block reads, in order
+    mutable std::vector<int> cellSlot_;                    // field index -> its cell in a read row, or -1
     void prepareBlock() const;
     void dropBlockStmts() const;
     void widenBlock(int field) const;
@@ -369,10 +376,10 @@ private:
             double d;
         };
         int off = 0, len = 0;  // into RawRow::bytes
-        int kind = 0;          // SQLite fundamental type; 0 = field not in the file, -1 = not read
+        int kind = 0;          // SQLite fundamental type
     };
     struct RawRow {
-        std::vector<RawCell> cells;
+        std::vector<RawCell> cells;                        // the block's fields, in blockFields_ order
         QByteArray bytes;
     };
     mutable std::vector<RawRow> block_;
