@@ -1,9 +1,11 @@
 #include "pos/link.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace pos {
@@ -54,9 +56,48 @@ int FdLink::write(std::span<const uint8_t> bytes, Millis timeout) {
     return static_cast<int>(done);
 }
 
+ssize_t FdLink::receive(std::span<uint8_t> into, Millis timeout) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (!blocking_) {
+        // Writes stay non-blocking (send() with MSG_DONTWAIT); only receives wait.
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ((flags & O_NONBLOCK) && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)) return -1;
+        blocking_ = true;
+    }
+    const Millis start = platform::TickMs();
+    for (;;) {
+        const Millis left = timeout - (platform::TickMs() - start);
+        int flags = MSG_DONTWAIT;   // no time left: take only what is waiting
+        if (left > 0) {
+            // A zero receive time-out would mean "wait for ever": left is at least 1 ms here.
+            if (left != receiveTimeout_) {
+                const timeval tv{static_cast<time_t>(left / 1000), static_cast<suseconds_t>(left % 1000 * 1000)};
+                if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return -1;
+                receiveTimeout_ = left;
+            }
+            flags = 0;
+        }
+        const ssize_t n = ::recv(fd_, into.data(), into.size(), flags);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        // The receive time-out ends the wait with EAGAIN; the clock decides whether it ran out.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && flags == 0 && platform::TickMs() - start < timeout) continue;
+        return -1;
+    }
+}
+
 int FdLink::read(std::span<uint8_t> into, Millis timeout) {
     if (fd_ < 0) return -1;
     if (into.empty()) return 0;
+    if (socket_) {
+        const ssize_t n = receive(into, timeout);
+        if (n > 0) return static_cast<int>(n);
+        if (n == 0) return -1;   // the peer is gone
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
     const Millis start = platform::TickMs();
     for (;;) {
         const Millis left = std::max<Millis>(0, timeout - (platform::TickMs() - start));

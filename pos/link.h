@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <sys/types.h>
 
 #include "platform/clock.h"
 #include "pos/frame.h"
@@ -41,6 +42,9 @@ public:
     bool isOpen() const override { return fd_ >= 0; }
     int write(std::span<const uint8_t> bytes, Millis timeout) override;
     int read(std::span<uint8_t> into, Millis timeout) override;
+    // Sockets: receives what is waiting, or waits up to `timeout` for the first bytes, in one
+    // call; recv()'s result (0 when the peer closed; -1 with errno, EAGAIN when time ran out).
+    ssize_t receive(std::span<uint8_t> into, Millis timeout);
     int fd() const { return fd_; }
     // Gives up the descriptor without closing it.
     int release() { int fd = fd_; fd_ = -1; return fd; }
@@ -48,6 +52,10 @@ public:
 protected:
     int fd_;
     bool socket_ = false;   // sockets are written with send(), without SIGPIPE
+    // Sockets are read blocking, bounded by the socket's receive time-out (set only when it
+    // changes), so a read that has to wait costs one call and not a poll() and a read.
+    bool blocking_ = false;
+    Millis receiveTimeout_ = -1;
 };
 
 // Link error numbers raised by the links (the frame codec's are in frame.h).

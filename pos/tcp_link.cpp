@@ -127,19 +127,14 @@ int TcpLink::ReceiveTimed(Millis& timeLeft, uint8_t* into, size_t count) {
     }
     const Millis start = platform::TickMs();
     Pump();
-    const int fd = client_ ? client_->fd() : -1;
-    if (fd < 0) return -2;
-    // Wait for readability within the time left (at once when bytes are waiting), then take
-    // everything that is there.
-    pollfd p{fd, POLLIN, 0};
-    int ready;
-    do ready = ::poll(&p, 1, static_cast<int>(timeLeft));
-    while (ready < 0 && errno == EINTR);
-    if (ready < 0) return -3;
+    if (!client_ || client_->fd() < 0) return -2;
+    // Take everything that is waiting, or wait within the time left for the first bytes: one
+    // call either way.
+    const ssize_t n = client_->receive(std::span(inbox_, sizeof inbox_), timeLeft);
+    const int error = errno;
     Pump();
-    const ssize_t n = ::recv(fd, inbox_, sizeof inbox_, MSG_DONTWAIT);
     timeLeft = std::max<Millis>(0, timeLeft - (platform::TickMs() - start));
-    if (n <= 0) return n < 0 ? -errno : 0;
+    if (n <= 0) return n < 0 ? -error : 0;
     inboxStart_ = 0;
     inboxEnd_ = static_cast<size_t>(n);
     return take();

@@ -35,7 +35,7 @@ protected:
 private:
     // Takes buffered bytes, or waits for readable bytes within timeLeft (reduced by the time
     // spent) and receives what is waiting: the count, 0 when the peer closed, negative on
-    // failure (-2 no socket, -3 the wait failed, else -errno).
+    // failure (-2 no socket, else -errno; -EAGAIN when the time ran out).
     int ReceiveTimed(Millis& timeLeft, uint8_t* into, size_t count);
     int ReadBytes(size_t& position, size_t total, Millis& timeLeft, int maxRounds, bool& peerClosed);
     int WaitForStx(Millis& timeLeft);

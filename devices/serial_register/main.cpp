@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
         else if (arg == "--delay") delay = static_cast<int>(number(0, 600000));
         else if (arg == "--damage") damage = static_cast<int>(number(0, 1000000));
         else if (arg == "--group") options.group = static_cast<int>(number(0, 99));
-        else if (arg == "--plu-capacity") options.pluCapacity = static_cast<uint16_t>(number(0, 65535));
-        else if (arg == "--cashiers") options.cashiers = static_cast<uint16_t>(number(0, 65535));
+        else if (arg == "--plu-capacity") options.pluCapacity = static_cast<int32_t>(number(0, 65535));
+        else if (arg == "--cashiers") options.cashiers = static_cast<int32_t>(number(0, 65535));
         else if (arg == "--ident-baud") options.identBaud = static_cast<uint32_t>(number(0, 4000000));
         else if (arg == "--behind-modem") options.behindModem = true;
         else return Usage(("unknown option " + arg).c_str());

@@ -13,17 +13,12 @@ namespace {
 
 constexpr uint8_t kOnlineSingle = 18, kOnlineBatch = 81, kOnlineInfo = 19, kOnlineTax = 20;
 constexpr uint8_t kJournalLines = 63, kReceiptLines = 62;
-constexpr uint8_t kPluCount = 24, kPluWritePlain = 10, kPluWrite = 29, kPluWriteStock = 30;
 constexpr uint8_t kJournalLength = 36, kJournalRecords = 34, kReceiptRecords = 32;
 constexpr uint8_t kJournalClear = 35, kReceiptClear = 33, kDailyClear = 13, kPeriodClear = 14;
-constexpr uint8_t kModelParameters = 127, kHourlyDay = 51, kHourlyPeriod = 52;
+constexpr uint8_t kHourlyDay = 51, kHourlyPeriod = 52;
 constexpr uint8_t kLogoHeader = 56, kLogoFooter = 48;
 constexpr uint8_t kReadFlag = 128;
-
-// The model parameter block: 100 bytes, the cashier count at 36-37, the PLU capacity at 38-39.
-constexpr size_t kModelBlockSize = 100;
-constexpr size_t kModelCashiersAt = 36;
-constexpr size_t kModelCapacityAt = 38;
+constexpr uint16_t kDefaultModel = 74;
 
 // Receipt header and footer text blocks: a line count, then lines of 24 bytes.
 constexpr size_t kLogoLineSize = 24;
@@ -68,11 +63,9 @@ std::optional<std::vector<uint8_t>> FromHex(const std::string& text) {
 const SerialRegister::ReadRow SerialRegister::kReads[] = {
     {kOnlineInfo, &SerialRegister::ReadOnlineInfo},
     {kOnlineTax, &SerialRegister::ReadOnlineTax},
-    {kPluCount, &SerialRegister::ReadPluCount},
     {kJournalLength, &SerialRegister::ReadJournalLength},
     {kJournalRecords, &SerialRegister::ReadJournal},
     {kReceiptRecords, &SerialRegister::ReadReceipts},
-    {kModelParameters, &SerialRegister::ReadModelParameters},
     {kHourlyDay, &SerialRegister::ReadHourlyDay},
     {kHourlyPeriod, &SerialRegister::ReadHourlyPeriod},
     {kLogoHeader, &SerialRegister::ReadLogoHeader},
@@ -89,13 +82,24 @@ const SerialRegister::WriteRow SerialRegister::kWrites[] = {
 SerialRegister::SerialRegister(SerialRegisterOptions options)
     : options_(std::move(options)), receipt_(options_.receipt), store_(JournalFormat{}), modem_(options_.modem) {
     Load();
-    if (options_.number == 0) options_.number = 1;
-    if (options_.model == 0) options_.model = 74;
+    RegisterModel model = FindRegisterModel(options_.model);
+    model.group = options_.group;
+    if (options_.pluCapacity >= 0) model.pluCapacity = static_cast<uint32_t>(options_.pluCapacity & 0xFFFF);
+    if (options_.cashiers >= 0) model.cashiers = static_cast<uint32_t>(options_.cashiers & 0xFFFF);
+    tables_ = std::make_unique<TableStore>(options_.number, model);
+    if (!options_.state.empty()) tables_->Load(options_.state / "tables.txt");
+}
+
+void SerialRegister::SaveTables() {
+    if (!options_.state.empty()) tables_->Save(options_.state / "tables.txt");
 }
 
 void SerialRegister::Load() {
     // The journal's form follows the model, so it is settled once the identity is known.
     const auto settleFormat = [this] {
+        if (options_.number == 0) options_.number = 1;
+        if (options_.model == 0) options_.model = kDefaultModel;
+        if (options_.group == 0) options_.group = FindRegisterModel(options_.model).group;
         JournalFormat format;
         const int width = JournalLineWidth(options_.group, options_.model);
         if (width > 0) format.lineWidth = width;
@@ -117,8 +121,6 @@ void SerialRegister::Load() {
         if (key == "number" && options_.number == 0) options_.number = static_cast<uint32_t>(std::stoul(value));
         if (key == "model" && options_.model == 0) options_.model = static_cast<uint16_t>(std::stoul(value));
     }
-    if (options_.number == 0) options_.number = 1;
-    if (options_.model == 0) options_.model = 74;
     settleFormat();
     WriteWhole(options_.state / "identity.txt",
                "number=" + std::to_string(options_.number) + "\nmodel=" + std::to_string(options_.model) + "\n");
@@ -249,7 +251,9 @@ int32_t SerialRegister::OnInit(uint32_t ecrNumber, uint16_t model, uint8_t varia
         return refusal;
     }
     if (ecrNumber != options_.number) return 1;
-    return model == options_.model ? 0 : 2;
+    if (model != options_.model) return 2;
+    tables_->SetMode(ModeOfVariant(variant));
+    return 0;
 }
 
 std::optional<uint16_t> SerialRegister::OnIdent(uint32_t ecrNumber, uint8_t) {
@@ -278,7 +282,7 @@ bool SerialRegister::LineOpen() {
     return !options_.behindModem || (modem_.Connected() && modem_.OnlineData());
 }
 
-varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t) {
+varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uint32_t count, uint16_t recordSize) {
     std::lock_guard lock(mutex_);
     BeginJob(true, code, first, count);
     code_ = code;
@@ -287,7 +291,10 @@ varlek::OpenAnswer SerialRegister::OnWriteOpen(uint8_t code, uint32_t first, uin
     busy_ = !online_ && receipt_.IsOpen();
     jobStatus_ = 0;
     incoming_.clear();
-    return {};
+    tableWrite_ = !online_ && TableStore::TakesWrite(code);
+    varlek::OpenAnswer answer;
+    if (tableWrite_) answer.result = tables_->OpenWrite(code, first, count, recordSize);
+    return answer;
 }
 
 uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t> records, uint16_t recordSize,
@@ -300,6 +307,11 @@ uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t>
     }
     for (size_t i = 0; i < marks.size(); ++i) {
         std::span<const uint8_t> record = records.subspan(i * recordSize, recordSize);
+        if (tableWrite_) {
+            marks[i] = tables_->TakeRecord(index + static_cast<uint32_t>(i), record);
+            if (marks[i] == '?') return TakeDeviceStatus(jobStatus_);
+            continue;
+        }
         if (!online_) {
             incoming_[first_ + index + static_cast<uint32_t>(i)].assign(record.begin(), record.end());
             continue;
@@ -310,7 +322,11 @@ uint16_t SerialRegister::OnWriteRecords(uint32_t index, std::span<const uint8_t>
             AppendJournal(printed);
             SaveCounters();
         }
-        if (const StoredReceipt* closed = receipt_.Closed()) CloseReceipt(*closed);
+        if (const StoredReceipt* closed = receipt_.Closed()) {
+            CloseReceipt(*closed);
+            tables_->CountSale(*closed);
+            SaveTables();
+        }
         if (status == kNoReceipt) {
             // Clearing or closing with no receipt open is harmless: the line is taken, the
             // register only says so in its status.
@@ -333,9 +349,16 @@ varlek::CloseAnswer SerialRegister::OnWriteClose() {
     answer.deviceStatus = TakeDeviceStatus(jobStatus_);
     if (busy_) {
         answer.finalStatus = varlek::kStatusBusy;
+        if (tableWrite_) tables_->AbortWrite();
     } else if (!online_) {
-        for (auto& [index, bytes] : incoming_) records_[code_][index] = std::move(bytes);
-        SaveRecords(code_);
+        if (tableWrite_) {
+            const std::string printed = tables_->CloseWrite();
+            if (!printed.empty()) AppendJournal(printed);
+            SaveTables();
+        } else {
+            for (auto& [index, bytes] : incoming_) records_[code_][index] = std::move(bytes);
+            SaveRecords(code_);
+        }
         for (const WriteRow& row : kWrites)
             if (row.command == code_) (this->*row.act)();
     }
@@ -358,6 +381,9 @@ varlek::ReadAnswer SerialRegister::OnReadOpen(uint8_t code, uint32_t first, uint
     } else if (own) {
         answer.bytes = (this->*own->read)(first, count);
         if (answer.bytes.empty()) answer.result = varlek::kNoData;
+    } else if (TableStore::AnswersRead(command)) {
+        if (auto bytes = tables_->Read(command, first, count)) answer.bytes = std::move(*bytes);
+        else answer.result = varlek::kNoData;
     } else {
         auto table = records_.find(command);
         if (table == records_.end()) {
@@ -410,17 +436,6 @@ std::vector<uint8_t> SerialRegister::ReadOnlineInfo(uint32_t, uint32_t) { return
 
 std::vector<uint8_t> SerialRegister::ReadOnlineTax(uint32_t, uint32_t) { return receipt_.TaxRecord(); }
 
-std::vector<uint8_t> SerialRegister::ReadPluCount(uint32_t, uint32_t) {
-    // The PLU records kept, whichever code wrote them, as a signed 16-bit count.
-    size_t n = 0;
-    for (uint8_t pluCode : {kPluWritePlain, kPluWrite, kPluWriteStock}) {
-        auto table = records_.find(pluCode);
-        if (table != records_.end()) n += table->second.size();
-    }
-    const auto count = static_cast<uint16_t>(std::min<size_t>(n, 32767));
-    return {static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
-}
-
 std::vector<uint8_t> SerialRegister::ReadJournalLength(uint32_t, uint32_t) {
     // Receipt memory in bytes, electronic journal in records.
     const bool fiscal = std::ranges::find(kFiscalVariants, variant_) != std::end(kFiscalVariants);
@@ -447,15 +462,6 @@ std::vector<uint8_t> SerialRegister::ReadReceipts(uint32_t first, uint32_t count
     if (first >= stream.size()) return {};
     const size_t end = std::min<uint64_t>(stream.size(), uint64_t{first} + count);
     return {stream.begin() + first, stream.begin() + static_cast<long>(end)};
-}
-
-std::vector<uint8_t> SerialRegister::ReadModelParameters(uint32_t, uint32_t) {
-    std::vector<uint8_t> block(kModelBlockSize, 0);
-    block[kModelCashiersAt] = static_cast<uint8_t>(options_.cashiers & 0xFF);
-    block[kModelCashiersAt + 1] = static_cast<uint8_t>(options_.cashiers >> 8);
-    block[kModelCapacityAt] = static_cast<uint8_t>(options_.pluCapacity & 0xFF);
-    block[kModelCapacityAt + 1] = static_cast<uint8_t>(options_.pluCapacity >> 8);
-    return block;
 }
 
 std::vector<uint8_t> SerialRegister::ReadHourlyDay(uint32_t, uint32_t) { return HourlyTotals::Records(hourly_.day); }
@@ -495,6 +501,7 @@ varlek::CloseAnswer SerialRegister::OnReadClose() {
 void SerialRegister::OnAbort() {
     std::lock_guard lock(mutex_);
     incoming_.clear();
+    tables_->AbortWrite();
 }
 
 std::string SerialRegister::Journal() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "devices/serial_register/hourly_totals.h"
 #include "devices/serial_register/journal_store.h"
 #include "devices/serial_register/online_receipt.h"
+#include "devices/serial_register/table_store.h"
 #include "links/varlek/device_endpoint.h"
 
 namespace emu {
@@ -26,10 +28,12 @@ struct SerialRegisterOptions {
     std::filesystem::path state;    // empty: keep nothing on disk
     ReceiptSettings receipt;
     // Model group: decides the journal line width (with the model code), the receipt stream's
-    // code variant and the number of header lines. 0: a 24-byte journal, variant 1, 6 lines.
+    // code variant, the number of header lines and the layouts of the tables. 0: the model's.
     int group = 0;
-    uint16_t pluCapacity = 3000;    // reported in the model parameter block
-    uint16_t cashiers = 8;
+    // Reported in the model parameter block (the PLU memory the register keeps, and its cashier
+    // count), 0 to 65535; -1: the model's own (register_model.h).
+    int32_t pluCapacity = -1;
+    int32_t cashiers = -1;
     // Detection: answer the identity request only at this line rate (0: at any).
     uint32_t identBaud = 0;
     // The register sits behind a modem: frames reach it only while a call is up; modem
@@ -102,6 +106,9 @@ public:
     std::vector<Greeting> Greetings();
     void ClearJobs();
     std::mutex& Mutex() { return mutex_; }
+    // The register's tables and counters (lock Mutex() while using them from another thread).
+    TableStore& Tables() { return *tables_; }
+    void SaveTables();
 
 private:
     // Reads answered from the register's own state rather than from stored records.
@@ -113,11 +120,9 @@ private:
     static const ReadRow kReads[];
     std::vector<uint8_t> ReadOnlineInfo(uint32_t first, uint32_t count);
     std::vector<uint8_t> ReadOnlineTax(uint32_t first, uint32_t count);
-    std::vector<uint8_t> ReadPluCount(uint32_t first, uint32_t count);
     std::vector<uint8_t> ReadJournalLength(uint32_t first, uint32_t count);
     std::vector<uint8_t> ReadJournal(uint32_t first, uint32_t count);
     std::vector<uint8_t> ReadReceipts(uint32_t first, uint32_t count);
-    std::vector<uint8_t> ReadModelParameters(uint32_t first, uint32_t count);
     std::vector<uint8_t> ReadHourlyDay(uint32_t first, uint32_t count);
     std::vector<uint8_t> ReadHourlyPeriod(uint32_t first, uint32_t count);
     std::vector<uint8_t> ReadLogoHeader(uint32_t first, uint32_t count);
@@ -167,6 +172,8 @@ private:
     std::vector<JobRecord> jobs_;
     std::vector<Greeting> greetings_;
     std::map<uint32_t, std::vector<uint8_t>> incoming_;
+    std::unique_ptr<TableStore> tables_;
+    bool tableWrite_ = false;     // the write in progress is one of the tables' (tables_)
 };
 
 }  // namespace emu

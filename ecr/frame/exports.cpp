@@ -432,25 +432,27 @@ ECR_API int32_t ECR_Receive(void) {
             return 0;
         }
         CBusyPriority priority(true, 1);
-        family.StartReceive();
-        bool finished = false;
+        // A driver signals the end of a table's data with CNoDataExcept: the receive then
+        // delivers no record and reports no error. An error a closing step set on the way to
+        // the end stays for the host to see.
+        const int32_t errorBefore = theError.GetError();
         try {
-            finished = family.IsFinished();
-        } catch (...) {
-            RecordException(std::current_exception(), "IsFinish()", __LINE__);
-            finished = false;
-        }
-        if (!finished) {
+            family.StartReceive();
+            bool finished = false;
             try {
-                family.ReceiveRecord();
-            } catch (const CNoDataExcept&) {
-                // The table has no more records: the end of the data, not a failure. An error a
-                // closing step left stays for the host to see.
-                return 0;
+                finished = family.IsFinished();
+            } catch (...) {
+                RecordException(std::current_exception(), "IsFinish()", __LINE__);
+                finished = false;
             }
-            return ResultOfError();
+            if (!finished) {
+                family.ReceiveRecord();
+                return ResultOfError();
+            }
+            family.FinishReceive();
+        } catch (const CNoDataExcept&) {
+            if (theError.GetError() == errorBefore) theError.SetError(0);
         }
-        family.FinishReceive();
         return 0;
     });
 }

@@ -314,8 +314,7 @@ std::string CVexaDriver::DescribeFailedRecord(int32_t first, int32_t count) {
         text += " [ " + theError.GetBaseText(kTextTransferred) + " = " + std::to_string(index) + " ]";
         return text;
     }
-    // The PLU tables describe their failed record through the PLU record layout, which this
-    // driver does not carry yet; other tables have nothing to add.
+    if (table == kTablePlu || table == kTableLplu) return tables_.DescribeFailedPlu(first, count);
     return "";
 }
 

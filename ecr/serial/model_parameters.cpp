@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kModelBlockSize = 100;
 constexpr size_t kCashiersAt = 36;      // 16-bit
 constexpr size_t kCapacityAt = 38;      // 16-bit
-constexpr uint8_t kCmdModelParameters = 127;
 constexpr uint16_t kDefaultCashiers = 6;
 
 struct ModelRange {

@@ -25,6 +25,7 @@ inline constexpr int32_t kErrUndefinedOperation = 101;  // e.g. the link still r
 inline constexpr int32_t kErrNoDataPointer = 104;       // the link refused the job's arguments
 inline constexpr int32_t kErrPortNotOpen = 106;
 inline constexpr int32_t kErrNotInitialised = 107;    // greeting failed, or the link wants one
+inline constexpr int32_t kErrNoFunction = 60;          // a count asked of a table without one
 inline constexpr int32_t kErrNoStoreRaw = 109;        // a signed journal read without STORE_RAW
 inline constexpr int32_t kErrNoClosingJob = 120;      // no clearing job for the table read
 inline constexpr int32_t kErrNoAnswer = 203;
@@ -34,16 +35,27 @@ inline constexpr int32_t kErrReadRefused = 206;
 inline constexpr int32_t kErrNoEndPacket = 207;          // the answer does not fit
 inline constexpr int32_t kErrSaleInProgress = 209;       // the register is busy with a sale
 inline constexpr int32_t kErrLineTimeout = 210;
-inline constexpr int32_t kErrBadLineType = 221;
+inline constexpr int32_t kErrBadIndex = 220;          // an index that is corrected, the value still taken
+inline constexpr int32_t kErrBadLineType = 221;       // an index out of range: the record is skipped
+inline constexpr int32_t kErrCannotSend = 222;
+inline constexpr int32_t kErrInvalidData = 224;
+inline constexpr int32_t kErrIgnored = 225;           // a setting out of range: not sent
+inline constexpr int32_t kErrBadValue = 226;           // a name that is not in its list
 inline constexpr int32_t kErrBadData = 240;
 inline constexpr int32_t kErrSendFailed = 241;           // the register refused number or model
 inline constexpr int32_t kErrSendFailedUnknown = 242;
+inline constexpr int32_t kErrWrongParameters = 371;
 inline constexpr int32_t kErrQuantity = 307;
 inline constexpr int32_t kErrPrice = 308;
 inline constexpr int32_t kErrNoReceipt = 316;
 inline constexpr int32_t kErrWrongCharacters = 317;
+inline constexpr int32_t kErrPluCount = 390;          // more PLUs than the memory, or a misfit record
+inline constexpr int32_t kErrPluIndex = 391;          // PLU number outside 1 .. capacity
 inline constexpr int32_t kErrPluNotSendable = 392;
-inline constexpr int32_t kErrLineBufferFull = 395;
+inline constexpr int32_t kErrLineBufferFull = 395;    // also: more records than the table holds
+inline constexpr int32_t kErrBadInput = 397;
+inline constexpr int32_t kErrNoMessage = 440;          // a message without lines
+inline constexpr int32_t kErrNoMemory = 998;
 inline constexpr int32_t kErrDeviceStatus = 400;      // a device status without a text of its own
 inline constexpr int32_t kErrRawJournal = 700;        // the raw journal file cannot be written
 inline constexpr int32_t kErrNotServed = kErrUnsupportedInType;
@@ -57,6 +69,7 @@ inline constexpr int32_t kErrLinkErrorBase = 1500000;
 
 // Texts of the error table that describe a failed online line.
 inline constexpr int32_t kTextLine = 35000;
+inline constexpr int32_t kTextCount = 35001;
 inline constexpr int32_t kTextTransferred = 35002;
 inline constexpr int32_t kTextCommand = 35003;
 
@@ -76,6 +89,10 @@ inline constexpr uint8_t kCmdReceiptRead = 62;         // receipts, read into a 
 inline constexpr uint8_t kCmdJournalRead = 63;         // journal, read into a raw file
 inline constexpr uint8_t kCmdOnlineReceipt = 81;       // ONLINE, a receipt of lines per job
 inline constexpr uint8_t kCmdOnlinePluClear = 151;     // clears the PLUs sold online
+inline constexpr uint8_t kCmdModelParameters = 127;    // the model's own counts (read only)
+
+// Record sizes of the count records.
+inline constexpr int kPluCountSize = 2;
 
 // Device statuses the job engine treats on their own.
 inline constexpr int32_t kDeviceStatusPluWarning = 2;        // with a warning on PLU: no error

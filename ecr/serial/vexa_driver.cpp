@@ -13,6 +13,7 @@
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
+#include "ecr/serial/records/serial_heads.h"
 #include "ecr/serial/serial_codes.h"
 #include "ecr/serial/serial_tables.h"
 #include "links/varlek/varlek.h"
@@ -31,6 +32,9 @@ constexpr int32_t kVariantFiscal = 27;
 
 // The ONLINE_INFO record is the name plus this many bytes.
 constexpr int kOnlineInfoExtra = 41;
+
+// The level of an error that warns about one record of an exchange.
+constexpr int32_t kWarningLevel = 3;
 
 // Model groups whose PLU clear also clears the stock movement counters.
 constexpr int32_t kGroupsWithStockCounters[] = {5, 6, 8, 10, 12, 15};
@@ -70,6 +74,10 @@ constexpr CommandRow kCommands[] = {
 }  // namespace
 
 CVexaDriver::CVexaDriver(const CEcrConfig& config) : config_(config), ranges_(config) {
+    // The driver's own default heads (fiscal other-language mode) replace the catalogue's.
+    CEcrRecord::SetModelHeadLists([](int32_t tableId, int32_t) {
+        return SerialDefaultHeadList(tableId, theConfig.Fiscal() && theConfig.Language() != kCzechLanguage);
+    });
     Reset();
     writePending_ = false;
     writeJob_ = false;
@@ -111,6 +119,7 @@ void CVexaDriver::Reset() {
     overrideSet_ = false;
     overrideCode_ = 0;
     receiveComplete_ = false;
+    tables_.Reset();
     readHadError_ = false;
     journal_ = {};
     registerPluCapacity_ = 0;
@@ -144,8 +153,11 @@ bool CVexaDriver::BeginAction(int32_t, int32_t type) {
 }
 
 void CVexaDriver::EndExchange(bool aborted) {
-    // After an abort nothing more is sent: the pending lines stay unsent.
-    if (aborted || !writePending_ || theError.GetError() != 0) return;
+    // After an abort nothing more is sent: the pending lines stay unsent. A warning about one
+    // record (level 3: an index corrected, a kind sent twice, a value ignored) does not hold
+    // back what the exchange's other records placed.
+    if (aborted || !writePending_) return;
+    if (theError.GetError() != 0 && theError.GetLevel() != kWarningLevel) return;
     FinishWrite();
     if (theError.GetError() == 0) theError.WriteError(0);
 }
@@ -177,7 +189,11 @@ int CVexaDriver::GetCommandCode(bool write) {
         if (group == 1 && (!config_.Fiscal() || config_.Language() == kCzechLanguage))
             return write ? kCmdPluGroup1Write : kCmdPluGroup1Read;
         if (!write) return config_.SellReport() ? kCmdPluSellRead : kCmdPluRead;
-        return theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13 ? kCmdPluWriteWithStock : kCmdPluWrite;
+        // Buffered records go under the command of their own length, whatever heads the host's
+        // last record had.
+        const std::optional<bool> buffered = tables_.PendingPluWithStock();
+        const bool stock = buffered ? *buffered : theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13;
+        return stock ? kCmdPluWriteWithStock : kCmdPluWrite;
     }
     if (table == kTableOnline) return IsOnlineReceiptMode() ? kCmdOnlineReceipt : kCmdOnline;
     for (const CommandRow& row : kCommands)
@@ -226,7 +242,8 @@ void CVexaDriver::Receive() {
     try {
         const int32_t table = Table();
         if (table != kTableGrLogo && table != kTableGrLogoD) theRecord.RemoveAllData();
-        switch (table) {
+        if (RecordTables::Serves(table)) tables_.Receive(table);
+        else switch (table) {
             case kTableOnlineInfo:
                 ClearRangesIfAny();
                 ReadRecords(1, Row().nameLength + kOnlineInfoExtra);
@@ -237,27 +254,6 @@ void CVexaDriver::Receive() {
                 ReadRecords(1, kOnlineTaxAmounts * kAmountSize);
                 ReadOnlineTax();
                 break;
-            case kTablePluCount: {
-                ClearRangesIfAny();
-                if (GetPluCapacity() == 0) {
-                    theError.SetError(kErrNotServed);
-                    return;
-                }
-                ReadRecords(1, 2);
-                theRecord.SetValue("PLUCount", std::to_string(static_cast<int16_t>(pole_.GetInt(0, 1))));
-                break;
-            }
-            case kTableMonthly:
-                if (config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
-                [[fallthrough]];
-            case kTableDaily:
-                // The counter record is read, but its layout is not decoded by this driver yet:
-                // the step fails clearly and the read counts as not delivered.
-                ClearRangesIfAny();
-                SetSingleRange(1, 1);
-                ReadRecords(1, 0);
-                NoCodec();
-                return;
             case kTableJournalLen:
                 ClearRangesIfAny();
                 ReadRecords(1, 8);
@@ -271,22 +267,7 @@ void CVexaDriver::Receive() {
                 ClearRangesIfAny();
                 ReadHourly();
                 break;
-            case kTableLogo:
-                if (!FiscalOtherLanguage()) {
-                    ClearRangesIfAny();
-                    NoCodec();
-                    return;
-                }
-                ClearRangesIfAny();
-                ReadLogoLines();
-                finished_ = true;
-                break;
-            case kTablePlu: case kTableLplu: case kTableDpt: case kTableTax: case kTableUnits: case kTableGt:
-            case kTableFunctext: case kTableFiscInfo: case kTableCashier: case kTableAddon:
-            case kTableCurrency: case kTableService: case kTableDtime: case kTableRound:
-            case kTablePrint: case kTableReceiptSet: case kTableProgKeys: case kTableGrLogo:
-            case kTableGrLogoD: case kTableCompc: case kTableComsc:
-            case kTableScales: case kTableCredit: case kTableScales2: case kTableBasicKeys:
+            case kTableGrLogo: case kTableGrLogoD:
                 ClearRangesIfAny();
                 NoCodec();
                 return;
@@ -320,6 +301,18 @@ void CVexaDriver::AfterReceive() {
         const int32_t table = Table();
         if (writeJob_) {
             switch (table) {
+                case kTablePlu:
+                    // A PLU read with the write direction clears the sales counters it read.
+                    if (GetPluCapacity() == 0) {
+                        theError.SetError(kErrNotServed);
+                        break;
+                    }
+                    SetTable(kTablePluClr);
+                    ranges_.Reset();
+                    ranges_.AddRange(1, GetPluCapacity());
+                    pole_[0] = config_.PrintReport() ? 1 : 0;
+                    RunPluClear();
+                    break;
                 case kTableDaily:
                 case kTableMonthly:
                     if (table == kTableMonthly && config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
@@ -356,7 +349,8 @@ void CVexaDriver::Send() {
     writePending_ = true;
     try {
         const int32_t table = Table();
-        switch (table) {
+        if (RecordTables::Serves(table)) tables_.Send(table);
+        else switch (table) {
             case kTableOnline:
                 if (clearOnline) ClearOnlineReceipt();
                 SendOnline();
@@ -369,34 +363,7 @@ void CVexaDriver::Send() {
                 }
                 pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
                 if (ranges_.GetCount() == 0) ranges_.AddRange(1, capacity);
-                // Each range is cleared by one job; then the online PLUs and, on the models that
-                // keep them, the stock movement counters.
-                // Every record of a range carries the print flag, so the link sees whole records.
-                for (int i = 0; i < ranges_.GetCount(); ++i) {
-                    const uint32_t start = ranges_.GetStart(i);
-                    const uint32_t length = ranges_.GetEnd(i) - start + 1;
-                    std::vector<uint8_t> flags(length, pole_[0]);
-                    RunJob(static_cast<int32_t>(start) - 1, static_cast<int32_t>(length), flags.data(),
-                           static_cast<int32_t>(length), true);
-                }
-                if (ToInt(theRecord.GetValueByName("ONLINE_PLU", true)) > 0) {
-                    SetCommandOverride(kCmdOnlinePluClear);
-                    RunJob(0, 1, pole_.Data(), 1, true);
-                }
-                const int32_t group = Group();
-                const uint32_t model = Row().model;
-                if (std::ranges::find(kGroupsWithStockCounters, group) != std::end(kGroupsWithStockCounters) &&
-                    model != 64 && model != 80) {
-                    uint8_t mask = 0;
-                    const char* kinds[] = {"Clr_Receive", "Clr_HandOut", "Clr_Orders", "Clr_Inventories"};
-                    for (int bit = 0; bit < 4; ++bit)
-                        if (ToInt(theRecord.GetValueByName(kinds[bit], true)) > 0) mask = static_cast<uint8_t>(mask | (1u << bit));
-                    if (mask != 0) {
-                        SetCommandOverride(kCmdStockClear);
-                        pole_[0] = mask;
-                        RunJob(0, 1, pole_.Data(), 1, true);
-                    }
-                }
+                RunPluClear();
                 break;
             }
             case kTableMonthlyClr:
@@ -416,21 +383,7 @@ void CVexaDriver::Send() {
                 pole_[1] = 0;
                 WriteRecords(1, 2);
                 break;
-            case kTableLogo:
-                if (!FiscalOtherLanguage()) {
-                    NoCodec();
-                    break;
-                }
-                // Both blocks go out at once: nothing is left for the close.
-                WriteLogoLines();
-                writePending_ = false;
-                break;
-            case kTablePlu: case kTableLplu: case kTableDpt: case kTableAddon: case kTableTax: case kTableCashier:
-            case kTableUnits: case kTableCurrency: case kTableService: case kTableMsg:
-            case kTableDtime: case kTableRound: case kTablePrint: case kTableReceiptSet: case kTableProgKeys:
-            case kTableFunctext: case kTablePrintFmReport: case kTableMakeRaPo: case kTableGrLogo:
-            case kTableGrLogoD: case kTableCompc: case kTableComsc: case kTableScales: case kTableCredit:
-            case kTableScales2: case kTableBasicKeys: case kTableReports:
+            case kTableGrLogo: case kTableGrLogoD:
                 NoCodec();
                 break;
             default:
@@ -447,9 +400,45 @@ void CVexaDriver::Send() {
     theRecord.RemoveAllData();
 }
 
+void CVexaDriver::RunPluClear() {
+    // Each range is cleared by one job; every record of a range carries the print flag, so the
+    // link sees whole records. Then the online PLUs and, on the models that keep them, the
+    // stock movement counters.
+    const uint8_t print = pole_[0];
+    for (int i = 0; i < ranges_.GetCount(); ++i) {
+        const uint32_t start = ranges_.GetStart(i);
+        const uint32_t length = ranges_.GetEnd(i) - start + 1;
+        std::vector<uint8_t> flags(length, print);
+        RunJob(static_cast<int32_t>(start) - 1, static_cast<int32_t>(length), flags.data(),
+               static_cast<int32_t>(length), true);
+    }
+    if (ToInt(theRecord.GetValueByName("ONLINE_PLU", true)) > 0) {
+        SetCommandOverride(kCmdOnlinePluClear);
+        RunJob(0, 1, pole_.Data(), 1, true);
+    }
+    const int32_t group = Group();
+    const uint32_t model = Row().model;
+    if (std::ranges::find(kGroupsWithStockCounters, group) != std::end(kGroupsWithStockCounters) && model != 64 &&
+        model != 80) {
+        uint8_t mask = 0;
+        const char* kinds[] = {"Clr_Receive", "Clr_HandOut", "Clr_Orders", "Clr_Inventories"};
+        for (int bit = 0; bit < 4; ++bit)
+            if (ToInt(theRecord.GetValueByName(kinds[bit], true)) > 0) mask = static_cast<uint8_t>(mask | (1u << bit));
+        if (mask != 0) {
+            SetCommandOverride(kCmdStockClear);
+            pole_[0] = mask;
+            RunJob(0, 1, pole_.Data(), 1, true);
+        }
+    }
+}
+
 void CVexaDriver::FinishWrite() {
     try {
         const int32_t table = Table();
+        if (RecordTables::Serves(table)) {
+            tables_.FinishWrite(table);
+            return;
+        }
         if (table == kTableOnline) {
             Wide& wide = pole_.GetWide();
             const int32_t lines = wide.GetCount();
@@ -471,68 +460,22 @@ void CVexaDriver::FinishWrite() {
 
 void CVexaDriver::Update() {
     const int32_t table = Table();
-    switch (table) {
-        case kTableAddon: case kTableLogo: case kTableService: case kTableDtime: case kTableRound:
-        case kTablePrint: case kTableCompc: case kTableComsc: case kTableReceiptSet:
-            // Settings records are whole: sent as they are.
-            Send();
-            return;
-        default: break;
-    }
-    const bool plu = table == kTablePlu || table == kTableLplu;
-    const char* key = nullptr;
-    switch (table) {
-        case kTablePlu: case kTableLplu: key = "PLU_id"; break;
-        case kTableDpt: key = "DPT_id"; break;
-        case kTableTax: key = "TAX_id"; break;
-        case kTableCashier: key = "Name"; break;
-        case kTableUnits: key = "Unit_id"; break;
-        case kTableProgKeys: key = "Key_ID"; break;
-        default:
-            theError.WriteError(kErrNotServed);
-            return;
+    if (!RecordTables::Serves(table)) {
+        theError.WriteError(kErrNotServed);
+        return;
     }
     try {
-        if (plu) pole_.GetWide().SetSize(Row().pluRead);
-        // The keyed record alone: read it, lay the host's values over it, write it back.
-        const std::string keyText = table == kTableCashier ? theRecord.GetValueByNameForDevice(key, false)
-                                                            : theRecord.GetValueByName(key, false);
-        ranges_.Reset();
-        ranges_.AddRangeText(keyText, keyText);
-
-        // The host's heads and values come back on every way out, a failed step or an
-        // exception included.
-        CSavedRecord saved(theRecord);
-        theRecord.SetAutoAdd(true);
-        Receive();
-        theRecord.SetAutoAdd(false);
-        if (theError.GetError() != 0) return;
-        theRecord.ApplySaved();
-        pole_.Clear();
-        if (plu) {
-            const bool stock = theRecord.FindHead("STOCK") >= 0;
-            const int32_t group = Group();
-            const uint32_t size = Row().pluWrite - (!stock && group != 1 && group != 13 ? 4u : 0u);
-            pole_.GetWide().SetSize(size);
-            theRecord.RemoveField("STOCK");
-        }
-        Send();
-        if (theError.GetError() == 0 && writePending_) FinishWrite();
-        if (theError.GetError() != 0) return;
-        if (plu) WaitPluReorganisation();
-        saved.Restore();
-        theRecord.RemoveAllData();
+        tables_.Update(table);
     } catch (const CVexaIOExcept&) {
         writePending_ = false;
         finished_ = true;
     }
 }
 
-void CVexaDriver::WaitPluReorganisation() {
+void CVexaDriver::WaitPluReorganisation(uint32_t capacity) {
     // The register reorganises its PLU memory after a write; nothing may reach it before that
     // is over.
     const int32_t group = Group();
-    const uint64_t capacity = Row().pluCapacity;
     const ReorganisationRate* rate = nullptr;
     for (const ReorganisationRate& r : kReorganisationRates)
         if (group >= r.firstGroup && group <= r.lastGroup) rate = &r;

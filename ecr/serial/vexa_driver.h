@@ -10,6 +10,7 @@
 #include "ecr/frame/index_ranges.h"
 #include "ecr/frame/record_family.h"
 #include "ecr/serial/pole.h"
+#include "ecr/serial/tables/record_tables.h"
 
 namespace ecr {
 
@@ -119,6 +120,7 @@ public:
     std::string DescribeFailedRecord(int32_t first, int32_t count);
 
 private:
+    friend class RecordTables;
     const EcrTypeRow& Row() const;
     int32_t Group() const;
     bool FiscalOtherLanguage() const;
@@ -133,7 +135,9 @@ private:
     // The wait while the register reorganises its PLU memory after an update; ends with
     // CVexaIOExcept (error 16) when the host aborts, CVexaDataExcept for a model group without a
     // known reorganisation time.
-    void WaitPluReorganisation();
+    void WaitPluReorganisation(uint32_t capacity);
+    // The PLU clear jobs: one per index range, then the online PLUs and the stock counters.
+    void RunPluClear();
     void SetSingleRange(uint32_t from, uint32_t to);
     // A table whose record layout this driver does not carry yet: a clear error, no job.
     void NoCodec();
@@ -195,6 +199,8 @@ private:
     // after a receive (which clear what was read on the register) run only then, so data the
     // host never received is not erased.
     bool receiveComplete_ = false;
+    // The tables whose records the driver encodes and decodes.
+    RecordTables tables_{*this};
     // Set when any step of the exchange's receive failed: the read then never clears the
     // register, even when later steps reach its end.
     bool readHadError_ = false;

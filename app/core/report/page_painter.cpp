@@ -28,6 +28,10 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
     auto r = [](const QRectF& mm) {
         return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
     };
+    bool fontSet = false;
+    QString fontFamily;
+    double fontSize = 0;
+    bool fontBold = false, fontItalic = false, fontUnderline = false;
     for (const PreparedItem& it : page.items) {
         const QRectF rect = r(it.rect);
         QPen pen(Colour(it.color));
@@ -58,7 +62,18 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
                 p.setPen(fp);
                 p.drawRect(rect);
             }
-            p.setFont(ReportFont(it.font, it.size, it.bold, it.italic, it.underline));
+            // Neighbouring texts mostly share a font (an item line's columns): it is made and
+            // set again only when it changes.
+            if (!fontSet || it.font != fontFamily || it.size != fontSize || it.bold != fontBold || it.italic != fontItalic ||
+                it.underline != fontUnderline) {
+                fontSet = true;
+                fontFamily = it.font;
+                fontSize = it.size;
+                fontBold = it.bold;
+                fontItalic = it.italic;
+                fontUnderline = it.underline;
+                p.setFont(ReportFont(it.font, it.size, it.bold, it.italic, it.underline));
+            }
             p.setPen(options.blackText ? QColor(Qt::black) : Colour(it.color));
             int flags = it.align == 1 ? Qt::AlignHCenter : it.align == 2 ? Qt::AlignRight : Qt::AlignLeft;
             flags |= it.valign == 1 ? Qt::AlignVCenter : it.valign == 2 ? Qt::AlignBottom : Qt::AlignTop;

@@ -3,8 +3,11 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace morvane::report {
 
@@ -43,9 +46,38 @@ struct CompiledBand {
     std::vector<CompiledObject> objects;
 };
 
+// Heights of stretched texts, by object and text: both passes of a preparation measure the same
+// texts, and an item list repeats descriptions, so each distinct text is laid out once.
+class TextHeights {
+public:
+    double height(const ReportObject& o, const QString& text) {
+        Entry& e = byObject_[&o];
+        if (const auto it = e.heights.constFind(text); it != e.heights.cend()) return *it;
+        if (!e.metrics)
+            e.metrics.emplace(ReportFont(o.font, o.size, o.bold, o.italic, o.underline));
+        const QRectF need = e.metrics->boundingRect(QRectF(0, 0, o.w * kUnitsPerMm, 1e7), Qt::TextWordWrap | Qt::AlignLeft, text);
+        const double h = need.height() / kUnitsPerMm + 0.5;
+        e.heights.insert(text, h);
+        return h;
+    }
+
+private:
+    struct Entry {
+        std::optional<QFontMetricsF> metrics;
+        QHash<QString, double> heights;
+    };
+    std::unordered_map<const ReportObject*, Entry> byObject_;
+};
+
+// A pass either lays out everything (`Full`) or only what decides where bands and pages break
+// (`PagesOnly`): the first pass of a preparation only counts the pages, so it leaves out the
+// texts whose height cannot change and the pictures.
+enum class Pass { Full, PagesOnly };
+
 class Preparer : public EvalContext {
 public:
-    Preparer(const ReportTemplate& t, ReportData& d, int totalPages) : t_(t), d_(d), totalPages_(totalPages) {
+    Preparer(const ReportTemplate& t, ReportData& d, int totalPages, Pass pass, TextHeights& heights)
+        : t_(t), d_(d), totalPages_(totalPages), pass_(pass), heights_(heights) {
         for (const Band& b : t.bands) {
             CompiledBand cb{&b, b.visible.isEmpty() ? Expression() : Expression::Parse(b.visible), {}};
             for (const ReportObject& o : b.objects) {
@@ -168,8 +200,18 @@ private:
     // Lays the band's objects out at the current position; returns its height.
     double measure(const CompiledBand& b, std::vector<PreparedItem>& out) {
         double height = b.band->height;
+        const bool pagesOnly = pass_ == Pass::PagesOnly;
         for (const CompiledObject& co : b.objects) {
             const ReportObject& o = *co.obj;
+            if (pagesOnly) {
+                // Only a stretched text can make its band taller.
+                if (o.kind == ReportObject::Kind::Text && o.stretch && o.wrap) {
+                    const QString text = co.text.evaluate(*this);
+                    if (!text.isEmpty() && b.band->stretch)
+                        height = std::max(height, o.y + std::max(o.h, heights_.height(o, text)));
+                }
+                continue;
+            }
             PreparedItem it;
             it.rect = QRectF(o.x, o.y, o.w, o.h);
             it.color = o.color.rgba();
@@ -199,10 +241,7 @@ private:
                 it.align = AlignCode(o.align);
                 it.valign = VAlignCode(o.valign);
                 if (o.stretch && o.wrap && !it.text.isEmpty()) {
-                    const QFontMetricsF fm(ReportFont(o.font, o.size, o.bold, o.italic, o.underline));
-                    const QRectF need = fm.boundingRect(QRectF(0, 0, o.w * kUnitsPerMm, 1e7),
-                                                        Qt::TextWordWrap | Qt::AlignLeft, it.text);
-                    const double hmm = need.height() / kUnitsPerMm + 0.5;
+                    const double hmm = heights_.height(o, it.text);
                     if (hmm > o.h) it.rect.setHeight(hmm);
                     if (b.band->stretch) height = std::max(height, o.y + it.rect.height());
                 }
@@ -297,6 +336,8 @@ private:
     const ReportTemplate& t_;
     ReportData& d_;
     int totalPages_;
+    Pass pass_;
+    TextHeights& heights_;
     std::vector<CompiledBand> compiled_;
     PreparedReport rep_;
     double y_ = 0;
@@ -318,8 +359,16 @@ PreparedReport Prepare(const ReportTemplate& t, ReportData& data) {
         throw TemplateError(QStringLiteral("Zostavu nemožno pripraviť bez grafického prostredia"));
     if (t.page.height - t.page.top - t.page.bottom < 5 || t.page.width - t.page.left - t.page.right < 5)
         throw TemplateError(QStringLiteral("Okraje strany sú príliš veľké"));
-    const PreparedReport first = Preparer(t, data, 0).run();
-    return Preparer(t, data, static_cast<int>(first.pages.size())).run();
+    TextHeights heights;
+    size_t pages = 0;
+    try {
+        pages = Preparer(t, data, 0, Pass::PagesOnly, heights).run().pages.size();
+    } catch (const std::exception&) {
+        // A fault met while counting pages is reported as a full pass meets it first (the
+        // counting pass skips texts, so it may meet a later fault first).
+        pages = Preparer(t, data, 0, Pass::Full, heights).run().pages.size();
+    }
+    return Preparer(t, data, static_cast<int>(pages), Pass::Full, heights).run();
 }
 
 }  // namespace morvane::report

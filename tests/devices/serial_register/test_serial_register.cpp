@@ -142,17 +142,25 @@ TEST(SerialRegister, ReceiptRulesShowInMarksAndDeviceStatus) {
     EXPECT_EQ(SendLines({Sale("A", 100, 1000), Sale("B", 100, 0), Sale("C", 100, 1000)}, &marks), 5);
     EXPECT_EQ(marks, "@?");
     EXPECT_EQ(VarlekGetDeviceStatus(), 7);
-    // A table write while the receipt is open is refused as busy and stores nothing.
-    std::vector<uint8_t> dpt(20, 0x31);
+    // A write while the receipt is open is refused as busy and stores nothing (a record the
+    // register keeps as it comes, and a department table alike).
+    std::vector<uint8_t> record(20, 0x31);
+    std::vector<uint8_t> departments(8 * 20, 0x32);
     char status[8];
-    ASSERT_EQ(VarlekWriteRecords(4, 0, 1, dpt.data(), 20, status, sizeof status), 0);
+    ASSERT_EQ(VarlekWriteRecords(65, 0, 1, record.data(), 20, status, sizeof status), 0);
     EXPECT_EQ(RunToEnd(), 9);
-    EXPECT_TRUE(reg.device.Record(4, 0).empty());
-    // The blank line cancels the receipt; then the table goes in.
+    EXPECT_TRUE(reg.device.Record(65, 0).empty());
+    ASSERT_EQ(VarlekWriteRecords(4, 0, 1, departments.data(), 160, status, sizeof status), 0);
+    EXPECT_EQ(RunToEnd(), 9);
+    EXPECT_EQ(reg.device.Tables().Image(4), std::vector<uint8_t>(8 * 52, 0));
+    // The blank line cancels the receipt; then the writes go in.
     EXPECT_EQ(SendLines({Line(9)}, &marks, 18), 0);
-    ASSERT_EQ(VarlekWriteRecords(4, 0, 1, dpt.data(), 20, status, sizeof status), 0);
+    ASSERT_EQ(VarlekWriteRecords(65, 0, 1, record.data(), 20, status, sizeof status), 0);
     EXPECT_EQ(RunToEnd(), 0);
-    EXPECT_EQ(reg.device.Record(4, 0), dpt);
+    EXPECT_EQ(reg.device.Record(65, 0), record);
+    ASSERT_EQ(VarlekWriteRecords(4, 0, 1, departments.data(), 160, status, sizeof status), 0);
+    EXPECT_EQ(RunToEnd(), 0);
+    EXPECT_EQ(reg.device.Tables().Image(4)[0], 0x32);
 }
 
 TEST(SerialRegister, StateFolderKeepsRecordsJournalAndCounters) {
@@ -166,7 +174,7 @@ TEST(SerialRegister, StateFolderKeepsRecordsJournalAndCounters) {
         std::vector<uint8_t> records(3 * 10);
         for (size_t i = 0; i < records.size(); ++i) records[i] = static_cast<uint8_t>(i);
         char status[8];
-        ASSERT_EQ(VarlekWriteRecords(4, 5, 3, records.data(), 30, status, sizeof status), 0);
+        ASSERT_EQ(VarlekWriteRecords(65, 5, 3, records.data(), 30, status, sizeof status), 0);
         EXPECT_EQ(RunToEnd(), 0);
         EXPECT_EQ(SendLines({Payment(500, "X1"), Line(3)}), 0);
         VarlekCloseLine();
@@ -176,7 +184,7 @@ TEST(SerialRegister, StateFolderKeepsRecordsJournalAndCounters) {
     emu::SerialRegisterOptions again;
     again.state = dir.path();
     emu::SerialRegister reloaded(again);
-    EXPECT_EQ(reloaded.Record(4, 6), (std::vector<uint8_t>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_EQ(reloaded.Record(65, 6), (std::vector<uint8_t>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
     EXPECT_NE(reloaded.Journal().find("X1"), std::string::npos);
     EXPECT_EQ(reloaded.OnInit(3, 74, 2), 0);   // the number came back from the state
 }

@@ -1,7 +1,7 @@
 // An exchange as a host runs it: ECR_Action, ECR_Send / ECR_Receive / ECR_Update, ECR_Close,
-// on a pseudo-terminal standing in for the register's serial port. The register protocols of
-// the families are not built yet, so every step that would talk to a register must fail with
-// a clear error and send nothing on its own; the frame around them is complete.
+// on a pseudo-terminal standing in for the register's serial port, with nobody answering on
+// it: every step that would talk to a register must fail with a clear error and send nothing
+// on its own; the frame around them is complete.
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -89,23 +89,31 @@ TEST_F(EcrExchange, RefusedActionsAreRememberedAsError999) {
 
 TEST_F(EcrExchange, StepsThatNeedTheRegisterFailWithAClearError) {
     UsePort("0");
-    // Department records are not encoded by the first-family driver yet.
+    // Nobody answers on the line. A department send only places its entry: nothing goes out
+    // before the close.
     ASSERT_EQ(ECR_Action("DPT", 2), 1) << ErrorText();
     ECR_HeadRemoveAll();
     ECR_HeadAdd("DPT_id;Name;Price;TAX_id");
     for (const char* value : {"1", "Pecivo", "0", "1"}) ECR_DataAdd(value);
-    EXPECT_EQ(ECR_Send(), 0);
-    EXPECT_EQ(ECR_ErrorCode(), 78);
+    EXPECT_EQ(ECR_Send(), 1) << ErrorText();
     EXPECT_EQ(ECR_DataCount(), 4) << "the values are cleared after the send step";
     EXPECT_EQ(Data(0), "");
+    EXPECT_EQ(Received(), "") << "nothing is sent on its own";
+    // The close sends the table: the register never answers its greeting.
+    EXPECT_EQ(ECR_Close(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 107) << ErrorText();
 
+    // A read needs the register: the greeting it never answers is a clear error, not a record.
     ASSERT_EQ(ECR_Action("PLU", 0), 1);
     EXPECT_EQ(ECR_Receive(), 0);
-    EXPECT_EQ(ECR_ErrorCode(), 78);
+    EXPECT_EQ(ECR_ErrorCode(), 107) << ErrorText();
+    // An update without a key fails before anything is asked of the register.
     ASSERT_EQ(ECR_Action("PLU", 1), 1);
+    Received();
     EXPECT_EQ(ECR_Update(), 0);
-    EXPECT_EQ(ECR_ErrorCode(), 78);
-    EXPECT_EQ(ECR_Close(), 0);
+    EXPECT_EQ(ECR_ErrorCode(), 391) << ErrorText();
+    EXPECT_EQ(Received(), "");
+    ECR_Close();
     EXPECT_TRUE(PortIsFree());
 }
 
@@ -165,7 +173,9 @@ TEST_F(EcrExchange, ProcessPriorityIsTheSameAfterAnExchange) {
     ASSERT_EQ(ECR_Action("PLU", 1), 1);
     ECR_HeadAdd("PLU_id");
     ECR_DataAdd("1");
-    EXPECT_EQ(ECR_Send(), 0);
+    // The record waits in the driver; the close tries to send it to a register that never
+    // answers.
+    EXPECT_EQ(ECR_Send(), 1) << ErrorText();
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), before);
     EXPECT_EQ(ECR_Close(), 0);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), before);

@@ -192,7 +192,9 @@ TEST_F(JobEngine, AbortFromTheHostsPumpEndsTheStepWithError16) {
 TEST_F(JobEngine, FailedReadIsNotFollowedByTheClearingJob) {
     ASSERT_EQ(ECR_ConfigSet("VEXA_REPEAT_COUNT", "0"), 1);
     ASSERT_EQ(ECR_Action("DAILY", 1), 1) << ErrorText();
-    // The register has no daily counters to give: the read fails as bad data.
+    // The register refuses the first read of the daily counters (the grand totals the default
+    // heads ask for): the read fails as bad data.
+    SetFaults({.lastError = 3});
     EXPECT_EQ(ECR_Receive(), 0);
     EXPECT_EQ(ECR_ErrorCode(), 240);
     // The host asks again: the read ended, but the counters it never received stay.

@@ -1,5 +1,5 @@
-// Table jobs that need no record layout of their own: the register's PLU count, the PLU clear
-// by index ranges, and an update of a table whose records the driver does not encode yet.
+// Table jobs around the PLU memory: the register's count of sold PLUs, the PLU clear by index
+// ranges, and an update of a PLU the memory cannot hold.
 #include <filesystem>
 #include <fstream>
 
@@ -12,9 +12,10 @@ using namespace serialtest;
 class TableJobs : public SerialRegisterTest {};
 
 TEST_F(TableJobs, PluCountOfTheRegister) {
-    // Three PLU records already kept by the register.
-    std::filesystem::create_directories(dir_ / "register" / "records");
-    std::ofstream(dir_ / "register" / "records" / "29.txt") << "0 0100\n1 0200\n2 0300\n";
+    // Four PLUs kept by the register, three of them sold: the count is of the sold ones.
+    std::filesystem::create_directories(dir_ / "register");
+    std::ofstream(dir_ / "register" / "tables.txt") << "plu 1 0100 125 1000\nplu 2 0200 0 0\nplu 3 0300 0 2000\n"
+                                                       "plu 4 0400 90 1000\n";
     StartRegister(5, kPlainModel);
     Configure(kPlainSettings);
     ASSERT_EQ(ECR_Action("PLU_COUNT", 2), 1) << ErrorText();
@@ -27,13 +28,14 @@ TEST_F(TableJobs, PluCountOfTheRegister) {
     EXPECT_EQ(jobs[0].code, 24 + 128);
 }
 
-TEST_F(TableJobs, UpdateOfATableWithoutItsRecordLayoutFailsClearlyAndKeepsTheHostsHeads) {
+TEST_F(TableJobs, UpdateOfAPluOutsideTheMemoryFailsClearlyAndKeepsTheHostsHeads) {
     StartRegister(5, kPlainModel);
     Configure(kPlainSettings);
     ASSERT_EQ(ECR_Action("PLU", 1), 1) << ErrorText();
-    Record("PLU_id;Name;Price", {"12", "Rozok", "0.12"});
+    Record("PLU_id;Name;Price", {"99999", "Rozok", "0.12"});
     EXPECT_EQ(ECR_Update(), 0);
-    EXPECT_EQ(ECR_ErrorCode(), 78);
+    EXPECT_EQ(ECR_ErrorCode(), 391) << ErrorText();
+    EXPECT_NE(ErrorText().find("PLU_ID = 99999"), std::string::npos) << ErrorText();
     ASSERT_EQ(ECR_HeadCount(), 3);
     EXPECT_EQ(Head(1), "NAME");
     EXPECT_TRUE(Jobs().empty()) << "nothing reached the register";

@@ -295,3 +295,44 @@ TEST(ReportEngine, PageLists) {
         }
     }
 }
+
+// The first pass only counts pages and skips the texts that cannot stretch their band; the
+// pages it counts must still be those of the full pass (long wrapped texts push rows onto new
+// pages and the footer prints the total), and a faulty template reports the fault a full pass
+// meets first, not the first one among the texts the counting pass reads.
+TEST(ReportEngine, PageCountingPassAgreesWithTheFullLayout) {
+    Company c(6);
+    const QString longText = QString("slovo ").repeated(400);
+    ReportTemplate t = ReportTemplate::FromBytes(
+        QString("<report name='x'>"
+                "<band type='master' name='P' dataset='DoP' height='6' stretch='1'>"
+                "<text x='0' y='0' w='40' h='5'>riadok [Line]</text>"
+                "<text x='50' y='0' w='60' h='5' wrap='1' stretch='1'>[IIF(Line = 2, '%1', 'krátky')]</text>"
+                "</band>"
+                "<band type='pageFooter' name='F' height='6'>"
+                "<text x='0' y='0' w='60' h='5'>strana [Page] z [TotalPages]</text></band></report>")
+            .arg(longText)
+            .toUtf8());
+    ProgramReportData data(*c.tab, {});
+    const PreparedReport r = Prepare(t, data.data());
+    ASSERT_GE(r.pages.size(), 2u);
+    const int total = static_cast<int>(r.pages.size());
+    for (int n = 1; n <= total; ++n)
+        EXPECT_TRUE(FindText(r.pages[n - 1], QString("strana %1 z %2").arg(n).arg(total))) << n;
+    // The long second row does not fit under the first one: it starts the next page, and every
+    // row is printed once.
+    EXPECT_TRUE(FindText(r.pages[0], "riadok 1"));
+    EXPECT_FALSE(FindText(r.pages[0], "riadok 2"));
+    EXPECT_TRUE(FindText(r.pages[1], "riadok 2"));
+    for (int line = 1; line <= 6; ++line) EXPECT_EQ(CountText(r, QString("riadok %1").arg(line)), 1) << line;
+
+    // Two faults in one band: the plain text's comes first.
+    t.bands[0].objects[0].text = "[Usr.\"Heslo\"]";
+    t.bands[0].objects[1].text = "[DoP.\"NiejeTakePole\"]";
+    try {
+        Prepare(t, data.data());
+        ADD_FAILURE() << "no fault";
+    } catch (const ExprError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains("Heslo")) << e.what();
+    }
+}
