@@ -28,6 +28,8 @@ namespace {
 constexpr int kApplicationId = 0x4D4F5256;  // "MORV"
 // Rows read together in one read transaction.
 constexpr int kBlockRows = 64;
+// The largest window of a reader walking on through a view in its order.
+constexpr int kInOrderRowsMax = 512;
 // Byte 0 of the lock file: shared by every normal open, exclusive for an exclusive open.
 // Bytes from kRowLockBase + row id: held while that row is edited or deleted.
 constexpr off_t kRowLockBase = 16;
@@ -391,7 +393,7 @@ void Table::readSchema() {
     }
     selectList_ = select.join(QLatin1Char(','));
     readStmt_.reset();
-    blockStmt_.reset();
+    dropBlockStmts();
     lookupStmts_.clear();
     viewStmts_.clear();
     readStmt_ = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)));
@@ -404,7 +406,7 @@ void Table::closeConnection() {
     // Statements first, then the connection they were made on (a memory table only lets go of
     // the process's shared connection).
     readStmt_.reset();
-    blockStmt_.reset();
+    dropBlockStmts();
     lookupStmts_.clear();
     viewStmts_.clear();
     invalidateBlock();
@@ -766,9 +768,8 @@ QString Table::orderClause() const {
     return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) + QStringLiteral(",rowid");
 }
 
-QString Table::whereClause(std::vector<QVariant>& binds) const {
-    if (!rangeActive_) return {};
-    if (linkEmpty_) return QStringLiteral(" WHERE 0");
+Table::ViewTerms Table::viewTerms() const {
+    ViewTerms t;
     const IndexDef* idx = def_.index(index_);
     QStringList fields;
     bool ci = false;
@@ -781,15 +782,15 @@ QString Table::whereClause(std::vector<QVariant>& binds) const {
     const QVariantList& lo = rangeLow_;
     const QVariantList& hi = rangeHigh_;
     auto typeOf = [&](int i) { return def_.field(fields[i])->type; };
-    QStringList terms;
     int eq = 0;
     while (eq < lo.size() && eq < hi.size() && eq < fields.size() &&
            sql::ToStorage(typeOf(eq), lo[eq]) == sql::ToStorage(typeOf(eq), hi[eq])) {
-        terms << keyExpr(fields[eq], ci) + QStringLiteral("=?");
-        binds.push_back(sql::ToStorage(typeOf(eq), lo[eq]));
+        t.equal << keyExpr(fields[eq], ci) + QStringLiteral("=?");
+        t.equalBinds.push_back(sql::ToStorage(typeOf(eq), lo[eq]));
         ++eq;
     }
-    auto tuple = [&](const QVariantList& vals, const char* op) {
+    t.equalFields = eq;
+    auto tuple = [&](const QVariantList& vals, const char* op, QString& term, std::vector<QVariant>& binds) {
         const int n = std::min<int>(vals.size(), fields.size());
         if (n <= eq) return;
         QStringList l, r;
@@ -798,10 +799,27 @@ QString Table::whereClause(std::vector<QVariant>& binds) const {
             r << QStringLiteral("?");
             binds.push_back(sql::ToStorage(typeOf(i), vals[i]));
         }
-        terms << QStringLiteral("(%1)%2(%3)").arg(l.join(QLatin1Char(',')), QLatin1String(op), r.join(QLatin1Char(',')));
+        term = QStringLiteral("(%1)%2(%3)").arg(l.join(QLatin1Char(',')), QLatin1String(op), r.join(QLatin1Char(',')));
     };
-    tuple(lo, ">=");
-    tuple(hi, "<=");
+    tuple(lo, ">=", t.low, t.lowBinds);
+    tuple(hi, "<=", t.high, t.highBinds);
+    return t;
+}
+
+QString Table::whereClause(std::vector<QVariant>& binds) const {
+    if (!rangeActive_) return {};
+    if (linkEmpty_) return QStringLiteral(" WHERE 0");
+    ViewTerms t = viewTerms();
+    QStringList terms = t.equal;
+    binds.insert(binds.end(), t.equalBinds.begin(), t.equalBinds.end());
+    if (!t.low.isEmpty()) {
+        terms << t.low;
+        binds.insert(binds.end(), t.lowBinds.begin(), t.lowBinds.end());
+    }
+    if (!t.high.isEmpty()) {
+        terms << t.high;
+        binds.insert(binds.end(), t.highBinds.begin(), t.highBinds.end());
+    }
     if (terms.isEmpty()) return {};
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
@@ -950,6 +968,8 @@ void Table::loadRows(qint64 keepRowId) {
     rowIds_.swap(ids);
     if (ids.capacity() <= kSpareIds) spareIds_.swap(ids);
     invalidateBlock();
+    inOrderReady_ = false;
+    inOrderNext_ = -1;
     setPositionAfterLoad(keepRowId);
 }
 
@@ -1148,7 +1168,16 @@ int Table::calcColumn(const QString& field) const {
 }
 
 int Table::columnIndex(const QString& field) const {
-    if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) return *it;
+    // Callers ask for the same few names row after row, mostly as the same string: a slot keeps
+    // a copy of the string, so a matching data pointer is that very text.
+    NameSlot& slot = nameSlots_[(reinterpret_cast<quintptr>(field.constData()) >> 4) % kNameSlots];
+    if (slot.index >= 0 && slot.name.constData() == field.constData() && slot.name.size() == field.size())
+        return slot.index;
+    if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) {
+        slot.name = field;
+        slot.index = *it;
+        return *it;
+    }
     for (int i = 0; i < def_.fields.size(); ++i)
         if (def_.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -1169,10 +1198,12 @@ void Table::invalidateBlock() const {
 
 void Table::prepareBlock() const {
     blockFields_.clear();
+    cellSlot_.assign(def_.fields.size(), -1);
     QStringList cols;
     cols << QStringLiteral("rowid");
     for (int i = 0; i < def_.fields.size(); ++i)
         if (present_[i] && wanted_[i]) {
+            cellSlot_[static_cast<size_t>(i)] = static_cast<int>(blockFields_.size());
             blockFields_.push_back(i);
             cols << Quote(def_.fields[i].name);
         }
@@ -1184,7 +1215,7 @@ void Table::prepareBlock() const {
 
 void Table::widenBlock(int field) const {
     wanted_[field] = true;
-    blockStmt_.reset();
+    dropBlockStmts();
     // Values already made from the row stay; the rest come from the block read again.
     const int start = blockStart_;
     try {
@@ -1199,12 +1230,152 @@ void Table::widenBlock(int field) const {
     raw_ = rowFound_ ? &block_[i] : nullptr;
 }
 
+void Table::ValueFree::operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+
+void Table::dropBlockStmts() const {
+    blockStmt_.reset();
+    headStmt_.reset();
+    afterStmt_.reset();
+    inOrderReady_ = false;
+    inOrderNext_ = -1;
+}
+
+void Table::prepareInOrder() const {
+    headStmt_.reset();
+    afterStmt_.reset();
+    headBinds_.clear();
+    tieBinds_.clear();
+    nextBinds_.clear();
+    inOrderReady_ = true;
+    if (rangeActive_ && linkEmpty_) return;
+    QStringList cols;
+    cols << QStringLiteral("rowid");
+    for (const int f : blockFields_) cols << Quote(def_.fields[f].name);
+    const IndexDef* idx = index_.isEmpty() ? nullptr : def_.index(index_);
+    const bool rowOrder = !idx || IndexIsRowOrder(def_, *idx);
+    const ViewTerms t = rangeActive_ ? viewTerms() : ViewTerms{};
+    // The key fields the view does not hold to one value, as the order compares them.
+    QStringList keys, keyEqual;
+    if (!rowOrder) {
+        for (int i = t.equalFields; i < idx->fields.size(); ++i) {
+            const FieldDef* f = def_.field(idx->fields[i]);
+            const int column = columnIndex(idx->fields[i]);
+            if (!f || column < 0 || !present_[static_cast<size_t>(column)]) return;
+            keys << keyExpr(idx->fields[i], idx->caseInsensitive);
+            keyEqual << keys.back() + QStringLiteral("=?");
+            cols << Quote(f->name);
+        }
+    }
+    keyColumns_ = static_cast<int>(keys.size());
+    keyColumn_ = 1 + static_cast<int>(blockFields_.size());
+    std::vector<QVariant> binds;
+    const QString where = whereClause(binds);
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), Quote(def_.name));
+    const QString order = orderClause() + QStringLiteral(" LIMIT ?");
+    headStmt_ = sql::Prepare(db_, select + where + order);
+    headBinds_ = binds;
+    // The rows after the last one read, in one statement (one read of the file): those of the
+    // last key after its row id, where the whole key is given so SQLite seeks to the row id in
+    // the index, then those of the keys beyond it, where the key tuple is the seek. The view's
+    // ends that the last key already lies within are left out, or SQLite would seek by them
+    // and sort; in row order the row id alone is the key.
+    QStringList tie = keys.isEmpty() ? QStringList() : t.equal + keyEqual;
+    tie << QStringLiteral("rowid>?");
+    tieBinds_ = keys.isEmpty() ? binds : t.equalBinds;
+    const QString tieWhere = keys.isEmpty() && !where.isEmpty() ? where + QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+    QString after = select + tieWhere + tie.join(QStringLiteral(" AND ")) + order;
+    if (!keys.isEmpty()) {
+        QStringList next = t.equal;
+        nextBinds_ = t.equalBinds;
+        if (!t.high.isEmpty()) {
+            next << t.high;
+            nextBinds_.insert(nextBinds_.end(), t.highBinds.begin(), t.highBinds.end());
+        }
+        QStringList marks;
+        for (int i = 0; i < keyColumns_; ++i) marks << QStringLiteral("?");
+        next << QStringLiteral("(%1)>(%2)").arg(keys.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        after = QStringLiteral("SELECT * FROM (%1) UNION ALL SELECT * FROM (%2)")
+                    .arg(after, select + QStringLiteral(" WHERE ") + next.join(QStringLiteral(" AND ")) + order);
+    }
+    afterStmt_ = sql::Prepare(db_, after);
+}
+
+bool Table::readBlockInOrder(int from, int n, std::vector<RawRow>& rows) const {
+    if (!inOrderReady_) prepareInOrder();
+    if (!headStmt_) return false;
+    sqlite3_stmt* st = headStmt_.get();
+    sqlite3_reset(st);
+    int p = 1;
+    if (from == 0) {
+        for (const QVariant& v : headBinds_) sql::Bind(db_, st, p++, v);
+        sqlite3_bind_int(st, p, n);
+    } else {
+        // Row values compare unknown against an empty key: such a view is read by id.
+        if (static_cast<int>(lastKey_.size()) != keyColumns_) return false;
+        for (const auto& v : lastKey_)
+            if (!v || sqlite3_value_type(v.get()) == SQLITE_NULL) return false;
+        st = afterStmt_.get();
+        sqlite3_reset(st);
+        for (const QVariant& v : tieBinds_) sql::Bind(db_, st, p++, v);
+        for (const auto& v : lastKey_) sqlite3_bind_value(st, p++, v.get());
+        sqlite3_bind_int64(st, p++, lastId_);
+        sqlite3_bind_int(st, p++, n);
+        if (keyColumns_ > 0) {
+            for (const QVariant& v : nextBinds_) sql::Bind(db_, st, p++, v);
+            for (const auto& v : lastKey_) sqlite3_bind_value(st, p++, v.get());
+            sqlite3_bind_int(st, p++, n);
+        }
+    }
+    int got = 0;
+    int rc;
+    bool same = true;
+    while (got < n && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(st, 0);
+        if (id != rowIds_[static_cast<size_t>(from + got)]) {
+            same = false;
+            break;
+        }
+        fillRaw(rows[static_cast<size_t>(got)], st, 1);
+        if (got == n - 1) {
+            lastKey_.clear();
+            for (int k = 0; k < keyColumns_; ++k)
+                lastKey_.emplace_back(sqlite3_value_dup(sqlite3_column_value(st, keyColumn_ + k)));
+            lastId_ = id;
+        }
+        ++got;
+    }
+    if (got < n && same && rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
+    }
+    sqlite3_reset(st);
+    return same && got == n;
+}
+
 void Table::readBlock(int from) const {
     joinSnapshot();
+    const int follows = inOrderNext_;
+    const int lastSize = static_cast<int>(block_.size());
     invalidateBlock();
+    inOrderNext_ = -1;
     const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
     if (n <= 0 || !db_) return;
     if (!blockStmt_) prepareBlock();
+    if (from == 0 || from == follows) {
+        // A reader walking on through the view gets ever larger windows: fewer reads of the file.
+        const int size = from == 0 ? n
+                                   : std::min<int>(std::min(std::max(kBlockRows, 2 * lastSize), kInOrderRowsMax),
+                                                   static_cast<int>(rowIds_.size()) - from);
+        std::vector<RawRow> rows(size);
+        if (readBlockInOrder(from, size, rows)) {
+            rowsFetched_ += size;
+            block_.swap(rows);
+            blockFound_.assign(size, true);
+            blockStart_ = from;
+            inOrderNext_ = from + size;
+            return;
+        }
+    }
     sqlite3_stmt* const st = blockStmt_.get();
     sqlite3_reset(st);
     for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(st, i + 1, i < n ? rowIds_[from + i] : 0);
@@ -1231,46 +1402,51 @@ void Table::readBlock(int from) const {
 }
 
 void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
-    const int fields = static_cast<int>(def_.fields.size());
-    r.cells.assign(fields, RawCell{});
-    for (int f = 0; f < fields; ++f)
-        if (present_[f]) r.cells[f].kind = -1;
-    // Kinds and lengths first, so the row's bytes are allocated once.
+    const size_t fields = blockFields_.size();
+    r.cells.resize(fields);
+    // Kinds, values and lengths first, so the row's bytes are allocated once; a column's text
+    // stays where SQLite put it while the statement is on the row.
+    constexpr size_t kKept = 32;
+    const char* kept[kKept];
     int total = 0;
     int c = col;
-    for (const int f : blockFields_) {
+    for (size_t f = 0; f < fields; ++f, ++c) {
         RawCell& cell = r.cells[f];
+        cell.len = 0;
         cell.kind = sqlite3_column_type(st, c);
-        if (cell.kind == SQLITE_TEXT) {
-            sqlite3_column_text(st, c);  // texts are measured in UTF-8
-            cell.len = sqlite3_column_bytes(st, c);
-        } else if (cell.kind == SQLITE_BLOB) {
-            cell.len = sqlite3_column_bytes(st, c);
-        }
-        total += cell.len;
-        ++c;
-    }
-    r.bytes.clear();
-    r.bytes.reserve(total);
-    c = col;
-    for (const int f : blockFields_) {
-        RawCell& cell = r.cells[f];
+        const char* p = nullptr;
         if (cell.kind == SQLITE_INTEGER) {
             cell.i = sqlite3_column_int64(st, c);
         } else if (cell.kind == SQLITE_FLOAT) {
             cell.d = sqlite3_column_double(st, c);
-        } else if (cell.kind == SQLITE_TEXT || cell.kind == SQLITE_BLOB) {
-            const char* p = cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
-                                                     : static_cast<const char*>(sqlite3_column_blob(st, c));
-            cell.off = static_cast<int>(r.bytes.size());
-            r.bytes.append(p, cell.len);
+        } else if (cell.kind == SQLITE_TEXT) {
+            p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));  // texts are measured in UTF-8
+            cell.len = sqlite3_column_bytes(st, c);
+        } else if (cell.kind == SQLITE_BLOB) {
+            p = static_cast<const char*>(sqlite3_column_blob(st, c));
+            cell.len = sqlite3_column_bytes(st, c);
         }
-        ++c;
+        if (f < kKept) kept[f] = p;
+        total += cell.len;
+    }
+    r.bytes.clear();
+    r.bytes.reserve(total);
+    c = col;
+    for (size_t f = 0; f < fields; ++f, ++c) {
+        RawCell& cell = r.cells[f];
+        if (cell.kind != SQLITE_TEXT && cell.kind != SQLITE_BLOB) continue;
+        const char* p = f < kKept ? kept[f]
+                                  : cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
+                                                             : static_cast<const char*>(sqlite3_column_blob(st, c));
+        cell.off = static_cast<int>(r.bytes.size());
+        if (cell.len > 0) r.bytes.append(p, cell.len);
     }
 }
 
 QVariant Table::fromRaw(int field) const {
-    const RawCell& c = raw_->cells[field];
+    const int cell = cellSlot_[static_cast<size_t>(field)];
+    if (cell < 0) return {};  // not in the file
+    const RawCell& c = raw_->cells[static_cast<size_t>(cell)];
     const FieldType type = def_.fields[field].type;
     auto text = [&] { return QString::fromUtf8(raw_->bytes.constData() + c.off, c.len); };
     switch (c.kind) {
@@ -1284,7 +1460,23 @@ QVariant Table::fromRaw(int field) const {
     case SQLITE_FLOAT: return c.d;
     case SQLITE_TEXT:
         switch (type) {
-        case FieldType::Date: return QDate::fromString(text(), Qt::ISODate);
+        case FieldType::Date: {
+            // Dates are stored as yyyy-MM-dd; anything else goes the long way.
+            const char* d = raw_->bytes.constData() + c.off;
+            auto digits = [d](int from, int count) {
+                int v = 0;
+                for (int k = from; k < from + count; ++k) {
+                    if (d[k] < '0' || d[k] > '9') return -1;
+                    v = v * 10 + (d[k] - '0');
+                }
+                return v;
+            };
+            if (c.len == 10 && d[4] == '-' && d[7] == '-') {
+                const int y = digits(0, 4), m = digits(5, 2), day = digits(8, 2);
+                if (y >= 0 && m >= 0 && day >= 0) return QDate(y, m, day);
+            }
+            return QDate::fromString(text(), Qt::ISODate);
+        }
         case FieldType::DateTime: return QDateTime::fromString(text(), Qt::ISODateWithMs);
         case FieldType::Blob: return QByteArray(raw_->bytes.constData() + c.off, c.len);
         default: return text();
@@ -1360,11 +1552,11 @@ QVariant Table::value(const QString& field) const {
         const bool rowInBlock = pos_ >= blockStart_ && pos_ < blockStart_ + static_cast<int>(block_.size());
         if (!rowLoaded_ && !rowInBlock && !wanted_[i] && present_[i]) {
             wanted_[i] = true;
-            blockStmt_.reset();
+            dropBlockStmts();
         }
         readCurrent();
         if (!converted_[i]) {
-            if (raw_ && raw_->cells[i].kind < 0) widenBlock(i);
+            if (raw_ && present_[i] && cellSlot_[static_cast<size_t>(i)] < 0) widenBlock(i);
             row_[i] = raw_ ? fromRaw(i) : QVariant();
             converted_[i] = true;
         }

@@ -28,6 +28,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace morvane::dataset {
 
@@ -282,10 +283,26 @@ private:
     void leaveSnapshot() const;                            // before a write, and at the close
     mutable bool inSnapshot_ = false;
     int columnIndex(const QString& field) const;          // stored field index or -1
+    struct NameSlot {
+        QString name;
+        int index = -1;
+    };
+    static constexpr int kNameSlots = 16;
+    mutable NameSlot nameSlots_[kNameSlots];
     void ensureOpen() const;
     void ensureBrowseRow() const;
     QString orderClause() const;
     QString whereClause(std::vector<QVariant>& binds) const;
+    // The view's range as its parts: the leading index fields it holds to one value, and the
+    // tuples of the rest against the low and the high end (each empty when not bounded).
+    struct ViewTerms {
+        QStringList equal;
+        std::vector<QVariant> equalBinds;
+        QString low, high;
+        std::vector<QVariant> lowBinds, highBinds;
+        int equalFields = 0;
+    };
+    ViewTerms viewTerms() const;
     void setPositionAfterLoad(qint64 rowId);
     void openConnection(const QString& path, bool create);
     void readSchema();
@@ -331,8 +348,29 @@ private:
     mutable sql::StmtHandle blockStmt_;
     mutable std::vector<bool> wanted_;
     mutable std::vector<int> blockFields_;                 // field indices the block reads, in order
+    mutable std::vector<int> cellSlot_;                    // field index -> its cell in a read row, or -1
     void prepareBlock() const;
+    void dropBlockStmts() const;
     void widenBlock(int field) const;
+    // A window that follows the one read before it (or opens the view) is read along the view's
+    // own index: SQLite seeks once to the key of the last row read and steps on, instead of
+    // probing the table once per held id. The rows must come in the held ids' order; when they
+    // do not (the file changed since the ids were read, an empty key), the window is read by id.
+    struct RawRow;
+    bool readBlockInOrder(int from, int n, std::vector<RawRow>& rows) const;
+    void prepareInOrder() const;
+    struct ValueFree {
+        void operator()(sqlite3_value* v) const;
+    };
+    mutable bool inOrderReady_ = false;
+    mutable sql::StmtHandle headStmt_;                     // the view's first rows
+    mutable sql::StmtHandle afterStmt_;                    // the rows after the last one read
+    mutable std::vector<QVariant> headBinds_, tieBinds_, nextBinds_;
+    mutable int keyColumns_ = 0;                           // key fields after the equal ones
+    mutable int keyColumn_ = 0;                            // first of them in the select list
+    mutable std::vector<std::unique_ptr<sqlite3_value, ValueFree>> lastKey_;
+    mutable qint64 lastId_ = 0;
+    mutable int inOrderNext_ = -1;                         // position whose predecessor is lastKey_
     mutable int blockStart_ = -1;
     mutable qint64 rowsFetched_ = 0;
     qint64 idsRead_ = 0;
@@ -354,10 +392,10 @@ private:
             double d;
         };
         int off = 0, len = 0;  // into RawRow::bytes
-        int kind = 0;          // SQLite fundamental type; 0 = field not in the file, -1 = not read
+        int kind = 0;          // SQLite fundamental type
     };
     struct RawRow {
-        std::vector<RawCell> cells;
+        std::vector<RawCell> cells;                        // the block's fields, in blockFields_ order
         QByteArray bytes;
     };
     mutable std::vector<RawRow> block_;

@@ -349,6 +349,93 @@ TEST_F(TableTest, BigViewReadsAlikeForwardBackwardAndByJumps) {
     EXPECT_EQ(t->asInt("Vek"), 202);
 }
 
+// A reader walking on through a view reads it along the view's index, from the last row's key
+// on; what it reads must be what reading each row by its id gives, in every kind of view (runs
+// of keys equal but for case, empty keys, an equal leading field, ranges ending inside a key,
+// row order), and also when another writer changes the file under the ids the view holds.
+TEST_F(TableTest, WalkingOnThroughAViewReadsWhatReadingEachRowByIdReads) {
+    {
+        auto t = created();
+        for (int i = 1; i <= 700; ++i) {
+            t->insert();
+            if (i % 50 != 0) t->setValue("Meno", QString(i % 3 ? "meno%1" : "MENO%1").arg(i % 7));
+            t->setValue("Vek", i % 4);
+            if (i % 9 != 0) t->setValue("Datum", QDate(2026, 1, 1).addDays(i % 40));
+            t->post();
+        }
+    }
+    auto row = [](Table& t) {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(t.asInt("PC"))
+            .arg(t.isNull("Meno") ? QStringLiteral("-") : t.asString("Meno"))
+            .arg(t.isNull("Vek") ? QStringLiteral("-") : QString::number(t.asInt("Vek")))
+            .arg(t.isNull("Datum") ? QStringLiteral("-") : t.asString("Datum"));
+    };
+    // By id: each row on its own, from the last to the first, so no window follows another.
+    auto jumped = [&](Table& t, int from, int to) {
+        QStringList out;
+        for (int p = to - 1; p >= from; --p) {
+            t.moveTo(p);
+            out.prepend(row(t));
+        }
+        return out;
+    };
+    struct Case {
+        const char* index;
+        QVariantList low, high;
+    };
+    const Case views[] = {
+        {"idxMeno", {}, {}},
+        {"idxVekDat", {}, {}},
+        {"idxVekDat", {2}, {2}},
+        {"idxVekDat", {1, QDate(2026, 1, 5)}, {3, QDate(2026, 1, 20)}},
+        {"idxPC", {100}, {650}},
+        {"", {}, {}},
+    };
+    int change = 0;
+    for (const Case& c : views) {
+        const View view{c.index, c.low, c.high};
+        auto walker = make(), reader = make();
+        walker->open(view);
+        reader->open(view);
+        const int count = walker->recordCount();
+        ASSERT_GT(count, 150) << c.index;  // more than one window
+        QStringList walked;
+        for (walker->first(); !walker->eof(); walker->next()) walked << row(*walker);
+        EXPECT_EQ(walked.join('\n'), jumped(*reader, 0, count).join('\n')) << c.index;
+
+        // After the first window of a second walk, another writer deletes a row ahead, moves one
+        // ahead to another key, changes one behind and adds one: the walk goes on over the held
+        // ids from the key it had reached (a window keeps the values it read).
+        walked.clear();
+        walker->first();
+        walked << row(*walker);
+        QStringList expected = jumped(*reader, 0, 64);
+        {
+            auto other = make();
+            other->open(view);
+            other->moveTo(130);
+            other->remove();
+            other->moveTo(100);
+            other->edit();
+            other->setValue("Meno", QStringLiteral("zmena%1").arg(++change));
+            other->setValue("Vek", 3);
+            other->setValue("Datum", QDate(2026, 1, 25));
+            other->post();
+            other->moveTo(20);
+            other->edit();
+            other->setValue("Vek", 0);
+            other->post();
+            AddPeople(*other, {{"meno1", 2, QDate(2026, 1, 10)}});
+        }
+        for (walker->next(); !walker->eof(); walker->next()) walked << row(*walker);
+        ASSERT_EQ(walked.size(), count) << c.index;
+        EXPECT_EQ(walked.mid(0, 64).join('\n'), expected.join('\n')) << c.index;
+        EXPECT_EQ(walked.mid(64).join('\n'), jumped(*reader, 64, count).join('\n')) << c.index;
+        EXPECT_EQ(walker->recordCount(), count) << c.index;
+    }
+}
+
 TEST_F(TableTest, EditInsertPostCancelDelete) {
     auto t = created();
     AddPeople(*t, {{"Adam", 1, {}}, {"Beata", 2, {}}, {"Cyril", 3, {}}});
