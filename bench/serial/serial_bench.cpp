@@ -17,7 +17,7 @@
 #include "ecr.h"
 #include "links/varlek/device_endpoint.h"
 #include "links/varlek/varlek.h"
-#include "platform/pty.h"
+#include "bench/serial/paced_register.h"
 
 namespace {
 
@@ -26,33 +26,6 @@ constexpr int kReceiptLines = 200;   // the driver's online-receipt buffer
 constexpr uint16_t kModel = 75;      // fiscal row 1: group 4, name length 14
 constexpr double kTableGapMs = 2000; // the driver's gap between table jobs for this model
 
-struct Line {
-    std::thread server;
-    std::atomic<bool> stop{false};
-    platform::PseudoTerminal pty;
-    std::unique_ptr<emu::SerialRegister> device;
-    std::unique_ptr<varlek::DeviceEndpoint> endpoint;
-
-    bool Start(int baud) {
-        if (!pty.Open()) return false;
-        ::setenv("COM3_DEVICE", pty.SlavePath().c_str(), 1);
-        emu::SerialRegisterOptions options;
-        options.number = 5;
-        options.model = kModel;
-        device = std::make_unique<emu::SerialRegister>(options);
-        endpoint = std::make_unique<varlek::DeviceEndpoint>(pty.MasterFd(), *device);
-        endpoint->Faults().baud = baud;
-        server = std::thread([this] {
-            while (!stop) endpoint->ServeOnce(2);
-        });
-        return true;
-    }
-    ~Line() {
-        stop = true;
-        if (server.joinable()) server.join();
-    }
-    uint64_t Wire() const { return endpoint->BytesIn() + endpoint->BytesOut(); }
-};
 
 void Report(const char* what, int baud, uint64_t payload, uint64_t wire, double elapsedMs, int jobs, double gapMs) {
     const double limitMs = static_cast<double>(wire) * 10.0 * 1000.0 / baud;   // 8N1: 10 bits a byte
@@ -73,8 +46,8 @@ bool Set(const char* name, const char* value) {
 // Online receipts as the program sends them in a fiscal sale: sale lines collected by the
 // driver, each receipt one job when its end line comes.
 bool OnlineLines(int baud, int lines) {
-    Line line;
-    if (!line.Start(baud)) return false;
+    bench::PacedRegister line;
+    if (!line.Start(kModel, baud)) return false;
     const std::string rate = std::to_string(baud);
     const char* settings[][2] = {{"LANGUAGE", "1051"}, {"FISCAL", "1"},         {"ECR_TYPE", "1"},
                                  {"COM_YN", "1"},      {"ECR_NUMBER", "5"},    {"COM_Port", "COM3"},
@@ -110,8 +83,8 @@ bool OnlineLines(int baud, int lines) {
 
 // Records of 40 bytes written in blocks, one link job per block.
 bool RecordBlocks(int baud, int records, int block) {
-    Line line;
-    if (!line.Start(baud)) return false;
+    bench::PacedRegister line;
+    if (!line.Start(kModel, baud)) return false;
     if (VarlekOpenPort(3, baud) != 0) return false;
     const auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> data(static_cast<size_t>(block) * kRecordSize);

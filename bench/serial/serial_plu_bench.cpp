@@ -19,7 +19,7 @@
 #include "ecr.h"
 #include "links/varlek/device_endpoint.h"
 #include "links/varlek/varlek.h"
-#include "platform/pty.h"
+#include "bench/serial/paced_register.h"
 
 namespace {
 
@@ -32,33 +32,6 @@ constexpr double kTarget = 1.2;
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Line {
-    std::thread server;
-    std::atomic<bool> stop{false};
-    platform::PseudoTerminal pty;
-    std::unique_ptr<emu::SerialRegister> device;
-    std::unique_ptr<varlek::DeviceEndpoint> endpoint;
-
-    bool Start(int baud) {
-        if (!pty.Open()) return false;
-        ::setenv("COM3_DEVICE", pty.SlavePath().c_str(), 1);
-        emu::SerialRegisterOptions options;
-        options.number = 5;
-        options.model = kModel;
-        device = std::make_unique<emu::SerialRegister>(options);
-        endpoint = std::make_unique<varlek::DeviceEndpoint>(pty.MasterFd(), *device);
-        endpoint->Faults().baud = baud;
-        server = std::thread([this] {
-            while (!stop) endpoint->ServeOnce(2);
-        });
-        return true;
-    }
-    ~Line() {
-        stop = true;
-        if (server.joinable()) server.join();
-    }
-    uint64_t Wire() const { return endpoint->BytesIn() + endpoint->BytesOut(); }
-};
 
 struct Figures {
     uint64_t payload = 0, wire = 0;
@@ -95,8 +68,8 @@ std::string ErrorText() {
 // The goods through the exports: one send per PLU, the whole memory in one job at the close;
 // then one receive per PLU from one read job.
 bool ThroughTheLibrary(int baud, int records, Figures& write, Figures& read) {
-    Line line;
-    if (!line.Start(baud)) return false;
+    bench::PacedRegister line;
+    if (!line.Start(kModel, baud)) return false;
     const std::string rate = std::to_string(baud);
     const char* settings[][2] = {{"LANGUAGE", "1051"}, {"FISCAL", "0"},      {"ECR_TYPE", kRow},
                                  {"COM_YN", "1"},      {"ECR_NUMBER", "5"},  {"COM_Port", "COM3"},
@@ -154,8 +127,8 @@ int32_t RunToEnd() {
 
 // The same runs of records straight through the link: what the line and the link allow.
 bool Baseline(int baud, int records, Figures& write, Figures& read) {
-    Line line;
-    if (!line.Start(baud)) return false;
+    bench::PacedRegister line;
+    if (!line.Start(kModel, baud)) return false;
     if (VarlekOpenPort(3, baud) != 0) return false;
     std::vector<uint8_t> data(static_cast<size_t>(records) * kWriteSize, 0);
     for (int n = 1; n <= records; ++n) {

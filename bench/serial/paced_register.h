@@ -1,0 +1,44 @@
+#pragma once
+// The emulated first-family register behind a pseudo-terminal mapped as COM3, its endpoint
+// pacing both directions at the given line rate: the line both serial benchmarks drive.
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "devices/serial_register/serial_register.h"
+#include "links/varlek/device_endpoint.h"
+#include "platform/pty.h"
+
+namespace bench {
+
+struct PacedRegister {
+    std::thread server;
+    std::atomic<bool> stop{false};
+    platform::PseudoTerminal pty;
+    std::unique_ptr<emu::SerialRegister> device;
+    std::unique_ptr<varlek::DeviceEndpoint> endpoint;
+
+    bool Start(uint16_t model, int baud) {
+        if (!pty.Open()) return false;
+        ::setenv("COM3_DEVICE", pty.SlavePath().c_str(), 1);
+        emu::SerialRegisterOptions options;
+        options.number = 5;
+        options.model = model;
+        device = std::make_unique<emu::SerialRegister>(options);
+        endpoint = std::make_unique<varlek::DeviceEndpoint>(pty.MasterFd(), *device);
+        endpoint->Faults().baud = baud;
+        server = std::thread([this] {
+            while (!stop) endpoint->ServeOnce(2);
+        });
+        return true;
+    }
+    ~PacedRegister() {
+        stop = true;
+        if (server.joinable()) server.join();
+    }
+    uint64_t Wire() const { return endpoint->BytesIn() + endpoint->BytesOut(); }
+};
+
+}  // namespace bench
