@@ -1171,8 +1171,8 @@ int Table::columnIndex(const QString& field) const {
     // Callers ask for the same few names row after row, mostly as the same string: a slot keeps
     // a copy of the string, so a matching data pointer is that very text.
     NameSlot& slot = nameSlots_[(reinterpret_cast<quintptr>(field.constData()) >> 4) % kNameSlots];
-    if (slot.index >= 0 && slot.name.constData() == field.constData() && slot.name.size() == field.size())
-        return slot.index;
+    if (slot.index != -1 && slot.name.constData() == field.constData() && slot.name.size() == field.size())
+        return slot.index == kNotStored ? -1 : slot.index;
     if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) {
         slot.name = field;
         slot.index = *it;
@@ -1180,6 +1180,10 @@ int Table::columnIndex(const QString& field) const {
     }
     for (int i = 0; i < def_.fields.size(); ++i)
         if (def_.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
+    // A calculated field's name, asked row after row, is not searched for among the stored
+    // fields every time.
+    slot.name = field;
+    slot.index = kNotStored;
     return -1;
 }
 

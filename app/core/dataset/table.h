@@ -289,8 +289,9 @@ private:
     int columnIndex(const QString& field) const;          // stored field index or -1
     struct NameSlot {
         QString name;
-        int index = -1;
+        int index = -1;   // -1 empty, kNotStored a name of no stored field (a calculated one)
     };
+    static constexpr int kNotStored = -2;
     static constexpr int kNameSlots = 16;
     mutable NameSlot nameSlots_[kNameSlots];
     void ensureOpen() const;
