@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <cmath>
+#include <optional>
 
 #include "app/core/amounts/document_amounts.h"
 #include "app/core/database/orphan_items.h"
@@ -496,6 +497,37 @@ void CompanyDb::SpravaZamknutyDelete() {
 
 // ----- calculated fields ---------------------------------------------------------------------
 
+namespace {
+// A document's calculated fields in groups computed together: a list that shows the customer's
+// name and the total computes neither the account's texts nor the customer's address. Each
+// group reads what it needs itself (the amounts their own currency text), so any one of them
+// can be computed first.
+enum class DokGroup { Currency, Customer, Account, Specification, Texts, Amounts };
+struct DokCalcGroup {
+    DokGroup group;
+    std::initializer_list<const char*> fields;
+};
+const DokCalcGroup kDokCalcGroups[] = {
+    {DokGroup::Currency, {"xMena", "xMenaWorld"}},
+    {DokGroup::Customer, {"xOdb", "xNaz1", "xNaz2", "xUlica", "xPSC", "xMesto", "xStat", "xKNaz1", "xKNaz2", "xKUlica",
+                          "xKPSC", "xKMesto", "xKStat", "xICO", "xDIC", "xICDPH", "xID", "xOdbPPD", "xPopis"}},
+    {DokGroup::Account, {"xBanka", "xBUcet", "xBUcetEdDok", "xBInfo", "xBId"}},
+    {DokGroup::Specification, {"xSpec"}},
+    {DokGroup::Texts, {"xVS", "xSpUhr", "xUx", "xTypPop"}},
+    {DokGroup::Amounts, {"xS0", "xS1", "xS2", "xDPH1", "xDPH2", "xSBez", "xSDPH", "xS", "xZ", "xHal", "xUBez", "xUDPH",
+                         "xU", "xSlovom", "xKurz", "xEUR"}},
+};
+}  // namespace
+
+const std::vector<std::vector<const char*>>& DokCalcGroupFields() {
+    static const std::vector<std::vector<const char*>> groups = [] {
+        std::vector<std::vector<const char*>> out;
+        for (const DokCalcGroup& g : kDokCalcGroups) out.emplace_back(g.fields);
+        return out;
+    }();
+    return groups;
+}
+
 AmountSettings CompanyDb::amountSettings() const {
     return calc_.amountSettings ? calc_.amountSettings() : AmountSettings{};
 }
@@ -534,74 +566,7 @@ void CompanyDb::computeCalc(Table& t) {
         t.setCalc("xKMesto", k ? s("KMesto") : s("Mesto"));
         t.setCalc("xKStat", k ? s("KStat") : s("Stat"));
     } else if (n == QLatin1String("Dok")) {
-        const int mena = static_cast<int>(t.asInt("Mena"));
-        const QString xMena = calc_.currencyText && !t.isNull("Mena") ? calc_.currencyText(mena) : QString();
-        t.setCalc("xMena", xMena);
-        t.setCalc("xMenaWorld", t.isNull("Mena") ? xMena : mena == 0 ? QStringLiteral("SKK") : mena == 1 ? QStringLiteral("CZK") : xMena);
-        // Customer, account and specification by their PC; a row that is gone leaves them empty.
-        auto find = [&](const char* tbl, const char* key) {
-            const QString name = QString::fromUtf8(tbl);
-            if (!hasTable(name) || !table(name).isOpen() || t.isNull(QString::fromUtf8(key))) return QVariantMap();
-            return table(name).lookup("PC", t.value(QString::fromUtf8(key)));
-        };
-        const QVariantMap adr = find("Adr", "Odb");
-        const QString xOdb = adr.isEmpty() ? QString() : SpojNazov(Str(adr, "Nazov1"), Str(adr, "Nazov2"));
-        t.setCalc("xOdb", xOdb);
-        t.setCalc("xNaz1", Str(adr, "Nazov1"));
-        t.setCalc("xNaz2", Str(adr, "Nazov2"));
-        t.setCalc("xUlica", Str(adr, "Ulica"));
-        t.setCalc("xPSC", Str(adr, "PSC"));
-        t.setCalc("xMesto", Str(adr, "Mesto"));
-        t.setCalc("xStat", Str(adr, "Stat"));
-        t.setCalc("xKNaz1", Str(adr, "KNazov1"));
-        t.setCalc("xKNaz2", Str(adr, "KNazov2"));
-        t.setCalc("xKUlica", Str(adr, "KUlica"));
-        t.setCalc("xKPSC", Str(adr, "KPSC"));
-        t.setCalc("xKMesto", Str(adr, "KMesto"));
-        t.setCalc("xKStat", Str(adr, "KStat"));
-        t.setCalc("xICO", Str(adr, "ICO"));
-        t.setCalc("xDIC", Str(adr, "DIC"));
-        t.setCalc("xICDPH", Str(adr, "ICDPH"));
-        t.setCalc("xID", adr.isEmpty() ? QString() : IdText(Str(adr, "ICO"), Str(adr, "DIC"), Str(adr, "ICDPH")));
-        const QVariantMap uct = find("Uct", "Ucet");
-        t.setCalc("xBanka", Str(uct, "Banka"));
-        t.setCalc("xBUcet", Str(uct, "Ucet"));
-        t.setCalc("xBUcetEdDok", uct.isEmpty() ? QString() : Str(uct, "Ucet") + QStringLiteral(" (") + Str(uct, "Banka") + QLatin1Char(')'));
-        t.setCalc("xBInfo", Str(uct, "Info"));
-        t.setCalc("xBId", (Str(uct, "IBAN").isEmpty() ? QString() : QStringLiteral("IBAN :  ") + Str(uct, "IBAN") + QLatin1Char('\n')) +
-                              Str(uct, "Ost"));
-        t.setCalc("xVS", VariabilnySymbol(s("Cislo")));
-        const int sp = static_cast<int>(t.asInt("SpUhr"));
-        // An imported or damaged value outside the list shows nothing rather than failing.
-        t.setCalc("xSpUhr", !t.isNull("SpUhr") && sp >= 0 && sp < calc_.paymentMethods.size() ? calc_.paymentMethods[sp] : QString());
-        t.setCalc("xSpec", Str(find("Spc", "Spc"), "Popis"));
-        QString ux;
-        if (!t.asBool("Uhr")) {
-            const QDate dspl = t.asDate("DSpl");
-            ux = dspl.isValid() && calc_.today && calc_.today() > dspl ? QStringLiteral("!") : QStringLiteral("?");
-        }
-        t.setCalc("xUx", ux);
-        t.setCalc("xOdbPPD", xOdb + QStringLiteral(", ") + Str(adr, "Mesto"));
-        t.setCalc("xPopis", (s("Popis").isEmpty() ? QString() : s("Popis") + QStringLiteral(" - ")) + xOdb);
-        t.setCalc("xTypPop", calc_.typeName && !t.isNull("Typ") ? calc_.typeName(static_cast<int>(t.asInt("Typ"))) : QString());
-
-        const amounts::DocumentAmounts a = amounts::DocumentAmountsOf(t, xMena, amountSettings());
-        t.setCalc("xS0", Raw(a.xS0));
-        t.setCalc("xS1", Raw(a.xS1));
-        t.setCalc("xS2", Raw(a.xS2));
-        t.setCalc("xDPH1", Raw(a.xDPH1));
-        t.setCalc("xDPH2", Raw(a.xDPH2));
-        t.setCalc("xSBez", Raw(a.xSBez));
-        t.setCalc("xSDPH", Raw(a.xSDPH));
-        t.setCalc("xS", Raw(a.xS));
-        t.setCalc("xZ", Raw(a.xZ));
-        t.setCalc("xHal", Raw(a.xHal));
-        t.setCalc("xUBez", Raw(a.xUBez));
-        t.setCalc("xUDPH", Raw(a.xUDPH));
-        t.setCalc("xU", Raw(a.xU));
-        t.setCalc("xSlovom", a.xSlovom);
-        t.setCalc("xKurz", a.xKurz);
-        t.setCalc("xEUR", a.xEUR);
+        computeDokCalc(t);
     } else if (n == QLatin1String("DoP") || n == QLatin1String("DoPt")) {
         // The VAT per cent of the item's class comes from its document.
         QVariant d1, d2;
@@ -642,6 +607,99 @@ void CompanyDb::computeCalc(Table& t) {
         const qint64 z = t.asInt("Zlava");
         t.setCalc("xZlava", z != 0 ? QString::number(z) + QStringLiteral(" %") : QString());
         t.setCalc("xSpolu", Raw(amounts::OverviewTotal(MoneyOf(t, "Mnoz"), MoneyOf(t, "Cena"), amounts::Money::FromUnits(z))));
+    }
+}
+
+void CompanyDb::computeDokCalc(Table& t) {
+    // Only the group of the field asked for; every group when none is named.
+    const QString asked = t.askedCalc();
+    std::optional<DokGroup> only;
+    if (!asked.isEmpty())
+        for (const DokCalcGroup& g : kDokCalcGroups)
+            for (const char* f : g.fields)
+                if (asked.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) only = g.group;
+    const auto wants = [&](DokGroup g) { return !only || *only == g; };
+    auto s = [&](const char* f) { return t.value(QString::fromUtf8(f)).toString(); };
+    // Customer, account and specification by their PC; a row that is gone leaves them empty.
+    auto find = [&](const char* tbl, const char* key) {
+        const QString name = QString::fromUtf8(tbl);
+        if (!hasTable(name) || !table(name).isOpen() || t.isNull(QString::fromUtf8(key))) return QVariantMap();
+        return table(name).lookup("PC", t.value(QString::fromUtf8(key)));
+    };
+
+    QString xMena;
+    if (wants(DokGroup::Currency) || wants(DokGroup::Amounts)) {
+        const int mena = static_cast<int>(t.asInt("Mena"));
+        xMena = calc_.currencyText && !t.isNull("Mena") ? calc_.currencyText(mena) : QString();
+        if (wants(DokGroup::Currency)) {
+            t.setCalc("xMena", xMena);
+            t.setCalc("xMenaWorld", t.isNull("Mena") ? xMena : mena == 0 ? QStringLiteral("SKK") : mena == 1 ? QStringLiteral("CZK") : xMena);
+        }
+    }
+    if (wants(DokGroup::Customer)) {
+        const QVariantMap adr = find("Adr", "Odb");
+        const QString xOdb = adr.isEmpty() ? QString() : SpojNazov(Str(adr, "Nazov1"), Str(adr, "Nazov2"));
+        t.setCalc("xOdb", xOdb);
+        t.setCalc("xNaz1", Str(adr, "Nazov1"));
+        t.setCalc("xNaz2", Str(adr, "Nazov2"));
+        t.setCalc("xUlica", Str(adr, "Ulica"));
+        t.setCalc("xPSC", Str(adr, "PSC"));
+        t.setCalc("xMesto", Str(adr, "Mesto"));
+        t.setCalc("xStat", Str(adr, "Stat"));
+        t.setCalc("xKNaz1", Str(adr, "KNazov1"));
+        t.setCalc("xKNaz2", Str(adr, "KNazov2"));
+        t.setCalc("xKUlica", Str(adr, "KUlica"));
+        t.setCalc("xKPSC", Str(adr, "KPSC"));
+        t.setCalc("xKMesto", Str(adr, "KMesto"));
+        t.setCalc("xKStat", Str(adr, "KStat"));
+        t.setCalc("xICO", Str(adr, "ICO"));
+        t.setCalc("xDIC", Str(adr, "DIC"));
+        t.setCalc("xICDPH", Str(adr, "ICDPH"));
+        t.setCalc("xID", adr.isEmpty() ? QString() : IdText(Str(adr, "ICO"), Str(adr, "DIC"), Str(adr, "ICDPH")));
+        t.setCalc("xOdbPPD", xOdb + QStringLiteral(", ") + Str(adr, "Mesto"));
+        t.setCalc("xPopis", (s("Popis").isEmpty() ? QString() : s("Popis") + QStringLiteral(" - ")) + xOdb);
+    }
+    if (wants(DokGroup::Account)) {
+        const QVariantMap uct = find("Uct", "Ucet");
+        t.setCalc("xBanka", Str(uct, "Banka"));
+        t.setCalc("xBUcet", Str(uct, "Ucet"));
+        t.setCalc("xBUcetEdDok", uct.isEmpty() ? QString() : Str(uct, "Ucet") + QStringLiteral(" (") + Str(uct, "Banka") + QLatin1Char(')'));
+        t.setCalc("xBInfo", Str(uct, "Info"));
+        t.setCalc("xBId", (Str(uct, "IBAN").isEmpty() ? QString() : QStringLiteral("IBAN :  ") + Str(uct, "IBAN") + QLatin1Char('\n')) +
+                              Str(uct, "Ost"));
+    }
+    if (wants(DokGroup::Specification)) t.setCalc("xSpec", Str(find("Spc", "Spc"), "Popis"));
+    if (wants(DokGroup::Texts)) {
+        t.setCalc("xVS", VariabilnySymbol(s("Cislo")));
+        const int sp = static_cast<int>(t.asInt("SpUhr"));
+        // An imported or damaged value outside the list shows nothing rather than failing.
+        t.setCalc("xSpUhr", !t.isNull("SpUhr") && sp >= 0 && sp < calc_.paymentMethods.size() ? calc_.paymentMethods[sp] : QString());
+        QString ux;
+        if (!t.asBool("Uhr")) {
+            const QDate dspl = t.asDate("DSpl");
+            ux = dspl.isValid() && calc_.today && calc_.today() > dspl ? QStringLiteral("!") : QStringLiteral("?");
+        }
+        t.setCalc("xUx", ux);
+        t.setCalc("xTypPop", calc_.typeName && !t.isNull("Typ") ? calc_.typeName(static_cast<int>(t.asInt("Typ"))) : QString());
+    }
+    if (wants(DokGroup::Amounts)) {
+        const amounts::DocumentAmounts a = amounts::DocumentAmountsOf(t, xMena, amountSettings());
+        t.setCalc("xS0", Raw(a.xS0));
+        t.setCalc("xS1", Raw(a.xS1));
+        t.setCalc("xS2", Raw(a.xS2));
+        t.setCalc("xDPH1", Raw(a.xDPH1));
+        t.setCalc("xDPH2", Raw(a.xDPH2));
+        t.setCalc("xSBez", Raw(a.xSBez));
+        t.setCalc("xSDPH", Raw(a.xSDPH));
+        t.setCalc("xS", Raw(a.xS));
+        t.setCalc("xZ", Raw(a.xZ));
+        t.setCalc("xHal", Raw(a.xHal));
+        t.setCalc("xUBez", Raw(a.xUBez));
+        t.setCalc("xUDPH", Raw(a.xUDPH));
+        t.setCalc("xU", Raw(a.xU));
+        t.setCalc("xSlovom", a.xSlovom);
+        t.setCalc("xKurz", a.xKurz);
+        t.setCalc("xEUR", a.xEUR);
     }
 }
 

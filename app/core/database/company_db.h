@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/core/amounts/document_inputs.h"
 #include "app/core/amounts/money.h"
@@ -64,6 +65,10 @@ struct CalcContext {
 
 // Result of KontrolaDB.
 enum class CheckResult { Done, InUse, OpenFailed };
+
+// The groups in which a document's calculated fields are computed (a group at a time, when one
+// of its fields is first asked for); every calculated field of `Dok` is in exactly one.
+const std::vector<std::vector<const char*>>& DokCalcGroupFields();
 
 class CompanyDb {
 public:
@@ -137,6 +142,7 @@ private:
     void linkDetails();
     void openInView(Table& t, bool exclusive = false);
     void computeCalc(Table& t);
+    void computeDokCalc(Table& t);
     AmountSettings amountSettings() const;
     std::unique_ptr<Table>& slot(const QString& name);
 

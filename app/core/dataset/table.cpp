@@ -1171,8 +1171,8 @@ int Table::columnIndex(const QString& field) const {
     // Callers ask for the same few names row after row, mostly as the same string: a slot keeps
     // a copy of the string, so a matching data pointer is that very text.
     NameSlot& slot = nameSlots_[(reinterpret_cast<quintptr>(field.constData()) >> 4) % kNameSlots];
-    if (slot.index >= 0 && slot.name.constData() == field.constData() && slot.name.size() == field.size())
-        return slot.index;
+    if (slot.index != -1 && slot.name.constData() == field.constData() && slot.name.size() == field.size())
+        return slot.index == kNotStored ? -1 : slot.index;
     if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) {
         slot.name = field;
         slot.index = *it;
@@ -1180,6 +1180,10 @@ int Table::columnIndex(const QString& field) const {
     }
     for (int i = 0; i < def_.fields.size(); ++i)
         if (def_.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
+    // A calculated field's name, asked row after row, is not searched for among the stored
+    // fields every time.
+    slot.name = field;
+    slot.index = kNotStored;
     return -1;
 }
 
@@ -1563,19 +1567,28 @@ QVariant Table::value(const QString& field) const {
         return row_[i];
     }
     if (const int c = calcColumn(field); c >= 0) {
-        if (!calcDone_ && !inCalc_) {
+        if (inCalc_) return calc_.value(c);
+        if (!calcDone_) {
             calc_ = QVariantList(def_.calcFields.size());
+            calcSet_.assign(static_cast<size_t>(def_.calcFields.size()), false);
+            calcDone_ = true;
+        }
+        if (!calcSet_[static_cast<size_t>(c)]) {
             if (calcHandler_ && state_ != DataState::Inactive && (bookmark() != 0 || state_ != DataState::Browse)) {
                 inCalc_ = true;
+                calcAsked_ = c;
                 try {
                     calcHandler_(const_cast<Table&>(*this));
                 } catch (...) {
                     inCalc_ = false;
+                    calcAsked_ = -1;
+                    calcDone_ = false;
                     throw;
                 }
                 inCalc_ = false;
+                calcAsked_ = -1;
             }
-            calcDone_ = true;
+            calcSet_[static_cast<size_t>(c)] = true;
         }
         return calc_.value(c);
     }
@@ -1684,10 +1697,17 @@ void Table::setCalc(const QString& field, const QVariant& v) {
         QVariant s = v;
         if (f.type == FieldType::String && f.size > 0 && s.toString().size() > f.size) s = s.toString().left(f.size);
         if (calc_.size() != def_.calcFields.size()) calc_ = QVariantList(def_.calcFields.size());
+        if (calcSet_.size() != static_cast<size_t>(def_.calcFields.size()))
+            calcSet_.assign(static_cast<size_t>(def_.calcFields.size()), false);
         calc_[c] = s;
+        calcSet_[static_cast<size_t>(c)] = true;
         return;
     }
     throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no calculated field %2").arg(def_.name, field));
+}
+
+QString Table::askedCalc() const {
+    return calcAsked_ >= 0 && calcAsked_ < def_.calcFields.size() ? def_.calcFields[calcAsked_].name : QString();
 }
 
 void Table::setCalcHandler(std::function<void(Table&)> handler) {

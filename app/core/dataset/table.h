@@ -223,10 +223,14 @@ public:
     // range and values of the wrong type throw Value.
     void setValue(const QString& field, const QVariant& value);
 
-    // Calculated fields: the handler runs whenever a row is read (and is asked for a
-    // calculated field) and sets them with setCalc().
+    // Calculated fields: the handler runs when a calculated field of a row is asked for and not
+    // set yet for that row, and sets them with setCalc(). It may set only the group of fields the
+    // asked one belongs to (askedCalc() names it); it then runs again for a field of another
+    // group. A field the handler leaves unset reads as null.
     void setCalcHandler(std::function<void(Table&)> handler);
     void setCalc(const QString& field, const QVariant& value);
+    // Inside the handler: the calculated field asked for (empty outside it).
+    QString askedCalc() const;
     // Runs after insert() has prepared the empty buffer (e.g. to reserve keys).
     void setNewRecordHandler(std::function<void(Table&)> handler);
 
@@ -285,8 +289,9 @@ private:
     int columnIndex(const QString& field) const;          // stored field index or -1
     struct NameSlot {
         QString name;
-        int index = -1;
+        int index = -1;   // -1 empty, kNotStored a name of no stored field (a calculated one)
     };
+    static constexpr int kNotStored = -2;
     static constexpr int kNameSlots = 16;
     mutable NameSlot nameSlots_[kNameSlots];
     void ensureOpen() const;
@@ -340,6 +345,9 @@ private:
     mutable bool calcDone_ = false;
     mutable bool inCalc_ = false;
     mutable QVariantList calc_;
+    // Which calculated fields of the current row are set; the one the handler is running for.
+    mutable std::vector<bool> calcSet_;
+    mutable int calcAsked_ = -1;
     sql::StmtHandle readStmt_;
     // Rows are read in blocks of neighbours, one read transaction per block rather than per
     // row; an edit always reads its row afresh. A block reads only the fields asked for so far

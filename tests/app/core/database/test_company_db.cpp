@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -666,6 +667,18 @@ TEST_F(CompanyTest, CalculatedFieldsOfAddressesDocumentsAndItems) {
     dok.refresh();
     EXPECT_EQ(dok.asString("xMena"), "EUR");
     EXPECT_EQ(dok.asString("xMenaWorld"), "EUR");
+    // The fields are computed a group at a time, as they are asked for: whatever is asked
+    // first, every field reads as when all are read in the order of their definition.
+    const auto calcFields = CompanyTableDef("Dok").calcFields;
+    QVariantMap inOrder;
+    for (const auto& f : calcFields) inOrder.insert(f.name, dok.value(f.name));
+    for (int first = 0; first < calcFields.size(); ++first) {
+        dok.refresh();
+        EXPECT_EQ(dok.value(calcFields[first].name), inOrder.value(calcFields[first].name)) << calcFields[first].name.toStdString();
+        for (int i = calcFields.size() - 1; i >= 0; --i)
+            EXPECT_EQ(dok.value(calcFields[i].name), inOrder.value(calcFields[i].name))
+                << calcFields[i].name.toStdString() << " after " << calcFields[first].name.toStdString();
+    }
 
     AddRow(dok, {{"Typ", 2}, {"Mena", 0}, {"Odb", beta}, {"Ucet", 999}, {"DVyst", QDate(2025, 5, 2)}, {"DSpl", QDate(2025, 7, 1)},
                  {"SpUhr", 40}});
@@ -757,6 +770,20 @@ TEST_F(CompanyTest, SmallTableOperations) {
     dialogs.clear();
     Stlpce("GrDok", 5, 1016, 10, {10, 12, 22, 37, 15}, dialogs);
     EXPECT_EQ(dialogs.texts(), QStringList({"GrDok 5"}));
+}
+
+TEST(CompanyTables, EveryCalculatedFieldOfADocumentIsInExactlyOneGroup) {
+    QStringList grouped;
+    for (const auto& group : DokCalcGroupFields()) {
+        EXPECT_FALSE(group.empty());
+        for (const char* f : group) grouped << QString::fromUtf8(f);
+    }
+    QStringList defined;
+    for (const auto& f : CompanyTableDef("Dok").calcFields) defined << f.name;
+    EXPECT_EQ(grouped.size(), QSet<QString>(grouped.begin(), grouped.end()).size()) << grouped.join(' ').toStdString();
+    grouped.sort();
+    defined.sort();
+    EXPECT_EQ(grouped, defined);
 }
 
 TEST(CompanyTables, DefinitionsAreComplete) {

@@ -666,6 +666,41 @@ TEST_F(TableTest, CalculatedFieldsFollowEveryRead) {
     EXPECT_EQ(runs, 4);
 }
 
+TEST_F(TableTest, CalculatedFieldsAreComputedAGroupAtATimeAsAsked) {
+    TableDef def = PeopleDef();
+    def.name = "Skupiny";
+    def.calcFields = {{"xMeno", FieldType::String, 20}, {"xVek", FieldType::String, 20}, {"xNic", FieldType::String, 20}};
+    Table t(def, folder);
+    t.create(Meta());
+    t.open();
+    QStringList asked;
+    t.setCalcHandler([&](Table& row) {
+        asked << row.askedCalc();
+        if (row.askedCalc() == "xMeno") row.setCalc("xMeno", row.asString("Meno").toUpper());
+        if (row.askedCalc() == "xVek") row.setCalc("xVek", QString::number(row.asInt("Vek") * 2));
+        // xNic is never set: it reads as null and is not asked for again on the same row.
+    });
+    AddPeople(t, {{"Adam", 1, {}}, {"Beata", 2, {}}});
+    asked.clear();
+    t.first();
+    EXPECT_EQ(t.asString("xMeno"), "ADAM");
+    EXPECT_EQ(t.asString("xMeno"), "ADAM");
+    EXPECT_EQ(t.asString("xVek"), "2");
+    EXPECT_TRUE(t.value("xNic").isNull());
+    EXPECT_TRUE(t.value("xNic").isNull());
+    EXPECT_EQ(asked, QStringList({"xMeno", "xVek", "xNic"}));
+    EXPECT_TRUE(t.askedCalc().isEmpty());  // only inside the handler
+    asked.clear();
+    t.next();  // a new row asks again, only for what is read
+    EXPECT_EQ(t.asString("xVek"), "4");
+    EXPECT_EQ(asked, QStringList({"xVek"}));
+    t.edit();
+    t.setValue("Meno", "Bea");
+    EXPECT_EQ(t.asString("xMeno"), "BEA");  // follows the edit buffer
+    t.cancel();
+    EXPECT_EQ(t.asString("xMeno"), "BEATA");
+}
+
 TEST_F(TableTest, DetailFollowsItsMaster) {
     TableDef itemDef;
     itemDef.name = "Polozka";
