@@ -1,5 +1,6 @@
 #include "platform/messages.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -39,6 +40,12 @@ struct Registry {
     std::map<std::thread::id, std::deque<Message>> queues;
     PumpHook hook = nullptr;
     void* hookContext = nullptr;
+    // Mirrors of "any message queued for any thread" and "a hook is set", changed under the
+    // mutex, so that a pump with nothing to do (the common case, once per read and write of a
+    // link) takes no lock. A message posted from another thread while a pump looks is taken
+    // by the next pump, as if it had come just after this one.
+    std::atomic<size_t> queued{0};
+    std::atomic<bool> hooked{false};
 };
 
 // Built on first use and never destroyed, so posts from other libraries' static destructors
@@ -79,7 +86,9 @@ void UnregisterWindow(WindowHandle window) {
     if (it == r.windows.end()) return;
     auto queue = r.queues.find(it->second.owner);
     if (queue != r.queues.end()) {
-        std::erase_if(queue->second, [window](const Message& m) { return m.window == window; });
+        const size_t removed =
+            std::erase_if(queue->second, [window](const Message& m) { return m.window == window; });
+        r.queued.fetch_sub(removed, std::memory_order_release);
         if (queue->second.empty()) r.queues.erase(queue);
     }
     r.windows.erase(it);
@@ -98,6 +107,7 @@ bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
     auto it = r.windows.find(window);
     if (it == r.windows.end()) return false;
     r.queues[it->second.owner].push_back(Message{window, message, wparam, lparam});
+    r.queued.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -111,6 +121,7 @@ intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, in
         if (it == r.windows.end()) return 0;
         if (it->second.owner != std::this_thread::get_id()) {
             r.queues[it->second.owner].push_back(Message{window, message, wparam, lparam});
+            r.queued.fetch_add(1, std::memory_order_release);
             return 0;
         }
         target = it->second;
@@ -119,8 +130,11 @@ intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, in
     return target.Deliver(window, message, wparam, lparam);
 }
 
-int PumpMessages(Millis budget) {
-    Registry& r = TheRegistry();
+namespace {
+
+// Delivers the calling thread's queued messages until the queue is empty or the budget is
+// spent: the count delivered.
+int DeliverQueued(Registry& r, Millis budget) {
     const auto self = std::this_thread::get_id();
     const Millis start = TickMs();
     int delivered = 0;
@@ -133,6 +147,7 @@ int PumpMessages(Millis budget) {
             if (queue == r.queues.end() || queue->second.empty()) break;
             m = queue->second.front();
             queue->second.pop_front();
+            r.queued.fetch_sub(1, std::memory_order_release);
             if (queue->second.empty()) r.queues.erase(queue);
             auto it = r.windows.find(m.window);
             if (it == r.windows.end()) continue;
@@ -143,6 +158,15 @@ int PumpMessages(Millis budget) {
         ++delivered;
         if (TickMs() - start > budget) break;
     }
+    return delivered;
+}
+
+}  // namespace
+
+int PumpMessages(Millis budget) {
+    Registry& r = TheRegistry();
+    const int delivered = r.queued.load(std::memory_order_acquire) != 0 ? DeliverQueued(r, budget) : 0;
+    if (!r.hooked.load(std::memory_order_acquire)) return delivered;
     PumpHook hook;
     void* context;
     {
@@ -160,6 +184,7 @@ PumpHook SetPumpHook(PumpHook hook, void* context) {
     PumpHook previous = r.hook;
     r.hook = hook;
     r.hookContext = hook ? context : nullptr;
+    r.hooked.store(hook != nullptr, std::memory_order_release);
     return previous;
 }
 

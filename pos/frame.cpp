@@ -56,18 +56,10 @@ int BuildFrame(uint8_t type, std::string_view payload, const FrameAddress& addre
                bool withSequence, const std::function<uint8_t()>& nextSequence, Bytes& frame) {
     std::string padding;
     for (;;) {
-        Bytes body;
-        body.reserve(payload.size() + address.appNumber.size() + address.posNumber.size() + 8);
-        body += char(kValueOpen);
-        body += padding;
-        body += address.appNumber;
-        body += char(kValueClose);
-        body += char(kValueOpen);
-        body += address.posNumber;
-        body += char(kValueClose);
-        body += char(kDc4);
-        body += payload;
-        const size_t n = body.size() + (withSequence ? 9 : 8);
+        // The frame is written at once into one buffer: STX, type, length, head check,
+        // sequence, then the body (app number, terminal number, DC4, payload).
+        const size_t bodySize = 5 + padding.size() + address.appNumber.size() + address.posNumber.size() + payload.size();
+        const size_t n = bodySize + (withSequence ? 9 : 8);
         if (n > kMaxFrame) {
             frame.clear();
             return kErrFrameTooLong;
@@ -80,7 +72,15 @@ int BuildFrame(uint8_t type, std::string_view payload, const FrameAddress& addre
         out += char(n & 0xFF);
         out += char(kStx ^ type ^ ((n >> 8) & 0xFF) ^ (n & 0xFF));
         if (withSequence) out += char(nextSequence ? nextSequence() : 0);
-        out += body;
+        out += char(kValueOpen);
+        out += padding;
+        out += address.appNumber;
+        out += char(kValueClose);
+        out += char(kValueOpen);
+        out += address.posNumber;
+        out += char(kValueClose);
+        out += char(kDc4);
+        out += payload;
         out += char(kEtx);
         uint8_t even, odd;
         CheckPair(out, out.size(), even, odd);
@@ -199,11 +199,18 @@ Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits) {
         i += std::min<size_t>(2, from.size() - i);
     } else {
         ++i;
-        while (i < from.size() && uint8_t(from[i]) != close) {
-            if (rawUnits) text += char(0x00);
-            text += from[i];
-            ++i;
+        size_t end = from.find(char(close), i);
+        if (end == Bytes::npos) end = from.size();
+        if (rawUnits) {
+            text.reserve(2 * (end - i));
+            for (size_t k = i; k < end; ++k) {
+                text += char(0x00);
+                text += from[k];
+            }
+        } else {
+            text.assign(from, i, end - i);
         }
+        i = end;
         if (i < from.size()) ++i;
     }
     from.erase(0, i);

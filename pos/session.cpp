@@ -321,7 +321,7 @@ void Session::ReceivePacket() {
         log_.LogError(kErrNoLinkKind, true);
         return;
     }
-    Bytes frame;
+    Bytes& frame = frameIn_;
     link_->clearDetail();
     const bool remains = link_->maskReceived;
     int error = link_->ReceiveFrame(frame);

@@ -243,6 +243,7 @@ private:
     HostWindow* host_ = &defaultHost_;
     int budget_ = 0;               // WACK reads left in this ReceiveReply
     int linkError_ = 0;            // a failed dial waits here for the first send
+    Bytes frameIn_;                // the frame being read, kept so its buffer is reused
 };
 
 // The modem state of the process (ModemLineState), kModemIdle at load.
