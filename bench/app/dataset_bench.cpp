@@ -4,7 +4,8 @@
 //    the 13 tables opened, login check, last document), first in the process and warm,
 //  - the range the main window's first list sets (this year's invoices in EUR, in index order,
 //    four fields of every row read: S2, Odb, Cislo, DVyst) three ways, by turns in every round:
-//      layer: a Table set to the range, its rows gone through with asInt/asString/asDate;
+//      layer: a Table set to the range, its rows gone through with asInt/asString/asDate by
+//             the fields' handles (looked up once per reading);
 //      raw:   one SQLite query on its own connection with the same page cache as the layer's
 //             (cache_size -16000), its statement kept as the layer keeps its statements, every
 //             value turned into the same QVariant and then int, QString and QDate as the layer
@@ -63,8 +64,9 @@ double Timed(Series& s, const std::function<void()>& f) {
 
 RangeResult LayerRange(Table& dok, const QDate& from, const QDate& to) {
     RangeResult r;
-    static const QString s2 = QStringLiteral("S2"), odb = QStringLiteral("Odb"), cislo = QStringLiteral("Cislo"),
-                         dvyst = QStringLiteral("DVyst");
+    // The fields are looked up once and read by handle, as a reader of many rows does.
+    const int s2 = dok.fieldIndex(QStringLiteral("S2")), odb = dok.fieldIndex(QStringLiteral("Odb")),
+              cislo = dok.fieldIndex(QStringLiteral("Cislo")), dvyst = dok.fieldIndex(QStringLiteral("DVyst"));
     dok.setRange({2, 2, from}, {2, 2, to});
     for (dok.first(); !dok.eof(); dok.next()) {
         r.sum += dok.asInt(s2) + dok.asInt(odb) + dok.asString(cislo).size() + dok.asDate(dvyst).day();

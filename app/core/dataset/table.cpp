@@ -1192,10 +1192,17 @@ void Table::invalidateRow() const {
     calcDone_ = false;
 }
 
+void Table::Window::reset(int fields, int count) {
+    width = fields;
+    rows = count;
+    cells.resize(static_cast<size_t>(fields) * static_cast<size_t>(count));
+    bytes.clear();
+    found.assign(static_cast<size_t>(count), false);
+}
+
 void Table::invalidateBlock() const {
     blockStart_ = -1;
-    block_.clear();
-    blockFound_.clear();
+    block_.reset(0, 0);
     raw_ = nullptr;
     rowLoaded_ = false;
 }
@@ -1230,8 +1237,8 @@ void Table::widenBlock(int field) const {
     }
     rowLoaded_ = true;
     const int i = pos_ - blockStart_;
-    rowFound_ = i >= 0 && i < static_cast<int>(block_.size()) && blockFound_[i];
-    raw_ = rowFound_ ? &block_[i] : nullptr;
+    rowFound_ = i >= 0 && i < block_.rows && block_.found[static_cast<size_t>(i)];
+    raw_ = rowFound_ ? block_.cells.data() + static_cast<size_t>(i) * static_cast<size_t>(block_.width) : nullptr;
 }
 
 void Table::ValueFree::operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
@@ -1240,6 +1247,7 @@ void Table::dropBlockStmts() const {
     blockStmt_.reset();
     headStmt_.reset();
     afterStmt_.reset();
+    beyondStmt_.reset();
     inOrderReady_ = false;
     inOrderNext_ = -1;
 }
@@ -1247,6 +1255,7 @@ void Table::dropBlockStmts() const {
 void Table::prepareInOrder() const {
     headStmt_.reset();
     afterStmt_.reset();
+    beyondStmt_.reset();
     headBinds_.clear();
     tieBinds_.clear();
     nextBinds_.clear();
@@ -1278,16 +1287,17 @@ void Table::prepareInOrder() const {
     const QString order = orderClause() + QStringLiteral(" LIMIT ?");
     headStmt_ = sql::Prepare(db_, select + where + order);
     headBinds_ = binds;
-    // The rows after the last one read, in one statement (one read of the file): those of the
-    // last key after its row id, where the whole key is given so SQLite seeks to the row id in
-    // the index, then those of the keys beyond it, where the key tuple is the seek. The view's
-    // ends that the last key already lies within are left out, or SQLite would seek by them
-    // and sort; in row order the row id alone is the key.
+    // The rows after the last one read: those of the last key after its row id, where the whole
+    // key is given so SQLite seeks to the row id in the index, then those of the keys beyond it,
+    // where the key tuple is the seek. Two plain statements, each stepping the index directly
+    // (one compound statement would pass every row through a subquery's copy). The view's ends
+    // that the last key already lies within are left out, or SQLite would seek by them and
+    // sort; in row order the row id alone is the key and the first statement is all.
     QStringList tie = keys.isEmpty() ? QStringList() : t.equal + keyEqual;
     tie << QStringLiteral("rowid>?");
     tieBinds_ = keys.isEmpty() ? binds : t.equalBinds;
     const QString tieWhere = keys.isEmpty() && !where.isEmpty() ? where + QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
-    QString after = select + tieWhere + tie.join(QStringLiteral(" AND ")) + order;
+    afterStmt_ = sql::Prepare(db_, select + tieWhere + tie.join(QStringLiteral(" AND ")) + order);
     if (!keys.isEmpty()) {
         QStringList next = t.equal;
         nextBinds_ = t.equalBinds;
@@ -1298,83 +1308,97 @@ void Table::prepareInOrder() const {
         QStringList marks;
         for (int i = 0; i < keyColumns_; ++i) marks << QStringLiteral("?");
         next << QStringLiteral("(%1)>(%2)").arg(keys.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        after = QStringLiteral("SELECT * FROM (%1) UNION ALL SELECT * FROM (%2)")
-                    .arg(after, select + QStringLiteral(" WHERE ") + next.join(QStringLiteral(" AND ")) + order);
+        beyondStmt_ = sql::Prepare(db_, select + QStringLiteral(" WHERE ") + next.join(QStringLiteral(" AND ")) + order);
     }
-    afterStmt_ = sql::Prepare(db_, after);
 }
 
-bool Table::readBlockInOrder(int from, int n, std::vector<RawRow>& rows) const {
+bool Table::readBlockInOrder(int from, int n, Window& rows) const {
     if (!inOrderReady_) prepareInOrder();
     if (!headStmt_) return false;
-    sqlite3_stmt* st = headStmt_.get();
-    sqlite3_reset(st);
-    int p = 1;
+    rows.reset(static_cast<int>(blockFields_.size()), n);
+    int got = 0;
+    // Steps `st` (bound, up to `limit` rows) into the window; false when a row is not the held
+    // id at its place (the file changed since the ids were read).
+    auto take = [&](sqlite3_stmt* st) {
+        int rc = SQLITE_DONE;
+        while (got < n && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(st, 0);
+            if (id != rowIds_[static_cast<size_t>(from + got)]) {
+                sqlite3_reset(st);
+                return false;
+            }
+            fillRaw(rows, got, st, 1);
+            if (got == n - 1) {
+                lastKey_.clear();
+                for (int k = 0; k < keyColumns_; ++k)
+                    lastKey_.emplace_back(sqlite3_value_dup(sqlite3_column_value(st, keyColumn_ + k)));
+                lastId_ = id;
+            }
+            ++got;
+        }
+        if (got < n && rc != SQLITE_DONE) {
+            sqlite3_reset(st);
+            sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
+        }
+        sqlite3_reset(st);
+        return true;
+    };
     if (from == 0) {
+        sqlite3_stmt* st = headStmt_.get();
+        sqlite3_reset(st);
+        int p = 1;
         for (const QVariant& v : headBinds_) sql::Bind(db_, st, p++, v);
         sqlite3_bind_int(st, p, n);
+        if (!take(st)) return false;
     } else {
         // Row values compare unknown against an empty key: such a view is read by id.
         if (static_cast<int>(lastKey_.size()) != keyColumns_) return false;
         for (const auto& v : lastKey_)
             if (!v || sqlite3_value_type(v.get()) == SQLITE_NULL) return false;
-        st = afterStmt_.get();
+        // Both statements are bound before either steps: the first one's last row replaces
+        // lastKey_.
+        sqlite3_stmt* st = afterStmt_.get();
         sqlite3_reset(st);
+        int p = 1;
         for (const QVariant& v : tieBinds_) sql::Bind(db_, st, p++, v);
         for (const auto& v : lastKey_) sqlite3_bind_value(st, p++, v.get());
         sqlite3_bind_int64(st, p++, lastId_);
         sqlite3_bind_int(st, p++, n);
-        if (keyColumns_ > 0) {
-            for (const QVariant& v : nextBinds_) sql::Bind(db_, st, p++, v);
-            for (const auto& v : lastKey_) sqlite3_bind_value(st, p++, v.get());
-            sqlite3_bind_int(st, p++, n);
+        sqlite3_stmt* beyond = keyColumns_ > 0 ? beyondStmt_.get() : nullptr;
+        if (beyond) {
+            sqlite3_reset(beyond);
+            p = 1;
+            for (const QVariant& v : nextBinds_) sql::Bind(db_, beyond, p++, v);
+            for (const auto& v : lastKey_) sqlite3_bind_value(beyond, p++, v.get());
+            sqlite3_bind_int(beyond, p++, n);
         }
+        if (!take(st)) return false;
+        if (beyond && got < n && !take(beyond)) return false;
     }
-    int got = 0;
-    int rc;
-    bool same = true;
-    while (got < n && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(st, 0);
-        if (id != rowIds_[static_cast<size_t>(from + got)]) {
-            same = false;
-            break;
-        }
-        fillRaw(rows[static_cast<size_t>(got)], st, 1);
-        if (got == n - 1) {
-            lastKey_.clear();
-            for (int k = 0; k < keyColumns_; ++k)
-                lastKey_.emplace_back(sqlite3_value_dup(sqlite3_column_value(st, keyColumn_ + k)));
-            lastId_ = id;
-        }
-        ++got;
-    }
-    if (got < n && same && rc != SQLITE_DONE) {
-        sqlite3_reset(st);
-        sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
-    }
-    sqlite3_reset(st);
-    return same && got == n;
+    return got == n;
 }
 
 void Table::readBlock(int from) const {
     joinSnapshot();
     const int follows = inOrderNext_;
-    const int lastSize = static_cast<int>(block_.size());
+    const int lastSize = block_.rows;
+    // The window before last gives its memory to this one.
+    std::swap(block_, spareBlock_);
     invalidateBlock();
     inOrderNext_ = -1;
     const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
     if (n <= 0 || !db_) return;
     if (!blockStmt_) prepareBlock();
+    Window& rows = spareBlock_;
     if (from == 0 || from == follows) {
         // A reader walking on through the view gets ever larger windows: fewer reads of the file.
         const int size = from == 0 ? n
                                    : std::min<int>(std::min(std::max(kBlockRows, 2 * lastSize), kInOrderRowsMax),
                                                    static_cast<int>(rowIds_.size()) - from);
-        std::vector<RawRow> rows(size);
         if (readBlockInOrder(from, size, rows)) {
             rowsFetched_ += size;
-            block_.swap(rows);
-            blockFound_.assign(size, true);
+            rows.found.assign(static_cast<size_t>(size), true);
+            std::swap(block_, rows);
             blockStart_ = from;
             inOrderNext_ = from + size;
             return;
@@ -1387,72 +1411,76 @@ void Table::readBlock(int from) const {
     std::pair<qint64, int> slot[kBlockRows];
     for (int i = 0; i < n; ++i) slot[i] = {rowIds_[from + i], i};
     std::sort(slot, slot + n);
-    std::vector<RawRow> rows(n);
-    std::vector<bool> found(n, false);
+    rows.reset(static_cast<int>(blockFields_.size()), n);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(st, 0);
         const auto it = std::lower_bound(slot, slot + n, std::pair<qint64, int>{id, INT_MIN});
         if (it == slot + n || it->first != id) continue;
-        fillRaw(rows[it->second], st, 1);
-        found[it->second] = true;
+        fillRaw(rows, it->second, st, 1);
+        rows.found[static_cast<size_t>(it->second)] = true;
         ++rowsFetched_;
     }
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
-    block_.swap(rows);
-    blockFound_.swap(found);
+    std::swap(block_, rows);
     blockStart_ = from;
 }
 
-void Table::fillRaw(RawRow& r, sqlite3_stmt* st, int col) const {
-    const size_t fields = blockFields_.size();
-    r.cells.resize(fields);
-    // Kinds, values and lengths first, so the row's bytes are allocated once; a column's text
-    // stays where SQLite put it while the statement is on the row.
-    constexpr size_t kKept = 32;
-    const char* kept[kKept];
-    int total = 0;
-    int c = col;
-    for (size_t f = 0; f < fields; ++f, ++c) {
-        RawCell& cell = r.cells[f];
-        cell.len = 0;
-        cell.kind = sqlite3_column_type(st, c);
-        const char* p = nullptr;
-        if (cell.kind == SQLITE_INTEGER) {
-            cell.i = sqlite3_column_int64(st, c);
-        } else if (cell.kind == SQLITE_FLOAT) {
-            cell.d = sqlite3_column_double(st, c);
-        } else if (cell.kind == SQLITE_TEXT) {
-            p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));  // texts are measured in UTF-8
-            cell.len = sqlite3_column_bytes(st, c);
-        } else if (cell.kind == SQLITE_BLOB) {
-            p = static_cast<const char*>(sqlite3_column_blob(st, c));
-            cell.len = sqlite3_column_bytes(st, c);
+void Table::fillRaw(Window& w, int row, sqlite3_stmt* st, int col) const {
+    RawCell* cell = w.cells.data() + static_cast<size_t>(row) * static_cast<size_t>(w.width);
+    // A column's text stays where SQLite put it while the statement is on the row; it is copied
+    // once, into the window's arena.
+    for (int f = 0; f < w.width; ++f, ++cell, ++col) {
+        cell->len = 0;
+        cell->kind = sqlite3_column_type(st, col);
+        const char* p;
+        if (cell->kind == SQLITE_INTEGER) {
+            cell->i = sqlite3_column_int64(st, col);
+            continue;
+        } else if (cell->kind == SQLITE_FLOAT) {
+            cell->d = sqlite3_column_double(st, col);
+            continue;
+        } else if (cell->kind == SQLITE_TEXT) {
+            p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));  // texts are measured in UTF-8
+        } else if (cell->kind == SQLITE_BLOB) {
+            p = static_cast<const char*>(sqlite3_column_blob(st, col));
+        } else {
+            continue;
         }
-        if (f < kKept) kept[f] = p;
-        total += cell.len;
-    }
-    r.bytes.clear();
-    r.bytes.reserve(total);
-    c = col;
-    for (size_t f = 0; f < fields; ++f, ++c) {
-        RawCell& cell = r.cells[f];
-        if (cell.kind != SQLITE_TEXT && cell.kind != SQLITE_BLOB) continue;
-        const char* p = f < kKept ? kept[f]
-                                  : cell.kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
-                                                             : static_cast<const char*>(sqlite3_column_blob(st, c));
-        cell.off = static_cast<int>(r.bytes.size());
-        if (cell.len > 0) r.bytes.append(p, cell.len);
+        cell->len = sqlite3_column_bytes(st, col);
+        cell->off = static_cast<int>(w.bytes.size());
+        if (cell->len > 0) w.bytes.insert(w.bytes.end(), p, p + cell->len);
     }
 }
+
+namespace {
+
+// Dates are stored as yyyy-MM-dd; anything else goes the long way.
+QDate ParseDate(const char* d, int len) {
+    auto digits = [d](int from, int count) {
+        int v = 0;
+        for (int k = from; k < from + count; ++k) {
+            if (d[k] < '0' || d[k] > '9') return -1;
+            v = v * 10 + (d[k] - '0');
+        }
+        return v;
+    };
+    if (len == 10 && d[4] == '-' && d[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), day = digits(8, 2);
+        if (y >= 0 && m >= 0 && day >= 0) return QDate(y, m, day);
+    }
+    return QDate::fromString(QString::fromUtf8(d, len), Qt::ISODate);
+}
+
+}  // namespace
 
 QVariant Table::fromRaw(int field) const {
     const int cell = cellSlot_[static_cast<size_t>(field)];
     if (cell < 0) return {};  // not in the file
-    const RawCell& c = raw_->cells[static_cast<size_t>(cell)];
+    const RawCell& c = raw_[cell];
     const FieldType type = def_.fields[field].type;
-    auto text = [&] { return QString::fromUtf8(raw_->bytes.constData() + c.off, c.len); };
+    auto text = [&] { return QString::fromUtf8(cellBytes(c), c.len); };
     switch (c.kind) {
     case SQLITE_INTEGER:
         switch (type) {
@@ -1464,28 +1492,12 @@ QVariant Table::fromRaw(int field) const {
     case SQLITE_FLOAT: return c.d;
     case SQLITE_TEXT:
         switch (type) {
-        case FieldType::Date: {
-            // Dates are stored as yyyy-MM-dd; anything else goes the long way.
-            const char* d = raw_->bytes.constData() + c.off;
-            auto digits = [d](int from, int count) {
-                int v = 0;
-                for (int k = from; k < from + count; ++k) {
-                    if (d[k] < '0' || d[k] > '9') return -1;
-                    v = v * 10 + (d[k] - '0');
-                }
-                return v;
-            };
-            if (c.len == 10 && d[4] == '-' && d[7] == '-') {
-                const int y = digits(0, 4), m = digits(5, 2), day = digits(8, 2);
-                if (y >= 0 && m >= 0 && day >= 0) return QDate(y, m, day);
-            }
-            return QDate::fromString(text(), Qt::ISODate);
-        }
+        case FieldType::Date: return ParseDate(cellBytes(c), c.len);
         case FieldType::DateTime: return QDateTime::fromString(text(), Qt::ISODateWithMs);
-        case FieldType::Blob: return QByteArray(raw_->bytes.constData() + c.off, c.len);
+        case FieldType::Blob: return QByteArray(cellBytes(c), c.len);
         default: return text();
         }
-    case SQLITE_BLOB: return QByteArray(raw_->bytes.constData() + c.off, c.len);
+    case SQLITE_BLOB: return QByteArray(cellBytes(c), c.len);
     default: return {};
     }
 }
@@ -1498,7 +1510,7 @@ void Table::readCurrent() const {
     rowFound_ = false;
     rowLoaded_ = true;
     if (pos_ >= 0 && pos_ < static_cast<int>(rowIds_.size())) {
-        if (blockStart_ < 0 || pos_ < blockStart_ || pos_ >= blockStart_ + static_cast<int>(block_.size())) {
+        if (blockStart_ < 0 || pos_ < blockStart_ || pos_ >= blockStart_ + block_.rows) {
             // Moving backwards reads the block that ends here, so prior() is served too.
             const bool backwards = blockStart_ >= 0 && pos_ < blockStart_;
             try {
@@ -1509,8 +1521,8 @@ void Table::readCurrent() const {
             }
         }
         const int i = pos_ - blockStart_;
-        rowFound_ = blockFound_[i];
-        if (rowFound_) raw_ = &block_[i];
+        rowFound_ = block_.found[static_cast<size_t>(i)];
+        if (rowFound_) raw_ = block_.cells.data() + static_cast<size_t>(i) * static_cast<size_t>(block_.width);
     }
     // Values are made from the raw row when first asked for; a row that is gone reads empty.
     if (raw_) {
@@ -1548,12 +1560,30 @@ void Table::readCurrentFresh() const {
 }
 
 QVariant Table::value(const QString& field) const {
-    const int i = columnIndex(field);
-    if (i >= 0) {
+    if (const int i = columnIndex(field); i >= 0) return handleValue(i);
+    if (const int c = calcColumn(field); c >= 0) return handleValue(static_cast<int>(def_.fields.size()) + c);
+    throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
+}
+
+int Table::fieldIndex(const QString& field) const {
+    if (const int i = columnIndex(field); i >= 0) return i;
+    if (const int c = calcColumn(field); c >= 0) return static_cast<int>(def_.fields.size()) + c;
+    throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
+}
+
+int Table::checkedHandle(int handle) const {
+    if (handle < 0 || handle >= def_.fields.size() + def_.calcFields.size())
+        throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field number %2").arg(def_.name).arg(handle));
+    return handle;
+}
+
+QVariant Table::handleValue(int handle) const {
+    const int i = handle;
+    if (i < def_.fields.size()) {
         if (state_ == DataState::Edit || state_ == DataState::Insert) return buffer_[i];
         if (state_ == DataState::Inactive) return {};
         // A field's first ask before its row is read joins the block read at once.
-        const bool rowInBlock = pos_ >= blockStart_ && pos_ < blockStart_ + static_cast<int>(block_.size());
+        const bool rowInBlock = pos_ >= blockStart_ && pos_ < blockStart_ + block_.rows;
         if (!rowLoaded_ && !rowInBlock && !wanted_[i] && present_[i]) {
             wanted_[i] = true;
             dropBlockStmts();
@@ -1566,33 +1596,99 @@ QVariant Table::value(const QString& field) const {
         }
         return row_[i];
     }
-    if (const int c = calcColumn(field); c >= 0) {
-        if (inCalc_) return calc_.value(c);
-        if (!calcDone_) {
-            calc_ = QVariantList(def_.calcFields.size());
-            calcSet_.assign(static_cast<size_t>(def_.calcFields.size()), false);
-            calcDone_ = true;
-        }
-        if (!calcSet_[static_cast<size_t>(c)]) {
-            if (calcHandler_ && state_ != DataState::Inactive && (bookmark() != 0 || state_ != DataState::Browse)) {
-                inCalc_ = true;
-                calcAsked_ = c;
-                try {
-                    calcHandler_(const_cast<Table&>(*this));
-                } catch (...) {
-                    inCalc_ = false;
-                    calcAsked_ = -1;
-                    calcDone_ = false;
-                    throw;
-                }
+    const int c = i - static_cast<int>(def_.fields.size());
+    if (inCalc_) return calc_.value(c);
+    if (!calcDone_) {
+        calc_ = QVariantList(def_.calcFields.size());
+        calcSet_.assign(static_cast<size_t>(def_.calcFields.size()), false);
+        calcDone_ = true;
+    }
+    if (!calcSet_[static_cast<size_t>(c)]) {
+        if (calcHandler_ && state_ != DataState::Inactive && (bookmark() != 0 || state_ != DataState::Browse)) {
+            inCalc_ = true;
+            calcAsked_ = c;
+            try {
+                calcHandler_(const_cast<Table&>(*this));
+            } catch (...) {
                 inCalc_ = false;
                 calcAsked_ = -1;
+                calcDone_ = false;
+                throw;
             }
-            calcSet_[static_cast<size_t>(c)] = true;
+            inCalc_ = false;
+            calcAsked_ = -1;
         }
-        return calc_.value(c);
+        calcSet_[static_cast<size_t>(c)] = true;
     }
-    throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
+    return calc_.value(c);
+}
+
+const Table::RawCell* Table::browseCell(int i) const {
+    if (i >= def_.fields.size() || state_ != DataState::Browse || !present_[static_cast<size_t>(i)]) return nullptr;
+    const bool rowInBlock = pos_ >= blockStart_ && pos_ < blockStart_ + block_.rows;
+    if (!rowLoaded_ && !rowInBlock && !wanted_[i]) {
+        wanted_[i] = true;
+        dropBlockStmts();
+    }
+    readCurrent();
+    // A value already made from the row (or a row that is gone) is read as it was made.
+    if (!raw_ || converted_[i]) return nullptr;
+    if (cellSlot_[static_cast<size_t>(i)] < 0) {
+        widenBlock(i);
+        if (!raw_) return nullptr;
+    }
+    return raw_ + cellSlot_[static_cast<size_t>(i)];
+}
+
+// The typed readers by handle take a stored value straight from the row's cell where the cell's
+// kind and the field's type make the answer plain; every other case goes through value(), so
+// both roads give the same answer.
+
+QVariant Table::value(int field) const { return handleValue(checkedHandle(field)); }
+
+qint64 Table::asInt(int field) const {
+    if (const RawCell* c = browseCell(checkedHandle(field))) {
+        if (c->kind == SQLITE_INTEGER) return def_.fields[field].type == FieldType::Boolean ? c->i != 0 : c->i;
+        if (c->kind == SQLITE_NULL) return 0;
+    }
+    return handleValue(field).toLongLong();
+}
+
+bool Table::asBool(int field) const {
+    if (const RawCell* c = browseCell(checkedHandle(field))) {
+        if (c->kind == SQLITE_INTEGER) return c->i != 0;
+        if (c->kind == SQLITE_NULL) return false;
+    }
+    return handleValue(field).toBool();
+}
+
+QString Table::asString(int field) const {
+    if (const RawCell* c = browseCell(checkedHandle(field))) {
+        const FieldType type = def_.fields[field].type;
+        if (c->kind == SQLITE_TEXT && type != FieldType::Date && type != FieldType::DateTime && type != FieldType::Blob)
+            return QString::fromUtf8(cellBytes(*c), c->len);
+        if (c->kind == SQLITE_INTEGER && type != FieldType::Boolean) return QString::number(c->i);
+        if (c->kind == SQLITE_NULL) return {};
+    }
+    const QVariant v = handleValue(field);
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+QDate Table::asDate(int field) const {
+    if (const RawCell* c = browseCell(checkedHandle(field))) {
+        if (c->kind == SQLITE_TEXT && def_.fields[field].type == FieldType::Date) return ParseDate(cellBytes(*c), c->len);
+        if (c->kind == SQLITE_NULL) return {};
+    }
+    return handleValue(field).toDate();
+}
+
+bool Table::isNull(int field) const {
+    if (const RawCell* c = browseCell(checkedHandle(field))) {
+        if (c->kind == SQLITE_NULL) return true;
+        if (c->kind == SQLITE_INTEGER || c->kind == SQLITE_FLOAT) return false;
+    }
+    return handleValue(field).isNull();
 }
 
 QString Table::asString(const QString& field) const {

@@ -219,6 +219,19 @@ public:
     // without moving the cursor; empty when there is none. For lookups of other tables' rows.
     QVariantMap lookup(const QString& field, const QVariant& key) const;
     bool isNull(const QString& field) const;
+    // The same readers by a field's handle: a reader going over many rows looks its fields up
+    // once with fieldIndex() and then reads by handle, skipping the name's look-up and, for the
+    // typed readers of a stored field's value as stored, the QVariant. A handle names a stored
+    // or calculated field for as long as the table object lives and reads exactly what the
+    // name does. fieldIndex() throws Value for an unknown field, the readers for a handle that
+    // names no field.
+    int fieldIndex(const QString& field) const;
+    QVariant value(int field) const;
+    QString asString(int field) const;
+    qint64 asInt(int field) const;
+    bool asBool(int field) const;
+    QDate asDate(int field) const;
+    bool isNull(int field) const;
     // Only while editing or inserting. Strings are cut to their size; integers out of their
     // range and values of the wrong type throw Value.
     void setValue(const QString& field, const QVariant& value);
@@ -364,15 +377,16 @@ private:
     // own index: SQLite seeks once to the key of the last row read and steps on, instead of
     // probing the table once per held id. The rows must come in the held ids' order; when they
     // do not (the file changed since the ids were read, an empty key), the window is read by id.
-    struct RawRow;
-    bool readBlockInOrder(int from, int n, std::vector<RawRow>& rows) const;
+    struct Window;
+    bool readBlockInOrder(int from, int n, Window& rows) const;
     void prepareInOrder() const;
     struct ValueFree {
         void operator()(sqlite3_value* v) const;
     };
     mutable bool inOrderReady_ = false;
     mutable sql::StmtHandle headStmt_;                     // the view's first rows
-    mutable sql::StmtHandle afterStmt_;                    // the rows after the last one read
+    mutable sql::StmtHandle afterStmt_;                    // the rows after the last one read: of its key, after its id
+    mutable sql::StmtHandle beyondStmt_;                   // then those of the keys beyond it
     mutable std::vector<QVariant> headBinds_, tieBinds_, nextBinds_;
     mutable int keyColumns_ = 0;                           // key fields after the equal ones
     mutable int keyColumn_ = 0;                            // first of them in the select list
@@ -392,26 +406,37 @@ private:
     mutable std::map<QString, sql::StmtHandle> viewStmts_;
     std::vector<qint64> spareIds_;                        // the list before last, for its memory
     sqlite3_stmt* viewStmt(const QString& text) const;
-    // A row as read: column values kept as SQLite gave them (texts as UTF-8 bytes) and turned
-    // into field values only when asked for.
+    // A window of rows as read, in one compact form: per row one cell per field read (integers
+    // and doubles in place, texts and blobs as a slice of the window's one byte arena, UTF-8 as
+    // SQLite gave them), turned into field values only when asked for. Two windows take turns,
+    // so reading the next one reuses the memory of the one before last.
     struct RawCell {
         union {
             qint64 i = 0;
             double d;
         };
-        int off = 0, len = 0;  // into RawRow::bytes
+        int off = 0, len = 0;  // into Window::bytes
         int kind = 0;          // SQLite fundamental type
     };
-    struct RawRow {
-        std::vector<RawCell> cells;                        // the block's fields, in blockFields_ order
-        QByteArray bytes;
+    struct Window {
+        std::vector<RawCell> cells;                        // rows x width, the block's fields in blockFields_ order
+        std::vector<char> bytes;
+        std::vector<bool> found;                           // per row: read (false: gone from the file)
+        int width = 0;
+        int rows = 0;
+        void reset(int fields, int count);
     };
-    mutable std::vector<RawRow> block_;
-    mutable std::vector<bool> blockFound_;
-    mutable const RawRow* raw_ = nullptr;                  // current row in the block
+    mutable Window block_, spareBlock_;
+    mutable const RawCell* raw_ = nullptr;                 // current row's first cell in the block
     mutable std::vector<bool> converted_;
     QVariant fromRaw(int field) const;
-    void fillRaw(RawRow& row, sqlite3_stmt* stmt, int firstColumn) const;
+    void fillRaw(Window& w, int row, sqlite3_stmt* stmt, int firstColumn) const;
+    // The current row's cell of stored field `field` while browsing; nullptr when the row or
+    // the field has no stored value (reads as null). Only in browse state.
+    const RawCell* browseCell(int field) const;
+    const char* cellBytes(const RawCell& c) const { return block_.bytes.data() + c.off; }
+    QVariant handleValue(int handle) const;                // value() of a field handle
+    int checkedHandle(int handle) const;                   // the handle, or throws Value
     QHash<QString, int> fieldIndex_;                       // exact field name -> index
     QHash<QString, int> calcIndex_;                        // exact calculated field name -> index
     int calcColumn(const QString& field) const;            // calculated field index or -1
