@@ -263,11 +263,13 @@ MemoryDatabase::~MemoryDatabase() = default;
 Table::Table(TableDef def, QString folder) : def_(std::move(def)), folder_(std::move(folder)) {
     for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
     for (int i = 0; i < def_.calcFields.size(); ++i) calcIndex_.insert(def_.calcFields[i].name, i);
+    handles_ = static_cast<int>(def_.fields.size() + def_.calcFields.size());
 }
 
 Table::Table(TableDef def, MemoryDatabase& memory) : def_(std::move(def)), memory_(&memory) {
     for (int i = 0; i < def_.fields.size(); ++i) fieldIndex_.insert(def_.fields[i].name, i);
     for (int i = 0; i < def_.calcFields.size(); ++i) calcIndex_.insert(def_.calcFields[i].name, i);
+    handles_ = static_cast<int>(def_.fields.size() + def_.calcFields.size());
 }
 
 Table::~Table() {
@@ -1429,26 +1431,29 @@ void Table::readBlock(int from) const {
 
 void Table::fillRaw(Window& w, int row, sqlite3_stmt* st, int col) const {
     RawCell* cell = w.cells.data() + static_cast<size_t>(row) * static_cast<size_t>(w.width);
-    // A column's text stays where SQLite put it while the statement is on the row; it is copied
-    // once, into the window's arena.
+    // Each column is fetched once as SQLite holds it and then read through the value calls,
+    // which skip the statement's per-call checks (the connection is used by one thread at a
+    // time, the only condition SQLite sets on reading such a value). A text stays where SQLite
+    // put it while the statement is on the row; it is copied once, into the window's arena.
     for (int f = 0; f < w.width; ++f, ++cell, ++col) {
+        sqlite3_value* const v = sqlite3_column_value(st, col);
         cell->len = 0;
-        cell->kind = sqlite3_column_type(st, col);
+        cell->kind = sqlite3_value_type(v);
         const char* p;
         if (cell->kind == SQLITE_INTEGER) {
-            cell->i = sqlite3_column_int64(st, col);
+            cell->i = sqlite3_value_int64(v);
             continue;
         } else if (cell->kind == SQLITE_FLOAT) {
-            cell->d = sqlite3_column_double(st, col);
+            cell->d = sqlite3_value_double(v);
             continue;
         } else if (cell->kind == SQLITE_TEXT) {
-            p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));  // texts are measured in UTF-8
+            p = reinterpret_cast<const char*>(sqlite3_value_text(v));  // texts are measured in UTF-8
         } else if (cell->kind == SQLITE_BLOB) {
-            p = static_cast<const char*>(sqlite3_column_blob(st, col));
+            p = static_cast<const char*>(sqlite3_value_blob(v));
         } else {
             continue;
         }
-        cell->len = sqlite3_column_bytes(st, col);
+        cell->len = sqlite3_value_bytes(v);
         cell->off = static_cast<int>(w.bytes.size());
         if (cell->len > 0) w.bytes.insert(w.bytes.end(), p, p + cell->len);
     }
@@ -1571,10 +1576,8 @@ int Table::fieldIndex(const QString& field) const {
     throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
 }
 
-int Table::checkedHandle(int handle) const {
-    if (handle < 0 || handle >= def_.fields.size() + def_.calcFields.size())
-        throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field number %2").arg(def_.name).arg(handle));
-    return handle;
+void Table::badHandle(int handle) const {
+    throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field number %2").arg(def_.name).arg(handle));
 }
 
 QVariant Table::handleValue(int handle) const {
@@ -1623,7 +1626,7 @@ QVariant Table::handleValue(int handle) const {
     return calc_.value(c);
 }
 
-const Table::RawCell* Table::browseCell(int i) const {
+const Table::RawCell* Table::browseCellRead(int i) const {
     if (i >= def_.fields.size() || state_ != DataState::Browse || !present_[static_cast<size_t>(i)]) return nullptr;
     const bool rowInBlock = pos_ >= blockStart_ && pos_ < blockStart_ + block_.rows;
     if (!rowLoaded_ && !rowInBlock && !wanted_[i]) {

@@ -431,12 +431,25 @@ private:
     mutable std::vector<bool> converted_;
     QVariant fromRaw(int field) const;
     void fillRaw(Window& w, int row, sqlite3_stmt* stmt, int firstColumn) const;
-    // The current row's cell of stored field `field` while browsing; nullptr when the row or
-    // the field has no stored value (reads as null). Only in browse state.
-    const RawCell* browseCell(int field) const;
+    // The current row's cell of stored field `field` while browsing, or nullptr when the value
+    // must come through value() (not browsing, a calculated field, a row that is gone, a value
+    // already made). The row a reader is on, with the field read, is answered inline.
+    const RawCell* browseCell(int field) const {
+        if (rowLoaded_ && raw_ && static_cast<size_t>(field) < cellSlot_.size() && state_ == DataState::Browse) {
+            const int slot = cellSlot_[static_cast<size_t>(field)];
+            if (slot >= 0 && !converted_[static_cast<size_t>(field)]) return raw_ + slot;
+        }
+        return browseCellRead(field);
+    }
+    const RawCell* browseCellRead(int field) const;
     const char* cellBytes(const RawCell& c) const { return block_.bytes.data() + c.off; }
     QVariant handleValue(int handle) const;                // value() of a field handle
-    int checkedHandle(int handle) const;                   // the handle, or throws Value
+    int checkedHandle(int handle) const {                  // the handle, or throws Value
+        if (static_cast<unsigned>(handle) >= static_cast<unsigned>(handles_)) badHandle(handle);
+        return handle;
+    }
+    [[noreturn]] void badHandle(int handle) const;
+    int handles_ = 0;                                      // stored and calculated fields
     QHash<QString, int> fieldIndex_;                       // exact field name -> index
     QHash<QString, int> calcIndex_;                        // exact calculated field name -> index
     int calcColumn(const QString& field) const;            // calculated field index or -1

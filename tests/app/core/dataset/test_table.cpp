@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -1122,6 +1123,250 @@ TEST_F(TableTest, FieldAskedLateIsReadForEveryRowOfTheWindow) {
     EXPECT_EQ(t->asString("Meno"), "p5");
     EXPECT_EQ(t->asInt("Vek"), 5);
     t->cancel();
+}
+
+namespace {
+
+// Every reader of a field by its handle against the same reader by the field's name, on the row
+// the cursor is on: a difference names the field and the reader. Each reader by handle is the
+// first to ask for the value on the row (a value once made is kept for the row), so the handle's
+// own road is what is compared.
+void ExpectHandlesReadAsNames(Table& t, const QString& where) {
+    auto fresh = [&t] {
+        if (t.state() == DataState::Browse) t.moveTo(t.recNo());
+    };
+    for (int f = 0; f < t.def().fields.size() + t.def().calcFields.size(); ++f) {
+        const QString name = f < t.def().fields.size() ? t.def().fields[f].name : t.def().calcFields[f - t.def().fields.size()].name;
+        const int h = t.fieldIndex(name);
+        const std::string at = (where + QLatin1Char(' ') + name).toStdString();
+        ASSERT_EQ(h, f) << at;
+        auto same = [&](const char* reader, auto byHandle, auto byName) {
+            fresh();
+            const auto first = byHandle();
+            EXPECT_EQ(first, byName()) << at << ' ' << reader;
+        };
+        same("value", [&] { return t.value(h); }, [&] { return t.value(name); });
+        same("isNull", [&] { return t.isNull(h); }, [&] { return t.isNull(name); });
+        same("asString", [&] { return t.asString(h); }, [&] { return t.asString(name); });
+        same("asInt", [&] { return t.asInt(h); }, [&] { return t.asInt(name); });
+        same("asBool", [&] { return t.asBool(h); }, [&] { return t.asBool(name); });
+        same("asDate", [&] { return t.asDate(h); }, [&] { return t.asDate(name); });
+    }
+}
+
+// What a row holds, read through the handles, one text per field.
+QStringList RowByHandle(Table& t) {
+    QStringList out;
+    for (int f = 0; f < t.def().fields.size(); ++f) {
+        switch (t.def().fields[f].type) {
+        case FieldType::Date: out << t.asDate(f).toString(Qt::ISODate); break;
+        case FieldType::Blob: out << QString::fromLatin1(t.value(f).toByteArray().toHex()); break;
+        case FieldType::DateTime: out << t.value(f).toDateTime().toString(Qt::ISODateWithMs); break;
+        case FieldType::String:
+        case FieldType::Memo: out << (t.isNull(f) ? QStringLiteral("<null>") : t.asString(f)); break;
+        default: out << (t.isNull(f) ? QStringLiteral("<null>") : QString::number(t.asInt(f)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Rows of every kind of value, many windows of them, read by handle while walking on (windows
+// read along the index), jumping backwards (windows read by id) and in an edit (the row read
+// afresh, by its own statement): all three give the values as they were written, and by handle
+// the same as by name.
+TEST_F(TableTest, FieldsReadByHandleGiveWhatWasWrittenInEveryWindow) {
+    const QDateTime when(QDate(2026, 3, 31), QTime(23, 59, 59, 999));
+    struct Case {
+        QVariantMap set;          // fields written; the rest stay empty
+        QStringList expected;     // as RowByHandle gives it
+    };
+    const Case cases[] = {
+        {{}, {"?", "<null>", "<null>", "", "<null>", "<null>", "<null>", "", "", "<null>"}},
+        {{{"Meno", QStringLiteral("Ťažký Ďuro")}, {"Vek", 32767}, {"Datum", QDate(2024, 2, 29)},
+          {"Suma", Q_INT64_C(-922337203685477580)}, {"Aktivny", true}, {"Pozn", QStringLiteral("ľščťžýáíéúäôň ĽŠČŤŽÝÁÍÉÚÄÔŇ")},
+          {"Foto", QByteArray("\x00\xc5\xa0\x00", 4)}, {"Kedy", when}, {"Velke", std::numeric_limits<qint64>::max()}},
+         {"?", "Ťažký Ďuro", "32767", "2024-02-29", "-922337203685477580", "1", "ľščťžýáíéúäôň ĽŠČŤŽÝÁÍÉÚÄÔŇ", "00c5a000",
+          "2026-03-31T23:59:59.999", "9223372036854775807"}},
+        {{{"Meno", QString("")}, {"Vek", -32768}, {"Aktivny", false}, {"Pozn", QString(3000, QChar(u'ô'))},
+          {"Velke", std::numeric_limits<qint64>::min()}},
+         {"?", "", "-32768", "", "<null>", "0", QString(3000, QChar(u'ô')), "", "", "-9223372036854775808"}},
+        {{{"Meno", QStringLiteral("a")}, {"Vek", 0}, {"Suma", Q_INT64_C(9007199254740993)}, {"Velke", Q_INT64_C(-9007199254740993)},
+          {"Foto", QByteArray()}},
+         {"?", "a", "0", "", "9007199254740993", "<null>", "<null>", "", "", "-9007199254740993"}},
+    };
+    constexpr int kRows = 700;   // windows of 64 rows and more, walking on
+    {
+        auto t = created();
+        for (int i = 0; i < kRows; ++i) {
+            t->insert();
+            for (auto it = cases[i % 4].set.begin(); it != cases[i % 4].set.end(); ++it) t->setValue(it.key(), it.value());
+            t->post();
+        }
+    }
+    auto t = make();
+    t->open(View{"idxPC", {}, {}});
+    ASSERT_EQ(t->recordCount(), kRows);
+    auto expected = [&](int pos) {
+        QStringList e = cases[pos % 4].expected;
+        e[0] = QString::number(pos + 1);
+        return e;
+    };
+    int pos = 0;
+    for (t->first(); !t->eof(); t->next(), ++pos) {
+        ASSERT_EQ(RowByHandle(*t).join('|'), expected(pos).join('|')) << "walking, row " << pos;
+        if (pos % 97 == 0) ExpectHandlesReadAsNames(*t, QStringLiteral("walking, row %1").arg(pos));
+    }
+    EXPECT_EQ(pos, kRows);
+    for (int p = kRows - 1; p >= 0; p -= 37) {
+        t->moveTo(p);
+        ASSERT_EQ(RowByHandle(*t).join('|'), expected(p).join('|')) << "jumping, row " << p;
+        ExpectHandlesReadAsNames(*t, QStringLiteral("jumping, row %1").arg(p));
+        t->edit();
+        EXPECT_EQ(RowByHandle(*t).join('|'), expected(p).join('|')) << "editing, row " << p;
+        ExpectHandlesReadAsNames(*t, QStringLiteral("editing, row %1").arg(p));
+        t->cancel();
+    }
+}
+
+// Values a table file may hold that its fields do not write (another program, an older
+// version): a text in a number's field, a fraction in an amount, a blob in a text, a date that
+// is no date. The handle's typed readers give what the name's readers give, every time.
+TEST_F(TableTest, FieldsReadByHandleAsByNameWhateverTheFileHolds) {
+    const char* const updates[] = {
+        "UPDATE Osoba SET Vek='abc', Suma=1.5, Velke=x'00ff', Aktivny=2",
+        "UPDATE Osoba SET Aktivny='áno', Meno=x'c5a0', Datum='2026-02-30', Kedy='nonsense'",
+        "UPDATE Osoba SET Datum='2026-1-5', Pozn='', Suma=-0.5, Vek=2.75",
+        "UPDATE Osoba SET Datum='2026-01-05', Aktivny=0, Velke=9223372036854775807, Meno='Ôsmy'",
+        "UPDATE Osoba SET Datum=20260105, Meno=NULL, Aktivny=1.0, Foto='text'",
+    };
+    int round = 0;
+    for (const char* sql : updates) {
+        SCOPED_TRACE(sql);
+        {
+            auto t = created();
+            AddPeople(*t, {{"Adam", 1, QDate(2026, 1, 1)}});
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((folder + "/Osoba.dat").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        RegisterCollation(db);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        auto t = make();
+        t->setCalcHandler([](Table& row) { row.setCalc("xPopis", row.asString("Meno") + row.asString("Datum")); });
+        t->open();
+        ExpectHandlesReadAsNames(*t, QString::fromLatin1(sql));
+        t->close();
+        QFile::remove(folder + "/Osoba.dat");
+        QFile::remove(folder + "/Osoba.lck");
+        ++round;
+    }
+    EXPECT_EQ(round, 5);
+}
+
+// A window read by handle, then the file changed by another writer: the window keeps what it
+// read until the view is read again, and then every row, in any window, shows the change —
+// texts longer and shorter than before (the window's byte arena), values gone and come.
+TEST_F(TableTest, WindowReadByHandleIsRefilledAfterTheFileChanges) {
+    {
+        auto t = created();
+        for (int i = 1; i <= 300; ++i) AddPeople(*t, {{QByteArray("r" + QByteArray::number(i)).constData(), i % 100, QDate(2026, 1, 1)}});
+    }
+    auto t = make();
+    t->open(View{"idxPC", {}, {}});
+    const int meno = t->fieldIndex("meno"), vek = t->fieldIndex("VEK"), datum = t->fieldIndex("Datum"),
+              velke = t->fieldIndex("Velke");
+    t->moveTo(10);
+    EXPECT_EQ(t->asString(meno), "r11");
+    EXPECT_EQ(t->asInt(vek), 11);
+    EXPECT_EQ(t->asDate(datum), QDate(2026, 1, 1));
+    EXPECT_EQ(t->asInt(velke), 0);   // asked first here: the window is read again with it
+    struct Change {
+        int position;
+        QVariant meno, vek, velke;
+    };
+    const Change changes[] = {
+        {10, QStringLiteral("Ľudovít Š"), 99, Q_INT64_C(-1)},
+        {11, QVariant(), QVariant(), std::numeric_limits<qint64>::max()},
+        {12, QStringLiteral("x"), 0, QVariant()},
+        {200, QStringLiteral("Čučoriedka"), -5, Q_INT64_C(1) << 62},
+    };
+    {
+        auto other = make();
+        other->open(View{"idxPC", {}, {}});
+        for (const Change& c : changes) {
+            other->moveTo(c.position);
+            other->edit();
+            other->setValue("Meno", c.meno);
+            other->setValue("Vek", c.vek);
+            other->setValue("Velke", c.velke);
+            other->setValue("Datum", QVariant());
+            other->post();
+        }
+    }
+    t->moveTo(11);   // same window: as it was read
+    EXPECT_EQ(t->asString(meno), "r12");
+    EXPECT_EQ(t->asInt(vek), 12);
+    t->refresh();
+    EXPECT_EQ(t->recNo(), 11);
+    for (const Change& c : changes) {
+        t->moveTo(c.position);
+        const std::string at = std::to_string(c.position);
+        EXPECT_EQ(t->asString(meno), c.meno.toString()) << at;
+        EXPECT_EQ(t->isNull(meno), c.meno.isNull()) << at;
+        EXPECT_EQ(t->asInt(vek), c.vek.toLongLong()) << at;
+        EXPECT_EQ(t->isNull(vek), c.vek.isNull()) << at;
+        EXPECT_EQ(t->asInt(velke), c.velke.toLongLong()) << at;
+        EXPECT_TRUE(t->isNull(datum)) << at;
+        EXPECT_FALSE(t->asDate(datum).isValid()) << at;
+    }
+    // The rows around the changed ones, read walking on, keep their own values.
+    int checked = 0;
+    for (t->first(); !t->eof(); t->next()) {
+        const int p = t->recNo();
+        if (p == 10 || p == 11 || p == 12 || p == 200) continue;
+        ASSERT_EQ(t->asString(meno), QStringLiteral("r%1").arg(p + 1)) << p;
+        ASSERT_EQ(t->asInt(vek), (p + 1) % 100) << p;
+        ASSERT_EQ(t->asDate(datum), QDate(2026, 1, 1)) << p;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 296);
+}
+
+TEST_F(TableTest, FieldHandlesNameStoredAndCalculatedFieldsAndRefuseOthers) {
+    auto t = created();
+    t->setCalcHandler([](Table& row) { row.setCalc("xPopis", row.asString("Meno") + "!"); });
+    AddPeople(*t, {{"Žofia", 30, {}}});
+    const int calc = t->fieldIndex("xPopis");
+    EXPECT_EQ(calc, t->def().fields.size());   // after the stored fields
+    EXPECT_EQ(t->fieldIndex("MENO"), t->fieldIndex("Meno"));
+    t->first();
+    EXPECT_EQ(t->asString(calc), "Žofia!");
+    for (int bad : {-1, static_cast<int>(t->def().fields.size() + t->def().calcFields.size()), 1000}) {
+        try {
+            t->asInt(bad);
+            ADD_FAILURE() << "read field number " << bad;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Value) << bad;
+        }
+    }
+    try {
+        t->fieldIndex("Neznamy");
+        ADD_FAILURE() << "an unknown field got a handle";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Value);
+    }
+    // Editing: the handle reads the edit buffer, and the calculated field follows it.
+    const int meno = t->fieldIndex("Meno");
+    t->edit();
+    t->setValue("Meno", "Ján");
+    EXPECT_EQ(t->asString(meno), "Ján");
+    EXPECT_EQ(t->asString(calc), "Ján!");
+    t->cancel();
+    EXPECT_EQ(t->asString(meno), "Žofia");
+    t->close();
+    EXPECT_TRUE(t->value(meno).isNull());   // a closed table reads empty, as by name
 }
 
 // Opening in a view and changing the whole view at once look up the ids of that view only.
