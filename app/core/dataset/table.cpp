@@ -412,6 +412,8 @@ void Table::closeConnection() {
     lookupStmts_.clear();
     viewStmts_.clear();
     invalidateBlock();
+    block_ = Window{};   // a closed table keeps no window's memory
+    spareBlock_ = Window{};
     conn_.close();
     db_ = nullptr;
     lock_.reset();
