@@ -1645,9 +1645,9 @@ const Table::RawCell* Table::browseCellRead(int i) const {
     return raw_ + cellSlot_[static_cast<size_t>(i)];
 }
 
-// The typed readers by handle take a stored value straight from the row's cell where the cell's
-// kind and the field's type make the answer plain; every other case goes through value(), so
-// both roads give the same answer.
+// The typed readers take a stored value straight from the row's cell where the cell's kind and
+// the field's type make the answer plain; every other case converts what value() gives, so
+// both give what that conversion of value() gives.
 
 QVariant Table::value(int field) const { return handleValue(checkedHandle(field)); }
 
@@ -1696,15 +1696,11 @@ bool Table::isNull(int field) const {
     return handleValue(field).isNull();
 }
 
-QString Table::asString(const QString& field) const {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
-    return v.toString();
-}
-
-qint64 Table::asInt(const QString& field) const { return value(field).toLongLong(); }
-bool Table::asBool(const QString& field) const { return value(field).toBool(); }
-QDate Table::asDate(const QString& field) const { return value(field).toDate(); }
+// By name: the field's handle, then the same road.
+QString Table::asString(const QString& field) const { return asString(fieldIndex(field)); }
+qint64 Table::asInt(const QString& field) const { return asInt(fieldIndex(field)); }
+bool Table::asBool(const QString& field) const { return asBool(fieldIndex(field)); }
+QDate Table::asDate(const QString& field) const { return asDate(fieldIndex(field)); }
 QVariantMap Table::lookup(const QString& field, const QVariant& key) const {
     ensureOpen();
     const int i = columnIndex(field);
@@ -1742,7 +1738,7 @@ QVariantMap Table::lookup(const QString& field, const QVariant& key) const {
     return out;
 }
 
-bool Table::isNull(const QString& field) const { return value(field).isNull(); }
+bool Table::isNull(const QString& field) const { return isNull(fieldIndex(field)); }
 
 void Table::setValue(const QString& field, const QVariant& v) {
     if (state_ != DataState::Edit && state_ != DataState::Insert)

@@ -1127,11 +1127,11 @@ TEST_F(TableTest, FieldAskedLateIsReadForEveryRowOfTheWindow) {
 
 namespace {
 
-// Every reader of a field by its handle against the same reader by the field's name, on the row
-// the cursor is on: a difference names the field and the reader. Each reader by handle is the
-// first to ask for the value on the row (a value once made is kept for the row), so the handle's
-// own road is what is compared.
-void ExpectHandlesReadAsNames(Table& t, const QString& where) {
+// Every typed reader of a field, by handle and by name, against what it stands for: the
+// conversion of the field's value(). Each typed reader is the first to ask for the value on the
+// row (a value once made is kept for the row), so its own road is what is compared. A
+// difference names the field and the reader.
+void ExpectTypedReadersAsValue(Table& t, const QString& where) {
     auto fresh = [&t] {
         if (t.state() == DataState::Browse) t.moveTo(t.recNo());
     };
@@ -1140,17 +1140,24 @@ void ExpectHandlesReadAsNames(Table& t, const QString& where) {
         const int h = t.fieldIndex(name);
         const std::string at = (where + QLatin1Char(' ') + name).toStdString();
         ASSERT_EQ(h, f) << at;
-        auto same = [&](const char* reader, auto byHandle, auto byName) {
+        auto same = [&](const char* reader, auto byHandle, auto byName, auto fromValue) {
             fresh();
-            const auto first = byHandle();
-            EXPECT_EQ(first, byName()) << at << ' ' << reader;
+            const auto handle = byHandle();
+            fresh();
+            const auto named = byName();
+            fresh();
+            const auto expected = fromValue(t.value(name));
+            EXPECT_EQ(handle, expected) << at << ' ' << reader << " by handle";
+            EXPECT_EQ(named, expected) << at << ' ' << reader << " by name";
         };
-        same("value", [&] { return t.value(h); }, [&] { return t.value(name); });
-        same("isNull", [&] { return t.isNull(h); }, [&] { return t.isNull(name); });
-        same("asString", [&] { return t.asString(h); }, [&] { return t.asString(name); });
-        same("asInt", [&] { return t.asInt(h); }, [&] { return t.asInt(name); });
-        same("asBool", [&] { return t.asBool(h); }, [&] { return t.asBool(name); });
-        same("asDate", [&] { return t.asDate(h); }, [&] { return t.asDate(name); });
+        same("value", [&] { return t.value(h); }, [&] { return t.value(name); }, [](const QVariant& v) { return v; });
+        same("isNull", [&] { return t.isNull(h); }, [&] { return t.isNull(name); }, [](const QVariant& v) { return v.isNull(); });
+        same("asString", [&] { return t.asString(h); }, [&] { return t.asString(name); }, [](const QVariant& v) {
+            return v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+        });
+        same("asInt", [&] { return t.asInt(h); }, [&] { return t.asInt(name); }, [](const QVariant& v) { return v.toLongLong(); });
+        same("asBool", [&] { return t.asBool(h); }, [&] { return t.asBool(name); }, [](const QVariant& v) { return v.toBool(); });
+        same("asDate", [&] { return t.asDate(h); }, [&] { return t.asDate(name); }, [](const QVariant& v) { return v.toDate(); });
     }
 }
 
@@ -1174,8 +1181,8 @@ QStringList RowByHandle(Table& t) {
 
 // Rows of every kind of value, many windows of them, read by handle while walking on (windows
 // read along the index), jumping backwards (windows read by id) and in an edit (the row read
-// afresh, by its own statement): all three give the values as they were written, and by handle
-// the same as by name.
+// afresh, by its own statement): all three give the values as they were written, and every
+// typed reader what the conversion of value() gives.
 TEST_F(TableTest, FieldsReadByHandleGiveWhatWasWrittenInEveryWindow) {
     const QDateTime when(QDate(2026, 3, 31), QTime(23, 59, 59, 999));
     struct Case {
@@ -1216,24 +1223,25 @@ TEST_F(TableTest, FieldsReadByHandleGiveWhatWasWrittenInEveryWindow) {
     int pos = 0;
     for (t->first(); !t->eof(); t->next(), ++pos) {
         ASSERT_EQ(RowByHandle(*t).join('|'), expected(pos).join('|')) << "walking, row " << pos;
-        if (pos % 97 == 0) ExpectHandlesReadAsNames(*t, QStringLiteral("walking, row %1").arg(pos));
+        if (pos % 97 == 0) ExpectTypedReadersAsValue(*t, QStringLiteral("walking, row %1").arg(pos));
     }
     EXPECT_EQ(pos, kRows);
     for (int p = kRows - 1; p >= 0; p -= 37) {
         t->moveTo(p);
         ASSERT_EQ(RowByHandle(*t).join('|'), expected(p).join('|')) << "jumping, row " << p;
-        ExpectHandlesReadAsNames(*t, QStringLiteral("jumping, row %1").arg(p));
+        ExpectTypedReadersAsValue(*t, QStringLiteral("jumping, row %1").arg(p));
         t->edit();
         EXPECT_EQ(RowByHandle(*t).join('|'), expected(p).join('|')) << "editing, row " << p;
-        ExpectHandlesReadAsNames(*t, QStringLiteral("editing, row %1").arg(p));
+        ExpectTypedReadersAsValue(*t, QStringLiteral("editing, row %1").arg(p));
         t->cancel();
     }
 }
 
 // Values a table file may hold that its fields do not write (another program, an older
 // version): a text in a number's field, a fraction in an amount, a blob in a text, a date that
-// is no date. The handle's typed readers give what the name's readers give, every time.
-TEST_F(TableTest, FieldsReadByHandleAsByNameWhateverTheFileHolds) {
+// is no date. The typed readers, by handle and by name, give what the conversion of value()
+// gives, every time.
+TEST_F(TableTest, TypedReadersGiveTheirConversionOfTheValueWhateverTheFileHolds) {
     const char* const updates[] = {
         "UPDATE Osoba SET Vek='abc', Suma=1.5, Velke=x'00ff', Aktivny=2",
         "UPDATE Osoba SET Aktivny='áno', Meno=x'c5a0', Datum='2026-02-30', Kedy='nonsense'",
@@ -1256,7 +1264,7 @@ TEST_F(TableTest, FieldsReadByHandleAsByNameWhateverTheFileHolds) {
         auto t = make();
         t->setCalcHandler([](Table& row) { row.setCalc("xPopis", row.asString("Meno") + row.asString("Datum")); });
         t->open();
-        ExpectHandlesReadAsNames(*t, QString::fromLatin1(sql));
+        ExpectTypedReadersAsValue(*t, QString::fromLatin1(sql));
         t->close();
         QFile::remove(folder + "/Osoba.dat");
         QFile::remove(folder + "/Osoba.lck");
