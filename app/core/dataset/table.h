@@ -442,7 +442,8 @@ private:
         return browseCellRead(field);
     }
     const RawCell* browseCellRead(int field) const;
-    const char* cellBytes(const RawCell& c) const { return block_.bytes.data() + c.off; }
+    // An empty text or blob reads as empty, never as null (an arena with no bytes has no data).
+    const char* cellBytes(const RawCell& c) const { return c.len > 0 ? block_.bytes.data() + c.off : ""; }
     QVariant handleValue(int handle) const;                // value() of a field handle
     int checkedHandle(int handle) const {                  // the handle, or throws Value
         if (static_cast<unsigned>(handle) >= static_cast<unsigned>(handles_)) badHandle(handle);

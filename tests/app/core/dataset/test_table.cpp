@@ -1373,6 +1373,26 @@ TEST_F(TableTest, FieldHandlesNameStoredAndCalculatedFieldsAndRefuseOthers) {
     EXPECT_EQ(t->asString(calc), "Ján!");
     t->cancel();
     EXPECT_EQ(t->asString(meno), "Žofia");
+    // Texts and a blob stored empty, alone in a first window: empty, not null, whichever way
+    // read.
+    t->edit();
+    t->setValue("Meno", QString(""));
+    t->setValue("Pozn", QString(""));
+    t->setValue("Foto", QByteArray(""));
+    t->post();
+    for (const char* field : {"Meno", "Pozn", "Foto"}) {
+        auto u = make();
+        u->open();
+        const int h = u->fieldIndex(field);
+        if (u->def().fields[h].type == FieldType::Blob) {
+            EXPECT_FALSE(u->value(h).toByteArray().isNull()) << field;
+            EXPECT_FALSE(u->isNull(h)) << field;
+        } else {
+            EXPECT_FALSE(u->asString(h).isNull()) << field;
+            EXPECT_TRUE(u->asString(h).isEmpty()) << field;
+            EXPECT_FALSE(u->value(field).toString().isNull()) << field;
+        }
+    }
     t->close();
     EXPECT_TRUE(t->value(meno).isNull());   // a closed table reads empty, as by name
 }
