@@ -1,0 +1,20 @@
+#pragma once
+// How the program's heap gives memory back to the system, set once at start.
+
+namespace morvane::startup {
+
+// A PDF export reads every page's content through a 16 MiB buffer (two at a time), which the
+// allocator's defaults place on the heap and then hand back to the system page by page, twice
+// a page: on a busy machine that costs more than writing the PDF. The heap keeps up to 64 MiB
+// of freed memory at its top for the next such buffer, and only blocks over 32 MiB are mapped
+// on their own: the values the allocator itself adapts to once it has freed one such buffer,
+// set from the start so the first export does not pay the difference. Memory in use is
+// unchanged; what stays mapped after a large block is freed is bounded by the 64 MiB.
+// Returns false where the allocator does not take these settings (the program runs as before).
+bool TuneHeap();
+
+// The values TuneHeap sets, for the tests.
+inline constexpr int kHeapTrimThreshold = 64 * 1024 * 1024;
+inline constexpr int kHeapMmapThreshold = 32 * 1024 * 1024;
+
+}  // namespace morvane::startup
