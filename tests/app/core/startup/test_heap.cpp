@@ -10,7 +10,7 @@
 
 namespace {
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 // Allocates and touches `bytes`; the volatile keeps the compiler from dropping the pair.
 void* Touch(size_t bytes) {
     void* volatile p = std::malloc(bytes);
@@ -24,8 +24,8 @@ void* Touch(size_t bytes) {
 // after they are freed, or every page maps, faults in and gives back its buffers again; a
 // block beyond the mapped threshold still goes back to the system at once.
 TEST(Heap, PageBuffersStayOnTheHeapAndHugeBlocksAreStillReturned) {
-#if !defined(__GLIBC__)
-    GTEST_SKIP() << "the heap settings are glibc's";
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap settings are glibc's allocator's";
 #else
     ASSERT_TRUE(morvane::startup::TuneHeap());
     constexpr size_t kPageBuffer = 16 * 1024 * 1024 + 4096;
