@@ -3,9 +3,9 @@
 
 namespace morvane::startup {
 
-// A PDF export reads every page's content through a 16 MiB buffer (two at a time), which the
-// allocator's defaults place on the heap and then hand back to the system page by page, twice
-// a page: on a busy machine that costs more than writing the PDF. The heap keeps up to 64 MiB
+// Qt's PDF writer allocates two blocks of 16 MiB for every page it compresses. With the
+// allocator's defaults they land on the heap, whose top is then given back to the system after
+// every page and faulted in again for the next: that costs more than writing the PDF. The heap keeps up to 64 MiB
 // of freed memory at its top for the next such buffer, and only blocks over 32 MiB are mapped
 // on their own: the values the allocator itself adapts to once it has freed one such buffer,
 // set from the start so the first export does not pay the difference. Memory in use is
