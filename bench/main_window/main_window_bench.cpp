@@ -89,7 +89,9 @@ double WarmMedian(const std::vector<double>& ms) {
 
 struct Figures {
     std::vector<double> ms;
-    std::vector<double> readMs;   // the floor only: the part before its view is reset and painted
+    // The part before the grid is painted: the floor's read, the program's filter change (the
+    // new list set, the grid reset, the window's texts and buttons set).
+    std::vector<double> readMs;
     int rows = 0;
     double first() const { return ms.front(); }
     double median() const { return WarmMedian(ms); }
@@ -226,6 +228,7 @@ void Timed(Window& w, Figures& f, const std::function<void()>& change) {
     QElapsedTimer t;
     t.start();
     change();
+    f.readMs.push_back(Ms(t));
     w.pl->Gr->viewport()->repaint();
     f.ms.push_back(Ms(t));
     w.paints.require(painted, "the main window");
@@ -242,12 +245,17 @@ void TimedFloor(Floor& floor, Window& w, Figures& f) {
 }
 
 void Print(const char* what, const Figures& program, const Figures& floor, double target) {
-    std::vector<double> painted;
-    for (size_t i = 0; i < floor.ms.size(); ++i) painted.push_back(floor.ms[i] - floor.readMs[i]);
-    std::printf("%-22s program: first %6.2f ms, median %6.2f ms   floor: first %6.2f ms, median %6.2f ms "
-                "(read %.2f, view reset and painted %.2f)   (%zu changes, last list %d rows)",
-                what, program.first(), program.median(), floor.first(), floor.median(), WarmMedian(floor.readMs),
-                WarmMedian(painted), program.ms.size(), program.rows);
+    auto parts = [](const Figures& f, std::vector<double>& painted) {
+        for (size_t i = 0; i < f.ms.size(); ++i) painted.push_back(f.ms[i] - f.readMs[i]);
+    };
+    std::vector<double> painted, programPainted;
+    parts(floor, painted);
+    parts(program, programPainted);
+    std::printf("%-18s program: first %6.2f ms, median %5.2f ms (filter %.2f, painted %.2f)   floor: first %6.2f ms, "
+                "median %5.2f ms (read %.2f, view reset and painted %.2f)   x%.2f   (%zu changes, last list %d rows)",
+                what, program.first(), program.median(), WarmMedian(program.readMs), WarmMedian(programPainted), floor.first(),
+                floor.median(), WarmMedian(floor.readMs), WarmMedian(painted), program.median() / floor.median(),
+                program.ms.size(), program.rows);
     if (target > 0) std::printf("   target median <= %.0f ms: %s", target, program.median() <= target ? "met" : "MISSED");
     std::printf("\n");
 }
@@ -268,6 +276,7 @@ void FiveYears(Window& w, int year, const char* label, double target) {
             w.pl->Filter();
         });
         five.ms.pop_back();
+        five.readMs.pop_back();
     }
     std::printf("five years at %s:", label);
     Print("", five, floorFive, target);
