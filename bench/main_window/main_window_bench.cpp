@@ -270,6 +270,7 @@ void FiveYears(Window& w, int year, const char* label, double target) {
             w.pl->Filter();
         });
         TimedFloor(floor, w, floorFive);
+        const int fiveRows = five.rows;
         Timed(w, five, [&] {   // and back to this year, so each run changes the list
             w.pl->FDOd = QDate(year, 1, 1);
             w.pl->FDDo = QDate(year, 12, 31);
@@ -277,6 +278,7 @@ void FiveYears(Window& w, int year, const char* label, double target) {
         });
         five.ms.pop_back();
         five.readMs.pop_back();
+        five.rows = fiveRows;
     }
     std::printf("five years at %s:", label);
     Print("", five, floorFive, target);
