@@ -522,7 +522,6 @@ const DokCalcGroup kDokCalcGroups[] = {
                          "xU", "xSlovom", "xKurz", "xEUR"}},
 };
 
-
 // The group of a calculated field, by its exact name; as the table names it, whatever its case,
 // when that fails.
 std::optional<DokGroup> DokGroupOf(const QString& field) {
