@@ -36,12 +36,12 @@ public:
 
 private:
     // What a field name stands for in this dataset. The table's fields are looked up by name
-    // (a search through its definition), and a template asks for the same few names on every
-    // row, so each name is looked up once.
+    // (a search through its definition, which does not change while the table is open), and a
+    // template asks for the same few names on every row, so each name is looked up once.
     struct FieldKind {
         bool known = false;            // offered to templates
         bool print = false;            // one of the print's own fields
-        bool currency = false;         // a money amount (stored in hundredths)
+        bool currency = false;         // a money amount (stored in ten-thousandths)
     };
     FieldKind kindOf(const QString& field) const;
 
