@@ -4,6 +4,7 @@
 #include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/sale/qt_pump.h"
+#include "app/core/startup/heap.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/TPl.h"
@@ -14,6 +15,7 @@
 // HlavnyProgram: the data module first (folders, settings, company, login), then the main
 // window; the program ends when the main window closes or when start-up ends it.
 int main(int argc, char** argv) {
+    morvane::startup::TuneHeap();
     morvane::forms::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     // Without the packaged translation Qt's own dialogs stay English; the program still runs.

@@ -5,6 +5,8 @@
 //  - exporting the prepared pages to PDF, timed apart,
 //  - beside the export, by turns: a bare QPdfWriter painting as many pages with one line of text
 //    per item (the floor of writing such a PDF at all).
+// The heap is set up as the program sets it at start (startup::TuneHeap), for the bare writer
+// too, which runs in the same process; the run says so.
 // Usage: report_bench [folder for the PDFs]   (default: a temp folder, removed after)
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@
 #include "app/core/report/report_datasets.h"
 #include "app/core/report/report_engine.h"
 #include "app/core/startup/company_folders.h"
+#include "app/core/startup/heap.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 
@@ -92,6 +95,8 @@ void BarePdf(const QString& path, int pages, int items) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it at start; the bare writer runs in the same process.
+    const bool heapTuned = startup::TuneHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir tmp;
@@ -117,6 +122,9 @@ int main(int argc, char** argv) {
     const report::ReportTemplate t =
         report::ReportTemplate::Load(QStringLiteral(MORVANE_SOURCE_DIR "/app/PrintSets/Faktura/Faktúra.xml"));
 
+    std::printf("heap: %s\n", heapTuned ? "as the program sets it at start (kept up to 64 MiB, blocks over 32 MiB mapped), "
+                                          "the bare writer too"
+                                        : "allocator defaults (the settings were refused)");
     constexpr int kRuns = 7;
     for (int items : {1000, 10}) {
         const qint64 bm = AddInvoice(dok, dop, QStringLiteral("2025/%1").arg(items), items);

@@ -26,19 +26,31 @@ bool TableDataset::eof() const {
     return t_.isEmpty() || t_.eof();
 }
 
+TableDataset::FieldKind TableDataset::kindOf(const QString& field) const {
+    if (const auto it = kinds_.constFind(field); it != kinds_.cend()) return *it;
+    FieldKind k;
+    if (o_.printFields.contains(field)) {
+        k.known = k.print = true;
+    } else if (o_.onlyFields.isEmpty() || o_.onlyFields.contains(field)) {
+        const auto* def = t_.def().field(field);
+        if (!def) def = t_.def().calcField(field);
+        k.known = def != nullptr;
+        k.currency = def && def->type == FieldType::Currency;
+    }
+    kinds_.insert(field, k);
+    return k;
+}
+
 bool TableDataset::hasField(const QString& field) const {
-    if (o_.printFields.contains(field)) return true;
-    if (!o_.onlyFields.isEmpty() && !o_.onlyFields.contains(field)) return false;
-    return t_.def().field(field) || t_.def().calcField(field);
+    return kindOf(field).known;
 }
 
 Value TableDataset::value(const QString& field) {
-    if (!hasField(field)) throw ExprError(QStringLiteral("Neznáme pole %1.\"%2\"").arg(t_.name(), field));
+    const FieldKind k = kindOf(field);
+    if (!k.known) throw ExprError(QStringLiteral("Neznáme pole %1.\"%2\"").arg(t_.name(), field));
     if (t_.isEmpty()) return {};
-    if (const auto f = o_.printFields.constFind(field); f != o_.printFields.cend()) return (*f)(t_);
-    const auto* def = t_.def().field(field);
-    if (!def) def = t_.def().calcField(field);
-    return Value::FromVariant(t_.value(field), def && def->type == FieldType::Currency);
+    if (k.print) return (*o_.printFields.constFind(field))(t_);
+    return Value::FromVariant(t_.value(field), k.currency);
 }
 
 QVariant TableDataset::position() const {

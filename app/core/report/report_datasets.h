@@ -35,9 +35,20 @@ public:
     void setPosition(const QVariant& position) override;
 
 private:
+    // What a field name stands for in this dataset. The table's fields are looked up by name
+    // (a search through its definition, which does not change while the table is open), and a
+    // template asks for the same few names on every row, so each name is looked up once.
+    struct FieldKind {
+        bool known = false;            // offered to templates
+        bool print = false;            // one of the print's own fields
+        bool currency = false;         // a money amount (stored in ten-thousandths)
+    };
+    FieldKind kindOf(const QString& field) const;
+
     dataset::Table& t_;
     Options o_;
     bool currentEof_ = false;
+    mutable QHash<QString, FieldKind> kinds_;
 };
 
 // The datasets of the open company and the variables every print sets.

@@ -336,3 +336,39 @@ TEST(ReportEngine, PageCountingPassAgreesWithTheFullLayout) {
         EXPECT_TRUE(QString::fromStdString(e.what()).contains("Heslo")) << e.what();
     }
 }
+
+// A template asks for the same fields on every row; the datasets remember what each name stands
+// for, and every answer must stay what the first one was: a money amount scaled, a calculated
+// field computed, a print field, a name in any case, and a hidden or unknown field refused.
+TEST(ReportDatasets, FieldsAnswerTheSameEveryTimeTheyAreAsked) {
+    Company c(3);
+    ProgramReportData data(*c.tab, {});
+    c.t("Dok").last();
+    c.t("DoP").first();
+    struct Case { const char* dataset; const char* field; bool known; const char* text; };
+    const Case cases[] = {
+        {"Dok", "Cislo", true, "2012/05"},
+        {"Dok", "CISLO", true, "2012/05"},
+        {"Dok", "S2", true, "66"},              // stored in ten-thousandths: 2 x (10 + 11 + 12)
+        {"DoP", "Cena", true, "10"},
+        {"DoP", "xCS", true, "20"},             // calculated: 2 x 10
+        {"DoP", "PopisFree", true, "Položka 0001"},
+        {"Dok", "xSadzba2", true, "20%"},
+        {"Usr", "Meno", true, nullptr},
+        {"Usr", "Heslo", false, nullptr},
+        {"Dok", "Nepoznane", false, nullptr},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+            const Case& k = cases[round == 0 ? i : std::size(cases) - 1 - i];
+            ReportDataset* ds = data.data().datasets.at(k.dataset);
+            SCOPED_TRACE(std::string(k.dataset) + "." + k.field + " round " + std::to_string(round));
+            EXPECT_EQ(ds->hasField(k.field), k.known);
+            if (!k.known) {
+                EXPECT_THROW(ds->value(k.field), ExprError);
+                continue;
+            }
+            const Value v = ds->value(k.field);
+            if (k.text) EXPECT_EQ(v.toText(), QString::fromUtf8(k.text));
+        }
+}
