@@ -242,7 +242,7 @@ void TakeField(Bytes& from, uint8_t open, uint8_t close, Bytes& text, bool rawUn
                 text += from[k];
             }
         } else {
-            text.assign(from, i, end - i);
+            text.append(from, i, end - i);   // text is empty here: appending keeps its buffer
         }
         i = end;
         if (i < from.size()) ++i;
