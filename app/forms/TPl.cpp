@@ -623,6 +623,12 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == Gr->viewport()) {
+        if (event->type() == QEvent::Resize) {
+            // A page of the list is what the grid shows, a partly shown row at either end included.
+            const int rowHeight = std::max(1, Gr->verticalHeader()->defaultSectionSize());
+            model_->setPageRows(static_cast<QResizeEvent*>(event)->size().height() / rowHeight + 2);
+            return false;
+        }
         if (click) {
             auto* m = static_cast<QMouseEvent*>(event);
             ClickCol = Gr->columnAt(m->position().toPoint().x());

@@ -8,7 +8,10 @@
 //    their customers' names, and a bare table view of as many rows reset and painted,
 //  - the list of five years, and what scrolling it end to end reads,
 //  - the amounts of a document with 500 items.
-// Usage: main_window_bench   (offscreen; the companies are kept, see bench::DataFolder)
+// Usage: main_window_bench [--filter-only] [--rounds N]
+//   (offscreen; the companies are kept, see bench::DataFolder). --filter-only times only the
+//   changes of period, type and currency, for profiling them; --rounds sets how many rounds of
+//   those changes are timed (5 by default).
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -39,22 +43,66 @@ namespace {
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
+// Shows a window and waits until the platform has exposed it: before that, repaint() only
+// marks the window dirty and paints nothing, so a timing would leave the painting out.
+void ShowExposed(QWidget& w) {
+    w.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!w.windowHandle() || !w.windowHandle()->isExposed()) {
+        std::fprintf(stderr, "a window of the benchmark was never shown\n");
+        std::exit(1);
+    }
+    QApplication::processEvents();
+}
+
+// Counts the paints of a widget: every timed change must have painted its grid.
+class PaintCount : public QObject {
+public:
+    void watch(QWidget* w) { w->installEventFilter(this); }
+    int count() const { return count_; }
+    // Ends the run when nothing was painted since `before`.
+    void require(int before, const char* who) const {
+        if (count_ > before) return;
+        std::fprintf(stderr, "%s did not paint its grid\n", who);
+        std::exit(1);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count_;
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    int count_ = 0;
+};
+
+// The median of the warm runs (all but the first).
+double WarmMedian(const std::vector<double>& ms) {
+    std::vector<double> v(ms.begin() + (ms.size() > 1 ? 1 : 0), ms.end());
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 struct Figures {
     std::vector<double> ms;
+    // The part before the grid is painted: the floor's read, the program's filter change (the
+    // new list set, the grid reset, the window's texts and buttons set).
+    std::vector<double> readMs;
     int rows = 0;
     double first() const { return ms.front(); }
-    double median() const {
-        std::vector<double> v(ms.begin() + (ms.size() > 1 ? 1 : 0), ms.end());
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
+    double median() const { return WarmMedian(ms); }
 };
 
 // The floor: what any program showing this list must do, without the dataset layer, the
 // calculated fields or the main window.
 class Floor {
 public:
-    Floor(const QString& folder, int width, int height) {
+    // The view has the size and the column widths of `grid`, so it paints as many cells.
+    Floor(const QString& folder, const QTableView& grid) {
         sqlite3_open_v2((folder + "/Dok.dat").toUtf8().constData(), &dok_, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_open_v2((folder + "/Adr.dat").toUtf8().constData(), &adr_, SQLITE_OPEN_READONLY, nullptr);
         for (sqlite3* db : {dok_, adr_}) {
@@ -68,8 +116,10 @@ public:
         view_.setModel(&model_);
         view_.verticalHeader()->hide();
         view_.verticalHeader()->setDefaultSectionSize(view_.fontMetrics().height() + 6);
-        view_.resize(width, height);
-        view_.show();
+        view_.resize(grid.width(), grid.height());
+        for (int c = 0; c < model_.columnCount(); ++c) view_.setColumnWidth(c, grid.columnWidth(c));
+        ShowExposed(view_);
+        paints_.watch(view_.viewport());
     }
     ~Floor() {
         for (sqlite3_stmt* s : {ids_, row_, customer_}) sqlite3_finalize(s);
@@ -77,7 +127,8 @@ public:
         sqlite3_close(adr_);
     }
 
-    int show(const documents::Filter& f, int inSight) {
+    // The list shown, its rows in sight read; `readMs` is the time until the view is reset.
+    int show(const documents::Filter& f, int inSight, const QElapsedTimer& since, double& readMs) {
         const QByteArray from = f.od.toString(Qt::ISODate).toUtf8(), to = f.doDna.toString(Qt::ISODate).toUtf8();
         sqlite3_bind_int(ids_, 1, f.typ);
         sqlite3_bind_int(ids_, 2, f.mena);
@@ -90,17 +141,25 @@ public:
         for (size_t i = ids.size() > size_t(inSight) ? ids.size() - inSight : 0; i < ids.size(); ++i) {
             sqlite3_bind_int64(row_, 1, ids[i]);
             if (sqlite3_step(row_) == SQLITE_ROW) {
-                cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row_, 1)));
+                // The row's six cells as stored (date, number, description, customer's name,
+                // amount, payment), so the view draws texts of the grid's kind and length.
+                auto text = [](sqlite3_stmt* st, int col) {
+                    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+                };
+                cells << text(row_, 0) << text(row_, 1) << text(row_, 2);
                 sqlite3_bind_int64(customer_, 1, sqlite3_column_int64(row_, 3));
-                if (sqlite3_step(customer_) == SQLITE_ROW)
-                    cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(customer_, 0)));
+                cells << (sqlite3_step(customer_) == SQLITE_ROW ? text(customer_, 0) : QString());
                 sqlite3_reset(customer_);
+                cells << text(row_, 4) << text(row_, 5);
             }
             sqlite3_reset(row_);
         }
+        readMs = Ms(since);
         model_.set(static_cast<int>(ids.size()), cells);
         view_.scrollToBottom();
+        const int painted = paints_.count();
         view_.viewport()->repaint();
+        paints_.require(painted, "the floor");
         return static_cast<int>(ids.size());
     }
 
@@ -131,6 +190,7 @@ private:
     sqlite3_stmt* customer_ = nullptr;
     Model model_;
     QTableView view_;
+    PaintCount paints_;
 };
 
 QString EnsureCompany(int documents, int year) { return bench::CompanyRoot(documents, year) + "/home"; }
@@ -140,6 +200,7 @@ struct Window {
     morvane::utils::DialogsGuard seam{dialogs};
     std::unique_ptr<morvane::startup::TTab> tab;
     std::unique_ptr<morvane::forms::TPl> pl;
+    PaintCount paints;
 
     explicit Window(const QString& home) {
         qputenv("MORVANE_HOME", home.toLocal8Bit());
@@ -155,40 +216,53 @@ struct Window {
             std::exit(1);
         }
         pl = std::make_unique<morvane::forms::TPl>(*tab);
-        pl->show();
-        QApplication::processEvents();
+        ShowExposed(*pl);
+        paints.watch(pl->Gr->viewport());
     }
     int inSight() const { return pl->Gr->viewport()->height() / pl->Gr->verticalHeader()->defaultSectionSize() + 1; }
 };
 
 // The change, then the grid painted: the list is ready once the rows in sight are drawn.
 void Timed(Window& w, Figures& f, const std::function<void()>& change) {
+    const int painted = w.paints.count();
     QElapsedTimer t;
     t.start();
     change();
+    f.readMs.push_back(Ms(t));
     w.pl->Gr->viewport()->repaint();
     f.ms.push_back(Ms(t));
+    w.paints.require(painted, "the main window");
     f.rows = w.pl->model()->rowCount();
 }
 
 void TimedFloor(Floor& floor, Window& w, Figures& f) {
     QElapsedTimer t;
     t.start();
-    f.rows = floor.show(w.pl->currentFilter(), w.inSight());
+    double readMs = 0;
+    f.rows = floor.show(w.pl->currentFilter(), w.inSight(), t, readMs);
     f.ms.push_back(Ms(t));
+    f.readMs.push_back(readMs);
 }
 
 void Print(const char* what, const Figures& program, const Figures& floor, double target) {
-    std::printf("%-22s program: first %6.2f ms, median %6.2f ms   floor: first %6.2f ms, median %6.2f ms   "
-                "(%zu changes, last list %d rows)",
-                what, program.first(), program.median(), floor.first(), floor.median(), program.ms.size(), program.rows);
+    auto parts = [](const Figures& f, std::vector<double>& painted) {
+        for (size_t i = 0; i < f.ms.size(); ++i) painted.push_back(f.ms[i] - f.readMs[i]);
+    };
+    std::vector<double> painted, programPainted;
+    parts(floor, painted);
+    parts(program, programPainted);
+    std::printf("%-18s program: first %6.2f ms, median %5.2f ms (filter %.2f, painted %.2f)   floor: first %6.2f ms, "
+                "median %5.2f ms (read %.2f, view reset and painted %.2f)   x%.2f   (%zu changes, last list %d rows)",
+                what, program.first(), program.median(), WarmMedian(program.readMs), WarmMedian(programPainted), floor.first(),
+                floor.median(), WarmMedian(floor.readMs), WarmMedian(painted), program.median() / floor.median(),
+                program.ms.size(), program.rows);
     if (target > 0) std::printf("   target median <= %.0f ms: %s", target, program.median() <= target ? "met" : "MISSED");
     std::printf("\n");
 }
 
 void FiveYears(Window& w, int year, const char* label, double target) {
     Figures five, floorFive;
-    Floor floor(w.tab->PthData, w.pl->Gr->width(), w.pl->Gr->height());
+    Floor floor(w.tab->PthData, *w.pl->Gr);
     for (int run = 0; run < 5; ++run) {
         Timed(w, five, [&] {
             w.pl->FDOd = QDate(year - 4, 1, 1);
@@ -196,12 +270,15 @@ void FiveYears(Window& w, int year, const char* label, double target) {
             w.pl->Filter();
         });
         TimedFloor(floor, w, floorFive);
+        const int fiveRows = five.rows;
         Timed(w, five, [&] {   // and back to this year, so each run changes the list
             w.pl->FDOd = QDate(year, 1, 1);
             w.pl->FDDo = QDate(year, 12, 31);
             w.pl->Filter();
         });
         five.ms.pop_back();
+        five.readMs.pop_back();
+        five.rows = fiveRows;
     }
     std::printf("five years at %s:", label);
     Print("", five, floorFive, target);
@@ -213,12 +290,25 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int year = QDate::currentDate().year();
+    bool filterOnly = false;
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (arg == "--filter-only") {
+            filterOnly = true;
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        } else {
+            std::fprintf(stderr, "usage: main_window_bench [--filter-only] [--rounds N]\n");
+            return 2;
+        }
+    }
 
     {
         Window w(EnsureCompany(100000, year));
-        Floor floor(w.tab->PthData, w.pl->Gr->width(), w.pl->Gr->height());
+        Floor floor(w.tab->PthData, *w.pl->Gr);
         Figures period, periodFloor, type, typeFloor, currency, currencyFloor;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             for (int y = year - 4; y <= year; ++y) {
                 Timed(w, period, [&] {
                     w.pl->FDOd = QDate(y, 1, 1);
@@ -240,6 +330,7 @@ int main(int argc, char** argv) {
         Print("period changed", period, periodFloor, 6);
         Print("type changed", type, typeFloor, 6);
         Print("currency changed", currency, currencyFloor, 6);
+        if (filterOnly) return 0;
         FiveYears(w, year, "100,000 documents", 0);
         w.pl->Gr->scrollToBottom();
         w.pl->Gr->viewport()->repaint();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 #include <cmath>
 #include <optional>
@@ -502,14 +503,17 @@ namespace {
 // name and the total computes neither the account's texts nor the customer's address. Each
 // group reads what it needs itself (the amounts their own currency text), so any one of them
 // can be computed first.
-enum class DokGroup { Currency, Customer, Account, Specification, Texts, Amounts };
+// The customer's name alone is a group of its own: the document grid shows it on every row,
+// the address only forms and prints need.
+enum class DokGroup { Currency, CustomerName, Customer, Account, Specification, Texts, Amounts };
 struct DokCalcGroup {
     DokGroup group;
     std::initializer_list<const char*> fields;
 };
 const DokCalcGroup kDokCalcGroups[] = {
     {DokGroup::Currency, {"xMena", "xMenaWorld"}},
-    {DokGroup::Customer, {"xOdb", "xNaz1", "xNaz2", "xUlica", "xPSC", "xMesto", "xStat", "xKNaz1", "xKNaz2", "xKUlica",
+    {DokGroup::CustomerName, {"xOdb"}},
+    {DokGroup::Customer, {"xNaz1", "xNaz2", "xUlica", "xPSC", "xMesto", "xStat", "xKNaz1", "xKNaz2", "xKUlica",
                           "xKPSC", "xKMesto", "xKStat", "xICO", "xDIC", "xICDPH", "xID", "xOdbPPD", "xPopis"}},
     {DokGroup::Account, {"xBanka", "xBUcet", "xBUcetEdDok", "xBInfo", "xBId"}},
     {DokGroup::Specification, {"xSpec"}},
@@ -517,6 +521,22 @@ const DokCalcGroup kDokCalcGroups[] = {
     {DokGroup::Amounts, {"xS0", "xS1", "xS2", "xDPH1", "xDPH2", "xSBez", "xSDPH", "xS", "xZ", "xHal", "xUBez", "xUDPH",
                          "xU", "xSlovom", "xKurz", "xEUR"}},
 };
+
+// The group of a calculated field, by its exact name; as the table names it, whatever its case,
+// when that fails.
+std::optional<DokGroup> DokGroupOf(const QString& field) {
+    static const QHash<QString, DokGroup> byName = [] {
+        QHash<QString, DokGroup> out;
+        for (const DokCalcGroup& g : kDokCalcGroups)
+            for (const char* f : g.fields) out.insert(QString::fromUtf8(f), g.group);
+        return out;
+    }();
+    if (const auto it = byName.constFind(field); it != byName.constEnd()) return *it;
+    for (const DokCalcGroup& g : kDokCalcGroups)
+        for (const char* f : g.fields)
+            if (field.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) return g.group;
+    return std::nullopt;
+}
 }  // namespace
 
 const std::vector<std::vector<const char*>>& DokCalcGroupFields() {
@@ -613,11 +633,7 @@ void CompanyDb::computeCalc(Table& t) {
 void CompanyDb::computeDokCalc(Table& t) {
     // Only the group of the field asked for; every group when none is named.
     const QString asked = t.askedCalc();
-    std::optional<DokGroup> only;
-    if (!asked.isEmpty())
-        for (const DokCalcGroup& g : kDokCalcGroups)
-            for (const char* f : g.fields)
-                if (asked.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) only = g.group;
+    const std::optional<DokGroup> only = asked.isEmpty() ? std::nullopt : DokGroupOf(asked);
     const auto wants = [&](DokGroup g) { return !only || *only == g; };
     auto s = [&](const char* f) { return t.value(QString::fromUtf8(f)).toString(); };
     // Customer, account and specification by their PC; a row that is gone leaves them empty.
@@ -636,28 +652,30 @@ void CompanyDb::computeDokCalc(Table& t) {
             t.setCalc("xMenaWorld", t.isNull("Mena") ? xMena : mena == 0 ? QStringLiteral("SKK") : mena == 1 ? QStringLiteral("CZK") : xMena);
         }
     }
-    if (wants(DokGroup::Customer)) {
+    if (wants(DokGroup::CustomerName) || wants(DokGroup::Customer)) {
         const QVariantMap adr = find("Adr", "Odb");
         const QString xOdb = adr.isEmpty() ? QString() : SpojNazov(Str(adr, "Nazov1"), Str(adr, "Nazov2"));
         t.setCalc("xOdb", xOdb);
-        t.setCalc("xNaz1", Str(adr, "Nazov1"));
-        t.setCalc("xNaz2", Str(adr, "Nazov2"));
-        t.setCalc("xUlica", Str(adr, "Ulica"));
-        t.setCalc("xPSC", Str(adr, "PSC"));
-        t.setCalc("xMesto", Str(adr, "Mesto"));
-        t.setCalc("xStat", Str(adr, "Stat"));
-        t.setCalc("xKNaz1", Str(adr, "KNazov1"));
-        t.setCalc("xKNaz2", Str(adr, "KNazov2"));
-        t.setCalc("xKUlica", Str(adr, "KUlica"));
-        t.setCalc("xKPSC", Str(adr, "KPSC"));
-        t.setCalc("xKMesto", Str(adr, "KMesto"));
-        t.setCalc("xKStat", Str(adr, "KStat"));
-        t.setCalc("xICO", Str(adr, "ICO"));
-        t.setCalc("xDIC", Str(adr, "DIC"));
-        t.setCalc("xICDPH", Str(adr, "ICDPH"));
-        t.setCalc("xID", adr.isEmpty() ? QString() : IdText(Str(adr, "ICO"), Str(adr, "DIC"), Str(adr, "ICDPH")));
-        t.setCalc("xOdbPPD", xOdb + QStringLiteral(", ") + Str(adr, "Mesto"));
-        t.setCalc("xPopis", (s("Popis").isEmpty() ? QString() : s("Popis") + QStringLiteral(" - ")) + xOdb);
+        if (wants(DokGroup::Customer)) {
+            t.setCalc("xNaz1", Str(adr, "Nazov1"));
+            t.setCalc("xNaz2", Str(adr, "Nazov2"));
+            t.setCalc("xUlica", Str(adr, "Ulica"));
+            t.setCalc("xPSC", Str(adr, "PSC"));
+            t.setCalc("xMesto", Str(adr, "Mesto"));
+            t.setCalc("xStat", Str(adr, "Stat"));
+            t.setCalc("xKNaz1", Str(adr, "KNazov1"));
+            t.setCalc("xKNaz2", Str(adr, "KNazov2"));
+            t.setCalc("xKUlica", Str(adr, "KUlica"));
+            t.setCalc("xKPSC", Str(adr, "KPSC"));
+            t.setCalc("xKMesto", Str(adr, "KMesto"));
+            t.setCalc("xKStat", Str(adr, "KStat"));
+            t.setCalc("xICO", Str(adr, "ICO"));
+            t.setCalc("xDIC", Str(adr, "DIC"));
+            t.setCalc("xICDPH", Str(adr, "ICDPH"));
+            t.setCalc("xID", adr.isEmpty() ? QString() : IdText(Str(adr, "ICO"), Str(adr, "DIC"), Str(adr, "ICDPH")));
+            t.setCalc("xOdbPPD", xOdb + QStringLiteral(", ") + Str(adr, "Mesto"));
+            t.setCalc("xPopis", (s("Popis").isEmpty() ? QString() : s("Popis") + QStringLiteral(" - ")) + xOdb);
+        }
     }
     if (wants(DokGroup::Account)) {
         const QVariantMap uct = find("Uct", "Ucet");

@@ -121,13 +121,18 @@ void ApplyRange(Table& dok, const Filter& f) {
 
 void ApplyFilter(morvane::database::CompanyDb& db, const Filter& f) {
     Table& dok = db.table("Dok");
-    const QVariant pc = dok.isEmpty() ? QVariant() : dok.value("PC");
+    // The document the user is on, by its row: finding it again in the new list needs none of
+    // its values. A row being inserted is in no list yet.
+    const qint64 current = dok.isEmpty() || dok.state() == morvane::dataset::DataState::Insert ? 0 : dok.bookmark();
 
     Table& dot = db.table("DoT");
     dot.setRange({f.typ}, {f.typ});
 
+    // The items follow only the document the new list ends up on, not the first row of the
+    // list on the way there.
+    const Table::DetailsHold hold(dok);
     ApplyRange(dok, f);
-    if (pc.isNull() || !dok.locate({"PC"}, {pc})) dok.last();
+    if (current == 0 || !dok.gotoBookmark(current)) dok.last();
 }
 
 bool CanIssueReceipt(const Table& dok) {

@@ -10,10 +10,12 @@
 namespace morvane::forms {
 
 namespace {
-// Rows read at once around the one asked for: about a screenful.
-constexpr int kPage = 64;
 // Rows kept in display form; the grid shows a few dozen at a time.
 constexpr int kCachedRows = 4096;
+// Bounds of a page: a tiny grid still reads a few rows at once, a huge one no more than the
+// cache holds.
+constexpr int kMinPage = 8;
+constexpr int kMaxPage = 512;
 }  // namespace
 
 DocumentModel::DocumentModel(dataset::Table& dok, dataset::Table& items, QObject* parent)
@@ -39,12 +41,14 @@ void DocumentModel::reread() {
     }
 }
 
+void DocumentModel::setPageRows(int rows) { pageRows_ = std::clamp(rows, kMinPage, kMaxPage); }
+
 int DocumentModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int DocumentModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 void DocumentModel::readPage(int from) const {
-    if (cache_.size() + kPage > kCachedRows) cache_.clear();
+    if (cache_.size() + pageRows_ > kCachedRows) cache_.clear();
     const int keep = dok_.recNo();
     // The items stay with the current document while the page is read: going over a page of
     // documents reads none of their items.
@@ -52,7 +56,7 @@ void DocumentModel::readPage(int from) const {
     // The page and the customers, accounts and specifications its rows look up are read in one
     // read of each file.
     const dataset::ReadSnapshot snapshot;
-    const int to = std::min(from + kPage, std::min(rows_, dok_.recordCount()));
+    const int to = std::min(from + pageRows_, std::min(rows_, dok_.recordCount()));
     try {
         for (int r = from; r < to; ++r) {
             if (cache_.contains(r)) continue;
@@ -114,8 +118,9 @@ const DocumentModel::Row* DocumentModel::row(int r) const {
     if (!dok_.isOpen() || dok_.state() != dataset::DataState::Browse || r >= dok_.recordCount()) return nullptr;
     if (items_.isOpen() && items_.state() != dataset::DataState::Browse) return nullptr;
     if (failure_) return nullptr;   // no new read until the list is read again
-    // A page that starts a little above the row serves scrolling both ways.
-    readPage(std::max(0, r - kPage / 4));
+    // The grid asks for its rows from the top down, so a page starts at the row asked for;
+    // when the row below is read already the grid is scrolling up and the page ends there.
+    readPage(cache_.contains(r + 1) ? std::max(0, r - pageRows_ + 1) : r);
     it = cache_.constFind(r);
     return it != cache_.constEnd() ? &*it : nullptr;
 }

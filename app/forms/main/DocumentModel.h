@@ -37,6 +37,12 @@ public:
     // How many rows have been read from the table since the last reset (for the benchmark).
     int rowsRead() const { return rowsRead_; }
 
+    // Rows read at once: about as many as the grid shows (the grid sets it as its height
+    // changes). A page runs from the row asked for in the direction the grid goes, so a new
+    // list reads only the rows in sight.
+    void setPageRows(int rows);
+    int pageRows() const { return pageRows_; }
+
     // The document a grid row shows: its number (PC) and its text "Číslo"; PC 0 when the row
     // cannot be read.
     struct Shown {
@@ -63,6 +69,7 @@ private:
     dataset::Table& dok_;
     dataset::Table& items_;
     int rows_ = 0;
+    int pageRows_ = 64;
     mutable QHash<int, Row> cache_;
     mutable int rowsRead_ = 0;
     mutable std::optional<dataset::DbError> failure_;

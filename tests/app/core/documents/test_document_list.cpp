@@ -1,6 +1,7 @@
 // The document list against a real company: filter ranges, the next number over the listed
 // documents, the delete rules, and the money fields computed on every read.
 #include <QDir>
+#include <map>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -185,6 +186,46 @@ TEST_F(DocumentList, FilterStaysOnTheCurrentDocumentOrGoesToTheLast) {
     unpaidless.stav = kUnpaid;
     ApplyFilter(*db, unpaidless);
     EXPECT_EQ(dok().asString("Cislo"), "F3");   // gone from the list: the last one
+}
+
+// The items follow the document a filter change ends on, and only that one: a list that keeps
+// the current document reads no items at all, one that leaves it reads those of its last row.
+TEST_F(DocumentList, FilterChangeReadsOnlyTheItemsOfTheDocumentItEndsOn) {
+    std::map<QString, int> items = {{"F1", 1}, {"F2", 2}, {"F3", 3}};
+    for (const auto& d : kDocs) {
+        const qint64 pc = addDoc(d);
+        for (int i = 0; i < items[QString::fromUtf8(d.cislo)]; ++i) addItem(pc, kUnit, kUnit, 0, 0);
+    }
+    Table& dop = db->table("DoP");
+    ApplyFilter(*db, Year(2, 2));
+    ASSERT_EQ(dok().asString("Cislo"), "F3");
+    ASSERT_EQ(dop.recordCount(), 3);
+
+    struct Case {
+        const char* what;
+        qint64 odb;
+        int stav;
+        const char* current;
+        qint64 idsRead;   // item ids read by the change
+    };
+    const Case cases[] = {
+        {"F1 and F3: stays on F3", 1, kAll, "F3", 0},
+        {"F2 and F3: stays on F3", 0, kUnpaid, "F3", 0},
+        {"F2 only: goes to F2", 2, kAll, "F2", 2},
+        {"every invoice: stays on F2", 0, kAll, "F2", 0},
+        {"F1 only: goes to F1", 0, kPaid, "F1", 1},
+    };
+    for (const auto& c : cases) {
+        Filter f = Year(2, 2);
+        f.odb = c.odb;
+        f.stav = c.stav;
+        const qint64 before = dop.idsRead();
+        ApplyFilter(*db, f);
+        EXPECT_EQ(dok().asString("Cislo"), c.current) << c.what;
+        EXPECT_EQ(dop.recordCount(), items[c.current]) << c.what;
+        for (dop.first(); !dop.eof(); dop.next()) EXPECT_EQ(dop.asInt("PCDok"), dok().asInt("PC_")) << c.what;
+        EXPECT_EQ(dop.idsRead() - before, c.idsRead) << c.what;
+    }
 }
 
 TEST_F(DocumentList, DescriptionNamesTypeCurrencyPeriodStateCustomerAndSpecification) {

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -671,6 +673,50 @@ TEST(MainWindow, GridPaintsRowsWithoutReadingTheirItems) {
     pl.Gr->setCurrentIndex(pl.model()->index(2, DocumentModel::kCislo));
     EXPECT_EQ(run.dok().asString("Cislo"), "F3");
     EXPECT_EQ(items(), QStringList{"item of F3"});
+}
+
+// A filter change reads the rows the grid shows and no page beyond them, keeps the document
+// the user is on, and every row shows its own document, scrolling up or down.
+TEST(MainWindow, AFilterChangeReadsTheRowsInSightAndEveryRowShowsItsOwnDocument) {
+    Running run;
+    for (int i = 1; i <= 300; ++i) run.addDoc(2, 2, QDate(run.year, 1, 1).addDays(i), QStringLiteral("F%1").arg(i));
+    TPl pl(*run.tab);
+    pl.resize(900, 500);
+    pl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pl));
+    QTableView& gr = *pl.Gr;
+    const int rowHeight = gr.verticalHeader()->defaultSectionSize();
+    EXPECT_EQ(pl.model()->pageRows(), gr.viewport()->height() / rowHeight + 2);
+    // Every row in sight shows its document; none below or above them was read.
+    auto checkInSight = [&](const char* what) {
+        const int top = gr.rowAt(0), bottom = gr.rowAt(gr.viewport()->height() - 1);
+        ASSERT_GE(top, 0) << what;
+        const int last = bottom < 0 ? pl.model()->rowCount() - 1 : bottom;
+        for (int r = top; r <= last; ++r)
+            EXPECT_EQ(pl.model()->index(r, DocumentModel::kCislo).data().toString(), QStringLiteral("F%1").arg(r + 1)) << what;
+    };
+
+    gr.setCurrentIndex(pl.model()->index(149, DocumentModel::kCislo));
+    ASSERT_EQ(run.dok().asString("Cislo"), "F150");
+    pl.CBUhr->setCurrentIndex(2);   // unpaid: all of them, so F150 stays
+    gr.viewport()->repaint();
+    EXPECT_EQ(gr.currentIndex().row(), 149);
+    EXPECT_EQ(run.dok().asString("Cislo"), "F150");
+    const int inSight = gr.viewport()->height() / rowHeight + 1;
+    EXPECT_GE(pl.model()->rowsRead(), inSight - 1);
+    EXPECT_LE(pl.model()->rowsRead(), pl.model()->pageRows());
+    checkInSight("after the filter change");
+
+    // A screen up and a screen down: a page each way.
+    for (const int step : {-1, 3}) {
+        const int before = pl.model()->rowsRead();
+        gr.verticalScrollBar()->setValue(gr.verticalScrollBar()->value() + step * (inSight + 5));
+        gr.viewport()->repaint();
+        EXPECT_LE(pl.model()->rowsRead() - before, pl.model()->pageRows() + 1) << step;
+        checkInSight(step < 0 ? "a screen up" : "a screen down");
+    }
+    EXPECT_EQ(Column(pl, DocumentModel::kCislo).mid(0, 3), (QStringList{"F1", "F2", "F3"}));
+    EXPECT_EQ(run.dok().asString("Cislo"), "F150");   // reading rows moves no cursor
 }
 
 // The sale marks the invoice paid: the list shows it at once, not after the row is clicked.
