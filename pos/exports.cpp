@@ -47,6 +47,9 @@ public:
     CJournalStore journal;
     // The one result text of POS_ConfigGet, POS_ErrorText and POS_GetDataFox.
     std::string result;
+    // A value and its name on their way to the caller's buffers, kept so that reading a
+    // packet field by field allocates nothing.
+    std::string value, name;
 
     // The library is meant for one thread. A host that calls it from two anyway gets its
     // calls in turn: every export holds this lock while it runs, so a close from a second
@@ -316,7 +319,10 @@ int POS_GetDataU(PosString* value, PosString* name) {
 
 int POS_GetDataA(char* value, char* name) {
     return pos::guarded(0, [&] {
-        std::string v, n;
+        std::string& v = theLibrary.value;
+        std::string& n = theLibrary.name;
+        v.clear();
+        n.clear();
         const int cursor = pos::GetData(theLibrary.session, theLibrary.config, v, n, false);
         pos::CopyOut(value, v);
         pos::CopyOut(name, n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/codepage.h"
 
@@ -25,11 +26,20 @@ bool LooksLikeDelimiters(uint8_t even, uint8_t odd) {
 }
 
 void CheckPair(std::string_view bytes, size_t upTo, uint8_t& even, uint8_t& odd) {
-    even = odd = 0;
-    for (size_t i = 0; i < upTo; ++i) {
-        if (i % 2 == 0) even ^= static_cast<uint8_t>(bytes[i]);
-        else odd ^= static_cast<uint8_t>(bytes[i]);
+    // Eight bytes at a time: a word starts at an even offset, so the XOR of all words keeps
+    // the even-offset bytes in its even positions and the odd-offset ones in its odd.
+    uint8_t word[8] = {};
+    size_t i = 0;
+    for (; i + 8 <= upTo; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, word, 8);
+        std::memcpy(&b, bytes.data() + i, 8);
+        a ^= b;
+        std::memcpy(word, &a, 8);
     }
+    for (size_t k = 0; i < upTo; ++i, ++k) word[k] ^= static_cast<uint8_t>(bytes[i]);
+    even = static_cast<uint8_t>(word[0] ^ word[2] ^ word[4] ^ word[6]);
+    odd = static_cast<uint8_t>(word[1] ^ word[3] ^ word[5] ^ word[7]);
 }
 
 // Offset of the payload: the address block runs from offset 5 through the first 0A, to the
@@ -54,43 +64,50 @@ const char* TraceName(uint8_t type) {
 
 int BuildFrame(uint8_t type, std::string_view payload, const FrameAddress& address,
                bool withSequence, const std::function<uint8_t()>& nextSequence, Bytes& frame) {
-    std::string padding;
-    for (;;) {
-        // The frame is written at once into one buffer: STX, type, length, head check,
-        // sequence, then the body (app number, terminal number, DC4, payload).
-        const size_t bodySize = 5 + padding.size() + address.appNumber.size() + address.posNumber.size() + payload.size();
-        const size_t n = bodySize + (withSequence ? 9 : 8);
+    // The frame reuses the caller's buffer; a payload that lives in it is copied out first.
+    const auto at = reinterpret_cast<uintptr_t>(payload.data()), buffer = reinterpret_cast<uintptr_t>(frame.data());
+    if (!payload.empty() && at >= buffer && at < buffer + frame.size()) {
+        Bytes built;
+        const int error = BuildFrame(type, payload, address, withSequence, nextSequence, built);
+        frame = std::move(built);
+        return error;
+    }
+    const std::string_view app = address.appNumber, terminal = address.posNumber;
+    for (size_t padding = 0;; ++padding) {
+        // Written at once into one buffer: STX, type, length, head check, sequence, then the
+        // body (app number, terminal number, DC4, payload), ETX and the check pair.
+        const size_t n = 5 + padding + app.size() + terminal.size() + payload.size() + (withSequence ? 9 : 8);
         if (n > kMaxFrame) {
             frame.clear();
             return kErrFrameTooLong;
         }
-        Bytes out;
-        out.reserve(n);
-        out += char(kStx);
-        out += char(type);
-        out += char((n >> 8) & 0xFF);
-        out += char(n & 0xFF);
-        out += char(kStx ^ type ^ ((n >> 8) & 0xFF) ^ (n & 0xFF));
-        if (withSequence) out += char(nextSequence ? nextSequence() : 0);
-        out += char(kValueOpen);
+        frame.resize(n);
+        char* out = frame.data();
+        *out++ = char(kStx);
+        *out++ = char(type);
+        *out++ = char((n >> 8) & 0xFF);
+        *out++ = char(n & 0xFF);
+        *out++ = char(kStx ^ type ^ ((n >> 8) & 0xFF) ^ (n & 0xFF));
+        if (withSequence) *out++ = char(nextSequence ? nextSequence() : 0);
+        *out++ = char(kValueOpen);
+        std::memset(out, '0', padding);   // the terminal reads leading zeros as the same address
         out += padding;
-        out += address.appNumber;
-        out += char(kValueClose);
-        out += char(kValueOpen);
-        out += address.posNumber;
-        out += char(kValueClose);
-        out += char(kDc4);
-        out += payload;
-        out += char(kEtx);
+        std::memcpy(out, app.data(), app.size());
+        out += app.size();
+        *out++ = char(kValueClose);
+        *out++ = char(kValueOpen);
+        std::memcpy(out, terminal.data(), terminal.size());
+        out += terminal.size();
+        *out++ = char(kValueClose);
+        *out++ = char(kDc4);
+        if (!payload.empty()) std::memcpy(out, payload.data(), payload.size());
+        out += payload.size();
+        *out++ = char(kEtx);
         uint8_t even, odd;
-        CheckPair(out, out.size(), even, odd);
-        if (LooksLikeDelimiters(even, odd)) {
-            padding += '0';   // the terminal reads leading zeros as the same address
-            continue;
-        }
-        out += char(even);
-        out += char(odd);
-        frame = std::move(out);
+        CheckPair(frame, n - 2, even, odd);
+        if (LooksLikeDelimiters(even, odd)) continue;
+        *out++ = char(even);
+        *out = char(odd);
         return 0;
     }
 }
@@ -103,8 +120,8 @@ int CheckHead(std::span<const uint8_t> head, size_t& length) {
     return 0;
 }
 
-ParsedFrame ParseFrame(std::span<const uint8_t> frame) {
-    ParsedFrame result;
+FrameView ViewFrame(std::span<const uint8_t> frame, std::string* detail) {
+    FrameView result;
     size_t n = 0;
     result.error = CheckHead(frame, n);
     if (result.error) return result;
@@ -115,7 +132,7 @@ ParsedFrame ParseFrame(std::span<const uint8_t> frame) {
     }
     if (frame[n - 3] != kEtx) {
         result.error = kErrBadSize;
-        result.detail = " [ t_ETX == " + std::to_string(frame[n - 3]) + " ]";
+        if (detail) *detail = " [ t_ETX == " + std::to_string(frame[n - 3]) + " ]";
         return result;
     }
     std::string_view bytes(reinterpret_cast<const char*>(frame.data()), n);
@@ -123,14 +140,25 @@ ParsedFrame ParseFrame(std::span<const uint8_t> frame) {
     CheckPair(bytes, n - 2, even, odd);
     if (frame[n - 2] != even || frame[n - 1] != odd) {
         result.error = kErrBadCrc;
-        result.detail = " [ " + std::to_string(frame[n - 2]) + " / " + std::to_string(even) +
-                        " ] [ " + std::to_string(frame[n - 1]) + " / " + std::to_string(odd) + " ]";
+        if (detail)
+            *detail = " [ " + std::to_string(frame[n - 2]) + " / " + std::to_string(even) + " ] [ " +
+                      std::to_string(frame[n - 1]) + " / " + std::to_string(odd) + " ]";
         return result;
     }
     result.byte5 = frame[5];
     const size_t end = n - 3;   // ETX
     const size_t i = PayloadStart(bytes, end);
-    result.payload.assign(bytes.substr(i, end - i));
+    result.payload = bytes.substr(i, end - i);
+    return result;
+}
+
+ParsedFrame ParseFrame(std::span<const uint8_t> frame) {
+    ParsedFrame result;
+    const FrameView view = ViewFrame(frame, &result.detail);
+    result.error = view.error;
+    result.type = view.type;
+    result.byte5 = view.byte5;
+    result.payload.assign(view.payload);
     return result;
 }
 
@@ -165,18 +193,24 @@ Bytes Cp1250ToUtf16Be(std::string_view text) {
 }
 
 bool HasHighByte(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {   // eight bytes at a time: any top bit set
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ull) return true;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
     return false;
 }
 
-Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits) {
+void TakeField(Bytes& from, uint8_t open, uint8_t close, Bytes& text, bool rawUnits) {
     size_t i = 0;
     while (i < from.size() && uint8_t(from[i]) != open && uint8_t(from[i]) != kUtf16Open) ++i;
-    Bytes text;
+    text.clear();
     if (i >= from.size()) {
         from.clear();
-        return text;
+        return;
     }
     if (open == kValueOpen && uint8_t(from[i]) == kUtf16Open) {
         ++i;
@@ -208,12 +242,17 @@ Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits) {
                 text += from[k];
             }
         } else {
-            text.assign(from, i, end - i);
+            text.append(from, i, end - i);   // text is empty here: appending keeps its buffer
         }
         i = end;
         if (i < from.size()) ++i;
     }
     from.erase(0, i);
+}
+
+Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits) {
+    Bytes text;
+    TakeField(from, open, close, text, rawUnits);
     return text;
 }
 

@@ -70,6 +70,16 @@ struct ParsedFrame {
 // validated; a frame without its delimiters yields an empty payload, never a read past N-3.
 ParsedFrame ParseFrame(std::span<const uint8_t> frame);
 
+// The same checks without copying: the payload points into `frame`, and the detail text of a
+// damage is only written when `detail` is given.
+struct FrameView {
+    int error = 0;
+    uint8_t type = 0;
+    uint8_t byte5 = 0;
+    std::string_view payload;
+};
+FrameView ViewFrame(std::span<const uint8_t> frame, std::string* detail = nullptr);
+
 // Field encodings.
 void AppendName(Bytes& out, std::string_view name);
 void AppendValue(Bytes& out, std::string_view value);
@@ -84,6 +94,8 @@ bool HasHighByte(std::string_view text);
 // Windows-1250, or kept as raw byte pairs with rawUnits). With rawUnits an 8-bit value is
 // widened to pairs (00, byte). An exhausted string gives "".
 Bytes TakeField(Bytes& from, uint8_t open, uint8_t close, bool rawUnits = false);
+// The same into `text`, whose buffer is reused.
+void TakeField(Bytes& from, uint8_t open, uint8_t close, Bytes& text, bool rawUnits = false);
 
 // A copy of `bytes` with the password of an ENQ frame replaced by asterisks, for traces; the
 // frame starts at the first STX followed by the ENQ type. Of an ENQ whose head is damaged

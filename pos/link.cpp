@@ -28,11 +28,14 @@ void FdLink::close() {
 
 int FdLink::write(std::span<const uint8_t> bytes, Millis timeout) {
     if (fd_ < 0) return -1;
-    const Millis start = platform::TickMs();
+    // The clock is read once there is something to wait for: a socket with room for the bytes
+    // is written without it.
+    Millis start = socket_ ? -1 : platform::TickMs();
     size_t done = 0;
     bool wait = !socket_;   // sockets: write at once, wait for room only when the buffer is full
     while (done < bytes.size()) {
         if (wait) {
+            if (start < 0) start = platform::TickMs();
             const Millis left = timeout - (platform::TickMs() - start);
             if (left < 0) return -1;
             pollfd p{fd_, POLLOUT, 0};
@@ -68,8 +71,8 @@ ssize_t FdLink::receive(std::span<uint8_t> into, Millis timeout) {
         blocking_ = true;
     }
     const Millis start = platform::TickMs();
-    for (;;) {
-        const Millis left = timeout - (platform::TickMs() - start);
+    for (bool first = true;; first = false) {
+        const Millis left = first ? timeout : timeout - (platform::TickMs() - start);
         int flags = MSG_DONTWAIT;   // no time left: take only what is waiting
         if (left > 0) {
             // A zero receive time-out would mean "wait for ever": left is at least 1 ms here.

@@ -64,14 +64,14 @@ int GetData(Session& session, const CPosConfig& config, std::string& value, std:
             session.cursor = 0;
             return 0;
         }
-        name = TakeField(session.received, kNameOpen, kNameClose);
+        TakeField(session.received, kNameOpen, kNameClose, name);
         if (name.empty()) return 0;
         session.head.push_back(name);
     } else {
         if (session.cursor >= session.head.size()) return 0;
         name = session.head[session.cursor];
     }
-    value = TakeField(session.received, kValueOpen, kValueClose, rawUnits);
+    TakeField(session.received, kValueOpen, kValueClose, value, rawUnits);
     if (session.job == 60 || session.job == 67) {
         session.moreData = !session.received.empty() && session.received[0] == static_cast<char>(kValueOpen);
     } else if (session.job == 61) {

@@ -193,17 +193,19 @@ uint8_t Session::NextSequence() {
 }
 
 bool Session::Frame() {
-    FrameAddress address{config_.appNumber, config_.posNumber};
+    address_.appNumber = config_.appNumber;
+    address_.posNumber = config_.posNumber;
     const bool withSequence = static_cast<int16_t>(config_.protocol) >= kProtocolWithSequence;
-    Bytes frame;
-    const int error = BuildFrame(typeSent, toSend, address, withSequence,
-                                 [this] { return NextSequence(); }, frame);
+    // Built into a kept buffer, which then trades places with the payload: neither is
+    // allocated again for the next frame.
+    const int error = BuildFrame(typeSent, toSend, address_, withSequence,
+                                 [this] { return NextSequence(); }, frameOut_);
     if (error) {
         toSend.clear();
         log_.LogError(error, true);
         return false;
     }
-    toSend = std::move(frame);
+    toSend.swap(frameOut_);
     return true;
 }
 
@@ -296,11 +298,12 @@ void Session::ReceiveReply() {
 
 void Session::ParseReceived(const Bytes& frame, int& error, std::string& detail) {
     if (frame.size() >= 2) typeReceived = static_cast<uint8_t>(frame[1]);
-    const ParsedFrame parsed =
-        ParseFrame(std::span(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
+    std::string damage;
+    const FrameView parsed =
+        ViewFrame(std::span(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()), &damage);
     if (parsed.error) {
         error = parsed.error;
-        detail = parsed.detail;
+        detail = std::move(damage);
         return;
     }
     SequenceState& seq = link_->sequence();

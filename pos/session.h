@@ -244,6 +244,8 @@ private:
     int budget_ = 0;               // WACK reads left in this ReceiveReply
     int linkError_ = 0;            // a failed dial waits here for the first send
     Bytes frameIn_;                // the frame being read, kept so its buffer is reused
+    Bytes frameOut_;               // the frame being built, likewise
+    FrameAddress address_;
 };
 
 // The modem state of the process (ModemLineState), kModemIdle at load.

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "devices/pos_terminal/pos_terminal.h"
 #include "platform/pty.h"
@@ -181,7 +182,9 @@ int ConnectLoopback(int port) {
     return fd;
 }
 
-constexpr int kRuns = 7;
+// A run takes a fifth of a second: fifteen of each keep the warm medians steady on a shared
+// machine whose load changes from second to second.
+constexpr int kRuns = 15;
 
 void BenchTcp(int lines) {
     posemu::PosTerminal terminal;
@@ -237,12 +240,19 @@ void BenchTcp(int lines) {
     close(server);
     const Result r = Totals(terminal, protocol.median(), got);
     const double ratio = echo.median() / protocol.median();
+    // The ratio of each round's pair of warm runs, to show how far single rounds spread.
+    std::vector<double> rounds;
+    for (size_t i = 1; i < protocol.s.size() && i < echo.s.size(); ++i) rounds.push_back(echo.s[i] / protocol.s[i]);
+    std::sort(rounds.begin(), rounds.end());
     std::printf("loopback TCP: %zu lines, %zu frames, %zu bytes\n", r.lines, r.frames, r.bytes);
     std::printf("  protocol            first %.3f s, median %.3f s: %.0f frames/s\n", protocol.first(), protocol.median(),
                 r.frames / protocol.median());
     std::printf("  plain-socket echo   first %.3f s, median %.3f s: %.0f frames/s\n", echo.first(), echo.median(),
                 r.frames / echo.median());
     std::printf("  protocol / echo throughput %.2f (target >= 0.90: %s)\n", ratio, ratio >= 0.9 ? "met" : "MISSED");
+    if (!rounds.empty())
+        std::printf("  single rounds %.2f-%.2f (median %.2f, %zu rounds)\n", rounds.front(), rounds.back(),
+                    rounds[rounds.size() / 2], rounds.size());
 }
 
 void BenchPty(int lines, int baud) {

@@ -156,6 +156,9 @@ constexpr int kModeJobOnly = 2;
 constexpr int kOptionJobOnly = 4;
 constexpr int kOptionClearBefore = 6;
 
+// A HEAD name that no column of the table carries.
+constexpr size_t kNoColumn = static_cast<size_t>(-1);
+
 // Jobs whose tables are records by key (not journals, logo or memory image).
 bool IsTableJob(int job) {
     return job != kJobReceipts && job != kJobJournal && job != kJobLogo && job != kJobMemoryImage;
@@ -234,20 +237,41 @@ Bytes PosTerminal::MemoryImage() const {
     return memory_;
 }
 
+void FrameRecord::Add(std::string_view frame) {
+    bytes_.append(frame);
+    ends_.push_back(bytes_.size());
+}
+
+void FrameRecord::Clear() {
+    bytes_.clear();
+    ends_.clear();
+}
+
+std::vector<Bytes> FrameRecord::All() const {
+    std::vector<Bytes> frames;
+    frames.reserve(ends_.size());
+    size_t start = 0;
+    for (const size_t end : ends_) {
+        frames.emplace_back(bytes_, start, end - start);
+        start = end;
+    }
+    return frames;
+}
+
 std::vector<Bytes> PosTerminal::ReceivedFrames() const {
     std::lock_guard lock(mutex_);
-    return received_;
+    return received_.All();
 }
 
 void PosTerminal::ClearReceived() {
     std::lock_guard lock(mutex_);
-    received_.clear();
-    sent_.clear();
+    received_.Clear();
+    sent_.Clear();
 }
 
 std::vector<Bytes> PosTerminal::SentFrames() const {
     std::lock_guard lock(mutex_);
-    return sent_;
+    return sent_.All();
 }
 
 std::vector<std::string> PosTerminal::ModemCommands() const {
@@ -293,42 +317,56 @@ void PosTerminal::Serve(Link& link) {
     // What arrived is buffered and taken frame by frame; a frame that stops halfway is
     // dropped after two seconds without more bytes.
     Bytes inbox;
+    size_t taken = 0;   // bytes of inbox already handled: dropped in one go once all are
     Millis partialSince = -1;
+    bool arrived = false;   // bytes came since the buffer was last looked at
     uint8_t chunk[4096];
     while (!stop_) {
         bool progressed = true;
-        while (progressed && !inbox.empty() && !stop_) {
+        while (progressed && taken < inbox.size() && !stop_) {
             progressed = false;
-            if (uint8_t(inbox[0]) != kStx) {
-                if (options_.modem) HandleModemByte(link, uint8_t(inbox[0]));
-                inbox.erase(0, 1);
+            const std::string_view rest = std::string_view(inbox).substr(taken);
+            if (uint8_t(rest[0]) != kStx) {
+                if (options_.modem) HandleModemByte(link, uint8_t(rest[0]));
+                ++taken;
                 progressed = true;
                 continue;
             }
-            if (inbox.size() < kHeadSize) break;
+            if (rest.size() < kHeadSize) break;
             size_t length = 0;
-            if (CheckHead(std::span(reinterpret_cast<const uint8_t*>(inbox.data()), kHeadSize), length)) {
-                Handle(link, inbox.substr(0, kHeadSize));   // a broken head: answered as a bad frame
-                inbox.erase(0, kHeadSize);
+            if (CheckHead(std::span(reinterpret_cast<const uint8_t*>(rest.data()), kHeadSize), length)) {
+                Handle(link, rest.substr(0, kHeadSize));   // a broken head: answered as a bad frame
+                taken += kHeadSize;
                 progressed = true;
                 continue;
             }
-            if (inbox.size() < length) break;
-            Handle(link, inbox.substr(0, length));
-            inbox.erase(0, length);
+            if (rest.size() < length) break;
+            Handle(link, rest.substr(0, length));
+            taken += length;
             progressed = true;
         }
+        if (taken == inbox.size()) {
+            inbox.clear();
+            taken = 0;
+        }
+        // The clock is read only while part of a frame waits for the rest.
         if (inbox.empty()) partialSince = -1;
-        else if (partialSince < 0) partialSince = platform::TickMs();
+        else if (arrived || partialSince < 0) partialSince = platform::TickMs();
+        arrived = false;
         const int n = link.read(std::span(chunk, sizeof chunk), 100);
         if (n < 0) return;
         if (n > 0) {
             // What the PC wrote at once reaches us at the line's pace.
             receiveLine_.carry(static_cast<size_t>(n));
+            if (taken > 0) {
+                inbox.erase(0, taken);
+                taken = 0;
+            }
             inbox.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(n));
-            partialSince = platform::TickMs();
+            arrived = true;
         } else if (partialSince >= 0 && platform::TickMs() - partialSince > 2000) {
             inbox.clear();
+            taken = 0;
         }
     }
 }
@@ -370,7 +408,7 @@ bool PosTerminal::HandleModemByte(Link& link, uint8_t byte) {
     return true;
 }
 
-void PosTerminal::Trace(const char* what, const Bytes& frame) const {
+void PosTerminal::Trace(const char* what, std::string_view frame) const {
     if (!options_.verbose) return;
     std::string line = std::string(what) + " " + (frame.size() > 1 ? TraceName(uint8_t(frame[1])) : "") + ":";
     char hex[4];
@@ -396,7 +434,7 @@ void PosTerminal::SendRaw(Link& link, const Bytes& bytes) {
     sendLine_.carry(bytes.size());
 }
 
-void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {
+void PosTerminal::Answer(Link& link, uint8_t type, std::string_view payload) {
     Fault fault;
     bool faulty = false;
     {
@@ -408,31 +446,35 @@ void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {
         }
     }
     if (faulty && fault.kind == Fault::Silence) return;
-    auto build = [&](uint8_t t, const Bytes& p, bool repeat) {
-        Bytes frame;
+    auto build = [&](uint8_t t, std::string_view p, bool repeat, Bytes& frame) {
         BuildFrame(t, p, options_.address, UseSequence(),
                    [&] { return repeat ? lastSeq_ : ++seq_; }, frame);
         if (UseSequence() && frame.size() > 5) lastSeq_ = uint8_t(frame[5]);
-        return frame;
     };
     if (faulty && fault.kind == Fault::Wait) {
         for (int i = 0; i < fault.count; ++i) {
-            const Bytes wait = build(kAck, ValueFields({"3"}), false);
+            Bytes wait;
+            build(kAck, ValueFields({"3"}), false, wait);
             SendRaw(link, wait);
             std::lock_guard lock(mutex_);
-            sent_.push_back(wait);
+            sent_.Add(wait);
         }
     }
     uint8_t t = type;
-    Bytes p = payload;
+    std::string_view p = payload;
+    Bytes replaced;
     if (faulty && (fault.kind == Fault::Err || fault.kind == Fault::Log)) {
         t = fault.kind == Fault::Err ? kErr : kLog;
-        p = ValueFields({std::to_string(fault.code), fault.text1, fault.text2});
+        replaced = ValueFields({std::to_string(fault.code), fault.text1, fault.text2});
+        p = replaced;
     } else if (faulty && fault.kind == Fault::Ack) {
         t = kAck;
-        p = ValueFields({std::to_string(fault.code)});
+        replaced = ValueFields({std::to_string(fault.code)});
+        p = replaced;
     }
-    Bytes frame = build(t, p, faulty && fault.kind == Fault::Repeat);
+    // Built into a kept buffer: the answers of a long exchange allocate nothing each.
+    Bytes& frame = frameOut_;
+    build(t, p, faulty && fault.kind == Fault::Repeat, frame);
     const size_t n = frame.size();
     if (faulty) {
         switch (fault.kind) {
@@ -453,7 +495,7 @@ void PosTerminal::Answer(Link& link, uint8_t type, const Bytes& payload) {
     Trace("T->", frame);
     {
         std::lock_guard lock(mutex_);
-        sent_.push_back(frame);
+        sent_.Add(frame);
     }
     if (faulty && (fault.kind == Fault::Partial || fault.kind == Fault::PartialClose)) {
         SendRaw(link, frame.substr(0, std::min(fault.bytes, frame.size())));
@@ -522,26 +564,40 @@ void PosTerminal::PrepareOutgoing() {
     auto it = tables_.find(ex_.job);
     if (it == tables_.end()) return;
     const Table& table = it->second;
-    for (const auto& row : table.rows) {
-        if (!InRanges(row)) continue;
-        Bytes p;
-        auto valueOf = [&](const std::string& name) -> std::string {
-            for (size_t i = 0; i < table.names.size() && i < row.size(); ++i)
-                if (table.names[i] == name) return row[i];
-            return {};
-        };
-        if (ex_.mode == 0) {
-            for (size_t i = 0; i < row.size(); ++i) {
-                AppendName(p, i < table.names.size() ? table.names[i] : std::to_string(i + 1));
-                AddValue(p, row[i]);
-            }
-        } else if (!ex_.head.empty() && !table.names.empty()) {
-            for (const auto& name : ex_.head) AddValue(p, valueOf(name));
-        } else {
-            for (const auto& v : row) AddValue(p, v);
-        }
-        ex_.outgoing.push_back(p);
+    // The column of each HEAD name (the first of that name), found once for all rows.
+    ex_.columns.clear();
+    for (const auto& name : ex_.head) {
+        const auto at = std::find(table.names.begin(), table.names.end(), name);
+        ex_.columns.push_back(at == table.names.end() ? kNoColumn : static_cast<size_t>(at - table.names.begin()));
     }
+    ex_.rows.clear();
+    ex_.nextRow = 0;
+    for (size_t r = 0; r < table.rows.size(); ++r)
+        if (InRanges(table.rows[r])) ex_.rows.push_back(r);
+}
+
+bool PosTerminal::BuildNextRow() {
+    std::lock_guard lock(mutex_);
+    auto it = tables_.find(ex_.job);
+    // A row the table no longer holds (replaced meanwhile) ends the data.
+    if (it == tables_.end() || ex_.nextRow >= ex_.rows.size() || ex_.rows[ex_.nextRow] >= it->second.rows.size())
+        return false;
+    const Table& table = it->second;
+    const std::vector<std::string>& row = table.rows[ex_.rows[ex_.nextRow++]];
+    Bytes& p = payload_;
+    p.clear();
+    if (ex_.mode == 0) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            AppendName(p, i < table.names.size() ? table.names[i] : std::to_string(i + 1));
+            AddValue(p, row[i]);
+        }
+    } else if (!ex_.head.empty() && !table.names.empty()) {
+        static const std::string kNone;
+        for (const size_t column : ex_.columns) AddValue(p, column < row.size() ? row[column] : kNone);
+    } else {
+        for (const auto& v : row) AddValue(p, v);
+    }
+    return true;
 }
 
 void PosTerminal::StoreRecord(const Bytes& payload, bool withNames) {
@@ -599,13 +655,13 @@ void PosTerminal::StoreRecord(const Bytes& payload, bool withNames) {
     Save(ex_.job);
 }
 
-void PosTerminal::Handle(Link& link, const Bytes& frame) {
+void PosTerminal::Handle(Link& link, std::string_view frame) {
     {
         std::lock_guard lock(mutex_);
-        received_.push_back(frame);
+        received_.Add(frame);
     }
     Trace("PC->", frame);
-    const ParsedFrame parsed = ParseFrame(std::span(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
+    const FrameView parsed = ViewFrame(std::span(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
     if (parsed.error) {
         Answer(link, kErr, ValueFields({"15", "POS received incorrect packet"}));
         return;
@@ -616,7 +672,7 @@ void PosTerminal::Handle(Link& link, const Bytes& frame) {
         ex_ = Exchange{};
         ex_.pcUsesSequence = pcSequence;
         seq_ = 0;
-        Bytes p = parsed.payload;
+        Bytes p(parsed.payload);
         const Bytes given = TakeField(p, kValueOpen, kValueClose);
         if (!options_.password.empty() && given != options_.password) {
             Answer(link, kErr, ValueFields({"15", "Wrong password"}));
@@ -627,7 +683,7 @@ void PosTerminal::Handle(Link& link, const Bytes& frame) {
         return;
     }
     case kJob: {
-        const auto f = TakeAll(parsed.payload, kValueOpen, kValueClose);
+        const auto f = TakeAll(Bytes(parsed.payload), kValueOpen, kValueClose);
         auto field = [&](size_t i) { return i < f.size() ? std::atoi(f[i].c_str()) : 0; };
         ex_.mode = field(0);
         ex_.job = field(1);
@@ -646,13 +702,13 @@ void PosTerminal::Handle(Link& link, const Bytes& frame) {
         return;
     }
     case kHead: {
-        ex_.head = TakeAll(parsed.payload, kNameOpen, kNameClose);
+        ex_.head = TakeAll(Bytes(parsed.payload), kNameOpen, kNameClose);
         Answer(link, kAck, ValueFields({"0"}));
         return;
     }
     case kInd: {
         // Pairs of (first, last) record numbers.
-        const auto values = TakeAll(parsed.payload, kValueOpen, kValueClose);
+        const auto values = TakeAll(Bytes(parsed.payload), kValueOpen, kValueClose);
         ex_.ranges.clear();
         for (size_t i = 0; i + 1 < values.size(); i += 2)
             ex_.ranges.emplace_back(std::atoll(values[i].c_str()), std::atoll(values[i + 1].c_str()));
@@ -661,7 +717,7 @@ void PosTerminal::Handle(Link& link, const Bytes& frame) {
     }
     case kVar:
     case kComp:
-        if (!NextAnswerRefuses()) StoreRecord(parsed.payload, parsed.type == kComp);
+        if (!NextAnswerRefuses()) StoreRecord(Bytes(parsed.payload), parsed.type == kComp);
         Answer(link, kAck, ValueFields({"0"}));
         return;
     case kAck: {
@@ -670,18 +726,26 @@ void PosTerminal::Handle(Link& link, const Bytes& frame) {
             PrepareOutgoing();
             ex_.prepared = true;
         }
-        Bytes next;
         bool more = false;
-        {
+        if (ex_.nextReady) {
+            more = true;
+            ex_.nextReady = false;
+        } else {
             std::lock_guard lock(mutex_);
             if (!ex_.outgoing.empty()) {
-                next = ex_.outgoing.front();
+                payload_.swap(ex_.outgoing.front());
                 ex_.outgoing.pop_front();
                 more = true;
             }
         }
-        if (more) Answer(link, ex_.mode == 0 ? kComp : kVar, next);
-        else Answer(link, kAck, ValueFields({"4"}));
+        if (!more && ex_.nextRow < ex_.rows.size()) more = BuildNextRow();
+        if (more) {
+            Answer(link, ex_.mode == 0 ? kComp : kVar, payload_);
+            // The next row is built now, while the PC takes this one.
+            if (ex_.nextRow < ex_.rows.size()) ex_.nextReady = BuildNextRow();
+            return;
+        }
+        Answer(link, kAck, ValueFields({"4"}));
         return;
     }
     case kEot:
@@ -711,7 +775,7 @@ std::vector<Bytes> PosTerminal::RunClient(Link& link, const std::vector<std::pai
         Trace("T->", frame);
         {
             std::lock_guard lock(mutex_);
-            sent_.push_back(frame);
+            sent_.Add(frame);
         }
         SendRaw(link, frame);
         Bytes answer;
@@ -719,7 +783,7 @@ std::vector<Bytes> PosTerminal::RunClient(Link& link, const std::vector<std::pai
         Trace("PC->", answer);
         {
             std::lock_guard lock(mutex_);
-            received_.push_back(answer);
+            received_.Add(answer);
         }
         answers.push_back(answer);
     }

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pos/frame.h"
@@ -106,6 +107,19 @@ private:
     std::chrono::steady_clock::time_point free_{};
 };
 
+// Frames kept in the order they passed, all in one buffer: recording a frame costs a copy
+// into it and no allocation of its own.
+class FrameRecord {
+public:
+    void Add(std::string_view frame);
+    void Clear();
+    std::vector<Bytes> All() const;
+
+private:
+    Bytes bytes_;
+    std::vector<size_t> ends_;
+};
+
 class PosTerminal {
 public:
     explicit PosTerminal(TerminalOptions options = {});
@@ -157,16 +171,26 @@ private:
         int option = 0;
         std::vector<std::string> head;
         std::vector<std::pair<long long, long long>> ranges;  // index ranges of an IND packet
-        std::deque<Bytes> outgoing;     // payloads still to send to the PC
-        bool prepared = false;          // outgoing is built at the PC's first acknowledgement
+        std::deque<Bytes> outgoing;     // payloads still to send to the PC (logo, memory image)
+        bool prepared = false;          // what to send is chosen at the PC's first acknowledgement
+        // A table's records are sent row by row: the rows chosen (HEAD, index ranges) and
+        // the column of each HEAD name are found at the first acknowledgement, and each
+        // payload is built from the table just after the one before it went out, while the
+        // PC reads it.
+        std::vector<size_t> rows;       // row numbers still to send, from nextRow on
+        size_t nextRow = 0;
+        std::vector<size_t> columns;
+        bool nextReady = false;         // payload_ holds the next row's payload
         bool pcUsesSequence = false;
         bool logoStarted = false;
     };
 
-    void Handle(pos::Link& link, const Bytes& frame);
-    void Answer(pos::Link& link, uint8_t type, const Bytes& payload);
+    void Handle(pos::Link& link, std::string_view frame);
+    void Answer(pos::Link& link, uint8_t type, std::string_view payload);
     void SendRaw(pos::Link& link, const Bytes& bytes);
     void PrepareOutgoing();
+    // Builds the next table row's payload into payload_; false when no row is left.
+    bool BuildNextRow();
     bool InRanges(const std::vector<std::string>& row) const;
     // A record whose answer is an injected ERR is refused: the terminal keeps nothing of it.
     bool NextAnswerRefuses() const;
@@ -178,7 +202,7 @@ private:
     void SaveLogo() const;
     void SaveMemory() const;
     void SaveCounters() const;
-    void Trace(const char* what, const Bytes& frame) const;
+    void Trace(const char* what, std::string_view frame) const;
 
     TerminalOptions options_;
     LineClock sendLine_{options_.baud};      // declared after options_: made from it
@@ -190,12 +214,14 @@ private:
     Bytes memory_;
     int receiptNumber_ = 0;
     std::deque<Fault> faults_;
-    std::vector<Bytes> received_;
-    std::vector<Bytes> sent_;
+    FrameRecord received_;
+    FrameRecord sent_;
     std::vector<std::string> modemCommands_;
     Exchange ex_;
     uint8_t seq_ = 0;
     uint8_t lastSeq_ = 0;
+    Bytes frameOut_;                // the answer being built, kept so its buffer is reused
+    Bytes payload_;                 // the data payload being sent, likewise
     std::string modemLine_;
     bool modemConnected_ = false;
 };

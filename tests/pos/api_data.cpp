@@ -162,6 +162,28 @@ TEST_F(PosApi, ReceivedValuesThroughEveryGetter) {
     EXPECT_EQ(Text(POS_HeadGet(3)), "LAST");
 }
 
+// The A getter hands each value and name over exactly: nothing of a longer value read before
+// is left behind a shorter one, and the end of the packet empties both buffers.
+TEST_F(PosApi, EachValueReplacesTheOneBeforeInTheCallersBuffers) {
+    Peer peer;
+    peer.ListenTcp(Sends(Val("a much longer first value") + Val("x") + Val("")));
+    UseTcp(peer);
+    POS_SetJob(21, 0);
+    for (const char* h : {"A_LONG_FIELD_NAME", "S", "E"}) POS_HeadAdd(h);
+    ASSERT_EQ(POS_Receive(), 0);
+    char value[POS_VALUE_BUFFER], name[POS_VALUE_BUFFER];
+    const std::pair<const char*, const char*> expected[] = {
+        {"a much longer first value", "A_LONG_FIELD_NAME"}, {"x", "S"}, {"", "E"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(POS_GetDataA(value, name), i + 1);
+        EXPECT_EQ(std::string(value), expected[i].first) << i;
+        EXPECT_EQ(std::string(name), expected[i].second) << i;
+    }
+    EXPECT_EQ(POS_GetDataA(value, name), 0);
+    EXPECT_EQ(std::string(value), "");
+    EXPECT_EQ(std::string(name), "");
+}
+
 TEST_F(PosApi, UtfValueComesBackInTheCodePage) {
     Peer peer;
     peer.ListenTcp(Sends(Unhex("0C 00 41 00 E1 01 0D 00 0D")));

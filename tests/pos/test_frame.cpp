@@ -149,6 +149,53 @@ TEST(Frame, DecoderFindsPayloadWithAndWithoutSequenceByte) {
     EXPECT_EQ(Parse(Frame(kVar, payload, true, 0x0A)).payload, payload);
 }
 
+// The check pair is computed a word at a time and frames are built into the caller's buffer:
+// for every length of payload the pair must equal the byte-by-byte XOR of the even and odd
+// offsets, whatever the buffer held before and also when the payload lives in that buffer.
+TEST(Frame, CheckPairAndReusedBufferForEveryPayloadLength) {
+    uint32_t random = 12345;
+    auto next = [&] { return random = random * 1103515245u + 12345u; };
+    Bytes reused(kMaxFrame, '\x5A');   // a longer frame's bytes left in the buffer
+    for (size_t length = 0; length <= 300; ++length) {
+        Bytes payload;
+        for (size_t i = 0; i < length; ++i) payload += char(next() >> 16);
+        for (bool seq : {false, true}) {
+            Bytes fresh;
+            ASSERT_EQ(BuildFrame(kVar, payload, FrameAddress{}, seq, [] { return uint8_t(7); }, fresh), 0);
+            uint8_t even = 0, odd = 0;
+            for (size_t i = 0; i + 2 < fresh.size(); ++i) (i % 2 ? odd : even) ^= uint8_t(fresh[i]);
+            ASSERT_EQ(uint8_t(fresh[fresh.size() - 2]), even) << length;
+            ASSERT_EQ(uint8_t(fresh.back()), odd) << length;
+            ASSERT_EQ(BuildFrame(kVar, payload, FrameAddress{}, seq, [] { return uint8_t(7); }, reused), 0);
+            ASSERT_EQ(reused, fresh) << length;
+            // The payload read in place (the frame is its own buffer) and copied agree.
+            const auto bytes = std::span(reinterpret_cast<const uint8_t*>(fresh.data()), fresh.size());
+            const FrameView view = ViewFrame(bytes);
+            ASSERT_EQ(view.error, 0) << length;
+            ASSERT_EQ(view.payload, payload) << length;
+            ASSERT_EQ(ParseFrame(bytes).payload, payload) << length;
+            // A payload that is a view into the very buffer being built into.
+            Bytes self = fresh;
+            const std::string_view inside = std::string_view(self).substr(fresh.size() - 3 - length, length);
+            ASSERT_EQ(BuildFrame(kVar, inside, FrameAddress{}, seq, [] { return uint8_t(7); }, self), 0);
+            ASSERT_EQ(self, fresh) << length;
+        }
+    }
+}
+
+TEST(Fields, HighByteFoundAtEveryPosition) {
+    EXPECT_FALSE(HasHighByte(""));
+    const std::string low(40, '\x7F');
+    EXPECT_FALSE(HasHighByte(low));
+    for (size_t length = 1; length <= 40; ++length)
+        for (size_t at = 0; at < length; ++at) {
+            std::string text = low.substr(0, length);
+            text[at] = char(0x80 | at);
+            EXPECT_TRUE(HasHighByte(text)) << length << "/" << at;
+            EXPECT_FALSE(HasHighByte(std::string_view(text).substr(0, at))) << length << "/" << at;
+        }
+}
+
 TEST(Frame, AddressBlockWithoutDelimitersYieldsNoBytesBeyondTheFrame) {
     // 02 type N light, then bytes without 0A/0B/14, ETX and checks.
     Bytes frame = H({0x02, 0x19, 0x00, 0x0C, 0x02 ^ 0x19 ^ 0x00 ^ 0x0C, 0x41, 0x42, 0x43, 0x44, 0x03});
@@ -194,6 +241,32 @@ TEST(Fields, TakeFieldReadsEachFormAndConsumesThePayload) {
     Bytes oddUtf16 = H({0x0C, 0x00, 0x41, 0x00});
     EXPECT_EQ(TakeField(oddUtf16, kValueOpen, kValueClose), "A");
     EXPECT_TRUE(oddUtf16.empty());
+}
+
+// Taking fields into one kept string: each field replaces what the string held, whether it
+// is longer, shorter, empty, 16-bit or widened.
+TEST(Fields, TakeFieldIntoAKeptStringLeavesNothingOfTheFieldBefore) {
+    struct Case { const char* what; Bytes payload; uint8_t open, close; bool raw; };
+    Bytes names;
+    AppendName(names, "A_RATHER_LONG_NAME");
+    AppendName(names, "N");
+    const Case cases[] = {
+        {"long then short values", Values({"a long first value", "x", "", "yz"}), kValueOpen, kValueClose, false},
+        {"16-bit then plain", H({0x0C, 0x00, 0x41, 0x00, 0xE1, 0x00, 0x41, 0x00, 0x0D}) + Values({"b"}), kValueOpen,
+         kValueClose, false},
+        {"widened", Values({"abcdefghijklmnopq", "c"}), kValueOpen, kValueClose, true},
+        {"names", names, kNameOpen, kNameClose, false},
+    };
+    for (const auto& c : cases) {
+        Bytes expectedFrom = c.payload, from = c.payload;
+        Bytes kept = "stale bytes of an earlier field";
+        for (int field = 0; field < 6; ++field) {
+            const Bytes expected = TakeField(expectedFrom, c.open, c.close, c.raw);
+            TakeField(from, c.open, c.close, kept, c.raw);
+            EXPECT_EQ(kept, expected) << c.what << " #" << field;
+            EXPECT_EQ(from, expectedFrom) << c.what << " #" << field;
+        }
+    }
 }
 
 TEST(Fields, Utf16EncodingOfWindows1250Text) {

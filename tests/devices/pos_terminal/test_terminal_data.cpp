@@ -57,6 +57,40 @@ TEST(TerminalData, ReadsFollowTheHeadOrderAndTheIndexRanges) {
     EXPECT_EQ(ReceiveAll(e.session).size(), 13u);
 }
 
+// The terminal builds each record of a read from its table as it goes: a table replaced by a
+// shorter one during the read ends the data at the new table's last row, never reading past it.
+TEST(TerminalData, ATableShortenedDuringAReadEndsItsData) {
+    TcpTerminal t;
+    auto table = [](int rows, const std::string& tag) {
+        posemu::Table made{{"PLU_ID", "NAME"}, {}};
+        for (int i = 1; i <= rows; ++i) made.rows.push_back({std::to_string(i), tag + std::to_string(i)});
+        return made;
+    };
+    t.terminal.SetTable(20, table(8, "old "));
+    Engine e;
+    t.Configure(e.config);
+    e.session.job = 20;
+    e.session.head = {"PLU_ID", "NAME"};
+    Rows packets;
+    for (int guard = 0; guard < 20; ++guard) {
+        ASSERT_EQ(e.session.Receive(), 0);
+        if (e.session.state == kStateClosed) break;
+        Bytes payload = e.session.received;
+        std::vector<std::string> values;
+        while (!payload.empty()) values.push_back(TakeField(payload, kValueOpen, kValueClose));
+        packets.push_back(values);
+        if (packets.size() == 3) t.terminal.SetTable(20, table(4, "new "));
+    }
+    // Three old rows, then the fourth (old when it was built before the table changed), and
+    // no fifth: the new table has four.
+    ASSERT_EQ(packets.size(), 4u);
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        EXPECT_EQ(packets[i].at(0), number) << i;
+        EXPECT_TRUE(packets[i].at(1) == "old " + number || (i == 3 && packets[i].at(1) == "new 4")) << i;
+    }
+}
+
 TEST(TerminalData, AWriteUpdatesTheRecordWithItsKey) {
     TcpTerminal t;
     t.terminal.SetTable(20, {{"PLU_ID", "NAME", "PRICE"}, {{"1", "Chlieb", "1.20"}, {"2", "Mlieko", "0.80"}}});
