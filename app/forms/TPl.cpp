@@ -22,6 +22,7 @@
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
+#include "app/forms/main/DocumentDelegate.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
 #include "app/forms/settings/FormStorage.h"
@@ -99,6 +100,7 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     Gr->setPalette(pal);
     model_ = new DocumentModel(dok(), tab_.table(QStringLiteral("DoP")), this);
     Gr->setModel(model_);
+    Gr->setItemDelegate(new DocumentDelegate(Gr));
     Gr->installEventFilter(this);
     Gr->viewport()->installEventFilter(this);
     connect(Gr->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
