@@ -62,6 +62,21 @@ QString IdText(const QString& ico, const QString& dic, const QString& icdph) {
 amounts::Money MoneyOf(const Table& t, const char* field) { return amounts::Money::FromRaw(t.asInt(QString::fromUtf8(field))); }
 qint64 Raw(amounts::Money m) { return m.raw(); }
 
+// The document's money fields, each under the name its calculated field has.
+struct DocumentMoneyField {
+    const char* name;
+    amounts::Money amounts::DocumentAmounts::*member;
+};
+constexpr DocumentMoneyField kDocumentMoneyFields[] = {
+    {"xS0", &amounts::DocumentAmounts::xS0},     {"xS1", &amounts::DocumentAmounts::xS1},
+    {"xS2", &amounts::DocumentAmounts::xS2},     {"xDPH1", &amounts::DocumentAmounts::xDPH1},
+    {"xDPH2", &amounts::DocumentAmounts::xDPH2}, {"xSBez", &amounts::DocumentAmounts::xSBez},
+    {"xSDPH", &amounts::DocumentAmounts::xSDPH}, {"xS", &amounts::DocumentAmounts::xS},
+    {"xZ", &amounts::DocumentAmounts::xZ},       {"xHal", &amounts::DocumentAmounts::xHal},
+    {"xUBez", &amounts::DocumentAmounts::xUBez}, {"xUDPH", &amounts::DocumentAmounts::xUDPH},
+    {"xU", &amounts::DocumentAmounts::xU},
+};
+
 QVariantMap RowOf(const Table& t) {
     QVariantMap m;
     for (const auto& f : t.def().fields) m.insert(f.name, t.value(f.name));
@@ -702,19 +717,7 @@ void CompanyDb::computeDokCalc(Table& t) {
     }
     if (wants(DokGroup::Amounts)) {
         const amounts::DocumentAmounts a = amounts::DocumentAmountsOf(t, xMena, amountSettings());
-        t.setCalc("xS0", Raw(a.xS0));
-        t.setCalc("xS1", Raw(a.xS1));
-        t.setCalc("xS2", Raw(a.xS2));
-        t.setCalc("xDPH1", Raw(a.xDPH1));
-        t.setCalc("xDPH2", Raw(a.xDPH2));
-        t.setCalc("xSBez", Raw(a.xSBez));
-        t.setCalc("xSDPH", Raw(a.xSDPH));
-        t.setCalc("xS", Raw(a.xS));
-        t.setCalc("xZ", Raw(a.xZ));
-        t.setCalc("xHal", Raw(a.xHal));
-        t.setCalc("xUBez", Raw(a.xUBez));
-        t.setCalc("xUDPH", Raw(a.xUDPH));
-        t.setCalc("xU", Raw(a.xU));
+        for (const auto& [name, member] : kDocumentMoneyFields) t.setCalc(QString::fromLatin1(name), Raw(a.*member));
         t.setCalc("xSlovom", a.xSlovom);
         t.setCalc("xKurz", a.xKurz);
         t.setCalc("xEUR", a.xEUR);
