@@ -112,9 +112,12 @@ void DocumentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QStyle* style = widget ? widget->style() : QApplication::style();
 
     // Variants of a text separated by U+009C, of which the style shows the longest that fits, are
-    // left to the style, and so is a cell being edited or drawn by a style sheet.
+    // left to the style, and so is a cell being edited. So is every cell under another style than
+    // Fusion (the skins' and, here, the native one): a desktop's own style or a style sheet may
+    // draw item text its own way.
     const bool ownText = !opt.text.isEmpty() && !opt.text.contains(QChar(0x9c)) &&
-                         !(opt.state & QStyle::State_Editing) && !style->inherits("QStyleSheetStyle");
+                         !(opt.state & QStyle::State_Editing) &&
+                         style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
     if (!ownText) {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
