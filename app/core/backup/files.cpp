@@ -57,14 +57,6 @@ bool PlainFile::write(const char* data, size_t size) {
 
 bool PlainFile::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
-bool SyncFolder(const QString& folder) {
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool RenameFile(const QString& from, const QString& to) { return ::rename(Native(from).constData(), Native(to).constData()) == 0; }
 
 bool RemoveFile(const QString& path) { return ::unlink(Native(path).constData()) == 0 || errno == ENOENT; }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/core/dataset/file_steps.h"
+
 namespace morvane::backup {
 
 // A file opened for reading or writing; closed with the object.
@@ -28,7 +30,7 @@ private:
 };
 
 // Makes the entries of `folder` (new files, renames, removals) durable.
-bool SyncFolder(const QString& folder);
+using dataset::files::SyncFolder;
 // rename(2): atomic within one file system.
 bool RenameFile(const QString& from, const QString& to);
 // Removes a file; true also when there was none.
