@@ -17,9 +17,10 @@
  *
  * Texts cross this interface as zero-terminated Windows-1250 bytes unless a length is passed.
  * Results of type `const char*` point into library-owned storage: POS_ConfigGet, POS_ErrorText
- * and POS_GetDataFox share one result buffer, so each call overwrites what the previous one
- * returned; POS_HeadGet stays valid until the HEAD list changes, POS_GetIndex until the next
- * exchange.
+ * and POS_GetDataFox share one fixed result buffer that each call overwrites in place, so a
+ * pointer from an earlier call stays valid but shows the latest result (copy a result before
+ * the next of these calls when both are needed); POS_HeadGet stays valid until the HEAD list
+ * changes, POS_GetIndex until the next exchange.
  *
  * Caller buffers without a size (POS_GetDataA, POS_GetDataW, POS_GetDataKeybA): the library
  * never writes more than the sizes below. A value arrives inside one frame of at most 2048
@@ -48,6 +49,9 @@ extern "C" {
 #define POS_VALUE_BUFFER (POS_MAX_VALUE + 1)
 /* Room for one widened value and its two zero bytes (POS_GetDataW). */
 #define POS_WIDE_BUFFER (2 * POS_MAX_VALUE + 2)
+/* Size of the result buffer that POS_ConfigGet, POS_ErrorText and POS_GetDataFox share: a
+ * longer result is cut to POS_RESULT_BUFFER - 1 bytes. */
+#define POS_RESULT_BUFFER 8192
 
 /* A window of the host: the handle from platform::RegisterWindow (0 is no window). */
 typedef uintptr_t POS_HWND;

@@ -289,11 +289,14 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {723, "Emergency journal save failed: error = %d.",
      "N\xFA" "dzov\xE9 ulo\x9E" "enie \x9Eurn\xE1lu zlyhalo: chyba = %d.",
      "Emergency journal save failed: error = %d."},
+    {34002, "Entered value is out of valid range",
+     "Zadan\xE1 hodnota je mimo povolen\xE9ho rozsahu",
+     "Entered value is out of valid range"},
     {-1, "Unknown communication error",
      "Nezn\xE1ma chyba",
      "Nezanana napaka v komunikaciji"},
 };
-static_assert(std::size(kErrorTexts) == 91);
+static_assert(std::size(kErrorTexts) == 92);
 
 }  // namespace
 

@@ -45,8 +45,10 @@ public:
     CPosLog log;
     Session session;
     CJournalStore journal;
-    // The one result text of POS_ConfigGet, POS_ErrorText and POS_GetDataFox.
-    std::string result;
+    // The one result text of POS_ConfigGet, POS_ErrorText and POS_GetDataFox. A fixed buffer
+    // overwritten in place: a pointer the host got from an earlier call stays valid and shows
+    // the latest result, so two results in one expression never read freed memory.
+    char result[POS_RESULT_BUFFER] = {};
     // A value and its name on their way to the caller's buffers, kept so that reading a
     // packet field by field allocates nothing.
     std::string value, name;
@@ -164,9 +166,19 @@ void CopyOut(char* buffer, const std::string& value) {
     buffer[n] = '\0';
 }
 
-const char* Result(std::string text) {
-    theLibrary.result = std::move(text);
-    return theLibrary.result.c_str();
+// Longer texts are cut to the buffer; the buffer always stays terminated.
+const char* Result(const std::string& text) {
+    const size_t n = text.size() < POS_RESULT_BUFFER - 1 ? text.size() : POS_RESULT_BUFFER - 1;
+    std::memcpy(theLibrary.result, text.data(), n);
+    theLibrary.result[n] = '\0';
+    return theLibrary.result;
+}
+
+// The modem dialogue answers with the link's own code; the host reads the same code with
+// POS_ErrorCode and its text with POS_ErrorText, and the day's log has its line.
+int Reported(int code) {
+    if (code != 0 && theLibrary.log.LastError() != code) theLibrary.log.LogError(code, true);
+    return code;
 }
 
 // The special jobs name their file by the one value the host set before the call: it is read
@@ -461,12 +473,12 @@ void POS_Server_Stop(void) {
 
 int POS_ModemCall(void) {
     return pos::device("POS_ModemCall", pos::Nested::Refused, pos::kErrUnexpected,
-                       [&] { return theLibrary.session.ModemCall(); });
+                       [&] { return pos::Reported(theLibrary.session.ModemCall()); });
 }
 
 int POS_ModemHangUp(void) {
     return pos::device("POS_ModemHangUp", pos::Nested::Refused, pos::kErrUnexpected,
-                       [&] { return theLibrary.session.ModemHangUp(); });
+                       [&] { return pos::Reported(theLibrary.session.ModemHangUp()); });
 }
 
 int POS_ModemStatus(void) {
@@ -476,7 +488,18 @@ int POS_ModemStatus(void) {
 // ---- Settings, errors, logs and conversions ----
 
 void POS_ConfigSet(const char* key, const char* value) {
-    pos::guardedVoid([&] { theLibrary.config.SetValue(pos::orEmpty(key), pos::orEmpty(value)); });
+    pos::guardedVoid([&] {
+        const std::string name = pos::orEmpty(key);
+        pos::CPosLog& log = theLibrary.log;
+        if (theLibrary.config.SetValue(name, pos::orEmpty(value))) {
+            // A refusal is the answer to the setting that caused it; the next setting taken
+            // ends it, so it never stands for a later exchange.
+            if (log.LastError() == pos::kErrSettingOutOfRange) log.SetLastError(0);
+            return;
+        }
+        pos::SetErrorDetail(pos::kErrSettingOutOfRange, " (" + name + ")");
+        log.LogError(pos::kErrSettingOutOfRange, true);
+    });
 }
 
 const char* POS_ConfigGet(const char* key) {

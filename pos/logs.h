@@ -28,6 +28,9 @@ enum : int {
     kTextErrorCode = 721,        // format texts of the emergency save message
     kTextEmergencySaved = 722,
     kTextEmergencyFailed = 723,
+    // A setting refused by POS_ConfigSet: its number cannot be held. The register library
+    // reports the same number for a value out of range.
+    kErrSettingOutOfRange = 34002,
 };
 
 // Language ids of the error texts: any other id gives English.

@@ -70,6 +70,9 @@ int GetData(Session& session, const CPosConfig& config, std::string& value, std:
     } else {
         if (session.cursor >= session.head.size()) return 0;
         name = session.head[session.cursor];
+        // No value left in the packet is the end of the data, whatever HEAD names remain
+        // (after the last receive the payload is empty and the cursor starts again at 0).
+        if (!HasValueField(session.received)) return 0;
     }
     TakeField(session.received, kValueOpen, kValueClose, value, rawUnits);
     if (session.job == 60 || session.job == 67) {

@@ -36,6 +36,37 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 std::string IntText(long value) { return std::to_string(value); }
 
+// The numbers each number key can hold. The leading number of a value is read without
+// wrapping, so a value outside these bounds is refused rather than stored cut or negative.
+struct NumberRange {
+    const char* key;
+    long minimum;
+    long maximum;
+};
+constexpr long kInt32Min = -2147483647L - 1;
+constexpr long kInt32Max = 2147483647L;
+constexpr NumberRange kNumberRanges[] = {
+    {"IGNORE_POS_ERROR", kInt32Min, kInt32Max},
+    {"LANGUAGE", 0, kInt32Max},
+    {"PROTOCOL", 0, kInt32Max},
+    {"RETRY", 0, kInt32Max},
+    {"COM_BAUD", 0, kInt32Max},
+    {"COM_PARIT_BIT", 0, 255},
+    {"COM_PARITY", 0, 255},
+    {"TCP_IP_PORT", 0, 65535},
+    {"TIMEOUT", 0, kInt32Max},
+    {"WACK", 0, kInt32Max},
+    {"INDEX", kInt32Min + 1, kInt32Max},   // stored less 1
+    {"MODEM_TIMEOUT", 0, kInt32Max},
+    {"MODEM_WAIT", 0, kInt32Max},
+};
+
+bool NumberFits(std::string_view key, long number) {
+    for (const NumberRange& range : kNumberRanges)
+        if (key == range.key) return number >= range.minimum && number <= range.maximum;
+    return true;
+}
+
 // Number text check of the decimal conversion: optional leading blanks (up to `blanks`), one
 // optional "-", then at least one character, each a digit or the one allowed `find`.
 bool CheckNumberText(std::string& text, int blanks, char find, char replacement) {
@@ -227,10 +258,15 @@ void CPosConfig::LoadText(std::string_view text) {
         }
         pos = end + 1;
     }
-    for (size_t i = 0; i < fileKeys_.size(); ++i) SetValue(fileKeys_[i], "");
+    for (size_t i = 0; i < fileKeys_.size(); ++i) {
+        if (SetValue(fileKeys_[i], "")) continue;
+        // The default stays; the day's log says which line was not taken.
+        if (!loadNote_.empty()) loadNote_ += "; ";
+        loadNote_ += "\"" + fileKeys_[i] + "=" + fileValues_[i] + "\" refused: the number is out of range";
+    }
 }
 
-void CPosConfig::SetValue(std::string_view keyIn, std::string_view valueIn) {
+bool CPosConfig::SetValue(std::string_view keyIn, std::string_view valueIn) {
     std::string value(valueIn);
     std::string key = Upper(keyIn);
     if (fileLoaded_) {
@@ -244,13 +280,14 @@ void CPosConfig::SetValue(std::string_view keyIn, std::string_view valueIn) {
             case 0: comYn = true; key = "COM_YN"; break;
             case 1: lptYn = true; key = "LPT_YN"; break;
             case 2: tcpIpYn = true; key = "TCP_IP_YN"; break;
-            default: return;
+            default: return true;
         }
         value = "1";
     }
 
     const bool flag = ParseFlag(value);
     const long number = LeadingNumber(value);
+    if (!NumberFits(key, number)) return false;
     const char first = value.empty() ? ' ' : value[0];
     if (key == "APP_NUMBER") appNumber = value;
     if (key == "POS_NUMBER") posNumber = value;
@@ -300,6 +337,7 @@ void CPosConfig::SetValue(std::string_view keyIn, std::string_view valueIn) {
     if (key == "COM_YN" && comYn) lptYn = tcpIpYn = false;
     if (key == "LPT_YN" && lptYn) comYn = tcpIpYn = false;
     if (key == "TCP_IP_YN" && tcpIpYn) comYn = lptYn = false;
+    return true;
 }
 
 std::string CPosConfig::GetValue(std::string_view keyIn) const {

@@ -30,8 +30,10 @@ public:
     // The same on the text of a file (the fuzz target feeds this).
     void LoadText(std::string_view text);
 
-    // POS_ConfigSet: never fails; an unknown key changes nothing.
-    void SetValue(std::string_view key, std::string_view value);
+    // POS_ConfigSet. An unknown key changes nothing. False when a number key is given a
+    // number its setting cannot hold (a negative count, port or time, more than 32 bits, a
+    // byte setting above 255, a TCP port above 65535): nothing is stored then.
+    bool SetValue(std::string_view key, std::string_view value);
     // POS_ConfigGet: "" for an unknown key.
     std::string GetValue(std::string_view key) const;
 

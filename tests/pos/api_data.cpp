@@ -54,6 +54,66 @@ TEST_F(PosApi, SettingsThroughCalls) {
     EXPECT_EQ(Text(first), "7");
 }
 
+// The three text results share one buffer that each call overwrites in place: a pointer from
+// an earlier call stays readable (it never points into freed memory) and shows the latest
+// result. The values are longer than a short string keeps inline.
+TEST_F(PosApi, ResultPointersStayValidAndShowTheLatestResult) {
+    POS_ConfigSet("TCP_IP", "terminal-with-a-long-host-name.example");
+    POS_ConfigSet("PASSWORD", "a password long enough to need the heap");
+    const char* first = POS_ConfigGet("TCP_IP");
+    const char* second = POS_ConfigGet("PASSWORD");
+    EXPECT_EQ(Text(first), "a password long enough to need the heap");
+    EXPECT_EQ(Text(second), Text(first));
+
+    const char* timeout = POS_ErrorText(6);
+    const char* aborted = POS_ErrorText(16);
+    EXPECT_EQ(Text(timeout), "User terminated communication");
+    EXPECT_EQ(std::string(timeout) + "|" + aborted, "User terminated communication|User terminated communication");
+
+    // A result longer than the buffer arrives cut and terminated.
+    const std::string huge(3 * POS_RESULT_BUFFER, 'x');
+    POS_ConfigSet("STORE_RAW", huge.c_str());
+    EXPECT_EQ(std::strlen(POS_ConfigGet("STORE_RAW")), static_cast<size_t>(POS_RESULT_BUFFER - 1));
+    EXPECT_EQ(std::strlen(first), static_cast<size_t>(POS_RESULT_BUFFER - 1));
+}
+
+// A number a setting cannot hold is refused: the setting keeps its value, the last error is
+// 34002 and its text names the key. The next setting that is taken ends the refusal.
+TEST_F(PosApi, NumbersASettingCannotHoldAreRefused) {
+    struct Case { const char* key; const char* good; const char* bad; };
+    const Case refused[] = {
+        {"PROTOCOL", "20", "99999999999"},  {"RETRY", "4", "-5"},       {"COM_BAUD", "9600", "-9600"},
+        {"TCP_IP_PORT", "4000", "99999999"}, {"TIMEOUT", "300", "-1"},    {"COM_PARIT_BIT", "7", "256"},
+        {"COM_PARITY", "2", "-1"},           {"WACK", "5", "4294967296"}, {"LANGUAGE", "1033", "-1051"},
+        {"INDEX", "2", "3000000000"},        {"MODEM_WAIT", "12", "-30"},  {"IGNORE_POS_ERROR", "1", "2147483648"},
+    };
+    for (const auto& c : refused) {
+        POS_ConfigSet(c.key, c.good);
+        ASSERT_EQ(POS_ErrorCode(), 0) << c.key;
+        POS_ConfigSet(c.key, c.bad);
+        EXPECT_EQ(Text(POS_ConfigGet(c.key)), c.good) << c.key << "=" << c.bad;
+        EXPECT_EQ(POS_ErrorCode(), 34002) << c.key << "=" << c.bad;
+        EXPECT_EQ(Text(POS_ErrorText(34002)), std::string("Entered value is out of valid range (") + c.key + ")");
+        POS_ConfigSet("APP_NUMBER", "999");   // taken: the refusal is over
+        EXPECT_EQ(POS_ErrorCode(), 0) << c.key;
+    }
+    // The bounds themselves are numbers the settings hold.
+    const Case held[] = {{"TCP_IP_PORT", "65535", ""}, {"COM_PARITY", "255", ""}, {"PROTOCOL", "2147483647", ""},
+                         {"IGNORE_POS_ERROR", "-2147483648", ""}, {"TIMEOUT", "0", ""}};
+    for (const auto& c : held) {
+        POS_ConfigSet(c.key, c.good);
+        EXPECT_EQ(Text(POS_ConfigGet(c.key)), c.good) << c.key;
+        EXPECT_EQ(POS_ErrorCode(), 0) << c.key;
+    }
+    POS_ConfigSet("LANGUAGE", "1051");
+    POS_ConfigSet("TIMEOUT", "-1");
+    EXPECT_EQ(Text(POS_ErrorText(34002)), "Zadan\xE1 hodnota je mimo povolen\xE9ho rozsahu (TIMEOUT)");
+    // An error of an exchange is no refusal: a setting leaves it.
+    POS_ErrorWrite(6);
+    POS_ConfigSet("TIMEOUT", "500");
+    EXPECT_EQ(POS_ErrorCode(), 6);
+}
+
 TEST_F(PosApi, LinkKindsExcludeEachOther) {
     struct Step { const char* key; const char* value; const char* com, *lpt, *tcp, *kind; };
     const Step steps[] = {
@@ -160,6 +220,36 @@ TEST_F(PosApi, ReceivedValuesThroughEveryGetter) {
     EXPECT_EQ(Text(POS_HeadGet(-1)), "");
     EXPECT_EQ(Text(POS_HeadGet(4)), "");
     EXPECT_EQ(Text(POS_HeadGet(3)), "LAST");
+}
+
+// Reading stops where the values stop: a record with fewer values than HEAD names, and the
+// empty payload after the last receive, give 0 however many names remain.
+TEST_F(PosApi, GettersAnswerZeroWhenNoValueIsLeft) {
+    Peer peer;
+    peer.ListenTcp(Sends(Val("1") + Val("Bread")));
+    UseTcp(peer);
+    POS_SetJob(20, 0);
+    for (const char* h : {"PLU_ID", "NAME", "PRICE"}) POS_HeadAdd(h);
+    ASSERT_EQ(POS_Receive(), 0);
+    EXPECT_FALSE(POS_IsFinish());
+    char value[POS_VALUE_BUFFER], name[POS_VALUE_BUFFER];
+    EXPECT_EQ(POS_GetDataA(value, name), 1);
+    EXPECT_EQ(POS_GetDataA(value, name), 2);
+    EXPECT_EQ(std::string(value), "Bread");
+    EXPECT_EQ(POS_GetDataA(value, name), 0) << "PRICE has no value in this record";
+
+    ASSERT_EQ(POS_Receive(), 0);
+    EXPECT_TRUE(POS_IsFinish());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(POS_GetDataA(value, name), 0) << i;
+        EXPECT_EQ(std::string(value), "") << i;
+    }
+    PosString v{}, n{};
+    EXPECT_EQ(POS_GetData(&v, &n), 0);
+    EXPECT_EQ(POS_GetDataU(&v, &n), 0);
+    PosStringFree(&v);
+    PosStringFree(&n);
+    EXPECT_EQ(Text(POS_GetDataFox()), ";PLU_ID") << "no value part; the name at the cursor";
 }
 
 // The A getter hands each value and name over exactly: nothing of a longer value read before

@@ -264,6 +264,18 @@ TEST_F(PosApi, WithoutALinkKindNothingIsOpened) {
     EXPECT_NE(DayLog().find("  9;"), std::string::npos);
 }
 
+// The code a modem call answers with is the last error, with its text and its log line.
+TEST_F(PosApi, ModemCallFailuresAreTheLastError) {
+    POS_ConfigSet("COM_PORT", (dir_.path() / "no-such-port").c_str());
+    EXPECT_EQ(POS_ModemCall(), 51);
+    EXPECT_EQ(POS_ErrorCode(), 51);
+    EXPECT_EQ(Text(POS_ErrorText(POS_ErrorCode())).rfind("Can't open serial port", 0), 0u);
+    POS_Clear();
+    EXPECT_EQ(POS_ModemHangUp(), 51);
+    EXPECT_EQ(POS_ErrorCode(), 51);
+    EXPECT_NE(DayLog().find(" 51;"), std::string::npos);
+}
+
 TEST_F(PosApi, PasswordIsMaskedInEveryTrace) {
     Peer peer;
     peer.ListenTcp(Agreeable());

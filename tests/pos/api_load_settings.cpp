@@ -51,12 +51,14 @@ TEST(PosLoad, SettingsFileWinsOverCallsForTheLifeOfTheProcess) {
               "LANGUAGE=1051\r\n"
               "COM_LPT_TCP=2\r\n"
               "no equals sign\r\n"
+              "WACK=-3\r\n"           // a number the setting cannot hold: the default stays
               "APP_NUMBER=12=3");      // the value is everything after the first "="
     testsupport::WorkingDir cwd(dir.path());
     LoadedLibrary pos;
     struct Case { const char* key; const char* expected; };
     const Case loaded[] = {{"TIMEOUT", "700"}, {"RETRY", "10"}, {"PROTOCOL", "20"}, {"LANGUAGE", "1051"},
-                           {"TCP_IP_YN", "1"}, {"COM_YN", "0"}, {"COM_LPT_TCP", "2"}, {"APP_NUMBER", "12=3"}};
+                           {"TCP_IP_YN", "1"}, {"COM_YN", "0"}, {"COM_LPT_TCP", "2"}, {"APP_NUMBER", "12=3"},
+                           {"WACK", "50"}};
     for (const auto& c : loaded) EXPECT_EQ(pos.Get(c.key), c.expected) << c.key;
 
     pos.Set("TIMEOUT", "2000");
