@@ -64,6 +64,8 @@ int CTerminalExchange::ConfigSet(const std::string& name, const std::string& val
     const std::string key = UpperCp1250(name);
     if (IsKeptBackKey(key)) return kTerminalNotAccepted;
     port_.ConfigSet(TerminalKeyFor(key), value);
+    // A number its setting cannot hold is refused with the terminal link's error 34002.
+    if (port_.ErrorCode() == kTerminalOutOfRange) return kTerminalOutOfRange;
     // The terminal link keeps a value of its settings file over one set by call, so the key
     // is read back: equal is accepted, another value is a refusal, nothing is an unknown key.
     const std::string back = ConfigGet(key);

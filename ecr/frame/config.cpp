@@ -308,6 +308,7 @@ ConfigSetOutcome MapConfigSetResult(int r, int p) {
         case kSetStored:
         case kDriverSetAccepted: return {1, 0, false};
         case kSetUnknownName:
+            if (p == kTerminalOutOfRange) return {0, kErrConfigOutOfRange, false};
             return {0, p != kTerminalNotAccepted ? kErrConfigNotSet : kErrConfigUnknown, false};
         case kSetBadModemSwitch: return {0, kErrConfigNotSet, false};
         case kSetOutOfRange: return {0, kErrConfigOutOfRange, false};

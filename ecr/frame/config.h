@@ -54,6 +54,9 @@ inline constexpr int kErrConfigUnexpected = 34006;
 inline constexpr int kTerminalAccepted = 34000;
 inline constexpr int kTerminalReadBackDiffers = 1;
 inline constexpr int kTerminalNotAccepted = 0;
+// The terminal link refused the value: its setting cannot hold the number (the terminal link
+// library's own error number for it is the same).
+inline constexpr int kTerminalOutOfRange = 34002;
 
 class CEcrConfig;
 

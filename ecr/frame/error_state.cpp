@@ -20,10 +20,13 @@ std::string Hex4(int64_t n) {
 
 bool InRange(int32_t code, int32_t lo, int32_t hi) { return code >= lo && code <= hi; }
 
-// Codes whose full text is always the number and the base text, whatever the family.
+// Codes whose full text is always the number and the base text, whatever the family. The
+// value checks' 82 and 84 are among them: their texts are the library's own, and a refused
+// value must not read as an unknown error or as a terminal's message.
 bool IsPlainCode(int32_t code) {
     switch (code) {
-        case 0: case 8: case 9: case 16: case 49: case 60: case 67: case 78: case 83: case 998:
+        case 0: case 8: case 9: case 16: case 49: case 60: case 67: case 78: case 82: case 83: case 84:
+        case 998:
         case 36000:
             return true;
         default:

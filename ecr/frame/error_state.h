@@ -14,6 +14,7 @@ inline constexpr int32_t kErrBadEcrType = 8;          // invalid or unsupported 
 inline constexpr int32_t kErrModem = 9;               // modem connection error
 inline constexpr int32_t kErrUserAbort = 16;
 inline constexpr int32_t kErrBadParameter = 49;
+inline constexpr int32_t kErrForbiddenCall = 60;      // a transfer after ECR_Close, before the next action
 inline constexpr int32_t kErrActionUnsupported = 78;  // the action is not supported
 inline constexpr int32_t kErrCommunicating = 201;     // a transfer is already under way
 inline constexpr int32_t kErrModemInUse = 270;        // a modem cannot be hung up during an exchange

@@ -22,6 +22,7 @@
 #include "ecr/frame/notify.h"
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
+#include "ecr/frame/value_capacity.h"
 #include "ecr/frame/value_checks.h"
 
 using namespace ecr;
@@ -33,7 +34,21 @@ constexpr int32_t kOperationOfActionType[] = {kOpReadAction, kOpWriteAction, kOp
 // The families ECR_AutoDetect searches, in this order.
 constexpr int32_t kAutoDetectOrder[] = {kFamilySerial, kFamilySession};
 
-int32_t ResultOfError() { return theError.GetError() == 0 ? 1 : 0; }
+// 1 exactly when ECR_ErrorCode reports no error: a failure the family keeps to itself (the
+// terminal link's own error) fails the export too.
+int32_t ResultOfError() { return ECR_ErrorCode() == 0 ? 1 : 0; }
+
+// Set by ECR_Close and cleared by ECR_Action: the exchange is over, and a transfer until the
+// next action would start a new one with the old job behind the host's back.
+bool exchangeClosed = false;
+
+
+bool RefusedAfterClose(const char* trace) {
+    if (!exchangeClosed) return false;
+    theError.SetError(kErrForbiddenCall);
+    theError.SetErrorDetail(kErrForbiddenCall, trace, true);
+    return true;
+}
 
 // Component-family rows are answered by that family's driver (its field map), the others by
 // the catalogue's capability letters.
@@ -71,16 +86,45 @@ int64_t LenientInt64(const char* text) {
     return negative ? -value : value;
 }
 
+// An index of a range: decimal digits, blanks around them allowed.
+bool IsIndexText(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    const size_t last = text.find_last_not_of(" \t");
+    for (size_t i = first; i <= last; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
 void CopyOut(char* buffer, const std::string& text, int32_t size) {
     CopyToCaller(buffer, text, size, "ECR", __LINE__);
 }
 
 // The value range checks run before a send or update when AHEAD_TEST is set; false when one
-// of them left an error.
+// of them left an error. Each failing field is named in its error's text and log line.
 bool AheadTestPasses() {
     if (!theConfig.AheadTest()) return true;
-    CheckRecordValues(theRecord, theConfig, [](int code) { theError.WriteError(code); });
+    CheckRecordValues(theRecord, theConfig, [](int code) {
+        theError.SetError(code);
+        theError.SetErrorDetail(code, theRecord.KeyText(), true);
+        theError.WriteError(code);
+    });
     return theError.GetError() == 0;
+}
+
+// Whatever AHEAD_TEST says, every value must be a number its device field can hold: the
+// family would otherwise write it cut to the field, wrapped, or as 0 (a text such as "nan").
+// False when one does not fit: error 82 naming the field, which also becomes the key text.
+bool ValuesFitTheirFields(const IFamilyDriver& family) {
+    const int32_t table = theConfig.TableId();
+    const auto field = FirstValueOverCapacity(
+        theRecord, [&](const std::string& head) { return family.FieldCapacity(table, head, theRecord); },
+        theConfig.Decimal());
+    if (!field) return true;
+    theError.SetError(kErrValueCapacity);
+    theError.SetErrorDetail(kErrValueCapacity, *field, true);
+    theError.WriteError(kErrValueCapacity);
+    return false;
 }
 
 // A component-family row is served by a session driver that its family driver makes. Without
@@ -128,6 +172,7 @@ ECR_API int32_t ECR_Action(const char* table, int32_t type) {
         if (theComDriver) return theComDriver->Action(name, type);
         ECR_Close();
         ECR_Clear();
+        exchangeClosed = false;
         if (!theConnection.IsPortOpen(theConfig)) {
             if (ECR_Open() == 0) return 0;
             if (theComDriver) return theComDriver->Action(name, type);
@@ -176,6 +221,7 @@ ECR_API void ECR_Clear(void) {
 ECR_API int32_t ECR_Close(void) {
     return Guarded("ECR_Close()", int32_t{0}, __LINE__, []() -> int32_t {
         theConfig.SetStoreRaw("");
+        exchangeClosed = true;
         if (theComDriver) {
             bool deleteMe = true;
             const int32_t result = theComDriver->Close(deleteMe);
@@ -228,7 +274,10 @@ ECR_API int32_t ECR_ConfigSet(const char* name, const char* value) {
                 return FamilyDriverOf(kFamilyTerminal).ConfigSet(std::string(n), std::string(v));
             };
         const ConfigSetOutcome outcome = ConfigSetChain(theConfig, key, text, component, terminal);
-        if (!outcome.leaveError) theError.SetError(outcome.error);
+        if (outcome.leaveError) return outcome.result;
+        theError.SetError(outcome.error);
+        // A refusal names the variable, so a host that sets many of them learns which one.
+        if (outcome.error != 0) theError.SetErrorDetail(outcome.error, UpperCp1250(key), true);
         return outcome.result;
     });
 }
@@ -368,6 +417,15 @@ ECR_API void ECR_IndexFieldSet(const char* from, const char* to) {
     GuardedVoid("ECR_IndexFieldSet()", __LINE__, [&] {
         const char* first = OrEmpty(from);
         const char* last = OrEmpty(to);
+        // A range of texts that are no numbers would read as index 0 and restrict the receive
+        // to records the host never asked for: it is refused as a bad input parameter, whose
+        // level lets the next transfer go on with the ranges that were taken. An empty end
+        // means the start alone.
+        if (!IsIndexText(first) || (*last != '\0' && !IsIndexText(last))) {
+            theError.SetError(kErrBadParameter);
+            theError.SetErrorDetail(kErrBadParameter, "ECR_IndexFieldSet()", true);
+            return;
+        }
         if (theComDriver) return theComDriver->IndexFieldSet(first, last);
         CurrentFamilyDriver().IndexFieldSet(first, last);
     });
@@ -418,6 +476,7 @@ ECR_API int32_t ECR_OpenCorrect(const char* type, const char* kind) {
 ECR_API int32_t ECR_Receive(void) {
     return Guarded("ECR_Receive()", int32_t{0}, __LINE__, []() -> int32_t {
         if (theComDriver) return theComDriver->Receive();
+        if (RefusedAfterClose("ECR_Receive()")) return 0;
         IFamilyDriver& family = CurrentFamilyDriver();
         const int32_t table = theConfig.TableId();
         // Logos and the RAM image (and what a family adds) arrive over several calls into the
@@ -460,14 +519,15 @@ ECR_API int32_t ECR_Receive(void) {
 ECR_API int32_t ECR_Send(void) {
     return Guarded("ECR_Send()", int32_t{0}, __LINE__, []() -> int32_t {
         if (theComDriver) return theComDriver->Send();
+        if (RefusedAfterClose("ECR_Send()")) return 0;
         if (ECR_ErrorCode() == kErrUnsupportedInType) return 0;
         ClearLevelTwoError();
         if (!CurrentSupports(kOpSend)) {
             theError.SetError(kErrUnsupportedInType);
             return 0;
         }
-        if (!AheadTestPasses()) return 0;
         IFamilyDriver& family = CurrentFamilyDriver();
+        if (!ValuesFitTheirFields(family) || !AheadTestPasses()) return 0;
         if (family.SendRunsAsUpdate(theConfig.TableId())) {
             family.Update();
             return ResultOfError();
@@ -511,12 +571,13 @@ ECR_API int32_t ECR_TypeGet(int32_t index, char* buffer, int32_t size) {
 ECR_API int32_t ECR_Update(void) {
     return Guarded("ECR_Update()", int32_t{0}, __LINE__, []() -> int32_t {
         if (theComDriver) return theComDriver->Update();
+        if (RefusedAfterClose("ECR_Update()")) return 0;
         ClearLevelTwoError();
         if (!CurrentSupports(kOpUpdate)) {
             theError.SetError(kErrUnsupportedInType);
             return 0;
         }
-        if (!AheadTestPasses()) return 0;
+        if (!ValuesFitTheirFields(CurrentFamilyDriver()) || !AheadTestPasses()) return 0;
         CBusyPriority priority(true, 1);
         CurrentFamilyDriver().Update();
         ECR_DataRemoveAll();

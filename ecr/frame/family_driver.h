@@ -24,8 +24,11 @@
 #include <string>
 
 #include "ecr/frame/ecr_driver.h"
+#include "ecr/frame/value_capacity.h"
 
 namespace ecr {
+
+class CEcrRecord;
 
 // What RegisterModemDial answers for a family without a register-side modem: the modem
 // connection error.
@@ -90,6 +93,19 @@ public:
     virtual int RegisterModemHangUp() { return 0; }
     virtual bool RegisterModemConnected() const { return false; }
 
+    // ---- what the family's device records hold ----
+    // ECR_Send and ECR_Update, before anything goes to the register: the numbers the device
+    // record of `tableId` holds in the field under `head`, as the family writes the record the
+    // host filled (`record`; a field may depend on another, as an online line's on its type).
+    // nullopt for a field the family writes as text, keeps to its own rules or does not write.
+    virtual std::optional<ValueCapacity> FieldCapacity(int32_t tableId, const std::string& head,
+                                                       const CEcrRecord& record) const {
+        (void)tableId;
+        (void)head;
+        (void)record;
+        return std::nullopt;
+    }
+
     // ---- heads, values and index ranges of the current family ----
     virtual void HeadAdd(const std::string& heads) { (void)heads; }
     virtual int32_t HeadCount() { return 0; }
@@ -116,7 +132,8 @@ public:
     virtual std::string ConfigGet(const std::string& name) { (void)name; return ""; }
     // ECR_ConfigSet hands every variable to the terminal family's driver whatever the current
     // family (the terminal link library keeps settings of its own under the same names):
-    // kTerminalAccepted, kTerminalReadBackDiffers or kTerminalNotAccepted (config.h).
+    // kTerminalAccepted, kTerminalReadBackDiffers, kTerminalNotAccepted or kTerminalOutOfRange
+    // (config.h).
     virtual int ConfigSet(const std::string& name, const std::string& value) { (void)name; (void)value; return 0; }
     // ECR_ErrorCode of the current family while the library's own code is 0: a non-zero
     // answer becomes the library's error.

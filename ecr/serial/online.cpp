@@ -2,6 +2,8 @@
 // fixed-size device line (name length + 14 bytes, its type in the last byte), sent at once, or
 // in online-receipt mode collected until the receipt can go out in one job.
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "ecr/frame/config.h"
@@ -30,6 +32,42 @@ constexpr uint8_t kDefaultTaxCzechFiscal = 6;
 constexpr uint8_t kDefaultTaxFiscal = 4;
 constexpr uint8_t kDefaultTax = 7;
 
+// The numbers an online line holds, as EncodeOnlineLine below writes them: by line type, the
+// field, its width in bytes (the amounts signed) and the decimal selector of an amount.
+constexpr uint32_t Types(std::initializer_list<int> types) {
+    uint32_t mask = 0;
+    for (int t : types) mask |= uint32_t{1} << t;
+    return mask;
+}
+// The price of a type-5 line keeps the decimals of the selector its TAX_id chooses.
+constexpr int kTaxChosenSelector = 1;
+struct OnlineNumber {
+    uint32_t types;
+    const char* head;
+    int8_t bytes;
+    bool isSigned;
+    int8_t selector;
+};
+constexpr uint32_t kSaleLines = Types({1, 2, 6});
+constexpr OnlineNumber kOnlineNumbers[] = {
+    {kSaleLines, "Unit_id", 1, false, 0},   // 7 bits in fiscal other-language mode
+    {kSaleLines, "DPT_id", 1, false, 0},
+    {kSaleLines, "TAX_id", 1, false, 0},
+    {kSaleLines, "Price", 4, true, -3},
+    {kSaleLines, "Number", 4, true, -4},
+    {kSaleLines, "PLU_id", 2, false, 0},
+    {Types({5}), "Price", 4, true, kTaxChosenSelector},
+    {Types({5}), "DPT_id", 1, false, 0},
+    {Types({5}), "TAX_id", 1, false, 0},
+    {Types({7, 13, 14}), "PLU_id", 1, false, 0},
+    {Types({7}), "Unit_id", 1, false, 0},
+    {Types({7}), "DPT_id", 1, false, 0},
+    {Types({7}), "Price", 2, false, 0},
+    {Types({7}), "Number", 4, true, -1},
+    {Types({7}), "TAX_id", 1, false, 0},
+    {Types({14}), "Price", 4, true, -1},
+};
+
 std::string Value(const char* name) { return theRecord.GetValueByName(name, true); }
 std::string DeviceValue(const char* name) { return theRecord.GetValueByNameForDevice(name, true); }
 uint8_t Byte(const char* name) { return static_cast<uint8_t>(ToInt(Value(name))); }
@@ -37,6 +75,20 @@ uint8_t Byte(const char* name) { return static_cast<uint8_t>(ToInt(Value(name)))
 }  // namespace
 
 int CVexaDriver::OnlineLineSize() const { return Row().nameLength + kOnlineLineExtra; }
+
+std::optional<ValueCapacity> CVexaDriver::OnlineFieldCapacity(const std::string& head, const CEcrRecord& record) const {
+    const int type = ToInt(record.GetValueByName("Type", true));
+    if (type < 0 || type > 31) return std::nullopt;
+    for (const OnlineNumber& field : kOnlineNumbers) {
+        if ((field.types & (uint32_t{1} << type)) == 0 || !EqualsNoCase(field.head, head)) continue;
+        if (field.bytes == 1 && type != 7 && EqualsNoCase(head, "Unit_id") && FiscalOtherLanguage())
+            return ValueCapacity{0, 0x7F, 0};
+        int selector = field.selector;
+        if (selector == kTaxChosenSelector) selector = ToInt(record.GetValueByName("TAX_id", true)) == 0 ? -1 : -2;
+        return ValueCapacity::Bytes(field.bytes, field.isSigned, config_.DecimalPlaces(selector));
+    }
+    return std::nullopt;
+}
 
 uint8_t CVexaDriver::DefaultTaxIndex() const {
     if (config_.Language() == kCzechLanguage && config_.Fiscal()) return kDefaultTaxCzechFiscal;

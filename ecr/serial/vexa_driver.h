@@ -5,6 +5,7 @@
 // reaches it through IFamilyDriver (bound to family 1 by the library's binding file); the
 // host's heads and values live in the frame's record (CRecordFamilyDriver).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ecr/frame/index_ranges.h"
@@ -94,6 +95,9 @@ public:
     void ReceiveRecord() override { Receive(); }
     void FinishReceive() override { AfterReceive(); }
     int AutoDetect() override { return AutoDetectSerial(); }
+    // The numbers an online line (by its type) and a PLU record's price and stock hold.
+    std::optional<ValueCapacity> FieldCapacity(int32_t tableId, const std::string& head,
+                                               const CEcrRecord& record) const override;
     int32_t RegisterModemDial(const std::string& phone) override { return ModemDial(phone); }
     int RegisterModemHangUp() override { return ModemHangUp(); }
     bool RegisterModemConnected() const override { return IsModemConnected(); }
@@ -178,6 +182,7 @@ private:
 
     // Online sale.
     int OnlineLineSize() const;
+    std::optional<ValueCapacity> OnlineFieldCapacity(const std::string& head, const CEcrRecord& record) const;
     uint8_t DefaultTaxIndex() const;
     void SendOnline();
     bool EncodeOnlineLine();

@@ -163,6 +163,13 @@ std::optional<PluShape> ChoosePluShape(const EcrTypeRow& row, bool fiscalOtherLa
     return std::nullopt;
 }
 
+std::optional<ValueCapacity> PluNumberCapacity(std::string_view head, const CEcrConfig& config) {
+    // The places EncodePluRecord writes them with.
+    if (EqualsNoCase(head, "Price")) return ValueCapacity::Bytes(4, true, config.DecimalPlaces(-3));
+    if (EqualsNoCase(head, "Stock")) return ValueCapacity::Bytes(4, true, kStockPlaces);
+    return std::nullopt;
+}
+
 int EncodePluRecord(const RecordContext& ctx, const PluShape& shape, Pole& pole, uint16_t pluNumber, bool withStock) {
     pole.PutInt(0, 1, pluNumber);
     for (const PluFieldRow& field : shape.layout->fields) {

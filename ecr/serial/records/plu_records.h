@@ -13,9 +13,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "ecr/frame/value_capacity.h"
 
 namespace ecr {
 
+class CEcrConfig;
 class Pole;
 struct EcrTypeRow;
 struct RecordContext;
@@ -106,6 +110,10 @@ int EncodePluRecord(const RecordContext& ctx, const PluShape& shape, Pole& pole,
 // (the write record without its number), whose bytes after the price are not counters.
 void DecodePluRecord(const RecordContext& ctx, const PluShape& shape, const Pole& pole, bool linkOnly,
                      bool lookupRecord);
+
+// The numbers the write record holds as price and stock (32-bit signed, with their decimals);
+// nullopt for every other head (the bit fields take their default when a value does not fit).
+std::optional<ValueCapacity> PluNumberCapacity(std::string_view head, const CEcrConfig& config);
 
 // The name of a write record (for the description of a refused record).
 std::string PluWriteName(const RecordContext& ctx, const PluShape& shape, const uint8_t* record, int length);

@@ -83,7 +83,7 @@ TEST_F(EcrErrors, ErrorTextMinusOneIsTheCurrentError) {
     EXPECT_EQ(ErrorText(), "0: Operation performed");
     EXPECT_EQ(ECR_ConfigSet("SEPARATOR", ";;"), 0);
     EXPECT_EQ(ECR_ErrorCode(), 34002);
-    EXPECT_EQ(ErrorText(), "34002: Entered value is out of valid range");
+    EXPECT_EQ(ErrorText(), "34002: Entered value is out of valid range ( SEPARATOR )");
     EXPECT_EQ(ECR_ErrorLevel(), 1);
 }
 

@@ -26,7 +26,36 @@ TEST_F(EcrTerminalLink, NamesOnlyTheTerminalLinkKnowsAreTakenThere) {
 
     EXPECT_EQ(ECR_ConfigSet("NO_SUCH_VARIABLE", "1"), 0);
     EXPECT_EQ(ECR_ErrorCode(), 34003);
-    EXPECT_EQ(ErrorText(), Cp("34003: Nepodporovaná/neznáma konfiguračná premenná"));
+    EXPECT_EQ(ErrorText(), Cp("34003: Nepodporovaná/neznáma konfiguračná premenná ( NO_SUCH_VARIABLE )"));
+}
+
+// A value a variable cannot hold is refused with 34002, in the register library and in the
+// terminal link alike, and the error text names the variable; the variable keeps its value. A
+// later setting that is taken leaves no error behind in either library.
+TEST_F(EcrTerminalLink, ValuesAVariableCannotHoldAreRefusedByName) {
+    ASSERT_EQ(ECR_ConfigSet("LANGUAGE", "1033"), 1);
+    for (const char* type : {"0", "23"}) {
+        ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", type), 1);
+        struct Case { const char* name; const char* value; int32_t error; const char* text; };
+        const Case refused[] = {
+            {"TIMEOUT", "-1", 34002, "34002: Entered value is out of valid range ( TIMEOUT )"},
+            {"TCP_IP_PORT", "99999999", 34002, "34002: Entered value is out of valid range ( TCP_IP_PORT )"},
+            {"Protocol", "99999999999", 34002, "34002: Entered value is out of valid range ( PROTOCOL )"},
+            {"RETRY", "300", 34002, "34002: Entered value is out of valid range ( RETRY )"},
+            {"COM_BAUD", "-9600", 34001, "34001: Invalid configuration variable value has been entered ( COM_BAUD )"},
+        };
+        for (const Case& c : refused) {
+            const std::string before = POS_ConfigGet(c.name);
+            EXPECT_EQ(ECR_ConfigSet(c.name, c.value), 0) << c.name << " on row " << type;
+            EXPECT_EQ(ECR_ErrorCode(), c.error) << c.name;
+            EXPECT_EQ(ErrorText(), c.text);
+            EXPECT_EQ(std::string(POS_ConfigGet(c.name)), before) << c.name;
+        }
+        EXPECT_EQ(ECR_ConfigSet("TIMEOUT", "-1"), 0);
+        EXPECT_EQ(ECR_ConfigSet("TIMEOUT", "700"), 1);
+        EXPECT_EQ(ECR_ErrorCode(), 0) << "row " << type;
+        EXPECT_EQ(POS_ErrorCode(), 0);
+    }
 }
 
 TEST_F(EcrTerminalLink, KeysTheTerminalLinkKeepsUnderOtherNames) {

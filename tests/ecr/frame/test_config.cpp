@@ -250,7 +250,9 @@ TEST(ConfigSetChain, TerminalLinkAndComponentDriverAnswers) {
         {"NO_SUCH_NAME", kTerminalAccepted, 1, 0},
         {"NO_SUCH_NAME", kTerminalReadBackDiffers, 0, 34000},
         {"NO_SUCH_NAME", kTerminalNotAccepted, 0, 34003},
+        {"NO_SUCH_NAME", kTerminalOutOfRange, 0, 34002},
         {"SEPARATOR", kTerminalNotAccepted, 1, 0},
+        {"SEPARATOR", kTerminalOutOfRange, 1, 0},
         {"SEPARATOR", kTerminalReadBackDiffers, 1, 0},
     };
     for (const auto& c : viaTerminal) {

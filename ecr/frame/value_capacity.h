@@ -1,0 +1,40 @@
+#pragma once
+// What a number field of a device record can hold, and the check of a record against it before
+// a send or update. The family drivers know their record layouts: each says, field by field,
+// how wide a number it writes and with how many decimals (IFamilyDriver::FieldCapacity). The
+// frame refuses a value that is no number, or whose number does not fit, before anything goes
+// to the register, so a price or quantity is never written cut, wrapped or as 0.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ecr {
+
+class CEcrRecord;
+
+// The integers a field stores: the value times 10^places, within minimum .. maximum.
+struct ValueCapacity {
+    int64_t minimum;
+    int64_t maximum;
+    int places;   // decimals the field keeps; further digits are dropped, as the encoders do
+
+    static ValueCapacity Bytes(int count, bool isSigned, int places = 0);
+};
+
+// Error of a value its field cannot hold ("Number outside required range").
+inline constexpr int kErrValueCapacity = 82;
+
+// True when `text` is a number the field holds: blanks around it allowed, an optional sign,
+// digits with at most one decimal mark ("." or `decimal`) and at least one digit, nothing
+// else. The empty text passes: the family writes its default.
+bool FitsCapacity(std::string_view text, const ValueCapacity& capacity, char decimal);
+
+// Checks every head of the record against the capacity `capacityOf` gives for it (nullopt:
+// no number field). The first value that does not fit becomes the record's key text and is
+// returned by its head; nullopt when every value fits.
+using CapacityOf = std::function<std::optional<ValueCapacity>(const std::string& head)>;
+std::optional<std::string> FirstValueOverCapacity(CEcrRecord& record, const CapacityOf& capacityOf, char decimal);
+
+}  // namespace ecr
