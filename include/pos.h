@@ -41,7 +41,11 @@ extern "C" {
 #include <stdlib.h>
 #endif
 
+#if defined(__GNUC__)
 #define POS_API __attribute__((visibility("default")))
+#else
+#define POS_API
+#endif
 
 /* Longest value, name or key the library writes into a caller buffer, without terminator. */
 #define POS_MAX_VALUE 2047
@@ -87,10 +91,19 @@ enum {
     POS_VT_UI1 = 17, POS_VT_BYREF = 0x4000
 };
 
+/* C11 and C++ have anonymous unions; GCC and Clang take them in C99 as an extension. */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
+#define POS_ANONYMOUS_UNION union
+#elif defined(__GNUC__)
+#define POS_ANONYMOUS_UNION __extension__ union
+#else
+#error "pos.h: POS_VARIANT needs anonymous unions (C11, C++, or a GCC or Clang C99 mode)"
+#endif
+
 typedef struct POS_VARIANT {
     uint16_t vt;
     uint16_t reserved1, reserved2, reserved3;
-    union {
+    POS_ANONYMOUS_UNION {
         int16_t iVal;
         int32_t lVal;
         uint8_t bVal;

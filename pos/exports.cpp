@@ -128,17 +128,29 @@ private:
     bool refused_ = false;
 };
 
+// A break the host asked for from inside the exchange that just returned ends it now: the
+// link is free again. Only the outermost device call does this.
+bool FinishesRequestedBreak() {
+    if (theLibrary.exchanges != 1 || !theLibrary.session.BreakRequested()) return false;
+    guarded(0, [] { return theLibrary.session.FinishRequestedBreak(); });
+    return true;
+}
+
 template <typename T, typename F>
 T device(const char* name, Nested nested, T failure, F&& body) {
     const DeviceCall call(name, nested);
     if (call.refused()) return kErrExchangeRunning;
-    return guarded(failure, std::forward<F>(body));
+    const T result = guarded(failure, std::forward<F>(body));
+    if (FinishesRequestedBreak()) return static_cast<T>(theLibrary.log.LastError());
+    return result;
 }
 
 template <typename F>
 void deviceVoid(const char* name, Nested nested, F&& body) {
     const DeviceCall call(name, nested);
-    if (!call.refused()) guardedVoid(std::forward<F>(body));
+    if (call.refused()) return;
+    guardedVoid(std::forward<F>(body));
+    FinishesRequestedBreak();
 }
 
 std::string orEmpty(const char* text) { return text ? std::string(text) : std::string(); }
@@ -444,7 +456,14 @@ void POS_Close(void) {
 }
 
 void POS_Break(void) {
-    // The host's way to abort a running exchange from its window: allowed inside one.
+    // The host's way to abort a running exchange from its window or pump hook. Inside one,
+    // the exchange still uses the link: the break is asked for, and the exchange's own export
+    // sends it once its wait has returned.
+    const pos::CallLock lock(theLibrary.calls);
+    if (theLibrary.exchanges > 0) {
+        theLibrary.session.RequestBreak();
+        return;
+    }
     pos::deviceVoid("POS_Break", pos::Nested::Allowed, [&] { theLibrary.session.Break(); });
 }
 

@@ -225,7 +225,7 @@ bool Session::SendFramed() {
 }
 
 void Session::SendAndWait(int mode) {
-    if (log_.LastError() || state == kStateTerminalError) return;
+    if (log_.LastError() || state == kStateTerminalError || breakRequested_) return;
     if (!link_) {
         log_.LogError(kErrNoLinkKind, true);
         return;
@@ -247,7 +247,9 @@ void Session::ReceiveReply() {
     FlushDeferred();
     ReceivePacket();
     budget_ = config_.wack;
-    for (int round = 0; round < config_.retry; ++round) {
+    // A break is the host's way out of a terminal that does not answer: its BRK is sent once.
+    const int rounds = typeSent == kBrk ? 1 : config_.retry;
+    for (int round = 0; round < rounds && !breakRequested_; ++round) {
         if (log_.LastError()) {
             if (typeReceived == kErr) {
                 BuildEot();
@@ -319,7 +321,7 @@ void Session::ParseReceived(const Bytes& frame, int& error, std::string& detail)
 void Session::ReceivePacket() {
     ackCode = kAckOk;
     received.clear();
-    if (log_.LastError()) return;
+    if (log_.LastError() || breakRequested_) return;
     if (!link_) {
         log_.LogError(kErrNoLinkKind, true);
         return;
@@ -537,6 +539,14 @@ void Session::Break() {
     log_.LogError(kErrBreak, true);
 }
 
+int Session::FinishRequestedBreak() {
+    breakRequested_ = false;
+    // Whatever the interrupted wait left (a time-out) gives way to the break.
+    log_.SetLastError(0);
+    Break();
+    return log_.LastError();
+}
+
 int Session::Test() {
     if (OpenLink(true)) return log_.LastError();
     const int error = link_->Open();
@@ -623,7 +633,7 @@ int Session::ServeClient() {
     // With a PASSWORD, nothing but an ENQ that presents it may open the exchange: a packet
     // before it would reach the host (data, questions) or change settings (JOB) unchecked.
     bool opened = config_.password.empty();
-    while (typeReceived != kEot && !log_.LastError()) {
+    while (typeReceived != kEot && !log_.LastError() && !breakRequested_) {
         Pump();
         const bool completeBefore = config_.completePacket;
         ReceiveReply();

@@ -162,6 +162,13 @@ public:
     void FlushDeferred();
     void Close();                      // POS_Close (the exports reset the journal store)
     void Break();                      // POS_Break
+    // POS_Break from the host's own code while an exchange of this session waits (its window
+    // handler or pump hook): the link is in use, so the break is only asked for. No wait
+    // starts any more, the running one returns at its time-out at the latest, and the
+    // exchange's export then ends it with FinishRequestedBreak: BRK, error 16.
+    void RequestBreak() { breakRequested_ = true; }
+    bool BreakRequested() const { return breakRequested_; }
+    int FinishRequestedBreak();
     int Test();                        // POS_Test
     void CloseLink();                  // closes and deletes the link
     bool IsFinished() const;           // POS_IsFinish
@@ -243,6 +250,7 @@ private:
     HostWindow* host_ = &defaultHost_;
     int budget_ = 0;               // WACK reads left in this ReceiveReply
     int linkError_ = 0;            // a failed dial waits here for the first send
+    bool breakRequested_ = false;  // see RequestBreak
     Bytes frameIn_;                // the frame being read, kept so its buffer is reused
     Bytes frameOut_;               // the frame being built, likewise
     FrameAddress address_;
