@@ -18,7 +18,8 @@ constexpr uint8_t kJournalClear = 35, kReceiptClear = 33, kDailyClear = 13, kPer
 constexpr uint8_t kHourlyDay = 51, kHourlyPeriod = 52;
 constexpr uint8_t kLogoHeader = 56, kLogoFooter = 48;
 constexpr uint8_t kReadFlag = 128;
-constexpr uint16_t kDefaultModel = 74;
+// The model of the guide's first sale (fiscal row 1): one that takes the online sale.
+constexpr uint16_t kDefaultModel = 75;
 
 // Receipt header and footer text blocks: a line count, then lines of 24 bytes.
 constexpr size_t kLogoLineSize = 24;

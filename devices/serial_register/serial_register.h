@@ -24,7 +24,7 @@ namespace emu {
 
 struct SerialRegisterOptions {
     uint32_t number = 0;            // register number (ECR_NUMBER); 0: from the state, else 1
-    uint16_t model = 0;             // model code announced and accepted; 0: from the state, else 74
+    uint16_t model = 0;             // model code announced and accepted; 0: from the state, else 75
     std::filesystem::path state;    // empty: keep nothing on disk
     ReceiptSettings receipt;
     // Model group: decides the journal line width (with the model code), the receipt stream's

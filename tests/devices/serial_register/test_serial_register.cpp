@@ -24,9 +24,19 @@ namespace {
 constexpr size_t kNameLength = 18;
 constexpr size_t kLineSize = kNameLength + 14;
 
+// The register these tests were written against: model 74 (group 1), unless a test names
+// another (the emulator's own default is another model).
+constexpr uint16_t kTestModel = 74;
+
+emu::SerialRegisterOptions WithTestModel(emu::SerialRegisterOptions options) {
+    if (options.model == 0) options.model = kTestModel;
+    return options;
+}
+
 class Running {
 public:
-    explicit Running(emu::SerialRegisterOptions options) : device(std::move(options)), endpoint_(Open(), device) {
+    explicit Running(emu::SerialRegisterOptions options)
+        : device(WithTestModel(std::move(options))), endpoint_(Open(), device) {
         setenv("COM4_DEVICE", pty_.SlavePath().c_str(), 1);
         server_ = std::thread([this] { while (!stop_) endpoint_.ServeOnce(10); });
     }
