@@ -17,11 +17,20 @@ function(morvane_add_modules)
 endfunction()
 
 # A deliverable (shared library or program) finds the project's libraries beside itself or in
-# ../lib, so build/bin/morvane runs from any folder without LD_LIBRARY_PATH.
+# ../lib, so build/bin/morvane runs from any folder without LD_LIBRARY_PATH; the same RPATH
+# also names the installed layout (MORVANE_INSTALL_RPATH, cmake/MorvaneInstall.cmake).
 function(morvane_deliverable target)
   set_target_properties(${target} PROPERTIES
     BUILD_WITH_INSTALL_RPATH ON
-    INSTALL_RPATH "$ORIGIN/../lib:$ORIGIN")
+    INSTALL_RPATH "$ORIGIN/../lib:$ORIGIN:${MORVANE_INSTALL_RPATH}")
+endfunction()
+
+# One of the two public libraries: versioned (libecr.so.1), with the unversioned name kept as
+# the build's stable output and the link name of the development files.
+function(morvane_public_library target)
+  set_target_properties(${target} PROPERTIES
+    VERSION ${MORVANE_LIBRARY_VERSION}
+    SOVERSION ${MORVANE_LIBRARY_SOVERSION})
 endfunction()
 
 # morvane_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...])
