@@ -10,8 +10,10 @@
  * and by ECR_ErrorCode / ECR_ErrorLevel / ECR_ErrorText.
  *
  * All calls are meant for one thread. While a call waits for a device it pumps the calling
- * thread's message queue (see platform/messages.h), so a host window stays alive and may call
- * ECR_Abort.
+ * thread's message queue (host_window.h), so a host window stays alive and its handler or the
+ * host's pump hook may call ECR_Abort. A result of 1 always comes with ECR_ErrorCode() 0;
+ * ECR_ErrorText with the code -1 gives the text of the current error. The guide:
+ * docs/ecr.md.
  */
 #include <stdint.h>
 
@@ -25,7 +27,7 @@
 extern "C" {
 #endif
 
-/* A host window as registered with the platform's message layer: an opaque key, never an
+/* A host window as HOST_RegisterWindow (host_window.h) gives it: an opaque key, never an
  * address. Progress messages are posted to it; an unknown key gets nothing. */
 typedef uintptr_t ECR_WINDOW;
 

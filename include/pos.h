@@ -4,11 +4,12 @@
  * One terminal session per process. A host describes a job (job number, HEAD field names,
  * index fields, values), starts the exchange with POS_Send or POS_Receive and reads what came
  * back value by value. Every function returns on the caller's thread when its exchange is over;
- * waits pump the caller's message queue (platform/messages.h).
+ * waits pump the caller's message queue (host_window.h). The guide: docs/pos.md.
  *
  * All calls are meant for one thread. While an exchange waits, the host's window handlers and
  * pump hook run on that thread and may call the data functions (POS_SetData, POS_GetData and
- * their variants) and POS_Break to abort; any other exchange or device function called from
+ * their variants) and POS_Break, which ends the exchange with error 16 once its wait has
+ * returned (at its TIMEOUT at the latest); any other exchange or device function called from
  * there (POS_Send, POS_Close, POS_Clear, ...) is refused: it does nothing, returns 10 where it
  * returns a number, and leaves a line in the day's log. A call from a second thread waits
  * until the running call has returned: a POS_Close from another thread closes after the send
@@ -57,7 +58,7 @@ extern "C" {
  * longer result is cut to POS_RESULT_BUFFER - 1 bytes. */
 #define POS_RESULT_BUFFER 8192
 
-/* A window of the host: the handle from platform::RegisterWindow (0 is no window). */
+/* A window of the host: the handle from HOST_RegisterWindow (host_window.h); 0 is no window. */
 typedef uintptr_t POS_HWND;
 
 /*

@@ -4,9 +4,12 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "ecr/frame/default_heads.h"
 #include "ecr/frame/type_tables.h"
 
 namespace {
@@ -206,3 +209,27 @@ TEST(Catalogue, SpotLettersOfTheOnlineAndJournalTables) {
 }
 
 }  // namespace
+
+// The integrator's list of tables (docs/ecr-tables.md) names every table of the catalogue with
+// its number and the default heads of each family.
+TEST(Catalogue, TheGuideListsEveryTableWithItsHeads) {
+    std::ifstream file(std::string(MORVANE_SOURCE_DIR) + "/docs/ecr-tables.md");
+    ASSERT_TRUE(file.good());
+    const std::string guide((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const EcrTableDef& table : TableCatalog()) {
+        if (table.id < 0) break;
+        const std::string title = "### " + std::string(table.name) + " (" + std::to_string(table.id) + ")\n";
+        const size_t at = guide.find(title);
+        ASSERT_NE(at, std::string::npos) << table.name;
+        const std::string entry = guide.substr(at, guide.find("\n###", at + 1) - at);
+        const std::pair<int32_t, const char*> families[] = {{1, "First family: "}, {2, "Second family: "},
+                                                            {4, "Terminals: "}};
+        for (const auto& [family, label] : families) {
+            const char* heads = DefaultHeadList(table.id, family);
+            if (!heads || !*heads) continue;
+            std::string listed = label;
+            for (const char* p = heads; *p; ++p) listed += *p == ';' ? std::string(", ") : std::string(1, *p);
+            EXPECT_NE(entry.find(listed + "."), std::string::npos) << table.name << " family " << family;
+        }
+    }
+}
