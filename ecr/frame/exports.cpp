@@ -42,7 +42,8 @@ int32_t ResultOfError() { return ECR_ErrorCode() == 0 ? 1 : 0; }
 // next action would start a new one with the old job behind the host's back.
 bool exchangeClosed = false;
 
-
+// A transfer after ECR_Close fails with error 60 ("calling of a forbidden function") naming
+// the export.
 bool RefusedAfterClose(const char* trace) {
     if (!exchangeClosed) return false;
     theError.SetError(kErrForbiddenCall);
