@@ -97,7 +97,7 @@ bool Tlac(startup::TTab& tab, const QString& file, const QString& reportName, co
     PrintJob job;
     job.file = file;
     job.title = utils::BezpecnyNazov(reportName);
-    job.blackText = tab.Setup.value(settings::SetupField::BezFarieb) != 0;
+    job.withoutColours = tab.Setup.value(settings::SetupField::BezFarieb) != 0;
     if (ui.waitCursor) ui.waitCursor(true);
     try {
         job.tmpl = ReportTemplate::Load(file);

@@ -303,3 +303,58 @@ TEST(ShippedTemplates, VatSummaryTellsEqualRatesApart) {
         }
     }
 }
+
+// Without colours the invoice prints in black and grey only (the logo keeps its colours), and the
+// item table's header, white on dark blue in colour, is black on a light grey: readable on any
+// printer.
+TEST(ShippedTemplates, WithoutColoursTheItemHeaderPrintsBlackOnLightGrey) {
+    Company c(3);
+    const PreparedReport r = PrepareFile(c, "Faktura/Faktúra.xml");
+    const PreparedPage& page = r.pages[0];
+    QRectF header, logo;
+    for (const auto& it : page.items) {
+        if (it.kind == PreparedItem::Kind::Rect && it.fill == qRgb(0x1f, 0x4e, 0x79)) header = it.rect;
+        if (it.kind == PreparedItem::Kind::Picture) logo = it.rect;
+    }
+    ASSERT_FALSE(header.isEmpty());
+    constexpr double kPx = 8;   // pixels per mm, about 200 dpi
+    auto paint = [&](bool withoutColours) {
+        QImage img(static_cast<int>(page.width * kPx), static_cast<int>(page.height * kPx), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        PaintPage(p, page, kPx, {withoutColours});
+        p.end();
+        return img;
+    };
+    auto inside = [&](const QRectF& mm) {
+        return QRect(QPoint(static_cast<int>(mm.left() * kPx) + 2, static_cast<int>(mm.top() * kPx) + 2),
+                     QPoint(static_cast<int>(mm.right() * kPx) - 2, static_cast<int>(mm.bottom() * kPx) - 2));
+    };
+    const QRect head = inside(header), pic = inside(logo).adjusted(-4, -4, 4, 4);
+    struct Tally { int coloured = 0, light = 0, dark = 0, all = 0; };
+    auto tally = [&](const QImage& img, const QRect& area, bool skipLogo) {
+        Tally t;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (skipLogo && pic.contains(x, y)) continue;
+                const QColor px = img.pixelColor(x, y);
+                const int hi = std::max({px.red(), px.green(), px.blue()}), lo = std::min({px.red(), px.green(), px.blue()});
+                t.coloured += hi - lo > 12;
+                t.light += lo >= 0xC0;
+                t.dark += hi < 0x50;
+                ++t.all;
+            }
+        return t;
+    };
+    const QImage colour = paint(false), grey = paint(true);
+    // In colour the header is blue with light text.
+    const Tally inColour = tally(colour, head, false);
+    EXPECT_GT(inColour.coloured, inColour.all / 2);
+    // Without colours: no coloured pixel anywhere but the logo; the header mostly a light
+    // background with dark letters on it.
+    EXPECT_EQ(tally(grey, grey.rect(), true).coloured, 0);
+    const Tally header0 = tally(grey, head, false);
+    EXPECT_GT(header0.light, header0.all * 7 / 10);
+    EXPECT_GT(header0.dark, header0.all / 50);
+    EXPECT_GT(tally(grey, pic, false).coloured, 0);   // the logo keeps its red
+}
