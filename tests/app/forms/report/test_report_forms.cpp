@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -389,3 +391,54 @@ TEST(TemplateDesigner, EditsSavesAndThePreviewPreparesAgain) {
         for (const auto& o : b.objects) found |= o.name == "Nadpis" && o.text == "Daňový doklad [Dok.\"Cislo\"]" && o.size == 20;
     EXPECT_TRUE(found);
 }
+
+// "4 strany" shows four pages whole: in a row where the window is wide enough for them at the
+// zoom, else smaller, never with a scroll bar; one page again at "100 %".
+TEST(PrintPreview, FourPagesFitTheWindow) {
+    OneTemplate c(200);
+    struct Window { int w, h; int columns; bool realSize; };
+    const Window windows[] = {
+        {3500, 1400, 4, true},    // four A4 pages side by side at real size
+        {1280, 800, 4, false},    // a usual screen: a row of four, smaller
+        {900, 1000, 2, false},    // an upright window: two by two
+    };
+    bool seen = false;
+    // A failed check must still close the window, or the test would wait for it.
+    auto check = [&](TPrnPreview* p) {
+        ASSERT_GE(p->pageCount(), 4);
+        p->setWindowState(Qt::WindowNoState);
+        forms::PageView* v = p->view();
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::to_string(w.w) + "x" + std::to_string(w.h));
+            p->resize(w.w, w.h);
+            p->button(TPrnPreview::Zoom100)->click();
+            p->button(TPrnPreview::FourPages)->click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(v->fourPages());
+            EXPECT_EQ(v->shownPages(), 4);
+            EXPECT_EQ(v->columns(), w.columns);
+            EXPECT_EQ(v->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(v->verticalScrollBar()->maximum(), 0);
+            EXPECT_LE(v->widget()->width(), v->viewport()->width());
+            if (w.realSize) EXPECT_DOUBLE_EQ(v->shownScale(), 1.0);
+            else EXPECT_LT(v->shownScale(), 1.0);
+            // Zooming out goes below the fitting size; back at 100 % one page at real size.
+            const double fit = v->shownScale();
+            p->button(TPrnPreview::ZoomOut)->click();
+            EXPECT_LE(v->shownScale(), fit);
+            p->button(TPrnPreview::Zoom100)->click();
+            EXPECT_FALSE(v->fourPages());
+            EXPECT_EQ(v->shownPages(), 1);
+            EXPECT_DOUBLE_EQ(v->shownScale(), 1.0);
+        }
+    };
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        seen = true;
+        p->attach();
+        check(p);
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_TRUE(seen);
+}
+
