@@ -442,3 +442,92 @@ TEST(PrintPreview, FourPagesFitTheWindow) {
     EXPECT_TRUE(seen);
 }
 
+// The designer speaks Slovak: the band kinds in the list and the tree, the object kinds, and
+// the properties' names, while the template file keeps the names it is written with.
+TEST(TemplateDesigner, PropertiesAndBandKindsAreShownInSlovak) {
+    OneTemplate c(3);
+    const QStringList english = {"name", "width", "height", "left", "top", "right", "bottom", "dataset", "for", "visible",
+                                 "stretch", "x", "y", "w", "h", "text", "font", "size", "bold", "italic", "underline",
+                                 "align", "valign", "wrap", "frame", "skipempty", "color", "fill", "source"};
+    const QStringList kinds = {"title", "pageHeader", "header", "master", "detail", "footer", "pageFooter", "summary",
+                               "text", "picture", "line", "rect"};
+    // A failed check must still close the designer, or the test would wait for it.
+    auto check = [&](forms::TRepDesigner* d) {
+        auto* bandKinds = d->findChild<QComboBox*>();
+        ASSERT_TRUE(bandKinds);
+        QStringList listed;
+        for (int i = 0; i < bandKinds->count(); ++i) listed << bandKinds->itemText(i);
+        EXPECT_EQ(listed, (QStringList{"Hlavička zostavy", "Hlavička strany", "Hlavička údajov", "Údaje", "Podriadené údaje",
+                                       "Päta údajov", "Päta strany", "Záver zostavy"}));
+        QTreeWidgetItem* root = d->tree()->topLevelItem(0);
+        EXPECT_EQ(root->child(0)->text(0), "Hlavička zostavy: Hlavicka");
+        QStringList objects;
+        for (int b = 0; b < root->childCount(); ++b) {
+            const QString band = root->child(b)->text(0);
+            EXPECT_FALSE(kinds.contains(band.section(':', 0, 0))) << band.toStdString();
+            for (int o = 0; o < root->child(b)->childCount(); ++o)
+                objects << root->child(b)->child(o)->text(0).section(':', 0, 0).section(' ', 0, 0);
+        }
+        objects.removeDuplicates();
+        QStringList want{"Text", "Obrázok", "Čiara", "Obdĺžnik"};
+        objects.sort();
+        want.sort();
+        EXPECT_EQ(objects, want);
+
+        // The property names of the page, a band and each kind of object.
+        QTableWidget* props = d->properties();
+        auto names = [&] {
+            QStringList n;
+            for (int r = 0; r < props->rowCount(); ++r) n << props->item(r, 0)->text();
+            return n;
+        };
+        d->select(-1, -1);
+        EXPECT_EQ(names(), (QStringList{"Názov zostavy", "Šírka strany (mm)", "Výška strany (mm)", "Ľavý okraj (mm)",
+                                        "Horný okraj (mm)", "Pravý okraj (mm)", "Dolný okraj (mm)"}));
+        const auto& bands = d->working().bands;
+        for (int b = 0; b < static_cast<int>(bands.size()); ++b) {
+            d->select(b, -1);
+            for (const QString& n : names()) EXPECT_FALSE(english.contains(n)) << n.toStdString();
+            for (int o = 0; o < static_cast<int>(bands[b].objects.size()); ++o) {
+                d->select(b, o);
+                for (const QString& n : names()) EXPECT_FALSE(english.contains(n)) << n.toStdString();
+            }
+        }
+
+        // Editing a value in the table, by the keyboard, sets the property it names.
+        int title = -1, object = -1;
+        for (int b = 0; b < static_cast<int>(bands.size()); ++b)
+            for (int o = 0; o < static_cast<int>(bands[b].objects.size()); ++o)
+                if (bands[b].objects[o].name == "Nadpis") { title = b; object = o; }
+        ASSERT_GE(object, 0);
+        d->select(title, object);
+        const int row = static_cast<int>(names().indexOf("Veľkosť písma (body)"));
+        ASSERT_GE(row, 0);
+        props->setFocus();
+        props->setCurrentCell(row, 1);
+        QTest::keyClick(props, Qt::Key_F2);
+        auto* editor = props->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "18");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the view takes the edited value when its editor closes
+        EXPECT_EQ(d->working().bands[title].objects[object].size, 18);
+        EXPECT_TRUE(d->save());
+    };
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        WhenShown<forms::TRepDesigner>([&](forms::TRepDesigner* d) {
+            check(d);
+            d->accept();
+        });
+        p->button(TPrnPreview::Design)->click();
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    // The file keeps its own names.
+    const QByteArray saved = Bytes(c.faktura());
+    EXPECT_TRUE(saved.contains("type=\"title\"") && saved.contains("type=\"pageFooter\"") && saved.contains("size=\"18\""));
+    EXPECT_FALSE(saved.contains("Veľkosť") || saved.contains("Hlavička zostavy"));
+    EXPECT_EQ(report::ReportTemplate::Load(c.faktura()).bands[0].type, report::Band::Type::Title);
+}
