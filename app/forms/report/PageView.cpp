@@ -8,6 +8,7 @@ namespace morvane::forms {
 
 namespace {
 constexpr int kGap = 12;
+const QColor kBackground(128, 128, 128);   // around the pages, also where the pages leave room
 
 double PxPerMmAtRealSize(const QWidget* w) {
     const double dpi = w->logicalDpiX() > 0 ? w->logicalDpiX() : 96;
@@ -39,7 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(128, 128, 128));
+        p.fillRect(rect(), kBackground);
         const auto pages = shown();
         const int cols = v_->layout().columns;
         for (size_t k = 0; k < pages.size(); ++k) {
@@ -66,6 +67,9 @@ PageView::PageView(QWidget* parent) : QScrollArea(parent), canvas_(new PageCanva
     setWidget(canvas_);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setBackgroundRole(QPalette::Dark);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Dark, kBackground);
+    viewport()->setPalette(pal);
 }
 
 void PageView::setReport(const report::PreparedReport* report, const report::PaintOptions& options) {

@@ -99,6 +99,8 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
     props_->setTabKeyNavigation(false);
     props_->setHorizontalHeaderLabels({QStringLiteral("Vlastnosť"), QStringLiteral("Hodnota")});
     props_->horizontalHeader()->setStretchLastSection(true);
+    props_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    props_->setWordWrap(false);
     props_->verticalHeader()->hide();
     auto* left = new QSplitter(Qt::Vertical);
     left->addWidget(tree_);
@@ -108,6 +110,8 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
     view_->setZoom(0.8);
     split->addWidget(view_);
     split->setStretchFactor(1, 2);
+    // Room for the property names and a value beside them.
+    split->setSizes({430, 770});
     layout->addWidget(split, 1);
     status_ = new QLabel;
     layout->addWidget(status_);
@@ -131,7 +135,7 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
 std::vector<TRepDesigner::Prop> TRepDesigner::propsOf(int b, int o) {
     std::vector<Prop> p;
     auto add = [&p](const char* name, const char* label, std::function<QString()> get, std::function<bool(const QString&)> set) {
-        p.push_back({QString::fromLatin1(name), QString::fromUtf8(label), std::move(get), std::move(set)});
+        p.push_back({QString::fromLatin1(name), QString::fromUtf8(label), {}, std::move(get), std::move(set)});
     };
     if (b < 0) {
         auto& pg = work_.page;
@@ -168,10 +172,12 @@ std::vector<TRepDesigner::Prop> TRepDesigner::propsOf(int b, int o) {
         add("bold", "Tučné (0/1)", [&ob] { return QString::number(ob.bold); }, SetFlag(ob.bold));
         add("italic", "Kurzíva (0/1)", [&ob] { return QString::number(ob.italic); }, SetFlag(ob.italic));
         add("underline", "Podčiarknuté (0/1)", [&ob] { return QString::number(ob.underline); }, SetFlag(ob.underline));
-        add("align", "Zarovnanie (left, center, right)", [&ob] { return ob.align; },
+        add("align", "Zarovnanie", [&ob] { return ob.align; },
             SetChoice(ob.align, {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}));
-        add("valign", "Zvislé zarovnanie (top, center, bottom)", [&ob] { return ob.valign; },
+        p.back().hint = QStringLiteral("left (vľavo), center (na stred), right (vpravo)");
+        add("valign", "Zvislé zarovnanie", [&ob] { return ob.valign; },
             SetChoice(ob.valign, {QStringLiteral("top"), QStringLiteral("center"), QStringLiteral("bottom")}));
+        p.back().hint = QStringLiteral("top (hore), center (na stred), bottom (dole)");
         add("wrap", "Zalamovať riadky (0/1)", [&ob] { return QString::number(ob.wrap); }, SetFlag(ob.wrap));
         add("stretch", "Rásť s textom (0/1)", [&ob] { return QString::number(ob.stretch); }, SetFlag(ob.stretch));
         add("skipempty", "Vynechať prázdne riadky (0/1)", [&ob] { return QString::number(ob.skipEmpty); }, SetFlag(ob.skipEmpty));
@@ -203,7 +209,9 @@ void TRepDesigner::rebuildTree() {
             const ReportObject& ob = band.objects[o];
             QString label = report::ObjectKindLabel(ob.kind);
             if (!ob.name.isEmpty()) label += QStringLiteral(": ") + ob.name;
-            if (ob.kind == ReportObject::Kind::Text) label += QStringLiteral(" \"") + ob.text.left(40) + QLatin1Char('"');
+            // A text of several lines shows on one line of the tree.
+            if (ob.kind == ReportObject::Kind::Text)
+                label += QStringLiteral(" \"") + QString(ob.text).replace(QLatin1Char('\n'), QStringLiteral(" · ")).left(40) + QLatin1Char('"');
             auto* oi = new QTreeWidgetItem(bi, {label});
             oi->setData(0, Qt::UserRole, static_cast<int>(b));
             oi->setData(0, Qt::UserRole + 1, static_cast<int>(o));
@@ -224,8 +232,11 @@ void TRepDesigner::fillProperties() {
         auto* name = new QTableWidgetItem(props[i].label);
         name->setData(Qt::UserRole, props[i].name);
         name->setFlags(Qt::ItemIsEnabled);
+        auto* value = new QTableWidgetItem(props[i].get());
+        name->setToolTip(props[i].hint);
+        value->setToolTip(props[i].hint);
         props_->setItem(static_cast<int>(i), 0, name);
-        props_->setItem(static_cast<int>(i), 1, new QTableWidgetItem(props[i].get()));
+        props_->setItem(static_cast<int>(i), 1, value);
     }
     filling_ = false;
 }

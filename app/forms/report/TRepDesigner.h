@@ -46,6 +46,7 @@ private:
     struct Prop {
         QString name;                      // as the template file writes it
         QString label;                     // as the property table shows it
+        QString hint;                      // the values it takes, where they are a choice
         std::function<QString()> get;
         std::function<bool(const QString&)> set;
     };
