@@ -14,6 +14,7 @@
 #include "app/core/dataset/table.h"
 #include "app/core/sale/ecr_calls.h"
 #include "app/core/sale/erp_sale.h"
+#include "app/core/sale/held_document.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/tab_order.h"
@@ -97,13 +98,10 @@ void TERP::ButClick() {
     if (selling_) return;
     selling_ = true;
     But->setEnabled(false);
-    startup::TTab& tab = tab_;
-    const bool done = sale::TlacPredaj(ecr_, utils::CurrentDialogs(), tab.table(QStringLiteral("Dok")),
-                                       sale::RegisterSettings::From(tab.Setup), amount(), EVr->isChecked(),
-                                       [&tab] { tab.DataDB().SpravaZamknutyEdit(); });
+    const sale::Tlac result = sale::TlacPredaj(ecr_, tab_, amount(), EVr->isChecked());
     selling_ = false;
     But->setEnabled(true);
-    if (done) accept();
+    if (sale::FormDone(result)) accept();
 }
 
 void TERP::reject() {
@@ -119,6 +117,12 @@ void ShowCashRegisterSale(QWidget* parent) {
     if (!tab || !tab->hasDataDB()) return;
     dataset::Table& dok = tab->table(QStringLiteral("Dok"));
     if (!dok.isOpen() || dok.isEmpty()) return;
+    if (!sale::HoldDocument(dok, tab->dialogs())) return;
+    // However the form ends, the row is let go (unless the sale already saved it).
+    struct Release {
+        dataset::Table& dok;
+        ~Release() { sale::ReleaseDocument(dok); }
+    } release{dok};
     TERP form(*tab, sale::LibraryEcr(), parent);
     form.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "Pokladničný doklad": sends the payment of the current document to the cash register as an
-// online sale and then offers to mark the document paid.
+// online sale and then offers to mark the document paid. The document is held (its row lock
+// taken, its values read afresh) for as long as the form is open.
 #include <QDialog>
 
 #include "app/core/amounts/money.h"
@@ -17,7 +18,8 @@ namespace morvane::forms {
 class TERP : public QDialog {
     Q_OBJECT
 public:
-    // Works on the current row of `tab`'s Dok table.
+    // Works on the current row of `tab`'s Dok table, which the caller holds (sale::HoldDocument)
+    // and lets go after the form is closed.
     TERP(startup::TTab& tab, sale::EcrCalls& ecr, QWidget* parent = nullptr);
 
     QLineEdit* ESum;       // the amount, four decimals at most
@@ -40,7 +42,8 @@ private:
     bool selling_ = false;
 };
 
-// The action of the main window: the cash-register sale for the current Dok row.
+// The action of the main window: the cash-register sale for the current Dok row, which is held
+// while the form is open (a row someone else edits or has deleted is refused).
 void ShowCashRegisterSale(QWidget* parent);
 
 }  // namespace morvane::forms
