@@ -111,7 +111,7 @@ QString UnknownOutcomeText() {
     return QStringLiteral(
         "Pokladnica neodpovedala, preto nie je známe, či pokladničný doklad vytlačila.\n"
         "Doklad mohol byť vytlačený: pred ďalším predajom skontrolujte žurnál pokladnice.\n"
-        "Ak ho pokladnica vytlačila, úhradu dokladu označte v Úhrade.");
+        "Ak ho vytlačila, označte doklad ako uhradený v ponuke Doklady - Úhrada.");
 }
 
 QString PrintedAfterLostAnswerText() {
