@@ -200,21 +200,14 @@ protected:
         return notes;
     }
 
-    // The form on `ecr` for the current document, held as the main window's action holds it;
+    // The form on `ecr` for the current document (it holds the document while it lives);
     // "Tlač" pressed. Whether the form closed by itself.
-    bool SellWith(sale::EcrCalls& ecr, const std::function<void(forms::TERP&)>& look = {}) {
-        dataset::Table& dok = tab->table("Dok");
-        if (!sale::HoldDocument(dok, dialogs)) return false;
-        bool closed = false;
-        {
-            forms::TERP form(*tab, ecr);
-            form.show();
-            if (look) look(form);
-            form.But->click();
-            closed = !form.isVisible();
-        }
-        sale::ReleaseDocument(dok);
-        return closed;
+    bool SellWith(sale::EcrCalls& ecr) {
+        forms::TERP form(*tab, ecr);
+        if (!form.held()) return false;
+        form.show();
+        form.But->click();
+        return !form.isVisible();
     }
 
     // Opens the form for the current document as the main window's action does, lets `look`
@@ -508,7 +501,8 @@ TEST_F(CashRegisterSale, AnInvoiceDeletedOrEditedElsewhereNeverReachesTheRegiste
     {
         // While the form is open, the other instance's delete and edit are refused.
         dialogs.clear();
-        ASSERT_TRUE(sale::HoldDocument(tab->table("Dok"), dialogs));
+        forms::TERP form(*tab, sale::LibraryEcr());
+        ASSERT_TRUE(form.held());
         testsupport::ChildProcess other([&](testsupport::ChildProcess& c) {
             utils::ScriptedDialogs agree;
             agree.answer(DialogButton::Ano);
@@ -524,11 +518,9 @@ TEST_F(CashRegisterSale, AnInvoiceDeletedOrEditedElsewhereNeverReachesTheRegiste
         ASSERT_EQ(sqlite3_open((folder + "Dok.dat").toUtf8().constData(), &raw), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(raw, "DELETE FROM Dok", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
-        forms::TERP form(*tab, sale::LibraryEcr());
         form.show();
         form.But->click();
         EXPECT_FALSE(form.isVisible()) << "nothing left to sell";
-        sale::ReleaseDocument(tab->table("Dok"));
         EXPECT_EQ(dialogs.texts(), QStringList{"Doklad č. 2024001 medzitým vymazal iný užívateľ !"});
     }
     {

@@ -82,12 +82,17 @@ TERP::TERP(startup::TTab& tab, sale::EcrCalls& ecr, QWidget* parent) : QDialog(p
     TabInLayoutOrder(this);
     FitTitle(this);
     dataset::Table& dok = tab_.table(QStringLiteral("Dok"));
+    held_ = sale::HoldDocument(dok, tab_.dialogs());
     const sale::OpeningAmount opening =
         sale::AmountOnOpening(static_cast<int>(dok.asInt(QStringLiteral("Typ"))), sale::DokAmountDue(dok));
     ESum->setText(AmountForEdit(opening.amount));
     (opening.returned ? EVr : EUhr)->setChecked(true);
 
     connect(But, &QPushButton::clicked, this, &TERP::ButClick);
+}
+
+TERP::~TERP() {
+    if (held_) sale::ReleaseDocument(tab_.table(QStringLiteral("Dok")));
 }
 
 Money TERP::amount() const {
@@ -117,14 +122,8 @@ void ShowCashRegisterSale(QWidget* parent) {
     if (!tab || !tab->hasDataDB()) return;
     dataset::Table& dok = tab->table(QStringLiteral("Dok"));
     if (!dok.isOpen() || dok.isEmpty()) return;
-    if (!sale::HoldDocument(dok, tab->dialogs())) return;
-    // However the form ends, the row is let go (unless the sale already saved it).
-    struct Release {
-        dataset::Table& dok;
-        ~Release() { sale::ReleaseDocument(dok); }
-    } release{dok};
     TERP form(*tab, sale::LibraryEcr(), parent);
-    form.exec();
+    if (form.held()) form.exec();
 }
 
 }  // namespace morvane::forms

@@ -18,9 +18,13 @@ namespace morvane::forms {
 class TERP : public QDialog {
     Q_OBJECT
 public:
-    // Works on the current row of `tab`'s Dok table, which the caller holds (sale::HoldDocument)
-    // and lets go after the form is closed.
+    // Works on the current row of `tab`'s Dok table: takes it (its row lock, its values read
+    // afresh) and keeps it until the form is destroyed. A row another user is editing, or one
+    // deleted meanwhile, is refused with the program's message: held() is then false and the
+    // form must not be shown.
     TERP(startup::TTab& tab, sale::EcrCalls& ecr, QWidget* parent = nullptr);
+    ~TERP() override;
+    bool held() const { return held_; }
 
     QLineEdit* ESum;       // the amount, four decimals at most
     QRadioButton* EUhr;    // "Suma k úhrade"
@@ -40,6 +44,7 @@ private:
     startup::TTab& tab_;
     sale::EcrCalls& ecr_;
     bool selling_ = false;
+    bool held_ = false;
 };
 
 // The action of the main window: the cash-register sale for the current Dok row, which is held

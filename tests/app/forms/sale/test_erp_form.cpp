@@ -18,7 +18,6 @@
 #include "app/core/startup/company_folders.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
-#include "app/core/sale/held_document.h"
 #include "app/forms/sale/erp.h"
 #include "app/forms/settings/TStp.h"
 #include "tests/app/forms/forms_fixture.h"
@@ -110,9 +109,9 @@ TEST(ErpForm, AmountEditTakesFourDecimalsUpToTheLargestAmount) {
 TEST(ErpForm, PressingTlacSellsTheTypedAmountOnTheChosenSide) {
     Running run;
     run.document(0, 212500);
-    ASSERT_TRUE(sale::HoldDocument(run.tab->table("Dok"), run.dialogs));
     saletest::RecordingEcr ecr;
     forms::TERP form(*run.tab, ecr);
+    ASSERT_TRUE(form.held());
     form.ESum->setText("20");
     form.EVr->setChecked(true);
     form.show();
