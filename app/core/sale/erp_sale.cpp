@@ -90,7 +90,8 @@ void TErpSale::InitERP(const RegisterSettings& s) {
     config(QString(), QStringLiteral("COM_YN"), QStringLiteral("1"));
     config(QStringLiteral("Číslo"), QStringLiteral("ECR_NUMBER"), QString::number(s.cislo));
     config(QStringLiteral("Port"), QStringLiteral("COM_Port"), QStringLiteral("COM%1").arg(s.port + 1));
-    config(QStringLiteral("Baud"), QStringLiteral("COM_Baud"), s.rychlost != 0 ? QStringLiteral("38400") : QStringLiteral("9600"));
+    config(QStringLiteral("Baud"), QStringLiteral("COM_Baud"),
+           s.rychlost != 0 ? QStringLiteral("38400") : QStringLiteral("9600"));
     config(QStringLiteral("Separator"), QStringLiteral("Decimal"), QString(decimal_));
     Step(SaleStep::Online, QStringLiteral("Online"), [this] { return ecr_.Action(QStringLiteral("Online"), 2); });
 }
@@ -161,9 +162,15 @@ Tlac TlacPredaj(EcrCalls& ecr, startup::TTab& tab, Money amount, bool returned, 
     int code = 0;
     qint64 pc = 0;
     if (!tab.DataDB().DBToNumPC(QStringLiteral("Dok"), code, pc)) return Tlac::Refused;
-    if (const auto earlier = LastSentSale(tab.table(QStringLiteral("Lgn")), code, pc);
-        earlier && dialogs.SpravaOtazkaNie(SecondSaleQuestion(*earlier)) != 2)
-        return Tlac::Declined;
+    std::optional<LoggedSale> earlier;
+    try {
+        earlier = LastSentSale(tab.table(QStringLiteral("Lgn")), code, pc);
+    } catch (const dataset::DbError& e) {
+        // Without the log nobody can tell whether this document was printed before.
+        database::ReportFailure(dialogs, e, QStringLiteral("Lgn"));
+        return Tlac::Refused;
+    }
+    if (earlier && dialogs.SpravaOtazkaNie(SecondSaleQuestion(*earlier)) != 2) return Tlac::Declined;
 
     const Money due = DokAmountDue(dok);
     TErpSale sale(ecr, decimal);
@@ -173,8 +180,8 @@ Tlac TlacPredaj(EcrCalls& ecr, startup::TTab& tab, Money amount, bool returned, 
         // The fiscal journal is read through a raw file of the library's; it is ours only for
         // the moment of the read.
         const QTemporaryDir rawDir;
-        const UnknownSettled settled =
-            SettleUnknownOutcome(ecr, sale.failedCode(), cislo, amount, rawDir.isValid() ? rawDir.filePath(QStringLiteral("journal.raw")) : QString());
+        const QString rawFile = rawDir.isValid() ? rawDir.filePath(QStringLiteral("journal.raw")) : QString();
+        const UnknownSettled settled = SettleUnknownOutcome(ecr, sale.failedCode(), cislo, amount, rawFile);
         outcome = settled.outcome;
         confirmedByJournal = settled.says == RegisterSays::Printed;
     }

@@ -43,7 +43,8 @@ QString HeldStateText(HeldState state, const QString& cislo) {
         case HeldState::Held: return {};
         case HeldState::Gone: return documents::DocumentGoneText(cislo);
         case HeldState::Changed:
-            return QStringLiteral("Doklad č. %1 medzitým zmenil iný užívateľ !\nOtvorte pokladničný doklad znova.").arg(cislo);
+            return QStringLiteral("Doklad č. %1 medzitým zmenil iný užívateľ !\nOtvorte pokladničný doklad znova.")
+                .arg(cislo);
         case HeldState::NotHeld: break;
     }
     return dataset::FailureText(DbError::Kind::State, QStringLiteral("Dok"));
