@@ -74,6 +74,18 @@ struct VerifyResult {
     QString detail;             // first problem found, for the log
 };
 
+// What a forced repair kept and lost (Table::Repair).
+struct RepairReport {
+    qint64 kept = 0;            // rows in the repaired table
+    // Rows the damaged file held that could not be read. When `lostExact` is false the count is
+    // what the file still shows of them (its indexes), and there may be more; 0 then means
+    // nothing tells how many.
+    qint64 lost = 0;
+    bool lostExact = true;
+    QString damagedFile;        // where the damaged file was kept; empty when it was mended in place
+    bool nothingLost() const { return lost == 0 && lostExact; }
+};
+
 enum class DataState { Inactive, Browse, Edit, Insert };
 
 // What a table shows: the rows of an index, optionally within a range of its keys (see
@@ -139,8 +151,8 @@ public:
     // Forced repair of a closed table file: rebuild the indexes and, when the rows themselves
     // are damaged, copy every readable row into a fresh file that replaces the damaged one
     // (kept beside it as "<name>.dat.damaged"). Returns false when nothing could be saved or
-    // someone else has the table open.
-    static bool Repair(const TableDef& def, const QString& folder, QString* detail = nullptr);
+    // someone else has the table open; `report` tells what a repair kept and lost.
+    static bool Repair(const TableDef& def, const QString& folder, QString* detail = nullptr, RepairReport* report = nullptr);
 
     // In-memory tables: create or drop the table in the memory database.
     void createInMemory();
