@@ -358,9 +358,9 @@ bool CompanyDb::openTable(const QString& name) {
             }
             return true;
         } catch (const DbError& e) {
-            if (e.kind() == DbError::Kind::LockFile) {
-                // A link, a folder or a pipe in place of the lock file: no repair of the table
-                // would mend it.
+            if (e.kind() == DbError::Kind::LockFile || e.kind() == DbError::Kind::NotAFile) {
+                // A link, a folder or a pipe in place of the table file or its lock file: no
+                // repair of the table would mend it.
                 dialogs_.SpravaChyba(dataset::FailureText(e.kind(), name));
                 return false;
             }
