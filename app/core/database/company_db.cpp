@@ -11,6 +11,7 @@
 #include "app/core/amounts/document_amounts.h"
 #include "app/core/database/orphan_items.h"
 #include "app/core/dataset/failure_texts.h"
+#include "app/core/dataset/stale_journals.h"
 #include "app/core/users/passwords.h"
 #include "app/core/utils/dialogs.h"
 
@@ -451,6 +452,8 @@ CheckResult CompanyDb::kontrolaDB() {
     ust.open();
     closeAll();
     for (const auto& name : CompanyTableNames()) {
+        // What crashes and kills left beside the file (journals, lists of journals) goes first.
+        dataset::RemoveStaleJournals(CompanyTableDef(name), folder_);
         const auto v = Table::Verify(CompanyTableDef(name), folder_);
         if (v.ok) continue;
         if (dialogs_.SpravaOtazka(QStringLiteral("Tabuľka ") + name + QStringLiteral(" je poškodená, mám sa ju pokúsiť opraviť ?")) == 2)
