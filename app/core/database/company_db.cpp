@@ -12,6 +12,7 @@
 #include "app/core/database/orphan_items.h"
 #include "app/core/database/repair_text.h"
 #include "app/core/dataset/failure_texts.h"
+#include "app/core/dataset/stale_journals.h"
 #include "app/core/users/passwords.h"
 #include "app/core/utils/dialogs.h"
 
@@ -359,9 +360,9 @@ bool CompanyDb::openTable(const QString& name) {
             }
             return true;
         } catch (const DbError& e) {
-            if (e.kind() == DbError::Kind::LockFile) {
-                // A link, a folder or a pipe in place of the lock file: no repair of the table
-                // would mend it.
+            if (e.kind() == DbError::Kind::LockFile || e.kind() == DbError::Kind::NotAFile) {
+                // A link, a folder or a pipe in place of the table file or its lock file: no
+                // repair of the table would mend it.
                 dialogs_.SpravaChyba(dataset::FailureText(e.kind(), name));
                 return false;
             }
@@ -463,6 +464,8 @@ CheckResult CompanyDb::kontrolaDB() {
     }
     closeAll();
     for (const auto& name : CompanyTableNames()) {
+        // What crashes and kills left beside the file (journals, lists of journals) goes first.
+        dataset::RemoveStaleJournals(CompanyTableDef(name), folder_);
         const auto v = Table::Verify(CompanyTableDef(name), folder_);
         if (v.ok) continue;
         if (dialogs_.SpravaOtazka(QStringLiteral("Tabuľka ") + name + QStringLiteral(" je poškodená, mám sa ju pokúsiť opraviť ?")) != 2)

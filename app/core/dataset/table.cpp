@@ -16,6 +16,7 @@
 #include "app/core/dataset/file_steps.h"
 #include "app/core/dataset/sql.h"
 #include "app/core/dataset/stale_journals.h"
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::dataset {
 
@@ -337,12 +338,10 @@ void Table::open(const View& view, bool exclusive) {
         if (!exists()) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(filePath()));
         auto lock = std::make_unique<Lock>();
         const QString lockPath = QDir(folder_).filePath(def_.name + QStringLiteral(".lck"));
-        lock->fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-        // Only a plain file can carry the locks: a link, a folder or a pipe in its place is a
-        // lock problem to report, not a sign of damage or of another user.
-        struct stat st {};
-        if (lock->fd < 0 || fstat(lock->fd, &st) != 0 || !S_ISREG(st.st_mode))
-            throw DbError(DbError::Kind::LockFile, QStringLiteral("cannot use %1").arg(lockPath), def_.name);
+        // Only a plain file of this folder can carry the locks: a link, a folder or a pipe in
+        // its place is a lock problem to report, not a sign of damage or of another user.
+        lock->fd = utils::OpenRegularFile(lockPath, O_RDWR | O_CREAT, utils::Links::Refuse);
+        if (lock->fd < 0) throw DbError(DbError::Kind::LockFile, QStringLiteral("cannot use %1").arg(lockPath), def_.name);
         if (!lock->set(exclusive ? F_WRLCK : F_RDLCK, 0)) {
             if (errno != EAGAIN && errno != EACCES)
                 throw DbError(DbError::Kind::LockFile, QStringLiteral("cannot lock %1").arg(lockPath), def_.name);
@@ -675,7 +674,7 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail, 
     // The file may be replaced below: nobody else may have the table open meanwhile.
     Lock hold;
     const QString lockPath = QDir(folder).filePath(def.name + QStringLiteral(".lck"));
-    hold.fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    hold.fd = utils::OpenRegularFile(lockPath, O_RDWR | O_CREAT, utils::Links::Refuse);
     if (hold.fd < 0 || !hold.set(F_WRLCK, 0)) {
         say(QStringLiteral("in use"));
         return false;

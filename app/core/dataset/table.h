@@ -46,6 +46,7 @@ public:
         Value,       // a value does not fit its field (range, type) or the field is unknown
         Gone,        // the row was deleted by someone else since the view was read
         LockFile,    // the table's lock file cannot be used (a link, a folder, no access)
+        NotAFile,    // the table file is no regular file (a link, a pipe, a folder): never opened
         Io,          // any other storage failure
     };
     // `table`: the table's name when known (a failure of SQLite is named after its file).

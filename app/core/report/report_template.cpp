@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+
+#include "app/core/utils/regular_file.h"
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <zlib.h>
@@ -153,10 +155,13 @@ const Band* ReportTemplate::band(const QString& name) const {
 }
 
 ReportTemplate ReportTemplate::Load(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw TemplateError(QStringLiteral("Súbor sa nedá čítať"));
-    if (f.size() > kMaxTemplateBytes) throw TemplateError(QStringLiteral("Súbor je príliš veľký"));
-    return FromBytes(f.readAll());
+    QByteArray bytes;
+    bool tooLarge = false;
+    const utils::FileStatus found = utils::ReadRegularFile(path, kMaxTemplateBytes, &bytes, utils::Links::Follow, false, &tooLarge);
+    if (tooLarge) throw TemplateError(QStringLiteral("Súbor je príliš veľký"));
+    if (found == utils::FileStatus::NotRegular) throw TemplateError(QStringLiteral("Nie je to obyčajný súbor"));
+    if (found != utils::FileStatus::Ok) throw TemplateError(QStringLiteral("Súbor sa nedá čítať"));
+    return FromBytes(bytes);
 }
 
 ReportTemplate ReportTemplate::FromBytes(const QByteArray& raw) {
