@@ -72,8 +72,9 @@ TEST_P(SlowRegister, TheSaleIsPrintedOnceAndReportedAsTheRegisterAnswered) {
         EXPECT_EQ(error, 0) << text;
     } else {
         EXPECT_EQ(ended, 0);
-        // A time-out, never a refusal: the program cannot tell whether the receipt printed.
-        EXPECT_TRUE(error == 10 || error == 210) << text;
+        // The records went out and no answer came: a time-out, never a refusal, and not the
+        // "no answer" after which the job would be sent again.
+        EXPECT_EQ(error, 210) << text;
         EXPECT_LT(took, 40000.0) << "the link gives up on a register that works too long";
     }
     ECR_Close();
