@@ -1,9 +1,13 @@
 // An invoice paid at the cash register, end to end: the program's form sends the payment
 // through the real libecr and libvarlek to build/bin/emu-serial-register on a pseudo-terminal,
 // or, for the program's default register model, through libecr and the communication component
-// to build/bin/emu-component-register; the receipt lands in the register's journal and the
+// to build/bin/emu-component-register (or the same register on a thread of this process, whose
+// line a test can fault at a chosen moment); the receipt lands in the register's journal and the
 // invoice is marked paid. A register that stays silent, refuses the greeting or does not answer
-// the component leaves the invoice unpaid with the list of the failed steps.
+// the component leaves the invoice unpaid with the list of the failed steps; a register whose
+// answer to the receipt's end is lost is asked for its journal, and the user is told it may have
+// printed when it cannot say. A document deleted or edited by another program instance never
+// reaches the register, and a document sold before is sold again only after a question.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,19 +18,30 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
+#include "app/core/documents/document_list.h"
 #include "app/core/sale/ecr_calls.h"
+#include "app/core/sale/erp_sale.h"
+#include "app/core/sale/held_document.h"
 #include "app/core/sale/qt_pump.h"
+#include "app/core/sale/sale_log.h"
+#include "app/core/sale/sale_outcome.h"
 #include "app/core/settings/setup_record.h"
 #include "app/core/startup/company_folders.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/sale/erp.h"
 #include "forms_fixture.h"
+#include "support/component_register_fixture.h"
 #include "support/temp_dir.h"
+#include "tests/app/core/dataset/child_process.h"
+
+#include <sqlite3.h>
 
 using namespace morvane;
 using settings::SetupField;
@@ -34,6 +49,40 @@ using startup::TTab;
 using utils::DialogButton;
 
 namespace {
+
+// The program's register library, with `act` run just before the end of the receipt goes out
+// (the second send of a sale).
+class BeforeTheEnd final : public sale::EcrCalls {
+public:
+    explicit BeforeTheEnd(std::function<void()> act) : act_(std::move(act)) {}
+    int ConfigSet(const QString& name, const QString& value) override { return lib_.ConfigSet(name, value); }
+    int Action(const QString& action, int type) override { return lib_.Action(action, type); }
+    void HeadRemoveAll() override { lib_.HeadRemoveAll(); }
+    void HeadAdd(const QString& heads) override { lib_.HeadAdd(heads); }
+    void DataAdd(const QString& value) override { lib_.DataAdd(value); }
+    int Send() override {
+        if (++sends_ == 2) act_();
+        return lib_.Send();
+    }
+    int Close() override { return lib_.Close(); }
+    int ErrorCode() override { return lib_.ErrorCode(); }
+    QString ErrorText(int code) override { return lib_.ErrorText(code); }
+    void Abort() override { lib_.Abort(); }
+    int Receive() override { return lib_.Receive(); }
+    QString DataGet(int index) override { return lib_.DataGet(index); }
+
+private:
+    sale::EcrCalls& lib_ = sale::LibraryEcr();
+    std::function<void()> act_;
+    int sends_ = 0;
+};
+
+const QString kNotTried = ": neodoslané pre predchádzajúcu chybu";
+
+// The edit-log note of a sale of the test invoice's 25.50 due.
+QString Note(sale::Outcome outcome) {
+    return sale::SaleLogNote(*amounts::Money::Parse("25.5"), false, outcome, sale::SystemDecimal());
+}
 
 // A running program on a new company with one invoice, and the register on a pty.
 class CashRegisterSale : public ::testing::Test {
@@ -139,6 +188,28 @@ protected:
         return fresh.table("Dok").asBool("Uhr");
     }
 
+    // The notes of the documents' edit-log rows, oldest first.
+    QStringList LogNotes() {
+        utils::ScriptedDialogs quiet;
+        database::CompanyDb fresh(tab->PthData, 1051, quiet);
+        EXPECT_TRUE(fresh.openAll());
+        dataset::Table& lgn = fresh.table("Lgn");
+        QStringList notes;
+        for (lgn.first(); !lgn.eof(); lgn.next())
+            if (lgn.asInt("DB") == 30) notes << lgn.asString("Pozn");
+        return notes;
+    }
+
+    // The form on `ecr` for the current document (it holds the document while it lives);
+    // "Tlač" pressed. Whether the form closed by itself.
+    bool SellWith(sale::EcrCalls& ecr) {
+        forms::TERP form(*tab, ecr);
+        if (!form.held()) return false;
+        form.show();
+        form.But->click();
+        return !form.isVisible();
+    }
+
     // Opens the form for the current document as the main window's action does, lets `look`
     // see it as opened, presses "Tlač" and reports whether the form closed by itself.
     bool SellThroughTheForm(const std::function<void(forms::TERP*)>& look = {}) {
@@ -227,24 +298,19 @@ TEST_F(CashRegisterSale, FailingRegistersListTheFailedStepsAndLeaveTheInvoiceUnp
         const char* what;
         int row;
         QStringList faults;
-        const char* list;
+        QString list;
         bool component = false;
     };
     const Case cases[] = {
         // The payment line waits in the open receipt, so the first exchange is the receipt's end.
-        {"silent", 0, {"--silent"},
-         "End: 107: Pokladnica nebola inicializovaná ( InitEcrEx(5, 75) )\n"
-         "Close: 107: Pokladnica nebola inicializovaná ( InitEcrEx(5, 75) )"},
-        {"refused greeting", 0, {"--refuse-init", "1"},
-         "End: 7: Zlé číslo pokladnice ( InitEcrEx(5, 75) )\n"
-         "Close: 7: Zlé číslo pokladnice ( InitEcrEx(5, 75) )"},
+        // A greeting that fails sends nothing: the sale surely failed. The close still runs (it
+        // releases the port) but only repeated that failure, so it is not listed.
+        {"silent", 0, {"--silent"}, "End: 107: Pokladnica nebola inicializovaná ( InitEcrEx(5, 75) )"},
+        {"refused greeting", 0, {"--refuse-init", "1"}, "End: 7: Zlé číslo pokladnice ( InitEcrEx(5, 75) )"},
         // The default model's register does not answer the component's greeting: nothing is
-        // sold, and the steps after the failed one have no session to go to.
+        // sold, and the steps after the failed one are not tried at all.
         {"component family", 11, {"--answer", "Connect:0x42000005"},
-         "Online: 10: Pokladnica neodpovedá (Connect)\n"
-         "Send: 999: Nepodporované v Component 330 ( [SEND])\n"
-         "End: 999: Nepodporované v Component 330 ( [SEND])",
-         true},
+         "Online: 10: Pokladnica neodpovedá (Connect)\nSend" + kNotTried + "\nEnd" + kNotTried, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,8 +323,9 @@ TEST_F(CashRegisterSale, FailingRegistersListTheFailedStepsAndLeaveTheInvoiceUnp
         EXPECT_FALSE(SellThroughTheForm());
         ASSERT_EQ(dialogs.shown().size(), 1);
         EXPECT_EQ(dialogs.shown()[0].kind, utils::DialogKind::Warning);
-        EXPECT_EQ(dialogs.shown()[0].text.toStdString(), c.list);
+        EXPECT_EQ(dialogs.shown()[0].text.toStdString(), c.list.toStdString());
         EXPECT_FALSE(Journal().contains("2024001"));
+        EXPECT_EQ(LogNotes().last(), Note(sale::Outcome::Failed));
         EXPECT_FALSE(PaidOnDisk());
         StopRegister();
         tab->table("Dok").first();
@@ -266,13 +333,16 @@ TEST_F(CashRegisterSale, FailingRegistersListTheFailedStepsAndLeaveTheInvoiceUnp
     }
 }
 
+// Closing the window while the register is slow to answer aborts the wait. The register may
+// have printed by then, so the sale is not called failed: the user is told to check the journal
+// and the form closes. Opened again, the form asks before the same invoice goes out once more.
 TEST_F(CashRegisterSale, WindowStaysAliveDuringTheSaleAndClosingItAbortsTheWait) {
     AddDocument(0);
     ChooseRegister(0);
     StartRegister({"--delay", "20000"});
     qint64 aborted = -1;
     int repaints = 0;
-    bool closedAfterAbort = true, closedAfterRetry = false;
+    bool closedAfterAbort = false, closedAfterRetry = false;
     QString abortList;
     formstest::WhenShown<forms::TERP>([&](forms::TERP* form) {
         QElapsedTimer sale;
@@ -288,27 +358,193 @@ TEST_F(CashRegisterSale, WindowStaysAliveDuringTheSaleAndClosingItAbortsTheWait)
         aborted = sale.elapsed();
         closedAfterAbort = !form->isVisible();
         abortList = dialogs.texts().value(0);
-
-        // The register answers again: the same form sells at the next press.
-        StopRegister();
-        StartRegister();
-        dialogs.clear();
-        dialogs.answer(DialogButton::Ano);
-        form->But->click();
-        closedAfterRetry = !form->isVisible();
-        if (!closedAfterRetry) form->reject();
+        if (!closedAfterAbort) form->reject();
     });
     forms::ShowCashRegisterSale(nullptr);
 
     EXPECT_GE(aborted, 0);
     EXPECT_LT(aborted, 10000) << "the abort ended the wait";
     EXPECT_EQ(repaints, 1);
-    EXPECT_FALSE(closedAfterAbort) << "a sale with a failure keeps the form open";
-    EXPECT_EQ(abortList.toStdString(),
-              "End: 16: Komunikácia ukončená užívateľom\nClose: 16: Komunikácia ukončená užívateľom");
+    EXPECT_TRUE(closedAfterAbort) << "the sale is over, whatever the register did";
+    EXPECT_EQ(abortList, sale::UnknownOutcomeText() + "\n\nEnd: 16: Komunikácia ukončená užívateľom");
+    EXPECT_EQ(LogNotes(), QStringList{Note(sale::Outcome::Unknown)});
+
+    // The register answers again; the user checked its journal and sells once more.
+    StopRegister();
+    StartRegister();
+    dialogs.clear();
+    dialogs.answer(DialogButton::Ano);   // sell again
+    dialogs.answer(DialogButton::Ano);   // mark paid
+    closedAfterRetry = SellThroughTheForm();
     EXPECT_TRUE(closedAfterRetry);
-    EXPECT_EQ(dialogs.texts(), QStringList{"Označiť doklad ako uhradený ?"});
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Doklad už bol odoslaný do registračnej pokladnice")) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(dialogs.texts()[1], "Označiť doklad ako uhradený ?");
     EXPECT_TRUE(Journal().contains("TO PAY   2024001")) << Journal().toStdString();
     EXPECT_TRUE(PaidOnDisk());
+}
+
+// The register's answer to the end of the receipt never comes (the component family's register
+// falls silent): the program cannot know whether it printed. The user is told it may have, not
+// that the sale failed, with no "not supported" for the later steps, no paid mark is offered,
+// and the attempt is on record.
+TEST_F(CashRegisterSale, ALostAnswerIsReportedAsMayHavePrintedAndNotAsFailed) {
+    AddDocument(0);
+    ChooseRegister(11);
+    testsupport::ComponentRegisterOnPty reg({{}, 330, 5});
+    BeforeTheEnd silent([&reg] { reg.line().silent = true; });
+    dialogs.answer(DialogButton::Ano);   // must stay unused: no paid question
+    EXPECT_TRUE(SellWith(silent)) << "the sale is over";
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, utils::DialogKind::Warning);
+    EXPECT_EQ(dialogs.shown()[0].text, sale::UnknownOutcomeText() + "\n\nEnd: 10: Pokladnica neodpovedá")
+        << dialogs.shown()[0].text.toStdString();
+    EXPECT_EQ(dialogs.pendingAnswers(), 1);
+    EXPECT_FALSE(PaidOnDisk());
+    EXPECT_EQ(LogNotes(), QStringList{Note(sale::Outcome::Unknown)});
+}
+
+// The register prints, but every sending of its answer to the receipt's end is lost: its
+// journal, read afterwards, shows the receipt, so the sale counts as done and the paid mark is
+// offered.
+TEST_F(CashRegisterSale, ALostAnswerAfterThePrintIsSettledByTheRegistersJournal) {
+    AddDocument(0);
+    ChooseRegister(11);
+    testsupport::ComponentRegisterOnPty reg({{}, 330, 5});
+    BeforeTheEnd lost([&reg] { reg.line().loseAnswers = 3; });
+    dialogs.answer(DialogButton::Ano);   // mark paid
+    EXPECT_TRUE(SellWith(lost));
+    EXPECT_EQ(dialogs.texts(), (QStringList{sale::PrintedAfterLostAnswerText(), "Označiť doklad ako uhradený ?"}));
+    EXPECT_TRUE(PaidOnDisk());
+    EXPECT_EQ(LogNotes(), QStringList{Note(sale::Outcome::Sold)});
+    const std::vector<std::string> printed = reg.device().Journal();
+    EXPECT_EQ(std::count_if(printed.begin(), printed.end(), [](const std::string& l) { return l.rfind("RECEIPT", 0) == 0; }), 1)
+        << "one receipt";
+}
+
+// The first family's register can say what it printed last as well: its journal, read through
+// the raw file a fiscal journal needs, ends with the receipt of the sale.
+TEST_F(CashRegisterSale, TheFirstFamilysJournalSaysWhetherItsLastReceiptIsTheSale) {
+    AddDocument(0);
+    ChooseRegister(0);
+    StartRegister();
+    dialogs.answer(DialogButton::Nie);
+    EXPECT_TRUE(SellThroughTheForm());
+    const QString raw = QString::fromStdString((dir / "journal.raw").string());
+    sale::EcrCalls& lib = sale::LibraryEcr();
+    const sale::UnknownSettled ours = sale::SettleUnknownOutcome(lib, 10, "2024001", *amounts::Money::Parse("25.5"), raw);
+    EXPECT_EQ(ours.outcome, sale::Outcome::Sold);
+    EXPECT_EQ(ours.says, sale::RegisterSays::Printed);
+    const sale::UnknownSettled other = sale::SettleUnknownOutcome(lib, 10, "2024002", *amounts::Money::Parse("25.5"), raw);
+    EXPECT_EQ(other.outcome, sale::Outcome::Unknown);
+    EXPECT_EQ(other.says, sale::RegisterSays::NotLast);
+    StopRegister();
+    const sale::UnknownSettled away = sale::SettleUnknownOutcome(lib, 10, "2024001", *amounts::Money::Parse("25.5"), raw);
+    EXPECT_EQ(away.says, sale::RegisterSays::CannotTell);
+}
+
+TEST_F(CashRegisterSale, ASecondSaleOfTheSameInvoiceAsksAndNoSendsNothing) {
+    AddDocument(0);
+    ChooseRegister(0);
+    StartRegister();
+    dialogs.answer(DialogButton::Nie);   // not marked paid
+    EXPECT_TRUE(SellThroughTheForm());
+    const QString once = Journal();
+    ASSERT_TRUE(once.contains("TO PAY   2024001")) << once.toStdString();
+
+    dialogs.clear();
+    dialogs.answer(DialogButton::Nie);
+    EXPECT_FALSE(SellThroughTheForm()) << "the form stays open after No";
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("Doklad už bol odoslaný do registračnej pokladnice (")) << dialogs.shown()[0].text.toStdString();
+    EXPECT_EQ(utils::DefaultButton(dialogs.shown()[0].buttons), DialogButton::Nie);
+    EXPECT_EQ(Journal(), once) << "nothing more was printed";
+    EXPECT_EQ(LogNotes(), QStringList{Note(sale::Outcome::Sold)});
+}
+
+// Another program instance on the same company deletes or edits the invoice. Before the form
+// holds it, the form refuses it with the program's texts; while the form holds it, the other
+// instance can neither; and whatever got past the lock, the register is never called for a
+// document that is gone.
+TEST_F(CashRegisterSale, AnInvoiceDeletedOrEditedElsewhereNeverReachesTheRegister) {
+    AddDocument(0);
+    ChooseRegister(0);
+    StartRegister();
+    tab->table("Dok").last();
+    ASSERT_EQ(tab->table("Dok").asString("Cislo"), "2024001") << "the list shows it";
+    const QString folder = tab->PthData;
+    int formsShown = 0;
+    const auto sellNow = [&] {
+        formstest::WhenShown<forms::TERP>([&](forms::TERP* form) {
+            ++formsShown;
+            form->But->click();
+            if (form->isVisible()) form->reject();
+        }, nullptr, 200);
+        forms::ShowCashRegisterSale(nullptr);
+        QTest::qWait(1200);   // a form that would open has had its time
+    };
+    {
+        testsupport::ChildProcess other([&](testsupport::ChildProcess& c) {
+            utils::ScriptedDialogs quiet;
+            database::CompanyDb mine(folder, 1051, quiet);
+            if (!mine.openAll()) return 1;
+            mine.table("Dok").first();
+            mine.table("Dok").edit();
+            c.send('e');
+            c.receive(60000);
+            return 0;
+        });
+        ASSERT_EQ(other.receive(), 'e');
+        sellNow();
+        EXPECT_EQ(dialogs.texts(), QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
+    }
+    {
+        // While the form is open, the other instance's delete and edit are refused.
+        dialogs.clear();
+        forms::TERP form(*tab, sale::LibraryEcr());
+        ASSERT_TRUE(form.held());
+        testsupport::ChildProcess other([&](testsupport::ChildProcess& c) {
+            utils::ScriptedDialogs agree;
+            agree.answer(DialogButton::Ano);
+            database::CompanyDb mine(folder, 1051, agree);
+            if (!mine.openAll()) return 1;
+            mine.table("Dok").last();
+            c.send(documents::DeleteDocument(mine, agree) == documents::DeleteResult::Locked ? 'l' : 'x');
+            return 0;
+        });
+        EXPECT_EQ(other.receive(), 'l');
+        // Something that knows nothing of the row locks deletes it all the same.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((folder + "Dok.dat").toUtf8().constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "DELETE FROM Dok", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        form.show();
+        form.But->click();
+        EXPECT_FALSE(form.isVisible()) << "nothing left to sell";
+        EXPECT_EQ(dialogs.texts(), QStringList{"Doklad č. 2024001 medzitým vymazal iný užívateľ !"});
+    }
+    {
+        // Deleted by the other instance before the form could hold it.
+        AddDocument(0);
+        tab->table("Dok").refresh();
+        tab->table("Dok").last();
+        ASSERT_EQ(tab->table("Dok").asString("Cislo"), "2024001");
+        testsupport::ChildProcess other([&](testsupport::ChildProcess& c) {
+            utils::ScriptedDialogs agree;
+            agree.answer(DialogButton::Ano);
+            database::CompanyDb mine(folder, 1051, agree);
+            if (!mine.openAll()) return 1;
+            mine.table("Dok").last();
+            c.send(documents::DeleteDocument(mine, agree) == documents::DeleteResult::Deleted ? 'd' : 'x');
+            return 0;
+        });
+        ASSERT_EQ(other.receive(), 'd');
+        dialogs.clear();
+        sellNow();
+        EXPECT_EQ(dialogs.texts(), QStringList{"Doklad č. 2024001 medzitým vymazal iný užívateľ !"});
+    }
+    EXPECT_EQ(formsShown, 0);
+    EXPECT_EQ(Journal(), QString()) << "nothing reached the register";
+    EXPECT_TRUE(LogNotes().isEmpty());
 }
 }  // namespace

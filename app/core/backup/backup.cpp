@@ -12,6 +12,7 @@
 
 #include "app/core/backup/archive.h"
 #include "app/core/backup/files.h"
+#include "app/core/utils/regular_file.h"
 #include <unistd.h>
 
 namespace morvane::backup {
@@ -28,6 +29,12 @@ public:
     ~TableSnapshot() { close(); }
 
     bool open(const QString& path, QString* error) {
+        // A table file is a regular file of the company folder, never a pipe (the read would
+        // block for good) nor a link to another company's table.
+        if (utils::RegularFileStatus(path, utils::Links::Refuse) != utils::FileStatus::Ok) {
+            *error = QStringLiteral("%1 is not a regular file").arg(path);
+            return false;
+        }
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK) {
             *error = QStringLiteral("cannot open %1").arg(path);

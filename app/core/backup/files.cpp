@@ -7,6 +7,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "app/core/utils/regular_file.h"
+
 namespace morvane::backup {
 
 namespace {
@@ -20,15 +22,15 @@ void PlainFile::close() {
     fd_ = -1;
 }
 
-bool PlainFile::openRead(const QString& path) {
+bool PlainFile::openRead(const QString& path, utils::FileStatus* status) {
     close();
-    fd_ = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    fd_ = utils::OpenRegularFile(path, O_RDONLY, utils::Links::Refuse, status);
     return fd_ >= 0;
 }
 
 bool PlainFile::create(const QString& path) {
     close();
-    fd_ = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd_ = utils::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, utils::Links::Refuse, nullptr, 0600);
     return fd_ >= 0;
 }
 

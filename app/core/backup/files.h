@@ -1,10 +1,11 @@
 #pragma once
 // Small POSIX file helpers of backup and restore: whole-file streaming, durable writes and
-// renames. Every path is opened without following a symbolic link.
+// renames. Every path is opened without following a symbolic link, and only as a regular file.
 #include <QString>
 #include <cstdint>
 
 #include "app/core/dataset/file_steps.h"
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::backup {
 
@@ -16,7 +17,9 @@ public:
     PlainFile(const PlainFile&) = delete;
     PlainFile& operator=(const PlainFile&) = delete;
 
-    bool openRead(const QString& path);
+    // Only a regular file, never through a link, and without ever blocking (a named pipe is
+    // refused); `status` says why it failed.
+    bool openRead(const QString& path, utils::FileStatus* status = nullptr);
     // A new file (an old one of that name is replaced), mode 0600.
     bool create(const QString& path);
     int64_t read(char* buffer, int64_t max);

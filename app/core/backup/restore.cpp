@@ -12,11 +12,13 @@
 
 #include "app/core/backup/archive.h"
 #include "app/core/backup/files.h"
+#include "app/core/backup/staged_set.h"
 #include "app/core/backup/table_locks.h"
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/connection.h"
 #include "app/core/dataset/table.h"
 #include "app/core/utils/dialogs.h"
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::backup {
 
@@ -29,25 +31,19 @@ const QString kOtazka = QStringLiteral("Pri obnove budú aktuálne údaje nenáv
 const QString kKoniec = QStringLiteral("Pre dokončenie obnovy údajov bude program ukončený.\nSpustite ho prosím znovu.");
 const QString kChyba = QStringLiteral("Pri obnove údajov vznikla chyba !");
 const QString kNedostatokMiesta = QStringLiteral("Na disku nie je dosť miesta na obnovu údajov.");
-const QByteArray kMarkerHead = QByteArrayLiteral("morvane-restore 1\n");
 // Room left free on the disk beside the staged tables.
 constexpr int64_t kSpareBytes = 32ll << 20;
 
-QString Staging(const QString& folder) { return QDir(folder).filePath(QString::fromLatin1(kStagingFolder)); }
-QString Marker(const QString& folder) { return QDir(Staging(folder)).filePath(QString::fromLatin1(kMarkerFile)); }
+QString Staging(const QString& folder) { return staged::Folder(folder); }
 
 void Checkpoint(const RestoreHooks& h, RestoreStep step, const QString& table = {}) {
     if (h.checkpoint) h.checkpoint(step, table);
 }
 
-// The staging folder goes with everything in it; a link planted in its place goes alone,
-// never what it points at.
-void RemoveStaging(const QString& folder) {
-    const QString s = Staging(folder);
-    const QFileInfo info(s);
-    if (info.isSymLink() || (info.exists() && !info.isDir())) QFile::remove(s);
-    else if (info.exists()) QDir(s).removeRecursively();
-    SyncFolder(folder);
+void RemoveStaging(const QString& folder) { staged::RemoveStaging(folder); }
+
+QString ArchiveUnusable(utils::FileStatus status) {
+    return QStringLiteral("Súbor so zálohou sa nedá použiť. ") + utils::FileStatusText(status);
 }
 
 // Writes each member of the archive into the staging folder as it arrives.
@@ -185,34 +181,30 @@ StageResult Refuse(StageResult r, const QString& folder, const QString& reason, 
     return r;
 }
 
-bool SwapStaged(const QString& folder, const QStringList& names, const RestoreHooks& hooks, QString* detail) {
-    const QDir company(folder);
-    const QDir staging(Staging(folder));
-    for (const QString& name : names) {
-        const QString file = name + QStringLiteral(".dat");
-        if (!QFileInfo::exists(staging.filePath(file))) continue;   // swapped before an interruption
-        // The old file's rollback journal must never be played into the new file.
-        RemoveFile(company.filePath(file + QStringLiteral("-journal")));
-        if (!RenameFile(staging.filePath(file), company.filePath(file))) {
-            if (detail) *detail = QStringLiteral("cannot move %1 into place").arg(file);
-            return false;
-        }
-        Checkpoint(hooks, RestoreStep::TableSwapped, name);
-    }
-    if (!SyncFolder(folder)) {
-        if (detail) *detail = QStringLiteral("cannot make the swap durable");
-        return false;
-    }
-    RemoveFile(Marker(folder));
-    RemoveStaging(folder);
-    Checkpoint(hooks, RestoreStep::Finished);
-    return true;
+// The table-set stamp over all staged tables: they must be one company's set.
+bool StampMatches(const QString& staging) {
+    utils::ScriptedDialogs quiet;   // a bad description only makes the stamp differ here
+    database::CompanyDb staged(staging, 0, quiet);
+    return staged.stampMatches();
 }
 
-bool MarkerIsValid(const QString& folder) {
-    QFile f(Marker(folder));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    return f.read(kMarkerHead.size()) == kMarkerHead;
+// The checks a staged set passed before its marker was written, made again on the set as it is
+// now: each file's digest against the marker, each table's own checks, the stamp over them all.
+TableCheck RecheckStagedSet(const QString& folder, const QStringList& names, const staged::Digests& marked) {
+    staged::Digests now;
+    if (!staged::DigestStaged(folder, names, &now)) return {false, {}, QStringLiteral("a staged table cannot be read")};
+    for (const QString& name : names)
+        if (now[name] != marked.at(name)) return {false, {}, QStringLiteral("staged %1 differs from its digest").arg(name)};
+    const QString staging = Staging(folder);
+    std::vector<std::future<TableCheck>> checks;
+    for (const QString& name : names) checks.push_back(std::async(std::launch::async, CheckStagedTable, staging, name));
+    TableCheck result;
+    for (auto& check : checks) {
+        const TableCheck c = check.get();
+        if (result.ok && !c.ok) result = c;
+    }
+    if (result.ok && !StampMatches(staging)) return {false, {}, QStringLiteral("table-set stamp differs")};
+    return result;
 }
 
 }  // namespace
@@ -225,8 +217,10 @@ StageResult StageRestore(const QString& archivePath, const QString& folder, cons
         return Refuse(r, folder, QStringLiteral("Do zložky firmy sa nedá zapisovať."), QStringLiteral("cannot make the staging folder"));
 
     PlainFile archive;
-    if (!archive.openRead(archivePath))
-        return Refuse(r, folder, QStringLiteral("Súbor so zálohou sa nedá otvoriť."), QStringLiteral("cannot open the archive"));
+    utils::FileStatus found = utils::FileStatus::Failed;
+    if (!archive.openRead(archivePath, &found))
+        return Refuse(r, folder, found == utils::FileStatus::NotRegular ? ArchiveUnusable(found) : QStringLiteral("Súbor so zálohou sa nedá otvoriť."),
+                      QStringLiteral("cannot open the archive"));
     const int64_t free = FreeBytes(folder);
     // Each table is checked as soon as it is unpacked (SQLite's integrity check of a big table
     // takes longer than unpacking the rest), on a connection and a thread of its own.
@@ -245,9 +239,7 @@ StageResult StageRestore(const QString& archivePath, const QString& folder, cons
         const TableCheck& c = checked[name];
         if (!c.ok) return Refuse(r, folder, c.reason, c.detail);
     }
-    utils::ScriptedDialogs quiet;   // a bad description only makes the stamp differ here
-    database::CompanyDb staged(staging, 0, quiet);
-    if (!staged.stampMatches())
+    if (!StampMatches(staging))
         return Refuse(r, folder, QStringLiteral("Tabuľky v zálohe nepatria k jednej firme."), QStringLiteral("table-set stamp differs"));
     Checkpoint(hooks, RestoreStep::Checked);
     r.ok = true;
@@ -255,20 +247,28 @@ StageResult StageRestore(const QString& archivePath, const QString& folder, cons
 }
 
 Commit CommitRestore(const QString& folder, const QStringList& names, const RestoreHooks& hooks, QString* detail) {
-    const QString staging = Staging(folder);
-    const QString tmp = QDir(staging).filePath(QStringLiteral("READY.new"));
-    PlainFile marker;
-    QByteArray text = kMarkerHead;
-    for (const QString& n : names) text += n.toLatin1() + '\n';
-    const bool written = marker.create(tmp) && marker.write(text.constData(), static_cast<size_t>(text.size())) && marker.sync();
-    marker.close();
-    if (!written || !RenameFile(tmp, Marker(folder)) || !SyncFolder(staging)) {
+    // The marker holds the digest of every staged file as it lies on disk now, checked: a start
+    // that finds the restore cut short swaps in only a set that still matches it.
+    staged::Digests digests;
+    if (!staged::DigestStaged(folder, names, &digests) || !staged::WriteMarker(folder, digests)) {
         if (detail) *detail = QStringLiteral("cannot write the marker");
         RemoveStaging(folder);
         return Commit::NotBinding;
     }
     Checkpoint(hooks, RestoreStep::MarkerWritten);
-    return SwapStaged(folder, names, hooks, detail) ? Commit::Done : Commit::Incomplete;
+    if (!staged::SwapIn(folder, names, [&](const QString& name) { Checkpoint(hooks, RestoreStep::TableSwapped, name); })) {
+        if (detail) *detail = QStringLiteral("cannot move the tables into place");
+        // The old tables are all kept: they go back while the tables are still held.
+        if (!staged::SwapBack(folder, names)) return Commit::Incomplete;
+        RemoveStaging(folder);
+        return Commit::NotBinding;
+    }
+    if (!staged::Finish(folder)) {
+        if (detail) *detail = QStringLiteral("cannot finish the swap");
+        return Commit::Incomplete;
+    }
+    Checkpoint(hooks, RestoreStep::Finished);
+    return Commit::Done;
 }
 
 Recovery FinishInterruptedRestore(const QString& folder, const QStringList& names) {
@@ -277,16 +277,43 @@ Recovery FinishInterruptedRestore(const QString& folder, const QStringList& name
     // A restore of another instance may still be staging or swapping: it holds the tables.
     TableSetLock lock;
     if (!lock.acquire(folder, names, 5000)) return Recovery::InUse;
-    if (!staging.isSymLink() && staging.isDir() && MarkerIsValid(folder))
-        return SwapStaged(folder, names, {}, nullptr) ? Recovery::Finished : Recovery::Failed;
+    if (staging.isSymLink() || !staging.isDir()) {
+        RemoveStaging(folder);
+        return Recovery::Discarded;
+    }
+    staged::Digests marked;
+    switch (staged::ReadMarker(folder, names, &marked)) {
+    case staged::MarkerState::Done:
+        return staged::Finish(folder) ? Recovery::Finished : Recovery::Failed;
+    case staged::MarkerState::Binding:
+        if (RecheckStagedSet(folder, names, marked).ok)
+            return staged::SwapIn(folder, names) && staged::Finish(folder) ? Recovery::Finished : Recovery::Failed;
+        break;
+    case staged::MarkerState::None:
+        // Never binding: nothing of the company was touched.
+        if (!staged::SwapBack(folder, names)) return Recovery::Failed;
+        RemoveStaging(folder);
+        return Recovery::Discarded;
+    case staged::MarkerState::Damaged:
+        break;
+    }
+    // A binding set that no longer passes its checks is never swapped in: every table it
+    // replaced so far goes back, and the company is as it was before the restore.
+    if (!staged::SwapBack(folder, names)) return Recovery::Failed;
     RemoveStaging(folder);
-    return Recovery::Discarded;
+    return Recovery::Refused;
 }
 
 bool ObnovaUdajov(database::CompanyDb& db, const QString& archivePath, utils::Dialogs& dialogs, const RestoreHooks& hooks) {
     const auto busy = [&](bool on) {
         if (hooks.busy) hooks.busy(on);
     };
+    // The archive is looked at before the tables are closed and held: a named pipe under its
+    // name would otherwise block the restore with every table of the company locked.
+    if (const utils::FileStatus found = utils::RegularFileStatus(archivePath, utils::Links::Refuse); found == utils::FileStatus::NotRegular) {
+        dialogs.SpravaChyba(kChyba + QLatin1Char('\n') + ArchiveUnusable(found));
+        return false;
+    }
     // Single use: the user-text table opened exclusively and back. A table that cannot be
     // opened because it is damaged is no sign of another user (and is why one restores).
     dataset::Table& ust = db.table(QStringLiteral("UsT"));

@@ -5,11 +5,13 @@
 // are unpacked into a staging folder inside the company folder (".restore"), every one of them
 // is checked (only the company's own tables, each once; each file's digest; the table's
 // structure and SQLite's integrity check; nothing in its schema but the table, its indexes and
-// its description; the table-set stamp over all of them). Only then a marker file makes the
-// restore binding and the staged files are renamed over the old ones. A restore cut short (a
-// crash, a kill, a power cut) leaves the company either as it was (no marker yet: the staging
-// folder is thrown away at the next open) or restored (marker present: the next open finishes
-// the renames), never a mix.
+// its description; the table-set stamp over all of them). Only then a marker file holding the
+// digest of every staged file makes the restore binding, and the staged files are put in place
+// while the tables they replace are kept until the whole set is in (staged_set.h). A restore cut
+// short (a crash, a kill, a power cut) leaves the company either as it was or restored, never a
+// mix: without a marker the next open throws the staging away; with one it checks the staged set
+// again exactly as before the marker was written, and swaps in only a set that passes, else puts
+// back every table it replaced.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -20,16 +22,12 @@ namespace morvane::database { class CompanyDb; }
 
 namespace morvane::backup {
 
-// Name of the staging folder inside the company folder, and of the marker inside it.
-inline constexpr const char* kStagingFolder = ".restore";
-inline constexpr const char* kMarkerFile = "READY";
-
 // Points at which a restore may be cut short; tests end the process there.
 enum class RestoreStep {
     TableStaged,     // one table unpacked into the staging folder
     Checked,         // every staged table checked
     MarkerWritten,   // the restore is binding from here on
-    TableSwapped,    // one staged table renamed into place
+    TableSwapped,    // one staged table put in place (the table it replaces kept)
     Finished,        // staging folder gone
 };
 
@@ -54,10 +52,13 @@ StageResult StageRestore(const QString& archivePath, const QString& companyFolde
 
 enum class Commit {
     Done,          // the tables are replaced
-    NotBinding,    // the marker could not be written: staging removed, company as it was
-    Incomplete,    // binding, but not every file could be moved: the next open tries again
+    NotBinding,    // the marker could not be written, or the swap failed and was undone:
+                   // staging removed, company as it was
+    Incomplete,    // binding, but the swap could neither be completed nor undone: the next
+                   // open finishes it
 };
-// Makes a staged restore binding and swaps the tables in.
+// Makes a staged restore binding (a marker with the digest of every staged file) and swaps the
+// tables in.
 Commit CommitRestore(const QString& companyFolder, const QStringList& names, const RestoreHooks& hooks = {},
                      QString* detail = nullptr);
 
@@ -65,8 +66,10 @@ enum class Recovery {
     Nothing,      // no restore was under way
     Discarded,    // an unfinished staging was thrown away; the company is as it was
     Finished,     // a binding restore was completed
+    Refused,      // a binding restore whose staged set no longer passed its checks was undone:
+                  // the company is as it was before it
     InUse,        // someone holds the tables: left for later
-    Failed,       // the swap could not be completed
+    Failed,       // the swap could not be completed nor undone
 };
 // Run when a company is opened, before its tables are counted.
 Recovery FinishInterruptedRestore(const QString& companyFolder, const QStringList& names);

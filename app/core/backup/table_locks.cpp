@@ -2,10 +2,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::backup {
 
@@ -24,8 +25,7 @@ void TableSetLock::release() {
 
 bool TableSetLock::tryOnce(const QString& folder, const QStringList& names) {
     for (const QString& name : names) {
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".lck")));
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd = utils::OpenRegularFile(QDir(folder).filePath(name + QStringLiteral(".lck")), O_RDWR | O_CREAT, utils::Links::Refuse);
         if (fd < 0) {
             release();
             return false;

@@ -1,9 +1,7 @@
 #include "app/core/company/pictures.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "app/core/utils/basic.h"
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::company {
 
@@ -39,14 +37,10 @@ bool IsPictureFile(const QByteArray& bytes) {
 }
 
 PictureRead ReadPictureFile(const QString& path, QByteArray* bytes) {
-    QFile f(path);
-    const QFileInfo info(path);
-    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) return PictureRead::Unreadable;
-    if (f.size() > kMaxPictureBytes) return PictureRead::TooLarge;
-    // Read one byte more than allowed: a file that grew since it was measured is refused too.
-    const QByteArray read = f.read(kMaxPictureBytes + 1);
-    if (f.error() != QFileDevice::NoError) return PictureRead::Unreadable;
-    if (read.size() > kMaxPictureBytes) return PictureRead::TooLarge;
+    QByteArray read;
+    bool tooLarge = false;
+    if (utils::ReadRegularFile(path, kMaxPictureBytes, &read, utils::Links::Follow, false, &tooLarge) != utils::FileStatus::Ok)
+        return tooLarge ? PictureRead::TooLarge : PictureRead::Unreadable;
     if (!IsPictureFile(read)) return PictureRead::NotAPicture;
     *bytes = read;
     return PictureRead::Ok;

@@ -10,7 +10,9 @@
 
 #include "app/core/amounts/document_amounts.h"
 #include "app/core/database/orphan_items.h"
+#include "app/core/database/repair_text.h"
 #include "app/core/dataset/failure_texts.h"
+#include "app/core/dataset/stale_journals.h"
 #include "app/core/users/passwords.h"
 #include "app/core/utils/dialogs.h"
 
@@ -358,9 +360,9 @@ bool CompanyDb::openTable(const QString& name) {
             }
             return true;
         } catch (const DbError& e) {
-            if (e.kind() == DbError::Kind::LockFile) {
-                // A link, a folder or a pipe in place of the lock file: no repair of the table
-                // would mend it.
+            if (e.kind() == DbError::Kind::LockFile || e.kind() == DbError::Kind::NotAFile) {
+                // A link, a folder or a pipe in place of the table file or its lock file: no
+                // repair of the table would mend it.
                 dialogs_.SpravaChyba(dataset::FailureText(e.kind(), name));
                 return false;
             }
@@ -380,8 +382,10 @@ bool CompanyDb::openTable(const QString& name) {
     if (dialogs_.SpravaOtazka(QStringLiteral("Databáza \"") + name +
                               QStringLiteral("\" je poškodená ! Mám sa pokúsiť o jej opravu ?")) != 2)
         return false;
-    if (Table::Repair(t.def(), folder_)) {
-        dialogs_.SpravaInfo(QStringLiteral("Databáza bola opravená !"));
+    dataset::RepairReport report;
+    if (Table::Repair(t.def(), folder_, nullptr, &report)) {
+        if (report.nothingLost()) dialogs_.SpravaInfo(RepairText(name, report));
+        else dialogs_.SpravaChyba(RepairText(name, report));
         try {
             openInView(t);
             return true;
@@ -401,8 +405,12 @@ bool CompanyDb::openAll() {
 }
 
 void CompanyDb::closeAll() {
-    for (const auto& name : CompanyTableNames())
-        if (hasTable(name)) table(name).close();
+    // Details before their masters (the items before the documents): a master that closes
+    // makes its open details read their rows again, and a damaged detail would fail there,
+    // before the check that is to mend it could even begin.
+    const QStringList& names = CompanyTableNames();
+    for (auto name = names.crbegin(); name != names.crend(); ++name)
+        if (hasTable(*name)) table(*name).close();
 }
 
 void CompanyDb::installHandlers() {
@@ -438,23 +446,34 @@ CheckResult CompanyDb::kontrolaDB() {
     ust.close();
     try {
         ust.open(true);
-    } catch (const DbError&) {
-        // Give the table back to normal use before stopping.
-        try {
-            ust.open();
-        } catch (const DbError&) {
+        ust.close();
+        ust.open();
+    } catch (const DbError& e) {
+        // Only another user's hold stops the check. A damaged file is refused after its
+        // exclusive lock was granted (nobody else has it open): that is what the check is for.
+        if (e.kind() == DbError::Kind::InUse) {
+            // Give the table back to normal use before stopping.
+            try {
+                ust.open();
+            } catch (const DbError&) {
+            }
+            dialogs_.SpravaChyba(QStringLiteral("Nemôžem vykonať kontrolu databázy, pretože s ňou pracuje viac užívateľov !"));
+            return CheckResult::InUse;
         }
-        dialogs_.SpravaChyba(QStringLiteral("Nemôžem vykonať kontrolu databázy, pretože s ňou pracuje viac užívateľov !"));
-        return CheckResult::InUse;
+        ust.close();
     }
-    ust.close();
-    ust.open();
     closeAll();
     for (const auto& name : CompanyTableNames()) {
+        // What crashes and kills left beside the file (journals, lists of journals) goes first.
+        dataset::RemoveStaleJournals(CompanyTableDef(name), folder_);
         const auto v = Table::Verify(CompanyTableDef(name), folder_);
         if (v.ok) continue;
-        if (dialogs_.SpravaOtazka(QStringLiteral("Tabuľka ") + name + QStringLiteral(" je poškodená, mám sa ju pokúsiť opraviť ?")) == 2)
-            Table::Repair(CompanyTableDef(name), folder_);
+        if (dialogs_.SpravaOtazka(QStringLiteral("Tabuľka ") + name + QStringLiteral(" je poškodená, mám sa ju pokúsiť opraviť ?")) != 2)
+            continue;
+        // Rows that could not be read are said at once, with where the damaged file was kept.
+        dataset::RepairReport report;
+        if (Table::Repair(CompanyTableDef(name), folder_, nullptr, &report) && !report.nothingLost())
+            dialogs_.SpravaChyba(RepairText(name, report));
     }
     if (!openAll()) return CheckResult::OpenFailed;
     KontrolaPoloziekBezDokladu(*this, dialogs_);

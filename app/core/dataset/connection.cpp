@@ -6,12 +6,18 @@
 #include "app/core/dataset/collation.h"
 #include "app/core/dataset/sql.h"
 #include "app/core/dataset/table.h"
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::dataset::sql {
 
 void StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
 Connection Connection::Open(const QString& path, int flags) {
+    // A table file is a regular file of this folder: a named pipe would block the open (or the
+    // first read) for good, and a link would put the table somewhere its lock file is not.
+    if (!(flags & SQLITE_OPEN_MEMORY) && path != QLatin1String(":memory:") &&
+        utils::RegularFileStatus(path, utils::Links::Refuse) == utils::FileStatus::NotRegular)
+        throw DbError(DbError::Kind::NotAFile, QStringLiteral("%1 is not a regular file").arg(path));
     sqlite3* raw = nullptr;
     // A connection belongs to one Table (or the memory database) and is used by one thread at a
     // time, so SQLite's own per-call mutex is not needed.

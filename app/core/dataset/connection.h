@@ -27,8 +27,9 @@ class Connection {
 public:
     Connection() = default;
     // Opens `path` with the SQLite open `flags` as every table connection is opened: busy
-    // timeout, extended result codes, the Slovak collation. Throws DbError (Damaged for a file
-    // that is no database, Io otherwise); nothing stays open when it throws.
+    // timeout, extended result codes, the Slovak collation. Throws DbError (NotAFile for a link,
+    // pipe or folder under that name, which is never opened; Damaged for a file that is no
+    // database; Io otherwise); nothing stays open when it throws.
     static Connection Open(const QString& path, int flags);
 
     ~Connection() { close(); }

@@ -21,6 +21,8 @@ constexpr FailureRow kFailures[] = {
     {DbError::Kind::Value, "Hodnotu nie je možné uložiť do tabuľky %1 !"},
     {DbError::Kind::Gone, "Tento záznam tabuľky %1 medzitým vymazal iný užívateľ !"},
     {DbError::Kind::LockFile, "Súbor zámkov tabuľky %1 (%1.lck) sa nedá použiť !\nSkontrolujte zložku firmy a prístupové práva."},
+    {DbError::Kind::NotAFile, "Súbor tabuľky %1 (%1.dat) nie je obyčajný súbor (je to napr. odkaz, pomenovaná rúra alebo zložka) !\n"
+                              "Program ho nepoužije. Skontrolujte zložku firmy, prípadne obnovte údaje zo zálohy."},
     {DbError::Kind::Io, "Chyba pri čítaní alebo zápise tabuľky %1 !\nSkontrolujte voľné miesto na disku a prístupové práva."},
 };
 static_assert(std::size(kFailures) == static_cast<size_t>(DbError::Kind::Io) + 1, "a text for every kind");

@@ -6,6 +6,7 @@
 //
 // Each step is announced to a hook once it is done. Nothing in the program sets it; tests use it
 // to end a child process between any two steps, as a crash or a kill would.
+#include <QByteArray>
 #include <QString>
 
 namespace morvane::dataset::files {
@@ -21,5 +22,13 @@ bool Link(const QString& existing, const QString& newName);
 bool Remove(const QString& path);
 // Makes the entries of `folder` (new names, renames, removals) durable.
 bool SyncFolder(const QString& folder);
+
+// Replaces the file `path` by one holding `bytes`, so that the name stands for the old file or
+// the whole new one at every moment: written under a temporary name beside it (".<name>.<pid>.new"),
+// synced, renamed over it, the folder synced. A file already there keeps its permissions; a
+// new one gets 0666 less the umask. What a killed writer left under a temporary name is removed
+// by the next write of the same file. False (and `path` untouched) on any failure, with a
+// reason for the log in `error`.
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace morvane::dataset::files

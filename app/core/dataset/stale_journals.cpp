@@ -14,6 +14,7 @@
 
 #include "app/core/dataset/connection.h"
 #include "app/core/dataset/file_steps.h"
+#include "app/core/dataset/table.h"
 
 namespace morvane::dataset {
 
@@ -88,6 +89,17 @@ void RemoveStaleJournals(sqlite3* db, const QString& path) {
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     sqlite3_busy_timeout(db, sql::kBusyTimeoutMs);
+}
+
+bool RemoveStaleJournals(const TableDef& def, const QString& folder) {
+    Table table(def, folder);
+    try {
+        table.open(true);   // removes them, as every exclusive open does
+    } catch (const DbError&) {
+        return false;
+    }
+    table.close();
+    return true;
 }
 
 }  // namespace morvane::dataset

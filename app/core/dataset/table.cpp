@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include "app/core/dataset/file_steps.h"
 #include "app/core/dataset/sql.h"
 #include "app/core/dataset/stale_journals.h"
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::dataset {
 
@@ -273,7 +275,13 @@ Table::Table(TableDef def, MemoryDatabase& memory) : def_(std::move(def)), memor
 }
 
 Table::~Table() {
-    setMaster(nullptr, {}, {});
+    // Off its master without reading its own rows again, as switching the link off would: a
+    // damaged file must not throw out of a destructor and end the program.
+    if (master_) {
+        auto& d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+        master_ = nullptr;
+    }
     for (Table* d : details_) d->master_ = nullptr;
     details_.clear();
     close();
@@ -330,12 +338,10 @@ void Table::open(const View& view, bool exclusive) {
         if (!exists()) throw DbError(DbError::Kind::Missing, QStringLiteral("%1 does not exist").arg(filePath()));
         auto lock = std::make_unique<Lock>();
         const QString lockPath = QDir(folder_).filePath(def_.name + QStringLiteral(".lck"));
-        lock->fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-        // Only a plain file can carry the locks: a link, a folder or a pipe in its place is a
-        // lock problem to report, not a sign of damage or of another user.
-        struct stat st {};
-        if (lock->fd < 0 || fstat(lock->fd, &st) != 0 || !S_ISREG(st.st_mode))
-            throw DbError(DbError::Kind::LockFile, QStringLiteral("cannot use %1").arg(lockPath), def_.name);
+        // Only a plain file of this folder can carry the locks: a link, a folder or a pipe in
+        // its place is a lock problem to report, not a sign of damage or of another user.
+        lock->fd = utils::OpenRegularFile(lockPath, O_RDWR | O_CREAT, utils::Links::Refuse);
+        if (lock->fd < 0) throw DbError(DbError::Kind::LockFile, QStringLiteral("cannot use %1").arg(lockPath), def_.name);
         if (!lock->set(exclusive ? F_WRLCK : F_RDLCK, 0)) {
             if (errno != EAGAIN && errno != EACCES)
                 throw DbError(DbError::Kind::LockFile, QStringLiteral("cannot lock %1").arg(lockPath), def_.name);
@@ -554,24 +560,55 @@ VerifyResult Table::Verify(const TableDef& def, const QString& folder) {
 
 namespace {
 
+// The row ids an index of a damaged file still holds, walked as far as it can be read; the
+// index alone is read (it holds every row's id), so it tells of rows whose own pages are gone.
+// `whole`: the walk reached the index's end.
+std::vector<qint64> IdsInIndex(sqlite3* src, const TableDef& def, const IndexDef& idx, bool& whole) {
+    std::vector<qint64> ids;
+    whole = false;
+    try {
+        Stmt s(src, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(Quote(def.name), IndexSqlName(def, idx)));
+        while (s.step()) ids.push_back(s.int64(0));
+        whole = true;
+    } catch (const DbError&) {
+    }
+    return ids;
+}
+
 // Copies every row that can still be read into `target`, row by row, so one bad page loses
-// only the rows stored on it.
-void SalvageRows(sqlite3* src, sqlite3* dst, const TableDef& def, const QStringList& srcCols) {
+// only the rows stored on it; counts what it kept and what the file shows it lost.
+RepairReport SalvageRows(sqlite3* src, sqlite3* dst, const TableDef& def, const QStringList& srcCols) {
+    RepairReport report;
     QStringList cols;
     for (const auto& f : def.fields)
         if (ContainsCi(srcCols, f.name)) cols << Quote(f.name);
     const QString list = cols.join(QLatin1Char(','));
-    qint64 maxRow = 0;
+    // The rows the indexes still know of: a row whose own page is gone is missed, not forgotten.
+    std::vector<qint64> known;
+    bool anIndexWhole = false;
+    for (const auto& idx : def.indexes) {
+        if (IndexIsRowOrder(def, idx) || !std::all_of(idx.fields.begin(), idx.fields.end(), [&](const QString& f) { return ContainsCi(srcCols, f); }))
+            continue;
+        bool whole = false;
+        const std::vector<qint64> ids = IdsInIndex(src, def, idx, whole);
+        known.insert(known.end(), ids.begin(), ids.end());
+        anIndexWhole = anIndexWhole || whole;
+    }
+    std::sort(known.begin(), known.end());
+    known.erase(std::unique(known.begin(), known.end()), known.end());
+    qint64 maxRow = known.empty() ? 0 : known.back();
+    bool rowsWhole = false;   // the rows' own tree read to its last row
     for (const QString& q : {QStringLiteral("SELECT max(rowid) FROM %1").arg(Quote(def.name)),
                              QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?")}) {
         try {
             Stmt s(src, q);
             if (q.contains(QLatin1Char('?'))) s.bind(1, def.name);
             if (s.step()) maxRow = std::max(maxRow, s.int64(0));
+            if (!q.contains(QLatin1Char('?'))) rowsWhole = true;
         } catch (const DbError&) {
         }
     }
-    if (maxRow == 0) {
+    if (maxRow == 0 && !rowsWhole) {
         // The tree that knows the highest row is unreadable: bound the search by the file size.
         Stmt pc(src, QStringLiteral("PRAGMA page_count"));
         if (pc.step()) maxRow = pc.int64(0) * 256;
@@ -580,6 +617,7 @@ void SalvageRows(sqlite3* src, sqlite3* dst, const TableDef& def, const QStringL
     for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
     Stmt ins(dst, QStringLiteral("INSERT INTO %1(rowid,%2) VALUES(?,%3)").arg(Quote(def.name), list, marks.join(QLatin1Char(','))));
     Stmt get(src, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(list, Quote(def.name)));
+    std::vector<qint64> kept;
     for (qint64 id = 1; id <= maxRow; ++id) {
         try {
             get.reset();
@@ -597,25 +635,38 @@ void SalvageRows(sqlite3* src, sqlite3* dst, const TableDef& def, const QStringL
                 ins.bind(c + 2, v);
             }
             ins.step();
+            kept.push_back(id);
         } catch (const DbError&) {
             // unreadable row: skipped
+            rowsWhole = false;
         }
     }
+    report.kept = static_cast<qint64>(kept.size());
+    // Every row of the rows' tree was read: nothing is lost. Otherwise the rows an index knows
+    // of and that could not be read are lost, and there may be more unless an index was whole.
+    if (!rowsWhole) {
+        std::vector<qint64> missed;
+        std::set_difference(known.begin(), known.end(), kept.begin(), kept.end(), std::back_inserter(missed));
+        report.lost = static_cast<qint64>(missed.size());
+        report.lostExact = anIndexWhole;
+    }
     // Numbers already handed out are never given again.
-    if (def.autoIncField().isEmpty()) return;
+    if (def.autoIncField().isEmpty()) return report;
     Stmt seq(dst, QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?"));
     seq.bind(1, maxRow);
     seq.bind(2, def.name);
     seq.step();
+    return report;
 }
 
 }  // namespace
 
-bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) {
+bool Table::Repair(const TableDef& def, const QString& folder, QString* detail, RepairReport* report) {
     const QString path = QDir(folder).filePath(def.name + QStringLiteral(".dat"));
     auto say = [&](const QString& s) {
         if (detail) *detail = s;
     };
+    RepairReport done;
     if (!QFileInfo::exists(path)) {
         say(QStringLiteral("missing"));
         return false;
@@ -623,7 +674,7 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
     // The file may be replaced below: nobody else may have the table open meanwhile.
     Lock hold;
     const QString lockPath = QDir(folder).filePath(def.name + QStringLiteral(".lck"));
-    hold.fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    hold.fd = utils::OpenRegularFile(lockPath, O_RDWR | O_CREAT, utils::Links::Refuse);
     if (hold.fd < 0 || !hold.set(F_WRLCK, 0)) {
         say(QStringLiteral("in use"));
         return false;
@@ -645,6 +696,11 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
         }
         if (!cols.isEmpty() && IntegrityOk(db)) {
             say(QStringLiteral("indexes rebuilt"));
+            if (report) {
+                Stmt count(db, QStringLiteral("SELECT count(*) FROM %1").arg(Quote(def.name)));
+                done.kept = count.step() ? count.int64(0) : 0;
+                *report = done;
+            }
             return true;
         }
     } catch (const DbError& e) {
@@ -697,7 +753,7 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
             seq.bind(1, def.name);
             seq.step();
         }
-        SalvageRows(src, dst, shape, cols);
+        done = SalvageRows(src, dst, shape, cols);
         sql::Exec(dst, QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
         // Both connections are closed by now: they lived in the try block.
@@ -731,6 +787,8 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail) 
     }
     files::SyncFolder(folder);
     say(QStringLiteral("rows copied"));
+    done.damagedFile = kept;
+    if (report) *report = done;
     return true;
 }
 

@@ -46,6 +46,7 @@ public:
         Value,       // a value does not fit its field (range, type) or the field is unknown
         Gone,        // the row was deleted by someone else since the view was read
         LockFile,    // the table's lock file cannot be used (a link, a folder, no access)
+        NotAFile,    // the table file is no regular file (a link, a pipe, a folder): never opened
         Io,          // any other storage failure
     };
     // `table`: the table's name when known (a failure of SQLite is named after its file).
@@ -72,6 +73,18 @@ struct TableMeta {
 struct VerifyResult {
     bool ok = false;
     QString detail;             // first problem found, for the log
+};
+
+// What a forced repair kept and lost (Table::Repair).
+struct RepairReport {
+    qint64 kept = 0;            // rows in the repaired table
+    // Rows the damaged file held that could not be read. When `lostExact` is false the count is
+    // what the file still shows of them (its indexes), and there may be more; 0 then means
+    // nothing tells how many.
+    qint64 lost = 0;
+    bool lostExact = true;
+    QString damagedFile;        // where the damaged file was kept; empty when it was mended in place
+    bool nothingLost() const { return lost == 0 && lostExact; }
 };
 
 enum class DataState { Inactive, Browse, Edit, Insert };
@@ -139,8 +152,8 @@ public:
     // Forced repair of a closed table file: rebuild the indexes and, when the rows themselves
     // are damaged, copy every readable row into a fresh file that replaces the damaged one
     // (kept beside it as "<name>.dat.damaged"). Returns false when nothing could be saved or
-    // someone else has the table open.
-    static bool Repair(const TableDef& def, const QString& folder, QString* detail = nullptr);
+    // someone else has the table open; `report` tells what a repair kept and lost.
+    static bool Repair(const TableDef& def, const QString& folder, QString* detail = nullptr, RepairReport* report = nullptr);
 
     // In-memory tables: create or drop the table in the memory database.
     void createInMemory();

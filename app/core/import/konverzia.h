@@ -1,13 +1,17 @@
 #pragma once
 // The import of the older program's data into a new company ("Konvertuj" of the form TKonv):
 // addresses, documents (their totals, not their items), user texts with the catalogue, and bank
-// accounts, in four stages. Each stage runs only into empty tables; a stage that finds its
-// tables in use says so and the import ends there, keeping what earlier stages brought in.
+// accounts, in four stages, in this order. Each stage runs only into empty tables; a stage that
+// finds its tables in use says so and the import ends there, keeping what earlier stages
+// brought in.
 //
-// All four files are read and checked before the first row is written, so a file that cannot
-// be read changes nothing. Each stage is written in one transaction: it is in the company whole
-// or not at all.
+// Each stage reads and checks its own old file whole before it writes anything: a file that is
+// missing or cannot be read ends the import with its message after the stages already done (a
+// user who never kept accounts still gets his addresses, documents and catalogue). Each stage
+// is written in one transaction, over both of its tables for the texts and the catalogue: it is
+// in the company whole or not at all.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -23,7 +27,7 @@ struct KonverziaUi {
 enum class Vysledok {
     ZlozkaNeexistuje,   // the form stays open with the folder edit focused
     Odmietnute,         // a stage found its tables not empty; the form closes
-    ChybaSuboru,        // an old file could not be read; nothing was imported; the form closes
+    ChybaSuboru,        // an old file could not be read; the stages before it stay imported; the form closes
     ChybaZapisu,        // the company could not be written; the form closes
     Hotovo,             // the form closes
 };
@@ -48,12 +52,21 @@ public:
     Vysledok Konvertuj(const QString& folder);
     // Documents of old types the program cannot show; reported at the end of the import.
     int neznameTypy() const { return unknownTypes_; }
+    // Numbers of the documents whose currency is none of the program's (they are stored, but no
+    // list of the main window shows them); reported at the end of the import.
+    const QStringList& mimoZoznamuMien() const { return outsideCurrencies_; }
+    // Row ids and rows the import read back from the company's tables. The import only adds
+    // rows, so this is what its refusal checks read, however many rows come in.
+    qint64 citaneSpat() const { return readBack_; }
 
 private:
+    class Run;
     QString company_;
     utils::Dialogs& dialogs_;
     KonverziaUi ui_;
     int unknownTypes_ = 0;
+    QStringList outsideCurrencies_;
+    qint64 readBack_ = 0;
 };
 
 }  // namespace morvane::import

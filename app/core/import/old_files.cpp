@@ -13,6 +13,7 @@
 
 #include "app/core/dataset/collation.h"
 #include "app/core/import/data_packet.h"
+#include "app/core/utils/regular_file.h"
 #include "platform/codepage.h"
 
 namespace morvane::import {
@@ -141,10 +142,11 @@ OldRows LoadOldFile(const QString& folder, const OldFileSpec& spec) {
     if (native.isEmpty()) throw OldFileError(Tr("Súbor sa v zložke nenachádza."));
     out.path = QDir(folder).filePath(QString::fromUtf8(spec.fileName));
     QFile file;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    utils::FileStatus found = utils::FileStatus::Failed;
+    const int fd = utils::OpenRegularFile(native, O_RDONLY, utils::Links::Follow, &found);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) ::close(fd);
-        throw OldFileError(Tr("Súbor sa nedá čítať."));
+        throw OldFileError(found == utils::FileStatus::NotRegular ? utils::FileStatusText(found) : Tr("Súbor sa nedá čítať."));
     }
     if (file.size() > kMaxPacketBytes) throw OldFileError(Tr("Súbor je väčší, než môže byť tabuľka programu."));
     OldTable table;

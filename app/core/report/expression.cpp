@@ -513,12 +513,42 @@ TextTemplate TextTemplate::Parse(const QString& text) {
     return t;
 }
 
-QString TextTemplate::evaluate(EvalContext& ctx) const {
+QString TextTemplate::evaluate(EvalContext& ctx, bool skipEmptyLines) const {
     QString out;
-    for (const Part& p : parts_) {
-        out += p.isExpr ? p.expr.evaluate(ctx).toText() : p.literal;
-        if (out.size() > kMaxTextLength) throw ExprError(QStringLiteral("Text je príliš dlhý"));
+    if (!skipEmptyLines) {
+        for (const Part& p : parts_) {
+            out += p.isExpr ? p.expr.evaluate(ctx).toText() : p.literal;
+            if (out.size() > kMaxTextLength) throw ExprError(QStringLiteral("Text je príliš dlhý"));
+        }
+        return out;
     }
+    QString line;
+    bool hasExpr = false, filled = false, firstLine = true;
+    auto endLine = [&] {
+        if (!hasExpr || filled) {
+            if (!firstLine) out += QLatin1Char('\n');
+            out += line;
+            firstLine = false;
+        }
+        line.clear();
+        hasExpr = filled = false;
+    };
+    for (const Part& p : parts_) {
+        if (p.isExpr) {
+            const QString v = p.expr.evaluate(ctx).toText();
+            hasExpr = true;
+            filled = filled || !v.trimmed().isEmpty();
+            line += v;
+        } else {
+            const QStringList pieces = p.literal.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0) endLine();
+                line += pieces[i];
+            }
+        }
+        if (out.size() + line.size() > kMaxTextLength) throw ExprError(QStringLiteral("Text je príliš dlhý"));
+    }
+    endLine();
     return out;
 }
 

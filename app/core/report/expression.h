@@ -86,7 +86,10 @@ private:
 class TextTemplate {
 public:
     static TextTemplate Parse(const QString& text);
-    QString evaluate(EvalContext& ctx) const;
+    // With `skipEmptyLines`, a line of the text whose expressions all come out empty (or blank)
+    // is left out, its literal text with it ("IČO: [Fir.ICO]" without an IČO); a line without
+    // expressions stays.
+    QString evaluate(EvalContext& ctx, bool skipEmptyLines = false) const;
     // The single expression of a text that is nothing but "[expr]" (pictures), else empty.
     const Expression* soleExpression() const;
 

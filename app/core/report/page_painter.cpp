@@ -16,6 +16,21 @@ namespace {
 
 QColor Colour(QRgb rgba) { return QColor::fromRgba(rgba); }
 
+// The lightest a fill may be without colours: black text stays readable on any fill, also where
+// the coloured print has light text on a dark one (a table header).
+constexpr int kFillGrey = 0xD9;
+
+QColor LineColour(QRgb rgba, const PaintOptions& o) {
+    if (!o.withoutColours) return Colour(rgba);
+    const int g = qGray(rgba);
+    return QColor(g, g, g, qAlpha(rgba));
+}
+QColor FillColour(QRgb rgba, const PaintOptions& o) {
+    if (!o.withoutColours) return Colour(rgba);
+    const int g = std::max(qGray(rgba), kFillGrey);
+    return QColor(g, g, g, qAlpha(rgba));
+}
+
 }  // namespace
 
 void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOptions& options) {
@@ -34,7 +49,7 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
     bool fontBold = false, fontItalic = false, fontUnderline = false;
     for (const PreparedItem& it : page.items) {
         const QRectF rect = r(it.rect);
-        QPen pen(Colour(it.color));
+        QPen pen(LineColour(it.color, options));
         pen.setWidthF(std::max(0.01, it.lineWidth) * kUnitsPerMm);
         switch (it.kind) {
         case PreparedItem::Kind::Line:
@@ -43,7 +58,7 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
             break;
         case PreparedItem::Kind::Rect:
             p.setPen(it.lineWidth > 0 ? pen : QPen(Qt::NoPen));
-            p.setBrush(qAlpha(it.fill) ? QBrush(Colour(it.fill)) : QBrush(Qt::NoBrush));
+            p.setBrush(qAlpha(it.fill) ? QBrush(FillColour(it.fill, options)) : QBrush(Qt::NoBrush));
             p.drawRect(rect);
             p.setBrush(Qt::NoBrush);
             break;
@@ -55,9 +70,9 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
             break;
         }
         case PreparedItem::Kind::Text: {
-            if (qAlpha(it.fill)) p.fillRect(rect, Colour(it.fill));
+            if (qAlpha(it.fill)) p.fillRect(rect, FillColour(it.fill, options));
             if (it.frame) {
-                QPen fp(options.blackText ? QColor(Qt::black) : Colour(it.color));
+                QPen fp(options.withoutColours ? QColor(Qt::black) : Colour(it.color));
                 fp.setWidthF(std::max(0.01, it.lineWidth) * kUnitsPerMm);
                 p.setPen(fp);
                 p.drawRect(rect);
@@ -74,7 +89,7 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
                 fontUnderline = it.underline;
                 p.setFont(ReportFont(it.font, it.size, it.bold, it.italic, it.underline));
             }
-            p.setPen(options.blackText ? QColor(Qt::black) : Colour(it.color));
+            p.setPen(options.withoutColours ? QColor(Qt::black) : Colour(it.color));
             int flags = it.align == 1 ? Qt::AlignHCenter : it.align == 2 ? Qt::AlignRight : Qt::AlignLeft;
             flags |= it.valign == 1 ? Qt::AlignVCenter : it.valign == 2 ? Qt::AlignBottom : Qt::AlignTop;
             if (it.wrap) flags |= Qt::TextWordWrap;

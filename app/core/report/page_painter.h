@@ -9,8 +9,10 @@
 namespace morvane::report {
 
 struct PaintOptions {
-    // Texts in black (the "print without colours" setting); pictures keep their colours.
-    bool blackText = false;
+    // The "print without colours" setting: texts and their frames in black, lines in the grey of
+    // their own lightness, fills in a light grey that black text stays readable on; pictures
+    // (the logo) keep their colours.
+    bool withoutColours = false;
 };
 
 // Draws `page` with its top-left corner at the painter's origin, `pxPerMm` device pixels

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "app/core/utils/regular_file.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -154,10 +156,13 @@ void PreparedReport::save(const QString& path) const {
 }
 
 PreparedReport PreparedReport::Load(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw PreparedError(QStringLiteral("Súbor sa nedá čítať"));
-    if (f.size() > kMaxFile) throw PreparedError(QStringLiteral("Súbor je príliš veľký"));
-    return FromBytes(f.readAll());
+    QByteArray bytes;
+    bool tooLarge = false;
+    const utils::FileStatus found = utils::ReadRegularFile(path, kMaxFile, &bytes, utils::Links::Follow, false, &tooLarge);
+    if (tooLarge) throw PreparedError(QStringLiteral("Súbor je príliš veľký"));
+    if (found == utils::FileStatus::NotRegular) throw PreparedError(QStringLiteral("Nie je to obyčajný súbor"));
+    if (found != utils::FileStatus::Ok) throw PreparedError(QStringLiteral("Súbor sa nedá čítať"));
+    return FromBytes(bytes);
 }
 
 }  // namespace morvane::report

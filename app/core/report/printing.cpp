@@ -97,7 +97,7 @@ bool Tlac(startup::TTab& tab, const QString& file, const QString& reportName, co
     PrintJob job;
     job.file = file;
     job.title = utils::BezpecnyNazov(reportName);
-    job.blackText = tab.Setup.value(settings::SetupField::BezFarieb) != 0;
+    job.withoutColours = tab.Setup.value(settings::SetupField::BezFarieb) != 0;
     if (ui.waitCursor) ui.waitCursor(true);
     try {
         job.tmpl = ReportTemplate::Load(file);
@@ -107,9 +107,12 @@ bool Tlac(startup::TTab& tab, const QString& file, const QString& reportName, co
         if (ui.waitCursor) ui.waitCursor(false);
         database::ReportFailure(dialogs, e);
         return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The cause goes below the file: a broken line of XML, an unknown field and the like
+        // are what the user (or whoever made the template) has to put right.
         if (ui.waitCursor) ui.waitCursor(false);
-        dialogs.SpravaChyba(QStringLiteral("Súbor s tlačovou zostavou je poškodený !\n(") + file + QLatin1Char(')'));
+        dialogs.SpravaChyba(QStringLiteral("Súbor s tlačovou zostavou je poškodený !\n(") + file + QStringLiteral(")\n") +
+                            QString::fromUtf8(e.what()));
         return false;
     }
     if (ui.waitCursor) ui.waitCursor(false);

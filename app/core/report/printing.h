@@ -38,7 +38,7 @@ struct PrintJob {
     ReportTemplate tmpl;
     PreparedReport prepared;
     bool marginsChanged = false;
-    bool blackText = false;         // BezFarieb
+    bool withoutColours = false;    // BezFarieb
     // Prepares a template over this print's datasets and variables (throws on failure); the
     // designer uses it for its live preview.
     std::function<PreparedReport(const ReportTemplate&)> prepare;

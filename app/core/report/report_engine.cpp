@@ -35,6 +35,15 @@ quint8 VAlignCode(const QString& a) {
     return 0;
 }
 
+// A fault of an expression, told with the band it is in, so the user knows where to look. A
+// band placed while another is being placed (a page header on a new page) keeps its own name.
+class BandFault : public ExprError {
+public:
+    BandFault(const Band& b, const std::exception& e)
+        : ExprError(BandTypeLabel(b.type) + (b.name.isEmpty() ? QString() : QStringLiteral(" „%1“").arg(b.name)) +
+                    QStringLiteral(": ") + QString::fromUtf8(e.what())) {}
+};
+
 // Texts and pictures of a band, parsed once per preparation.
 struct CompiledObject {
     const ReportObject* obj;
@@ -79,14 +88,18 @@ public:
     Preparer(const ReportTemplate& t, ReportData& d, int totalPages, Pass pass, TextHeights& heights)
         : t_(t), d_(d), totalPages_(totalPages), pass_(pass), heights_(heights) {
         for (const Band& b : t.bands) {
-            CompiledBand cb{&b, b.visible.isEmpty() ? Expression() : Expression::Parse(b.visible), {}};
-            for (const ReportObject& o : b.objects) {
-                const QString& src = o.kind == ReportObject::Kind::Picture ? o.source : o.text;
-                cb.objects.push_back({&o, o.kind == ReportObject::Kind::Picture
-                                              ? TextTemplate::Parse(src.startsWith(QLatin1Char('[')) ? src : QLatin1Char('[') + src + QLatin1Char(']'))
-                                              : o.kind == ReportObject::Kind::Text ? TextTemplate::Parse(src) : TextTemplate()});
+            try {
+                CompiledBand cb{&b, b.visible.isEmpty() ? Expression() : Expression::Parse(b.visible), {}};
+                for (const ReportObject& o : b.objects) {
+                    const QString& src = o.kind == ReportObject::Kind::Picture ? o.source : o.text;
+                    cb.objects.push_back({&o, o.kind == ReportObject::Kind::Picture
+                                                  ? TextTemplate::Parse(src.startsWith(QLatin1Char('[')) ? src : QLatin1Char('[') + src + QLatin1Char(']'))
+                                                  : o.kind == ReportObject::Kind::Text ? TextTemplate::Parse(src) : TextTemplate()});
+                }
+                compiled_.push_back(std::move(cb));
+            } catch (const ExprError& e) {
+                throw BandFault(b, e);
             }
-            compiled_.push_back(std::move(cb));
         }
     }
 
@@ -206,7 +219,7 @@ private:
             if (pagesOnly) {
                 // Only a stretched text can make its band taller.
                 if (o.kind == ReportObject::Kind::Text && o.stretch && o.wrap) {
-                    const QString text = co.text.evaluate(*this);
+                    const QString text = co.text.evaluate(*this, o.skipEmpty);
                     if (!text.isEmpty() && b.band->stretch)
                         height = std::max(height, o.y + std::max(o.h, heights_.height(o, text)));
                 }
@@ -230,7 +243,7 @@ private:
             }
             case ReportObject::Kind::Text: {
                 it.kind = PreparedItem::Kind::Text;
-                it.text = co.text.evaluate(*this);
+                it.text = co.text.evaluate(*this, o.skipEmpty);
                 it.font = o.font;
                 it.size = o.size;
                 it.bold = o.bold;
@@ -254,6 +267,15 @@ private:
     }
 
     void place(const CompiledBand& b, bool breakable) {
+        try {
+            placeBand(b, breakable);
+        } catch (const BandFault&) {
+            throw;
+        } catch (const ExprError& e) {
+            throw BandFault(*b.band, e);
+        }
+    }
+    void placeBand(const CompiledBand& b, bool breakable) {
         if (!b.visible.isEmpty() && !b.visible.evaluate(*this).truthy()) return;
         std::vector<PreparedItem> items;
         double h = measure(b, items);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+
+#include "app/core/utils/regular_file.h"
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <zlib.h>
@@ -16,16 +18,24 @@ constexpr qsizetype kMaxTemplateBytes = 16 * 1024 * 1024;
 constexpr int kMaxBands = 1000;
 constexpr int kMaxObjects = 10000;
 
-struct TypeName { Band::Type type; const char* name; };
+// The names a template file uses, and the Slovak ones the designer and the messages show.
+struct TypeName { Band::Type type; const char* name; const char* label; };
 constexpr TypeName kBandTypes[] = {
-    {Band::Type::Title, "title"},   {Band::Type::PageHeader, "pageHeader"}, {Band::Type::Header, "header"},
-    {Band::Type::Master, "master"}, {Band::Type::Detail, "detail"},         {Band::Type::Footer, "footer"},
-    {Band::Type::PageFooter, "pageFooter"}, {Band::Type::Summary, "summary"},
+    {Band::Type::Title, "title", "Hlavička zostavy"},
+    {Band::Type::PageHeader, "pageHeader", "Hlavička strany"},
+    {Band::Type::Header, "header", "Hlavička údajov"},
+    {Band::Type::Master, "master", "Údaje"},
+    {Band::Type::Detail, "detail", "Podriadené údaje"},
+    {Band::Type::Footer, "footer", "Päta údajov"},
+    {Band::Type::PageFooter, "pageFooter", "Päta strany"},
+    {Band::Type::Summary, "summary", "Záver zostavy"},
 };
-struct KindName { ReportObject::Kind kind; const char* name; };
+struct KindName { ReportObject::Kind kind; const char* name; const char* label; };
 constexpr KindName kKinds[] = {
-    {ReportObject::Kind::Text, "text"}, {ReportObject::Kind::Picture, "picture"},
-    {ReportObject::Kind::Line, "line"}, {ReportObject::Kind::Rect, "rect"},
+    {ReportObject::Kind::Text, "text", "Text"},
+    {ReportObject::Kind::Picture, "picture", "Obrázok"},
+    {ReportObject::Kind::Line, "line", "Čiara"},
+    {ReportObject::Kind::Rect, "rect", "Obdĺžnik"},
 };
 
 [[noreturn]] void Fail(const QXmlStreamReader& r, const QString& what) {
@@ -58,6 +68,20 @@ QColor Color(const QXmlStreamReader& r, const QXmlStreamAttributes& a, const cha
 
 QString Num(double d) { return QString::number(d, 'g', 10); }
 
+// What the XML reader stopped on, in the user's language (the reader's own texts are English),
+// with the place to look for it.
+QString XmlFault(const QXmlStreamReader& r, const QByteArray& bytes) {
+    if (bytes.trimmed().isEmpty()) return QStringLiteral("Súbor je prázdny");
+    switch (r.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("Súbor sa končí uprostred zápisu XML (riadok %1)").arg(r.lineNumber());
+    case QXmlStreamReader::UnexpectedElementError:
+        return QStringLiteral("Prvok na nesprávnom mieste (riadok %1, stĺpec %2)").arg(r.lineNumber()).arg(r.columnNumber());
+    default:
+        return QStringLiteral("Chybný zápis XML (riadok %1, stĺpec %2)").arg(r.lineNumber()).arg(r.columnNumber());
+    }
+}
+
 }  // namespace
 
 QString BandTypeName(Band::Type t) {
@@ -66,6 +90,14 @@ QString BandTypeName(Band::Type t) {
 }
 QString ObjectKindName(ReportObject::Kind k) {
     for (const auto& o : kKinds) if (o.kind == k) return QString::fromLatin1(o.name);
+    return {};
+}
+QString BandTypeLabel(Band::Type t) {
+    for (const auto& b : kBandTypes) if (b.type == t) return QString::fromUtf8(b.label);
+    return {};
+}
+QString ObjectKindLabel(ReportObject::Kind k) {
+    for (const auto& o : kKinds) if (o.kind == k) return QString::fromUtf8(o.label);
     return {};
 }
 
@@ -123,10 +155,13 @@ const Band* ReportTemplate::band(const QString& name) const {
 }
 
 ReportTemplate ReportTemplate::Load(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw TemplateError(QStringLiteral("Súbor sa nedá čítať"));
-    if (f.size() > kMaxTemplateBytes) throw TemplateError(QStringLiteral("Súbor je príliš veľký"));
-    return FromBytes(f.readAll());
+    QByteArray bytes;
+    bool tooLarge = false;
+    const utils::FileStatus found = utils::ReadRegularFile(path, kMaxTemplateBytes, &bytes, utils::Links::Follow, false, &tooLarge);
+    if (tooLarge) throw TemplateError(QStringLiteral("Súbor je príliš veľký"));
+    if (found == utils::FileStatus::NotRegular) throw TemplateError(QStringLiteral("Nie je to obyčajný súbor"));
+    if (found != utils::FileStatus::Ok) throw TemplateError(QStringLiteral("Súbor sa nedá čítať"));
+    return FromBytes(bytes);
 }
 
 ReportTemplate ReportTemplate::FromBytes(const QByteArray& raw) {
@@ -197,6 +232,7 @@ ReportTemplate ReportTemplate::FromBytes(const QByteArray& raw) {
                     o.wrap = Flag(oa, "wrap");
                     o.stretch = Flag(oa, "stretch");
                     o.frame = Flag(oa, "frame");
+                    o.skipEmpty = Flag(oa, "skipempty");
                     o.lineWidth = Length(r, oa, "width", 0.2, 0, 50);
                     if (o.kind == ReportObject::Kind::Text)
                         o.text = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
@@ -210,7 +246,7 @@ ReportTemplate ReportTemplate::FromBytes(const QByteArray& raw) {
             }
         }
     }
-    if (r.hasError()) throw TemplateError(QStringLiteral("%1 (riadok %2)").arg(r.errorString()).arg(r.lineNumber()));
+    if (r.hasError()) throw TemplateError(XmlFault(r, bytes));
     if (!seenReport) throw TemplateError(QStringLiteral("Súbor nie je tlačová zostava"));
     return t;
 }
@@ -260,6 +296,7 @@ QByteArray ReportTemplate::toBytes() const {
                 if (o.wrap) w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("1"));
                 if (o.stretch) w.writeAttribute(QStringLiteral("stretch"), QStringLiteral("1"));
                 if (o.frame) w.writeAttribute(QStringLiteral("frame"), QStringLiteral("1"));
+                if (o.skipEmpty) w.writeAttribute(QStringLiteral("skipempty"), QStringLiteral("1"));
             }
             if (o.color != QColor(Qt::black)) w.writeAttribute(QStringLiteral("color"), o.color.name());
             if (o.fill.isValid()) w.writeAttribute(QStringLiteral("fill"), o.fill.name());

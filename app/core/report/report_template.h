@@ -46,6 +46,7 @@ struct ReportObject {
     QString valign = QStringLiteral("top");   // top, center, bottom
     bool wrap = false;
     bool stretch = false;          // grows the band to fit its wrapped text
+    bool skipEmpty = false;        // Text: lines whose expressions all come out empty are left out
     double lineWidth = 0.2;        // mm, lines and frames
     bool frame = false;            // Text: a frame around it
 };
@@ -83,8 +84,10 @@ struct ReportTemplate {
     const Band* band(const QString& name) const;
 };
 
-QString BandTypeName(Band::Type t);
+QString BandTypeName(Band::Type t);          // as the file writes it ("pageHeader")
 QString ObjectKindName(ReportObject::Kind k);
+QString BandTypeLabel(Band::Type t);         // as the user reads it ("Hlavička strany")
+QString ObjectKindLabel(ReportObject::Kind k);
 
 // Gzip helpers (limited output size, so a small bomb cannot fill the memory).
 bool IsGzip(const QByteArray& bytes);

@@ -31,6 +31,12 @@ public:
         return QString::fromStdString(platform::Cp1250ToUtf8(buffer.data()));
     }
     void Abort() override { ECR_Abort(); }
+    int Receive() override { return ECR_Receive(); }
+    QString DataGet(int index) override {
+        std::array<char, kValueSize + 1> buffer{};
+        ECR_DataGet(index, buffer.data(), kValueSize);
+        return QString::fromStdString(platform::Cp1250ToUtf8(buffer.data()));
+    }
 };
 
 }  // namespace

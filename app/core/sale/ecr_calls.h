@@ -1,5 +1,6 @@
 #pragma once
-// The nine register-library calls the cash-register sale makes, plus the abort, behind one
+// The nine register-library calls the cash-register sale makes, the abort, and the two that
+// read a table back (the register's journal, when a sale's answer never came), behind one
 // interface: the program talks to libecr through LibraryEcr(); tests of the exact call order
 // put a recorder in its place. Texts are the program's QStrings here; the Windows-1250
 // conversion happens once, in the library implementation.
@@ -22,6 +23,11 @@ public:
     virtual QString ErrorText(int code) = 0;
     // Asks a waiting call to give up (the user closed the form during a sale).
     virtual void Abort() = 0;
+    // One record of the table opened for reading: 1 while records come, 0 at the end or on
+    // a failure (ErrorCode tells them apart).
+    virtual int Receive() = 0;
+    // Value `index` of the record received last.
+    virtual QString DataGet(int index) = 0;
 };
 
 // The register library linked into the program.
@@ -29,5 +35,7 @@ EcrCalls& LibraryEcr();
 
 // Size of the buffer the program gives ECR_ErrorText.
 constexpr int kErrorTextSize = 80;
+// Size of the buffer a received value is read into (a journal line is far shorter).
+constexpr int kValueSize = 512;
 
 }  // namespace morvane::sale

@@ -1,16 +1,19 @@
 #pragma once
 // The cash-register sale without widgets: the amount the form opens with, the configuration
-// of the register library, the online sale of one amount, the list of failed steps and the
-// offer to mark the document paid. The form TERP (app/forms/sale) is a thin shell over this.
+// of the register library, the online sale of one amount, its outcome and the list of its
+// steps, and the offer to mark the document paid. The form TERP (app/forms/sale) is a thin shell
+// over this.
 #include <QChar>
 #include <QString>
-#include <functional>
+#include <optional>
 
 #include "app/core/amounts/money.h"
+#include "app/core/sale/sale_outcome.h"
 
 namespace morvane::settings { class SetupRecord; }
 namespace morvane::dataset { class Table; }
 namespace morvane::utils { class Dialogs; }
+namespace morvane::startup { class TTab; }
 
 namespace morvane::sale {
 
@@ -49,35 +52,54 @@ class TErpSale {
 public:
     explicit TErpSale(EcrCalls& ecr, QChar decimal = SystemDecimal());
 
-    // The failures of the last sale, one per line as "label: library text"; empty = none.
+    // The list of the last sale as the user reads it, one step per line: the failed step as
+    // "label: library text", then every labelled step not tried because of it as
+    // "label: neodoslané pre predchádzajúcu chybu". Empty = no failure.
     QString sERP;
 
-    // Records a failed step: a result other than 1 appends the label and the library's text
-    // for its last error.
-    void Status(int result, const QString& label);
-    // Configures the library and opens the register on line. Failures are collected, not
-    // fatal: the sale goes on and reports every failing step.
+    // Records the result of a step that ran: a result other than 1 is the sale's failure, with
+    // the library's text for its last error. The first failure stops the sale: every later
+    // step is only listed.
+    void Status(int result, const QString& label, SaleStep step = SaleStep::Config);
+    // Configures the library and opens the register on line, step by step.
     void InitERP(const RegisterSettings& settings);
-    // One whole sale: configure, the payment line, the end of the receipt, close. true when
-    // every step succeeded.
-    bool Predaj(const RegisterSettings& settings, Money amount, bool returned, const QString& cislo);
+    // One whole sale: configure, the payment line, the end of the receipt, close. Its outcome:
+    // Unknown when the answer to a step that hands the sale over never came.
+    Outcome Predaj(const RegisterSettings& settings, Money amount, bool returned, const QString& cislo);
+
+    bool failed() const { return failedCode_.has_value(); }
+    int failedCode() const { return failedCode_.value_or(0); }
 
 private:
+    // Runs `call` as step `label` unless an earlier step failed; then lists it as not tried.
+    template <typename Call>
+    void Step(SaleStep step, const QString& label, Call call);
     void KoniecPredaja();
     EcrCalls& ecr_;
     QChar decimal_;
+    std::optional<int> failedCode_;
+    SaleStep failedStep_ = SaleStep::Config;
 };
 
-// After a sale without failures: when the amount sold equals the document's amount due, asks
-// "Označiť doklad ako uhradený ?" and on Yes stores Uhr on the current Dok row. A row another
-// user is editing gets `lockWarning`. Returns true when the document was marked paid.
-bool OfferPaid(dataset::Table& dok, Money sold, Money due, utils::Dialogs& dialogs,
-               const std::function<void()>& lockWarning);
+// After a sale that printed: when the amount sold equals the document's amount due, asks
+// "Označiť doklad ako uhradený ?" and on Yes stores Uhr in the held Dok row and saves it.
+// Returns true when the document was marked paid.
+bool OfferPaid(dataset::Table& dok, Money sold, Money due, utils::Dialogs& dialogs);
 
-// The press of "Tlač": the sale, the warning box with the failures, the paid offer. Returns
-// true when the form may close (the sale had no failure).
-bool TlacPredaj(EcrCalls& ecr, utils::Dialogs& dialogs, dataset::Table& dok, const RegisterSettings& settings,
-                Money amount, bool returned, const std::function<void()>& lockWarning,
-                QChar decimal = SystemDecimal());
+// What a press of "Tlač" came to.
+enum class Tlac {
+    Refused,    // the held document is gone, changed or not held: nothing went to the register
+    Declined,   // the user did not want to sell the document a second time
+    Failed,     // the register printed nothing; the list of the steps was shown
+    Unknown,    // the register may have printed; the user was told to check its journal
+    Sold,       // the register printed the receipt (the paid mark was offered)
+};
+// Whether the form is done after `result` (the sale is over, or there is no document to sell).
+bool FormDone(Tlac result);
+
+// The press of "Tlač" for the Dok row the form holds (HoldDocument): the document checked on
+// disk, the question before a second sale, the sale, the register asked after a lost answer,
+// the edit-log row of the attempt, and what the user is told; the paid offer after a print.
+Tlac TlacPredaj(EcrCalls& ecr, startup::TTab& tab, Money amount, bool returned, QChar decimal = SystemDecimal());
 
 }  // namespace morvane::sale

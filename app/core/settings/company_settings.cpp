@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "app/core/settings/ini_file.h"
+
 namespace morvane::settings {
 
 namespace {
@@ -35,9 +37,11 @@ bool ParseStoredBool(const QString& text, bool fallback) {
     return fallback;
 }
 
-CompanySettings LoadCompanySettings(const QString& path) {
+CompanySettings LoadCompanySettings(const QString& path, utils::FileStatus* status) {
     CompanySettings s;
-    QSettings ini(path, QSettings::IniFormat);
+    IniFile file(path);
+    if (status) *status = file.status();
+    QSettings& ini = file.values();
     ini.beginGroup(kGroup);
     s.UNazov = ReadText(ini, "UNazov", s.UNazov);
     s.UOdb = ReadText(ini, "UOdb", s.UOdb);
@@ -54,7 +58,9 @@ CompanySettings LoadCompanySettings(const QString& path) {
 }
 
 bool SaveCompanySettings(const QString& path, const CompanySettings& s) {
-    QSettings ini(path, QSettings::IniFormat);
+    // Keys of other versions in the file are kept.
+    IniFile file(path);
+    QSettings& ini = file.values();
     ini.beginGroup(kGroup);
     const auto boolText = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
     ini.setValue(QStringLiteral("UNazov"), s.UNazov);
@@ -69,8 +75,7 @@ bool SaveCompanySettings(const QString& path, const CompanySettings& s) {
     ini.setValue(QStringLiteral("KS"), s.KS);
     ini.setValue(QStringLiteral("Ucet"), QString::number(s.Ucet));
     ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+    return file.save();
 }
 
 }  // namespace morvane::settings

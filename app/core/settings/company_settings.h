@@ -3,6 +3,8 @@
 // new documents and the texts of the custom document type.
 #include <QString>
 
+#include "app/core/utils/regular_file.h"
+
 namespace morvane::settings {
 
 struct CompanySettings {
@@ -21,9 +23,11 @@ struct CompanySettings {
     bool operator==(const CompanySettings&) const = default;
 };
 
-// Reads the values from `path`; keys that are missing or unreadable keep their defaults.
-CompanySettings LoadCompanySettings(const QString& path);
-// Writes all eleven values; false when the file cannot be written.
+// Reads the values from `path`; keys that are missing or unreadable keep their defaults, and so
+// does every key of a file that is refused (`status`: not a regular file, unreadable).
+CompanySettings LoadCompanySettings(const QString& path, utils::FileStatus* status = nullptr);
+// Writes all eleven values, replacing the file whole; false when it cannot be written or what
+// lies under its name is no settings file.
 bool SaveCompanySettings(const QString& path, const CompanySettings& s);
 
 // Text -> bool as the storage reads it back: TRUE, YES, Y / FALSE, NO, N (any case).

@@ -1,7 +1,7 @@
 #include "app/core/settings/setup_record.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "app/core/dataset/file_steps.h"
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::settings {
 
@@ -11,6 +11,9 @@ using F = SetupField;
 // lists (8 rounding modes, 14 skins, 3 precisions, 17 currencies, 14 register models, 255 ports,
 // 2 speeds), flags 0 or 1, the conversion rate within the 12 whole digits the form takes.
 constexpr int64_t kKurzMax = 9'999'999'999'999'999;
+// A settings file is a record and perhaps a few bytes of another version's; anything near this
+// size is not one, and is not rewritten.
+constexpr qint64 kMostSetupBytes = 16 << 20;
 constexpr std::array<SetupFieldDef, static_cast<size_t>(F::Count)> kLayout = {{
     {F::ZnizenaSadzba, "ZnizenaSadzba", 0x000, 1, false, 0, 0, 99},
     {F::ZakladnaSadzba, "ZakladnaSadzba", 0x001, 1, false, 20, 0, 99},
@@ -110,47 +113,56 @@ void SetupRecord::setKlavesnica(const QString& layout) {
 }
 
 SetupLoad NacitajSetup(const QString& path, SetupRecord& record, QString* error) {
-    QFile file(path);
-    if (QFileInfo::exists(path)) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error) *error = file.errorString();
-            record = SetupRecord();
-            return SetupLoad::Unreadable;
+    // A longer file still holds its record at the start; a shorter one holds none. Only a
+    // regular file is read: a pipe in its place would block the start for good.
+    QByteArray bytes;
+    const utils::FileStatus status = utils::ReadRegularFile(path, kSetupSize, &bytes, utils::Links::Follow, true);
+    if (status == utils::FileStatus::Missing) {
+        record = SetupRecord();
+        // Written whole under another name and renamed: a start killed meanwhile leaves no file
+        // (made again next time) rather than an empty one that no start can read.
+        QString why;
+        if (!dataset::files::WriteWhole(path, record.bytes(), &why)) {
+            if (error) *error = why;
+            return SetupLoad::NotCreated;
         }
-        // A longer file still holds its record at the start; a shorter one holds none.
-        const QByteArray bytes = file.read(kSetupSize);
-        SetupRecord read;
-        if (!read.fromBytes(bytes)) {
-            if (error) *error = QStringLiteral("%1 bytes instead of %2").arg(bytes.size()).arg(kSetupSize);
-            record = SetupRecord();
-            return SetupLoad::Unreadable;
-        }
-        // A value the program cannot use (a VAT rate of 255 %, a currency past the list, a
-        // conversion rate at the end of the int64 range) is never taken as it stands.
-        const QStringList corrected = read.correctRanges();
-        record = read;
-        if (corrected.isEmpty()) return SetupLoad::Read;
-        if (error) *error = corrected.join(QStringLiteral(", "));
-        return SetupLoad::Corrected;
+        return SetupLoad::Created;
     }
-    record = SetupRecord();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(record.bytes()) != kSetupSize || !file.flush()) {
-        if (error) *error = file.errorString();
-        return SetupLoad::NotCreated;
+    if (status != utils::FileStatus::Ok) {
+        if (error) *error = utils::FileStatusText(status);
+        record = SetupRecord();
+        return SetupLoad::Unreadable;
     }
-    return SetupLoad::Created;
+    SetupRecord read;
+    if (!read.fromBytes(bytes)) {
+        if (error) *error = QStringLiteral("%1 bytes instead of %2").arg(bytes.size()).arg(kSetupSize);
+        record = SetupRecord();
+        return SetupLoad::Unreadable;
+    }
+    // A value the program cannot use (a VAT rate of 255 %, a currency past the list, a
+    // conversion rate at the end of the int64 range) is never taken as it stands.
+    const QStringList corrected = read.correctRanges();
+    record = read;
+    if (corrected.isEmpty()) return SetupLoad::Read;
+    if (error) *error = corrected.join(QStringLiteral(", "));
+    return SetupLoad::Corrected;
 }
 
 bool UlozSetup(const QString& path, const SetupRecord& record, QString* error) {
-    QFile file(path);
     // Only an existing file is written: a file removed while the program runs stays removed.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        if (error) *error = file.errorString();
+    // What a longer file holds beyond the record (another version's) is kept.
+    QByteArray old;
+    bool tooLarge = false;
+    const utils::FileStatus status = utils::ReadRegularFile(path, kMostSetupBytes, &old, utils::Links::Follow, false, &tooLarge);
+    if (status != utils::FileStatus::Ok) {
+        if (error) *error = tooLarge ? QStringLiteral("larger than %1 bytes").arg(kMostSetupBytes) : utils::FileStatusText(status);
         return false;
     }
-    if (file.write(record.bytes()) != kSetupSize || !file.flush()) {
-        if (error) *error = file.errorString();
+    QByteArray bytes = record.bytes();
+    if (old.size() > kSetupSize) bytes += old.mid(kSetupSize);
+    QString why;
+    if (!dataset::files::WriteWhole(path, bytes, &why)) {
+        if (error) *error = why;
         return false;
     }
     return true;

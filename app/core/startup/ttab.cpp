@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <utility>
 
 #include "app/core/backup/restore.h"
 #include "app/core/database/company_db.h"
@@ -15,6 +16,7 @@
 #include "app/core/users/users.h"
 #include "app/core/utils/basic.h"
 #include "app/core/utils/dialogs.h"
+#include "app/core/utils/regular_file.h"
 
 namespace morvane::startup {
 
@@ -87,10 +89,13 @@ void TTab::NacitajSetup() {
     QString error;
     const settings::SetupLoad how = settings::NacitajSetup(setupPath(), Setup, &error);
     // A damaged record must not stop the program: it works on the defaults and says so.
-    if (how == settings::SetupLoad::Unreadable)
+    if (how == settings::SetupLoad::Unreadable) {
+        const utils::FileStatus found = utils::RegularFileStatus(setupPath());
         dialogs_.SpravaChyba(QStringLiteral("Súbor s nastavením programu \"%1\" sa nedá prečítať, "
                                             "použije sa východiskové nastavenie.")
-                                 .arg(QDir::toNativeSeparators(setupPath())));
+                                 .arg(QDir::toNativeSeparators(setupPath())) +
+                             (found == utils::FileStatus::Ok ? QString() : QLatin1Char('\n') + utils::FileStatusText(found)));
+    }
     else if (how == settings::SetupLoad::Corrected)
         dialogs_.SpravaChyba(QStringLiteral("Niektoré hodnoty v súbore s nastavením programu \"%1\" sú mimo povoleného "
                                             "rozsahu, použije sa pre ne východiskové nastavenie.")
@@ -138,7 +143,13 @@ TTab::Start TTab::chooseAndOpenCompany() {
         if (!ui_.chooseCompany || !ui_.chooseCompany(*this) || Firma.isEmpty()) return Start::Ended;
     }
     PthData += Firma + QLatin1Char('/');
-    Stp = settings::LoadCompanySettings(dodStorPath());
+    utils::FileStatus found = utils::FileStatus::Ok;
+    Stp = settings::LoadCompanySettings(dodStorPath(), &found);
+    if (found != utils::FileStatus::Ok && found != utils::FileStatus::Missing)
+        dialogs_.SpravaChyba(QStringLiteral("Súbor s nastavením firmy \"%1\" sa nedá prečítať, použije sa "
+                                            "východiskové nastavenie.\n")
+                                 .arg(QDir::toNativeSeparators(dodStorPath())) +
+                             utils::FileStatusText(found));
     return Start::Ready;
 }
 
@@ -148,8 +159,22 @@ TTab::Start TTab::openTables() {
         db_->closeAll();
         db_.reset();
     }
+    // Only regular files of the company folder are its tables and their lock files: a link
+    // would put a table or its locks in another company, a named pipe would block the start.
+    for (const QString& name : database::CompanyTableNames()) {
+        for (const auto& [suffix, kind] : {std::pair{".dat", dataset::DbError::Kind::NotAFile}, std::pair{".lck", dataset::DbError::Kind::LockFile}}) {
+            if (utils::RegularFileStatus(PthData + name + QLatin1String(suffix), utils::Links::Refuse) != utils::FileStatus::NotRegular)
+                continue;
+            dialogs_.SpravaChyba(QStringLiteral("Údaje firmy \"%1\" nie je možné otvoriť !\n").arg(Firma) + dataset::FailureText(kind, name));
+            return Start::Ended;
+        }
+    }
     // A restore cut short is finished (or thrown away) before the tables are looked at.
     switch (backup::FinishInterruptedRestore(PthData, database::CompanyTableNames())) {
+    case backup::Recovery::Refused:
+        dialogs_.SpravaChyba(QStringLiteral("Prerušenú obnovu údajov zo zálohy nebolo možné dokončiť, pretože pripravené "
+                                            "tabuľky už nie sú v poriadku.\nÚdaje firmy zostali také, aké boli pred obnovou."));
+        break;
     case backup::Recovery::InUse:
         dialogs_.SpravaInfo(QStringLiteral("Údaje firmy sa práve obnovujú zo zálohy. Spustite program neskôr."));
         return Start::Ended;

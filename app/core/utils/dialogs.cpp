@@ -39,13 +39,15 @@ QString ButtonCaption(DialogButton b) {
         case DialogButton::YesToAll: return QStringLiteral("YesToAll");
         case DialogButton::Help: return QStringLiteral("Help");
         case DialogButton::Close: return QStringLiteral("Close");
-        case DialogButton::None: break;
+        case DialogButton::None:
+        case DialogButton::DefaultNie: break;
     }
     return {};
 }
 
 DialogButton DefaultButton(DialogButtons set) {
     if (Has(set, DialogButton::OK)) return DialogButton::OK;
+    if (Has(set, DialogButton::DefaultNie) && Has(set, DialogButton::Nie)) return DialogButton::Nie;
     if (Has(set, DialogButton::Ano)) return DialogButton::Ano;
     return DialogButton::None;
 }
@@ -65,12 +67,22 @@ void Dialogs::SpravaChyba(const QString& text) {
     show(text, DialogKind::Warning, static_cast<DialogButtons>(DialogButton::OK));
 }
 
-int Dialogs::SpravaOtazka(const QString& text) {
-    switch (show(text, DialogKind::Question, DialogButton::Ano | DialogButton::Nie)) {
+namespace {
+int OtazkaResult(DialogButton b) {
+    switch (b) {
         case DialogButton::Ano: return 2;
         case DialogButton::Nie: return 1;
         default: return 0;
     }
+}
+}  // namespace
+
+int Dialogs::SpravaOtazka(const QString& text) {
+    return OtazkaResult(show(text, DialogKind::Question, DialogButton::Ano | DialogButton::Nie));
+}
+
+int Dialogs::SpravaOtazkaNie(const QString& text) {
+    return OtazkaResult(show(text, DialogKind::Question, DialogButton::Ano | DialogButton::Nie | DialogButton::DefaultNie));
 }
 
 Dialogs& CurrentDialogs() { return current ? *current : Fallback(); }

@@ -27,6 +27,9 @@ enum class DialogButton : uint32_t {
     YesToAll = 1u << 9,
     Help = 1u << 10,
     Close = 1u << 11,
+    // Not a button: in a set with "Nie" it makes "Nie" the default (Enter), for questions whose
+    // careless "Áno" would do something that cannot be taken back.
+    DefaultNie = 1u << 16,
 };
 using DialogButtons = uint32_t;  // OR of DialogButton values
 constexpr DialogButtons operator|(DialogButton a, DialogButton b) {
@@ -38,7 +41,7 @@ constexpr bool Has(DialogButtons set, DialogButton b) { return (set & static_cas
 // Buttons of a set in row order, their captions, and the default and cancel (Escape) buttons.
 QList<DialogButton> ButtonsInOrder(DialogButtons set);
 QString ButtonCaption(DialogButton b);
-DialogButton DefaultButton(DialogButtons set);  // "OK" when present, else "Áno"
+DialogButton DefaultButton(DialogButtons set);  // "OK" when present, else "Áno" (or "Nie" with DefaultNie)
 DialogButton CancelButton(DialogButtons set);   // "Zruš", else "Nie", else "OK"
 
 class Dialogs {
@@ -55,6 +58,8 @@ public:
     void SpravaChyba(const QString& text);
     // Question with "Áno" and "Nie": 2 = Áno, 1 = Nie, 0 = closed otherwise.
     int SpravaOtazka(const QString& text);
+    // The same question with "Nie" as the default answer.
+    int SpravaOtazkaNie(const QString& text);
 };
 
 // The seam the program's code reaches through. Never null: before anything is installed a

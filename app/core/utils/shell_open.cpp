@@ -1,6 +1,6 @@
 #include "app/core/utils/shell_open.h"
+#include "app/core/utils/regular_file.h"
 
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,7 +34,7 @@ int XdgOpen(const QString& file) {
 void SetShellOpener(std::function<int(const QString&)> opener) { Opener() = std::move(opener); }
 
 int OtvorSubor(const QString& file) {
-    if (!QFileInfo(file).isFile()) return kShellFileNotFound;
+    if (RegularFileStatus(file) != FileStatus::Ok) return kShellFileNotFound;
     return Opener() ? Opener()(file) : XdgOpen(file);
 }
 

@@ -49,7 +49,7 @@ private:
     void updateControls();
     void applyMargin(bool top);
     void setZoom(double z);
-    report::PaintOptions paint() const { return {job_.blackText}; }
+    report::PaintOptions paint() const { return {job_.withoutColours}; }
 
     report::PrintJob& job_;
     PageView* view_;

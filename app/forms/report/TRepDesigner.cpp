@@ -71,7 +71,7 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
 
     auto* bar = new QHBoxLayout;
     bandType_ = new QComboBox;
-    for (Band::Type t : kBandTypes) bandType_->addItem(report::BandTypeName(t), static_cast<int>(t));
+    for (Band::Type t : kBandTypes) bandType_->addItem(report::BandTypeLabel(t), static_cast<int>(t));
     bar->addWidget(bandType_);
     auto addButton = [&](const QString& text, auto fn) {
         auto* b = new QPushButton(text);
@@ -99,6 +99,8 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
     props_->setTabKeyNavigation(false);
     props_->setHorizontalHeaderLabels({QStringLiteral("Vlastnosť"), QStringLiteral("Hodnota")});
     props_->horizontalHeader()->setStretchLastSection(true);
+    props_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    props_->setWordWrap(false);
     props_->verticalHeader()->hide();
     auto* left = new QSplitter(Qt::Vertical);
     left->addWidget(tree_);
@@ -108,6 +110,8 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
     view_->setZoom(0.8);
     split->addWidget(view_);
     split->setStretchFactor(1, 2);
+    // Room for the property names and a value beside them.
+    split->setSizes({430, 770});
     layout->addWidget(split, 1);
     status_ = new QLabel;
     layout->addWidget(status_);
@@ -120,7 +124,7 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
     });
     connect(props_, &QTableWidget::cellChanged, this, [this](int row, int col) {
         if (filling_ || col != 1) return;
-        const QString name = props_->item(row, 0)->text();
+        const QString name = props_->item(row, 0)->data(Qt::UserRole).toString();
         if (!setProperty(name, props_->item(row, 1)->text())) fillProperties();
     });
 
@@ -130,55 +134,60 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
 
 std::vector<TRepDesigner::Prop> TRepDesigner::propsOf(int b, int o) {
     std::vector<Prop> p;
+    auto add = [&p](const char* name, const char* label, std::function<QString()> get, std::function<bool(const QString&)> set) {
+        p.push_back({QString::fromLatin1(name), QString::fromUtf8(label), {}, std::move(get), std::move(set)});
+    };
     if (b < 0) {
         auto& pg = work_.page;
-        p.push_back({QStringLiteral("name"), [this] { return work_.name; }, SetText(work_.name)});
-        p.push_back({QStringLiteral("width"), [&pg] { return Num(pg.width); }, SetNum(pg.width, 10, 2000)});
-        p.push_back({QStringLiteral("height"), [&pg] { return Num(pg.height); }, SetNum(pg.height, 10, 2000)});
-        p.push_back({QStringLiteral("left"), [&pg] { return Num(pg.left); }, SetNum(pg.left, 0, 500)});
-        p.push_back({QStringLiteral("top"), [&pg] { return Num(pg.top); }, SetNum(pg.top, 0, 500)});
-        p.push_back({QStringLiteral("right"), [&pg] { return Num(pg.right); }, SetNum(pg.right, 0, 500)});
-        p.push_back({QStringLiteral("bottom"), [&pg] { return Num(pg.bottom); }, SetNum(pg.bottom, 0, 500)});
+        add("name", "Názov zostavy", [this] { return work_.name; }, SetText(work_.name));
+        add("width", "Šírka strany (mm)", [&pg] { return Num(pg.width); }, SetNum(pg.width, 10, 2000));
+        add("height", "Výška strany (mm)", [&pg] { return Num(pg.height); }, SetNum(pg.height, 10, 2000));
+        add("left", "Ľavý okraj (mm)", [&pg] { return Num(pg.left); }, SetNum(pg.left, 0, 500));
+        add("top", "Horný okraj (mm)", [&pg] { return Num(pg.top); }, SetNum(pg.top, 0, 500));
+        add("right", "Pravý okraj (mm)", [&pg] { return Num(pg.right); }, SetNum(pg.right, 0, 500));
+        add("bottom", "Dolný okraj (mm)", [&pg] { return Num(pg.bottom); }, SetNum(pg.bottom, 0, 500));
         return p;
     }
     Band& band = work_.bands[static_cast<size_t>(b)];
     if (o < 0) {
-        p.push_back({QStringLiteral("name"), [&band] { return band.name; }, SetText(band.name)});
-        p.push_back({QStringLiteral("height"), [&band] { return Num(band.height); }, SetNum(band.height, 0, 2000)});
-        p.push_back({QStringLiteral("dataset"), [&band] { return band.dataset; }, SetText(band.dataset)});
-        p.push_back({QStringLiteral("for"), [&band] { return band.forBand; }, SetText(band.forBand)});
-        p.push_back({QStringLiteral("visible"), [&band] { return band.visible; }, SetText(band.visible)});
-        p.push_back({QStringLiteral("stretch"), [&band] { return QString::number(band.stretch); }, SetFlag(band.stretch)});
+        add("name", "Názov", [&band] { return band.name; }, SetText(band.name));
+        add("height", "Výška (mm)", [&band] { return Num(band.height); }, SetNum(band.height, 0, 2000));
+        add("dataset", "Údaje", [&band] { return band.dataset; }, SetText(band.dataset));
+        add("for", "Patrí k pásu", [&band] { return band.forBand; }, SetText(band.forBand));
+        add("visible", "Tlačiť, keď platí", [&band] { return band.visible; }, SetText(band.visible));
+        add("stretch", "Rásť s textom (0/1)", [&band] { return QString::number(band.stretch); }, SetFlag(band.stretch));
         return p;
     }
     ReportObject& ob = band.objects[static_cast<size_t>(o)];
-    p.push_back({QStringLiteral("name"), [&ob] { return ob.name; }, SetText(ob.name)});
-    p.push_back({QStringLiteral("x"), [&ob] { return Num(ob.x); }, SetNum(ob.x, -2000, 2000)});
-    p.push_back({QStringLiteral("y"), [&ob] { return Num(ob.y); }, SetNum(ob.y, -2000, 2000)});
-    p.push_back({QStringLiteral("w"), [&ob] { return Num(ob.w); }, SetNum(ob.w, 0, 2000)});
-    p.push_back({QStringLiteral("h"), [&ob] { return Num(ob.h); }, SetNum(ob.h, 0, 2000)});
-    if (ob.kind == ReportObject::Kind::Picture)
-        p.push_back({QStringLiteral("source"), [&ob] { return ob.source; }, SetText(ob.source)});
+    add("name", "Názov", [&ob] { return ob.name; }, SetText(ob.name));
+    add("x", "Zľava (mm)", [&ob] { return Num(ob.x); }, SetNum(ob.x, -2000, 2000));
+    add("y", "Zhora (mm)", [&ob] { return Num(ob.y); }, SetNum(ob.y, -2000, 2000));
+    add("w", "Šírka (mm)", [&ob] { return Num(ob.w); }, SetNum(ob.w, 0, 2000));
+    add("h", "Výška (mm)", [&ob] { return Num(ob.h); }, SetNum(ob.h, 0, 2000));
+    if (ob.kind == ReportObject::Kind::Picture) add("source", "Obrázok z", [&ob] { return ob.source; }, SetText(ob.source));
     if (ob.kind == ReportObject::Kind::Text) {
-        p.push_back({QStringLiteral("text"), [&ob] { return ob.text; }, SetText(ob.text)});
-        p.push_back({QStringLiteral("font"), [&ob] { return ob.font; }, SetText(ob.font)});
-        p.push_back({QStringLiteral("size"), [&ob] { return Num(ob.size); }, SetNum(ob.size, 1, 400)});
-        p.push_back({QStringLiteral("bold"), [&ob] { return QString::number(ob.bold); }, SetFlag(ob.bold)});
-        p.push_back({QStringLiteral("italic"), [&ob] { return QString::number(ob.italic); }, SetFlag(ob.italic)});
-        p.push_back({QStringLiteral("underline"), [&ob] { return QString::number(ob.underline); }, SetFlag(ob.underline)});
-        p.push_back({QStringLiteral("align"), [&ob] { return ob.align; },
-                     SetChoice(ob.align, {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")})});
-        p.push_back({QStringLiteral("valign"), [&ob] { return ob.valign; },
-                     SetChoice(ob.valign, {QStringLiteral("top"), QStringLiteral("center"), QStringLiteral("bottom")})});
-        p.push_back({QStringLiteral("wrap"), [&ob] { return QString::number(ob.wrap); }, SetFlag(ob.wrap)});
-        p.push_back({QStringLiteral("stretch"), [&ob] { return QString::number(ob.stretch); }, SetFlag(ob.stretch)});
-        p.push_back({QStringLiteral("frame"), [&ob] { return QString::number(ob.frame); }, SetFlag(ob.frame)});
+        add("text", "Text", [&ob] { return ob.text; }, SetText(ob.text));
+        add("font", "Písmo", [&ob] { return ob.font; }, SetText(ob.font));
+        add("size", "Veľkosť písma (body)", [&ob] { return Num(ob.size); }, SetNum(ob.size, 1, 400));
+        add("bold", "Tučné (0/1)", [&ob] { return QString::number(ob.bold); }, SetFlag(ob.bold));
+        add("italic", "Kurzíva (0/1)", [&ob] { return QString::number(ob.italic); }, SetFlag(ob.italic));
+        add("underline", "Podčiarknuté (0/1)", [&ob] { return QString::number(ob.underline); }, SetFlag(ob.underline));
+        add("align", "Zarovnanie", [&ob] { return ob.align; },
+            SetChoice(ob.align, {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}));
+        p.back().hint = QStringLiteral("left (vľavo), center (na stred), right (vpravo)");
+        add("valign", "Zvislé zarovnanie", [&ob] { return ob.valign; },
+            SetChoice(ob.valign, {QStringLiteral("top"), QStringLiteral("center"), QStringLiteral("bottom")}));
+        p.back().hint = QStringLiteral("top (hore), center (na stred), bottom (dole)");
+        add("wrap", "Zalamovať riadky (0/1)", [&ob] { return QString::number(ob.wrap); }, SetFlag(ob.wrap));
+        add("stretch", "Rásť s textom (0/1)", [&ob] { return QString::number(ob.stretch); }, SetFlag(ob.stretch));
+        add("skipempty", "Vynechať prázdne riadky (0/1)", [&ob] { return QString::number(ob.skipEmpty); }, SetFlag(ob.skipEmpty));
+        add("frame", "Rámček (0/1)", [&ob] { return QString::number(ob.frame); }, SetFlag(ob.frame));
     }
-    p.push_back({QStringLiteral("color"), [&ob] { return ob.color.name(); }, SetColor(ob.color, false)});
+    add("color", "Farba", [&ob] { return ob.color.name(); }, SetColor(ob.color, false));
     if (ob.kind == ReportObject::Kind::Text || ob.kind == ReportObject::Kind::Rect)
-        p.push_back({QStringLiteral("fill"), [&ob] { return ob.fill.isValid() ? ob.fill.name() : QString(); }, SetColor(ob.fill, true)});
+        add("fill", "Výplň", [&ob] { return ob.fill.isValid() ? ob.fill.name() : QString(); }, SetColor(ob.fill, true));
     if (ob.kind != ReportObject::Kind::Picture)
-        p.push_back({QStringLiteral("width"), [&ob] { return Num(ob.lineWidth); }, SetNum(ob.lineWidth, 0, 50)});
+        add("width", "Hrúbka čiary (mm)", [&ob] { return Num(ob.lineWidth); }, SetNum(ob.lineWidth, 0, 50));
     return p;
 }
 
@@ -191,16 +200,18 @@ void TRepDesigner::rebuildTree() {
     QTreeWidgetItem* current = root;
     for (size_t b = 0; b < work_.bands.size(); ++b) {
         const Band& band = work_.bands[b];
-        auto* bi = new QTreeWidgetItem(root, {report::BandTypeName(band.type) + QStringLiteral(": ") + band.name +
+        auto* bi = new QTreeWidgetItem(root, {report::BandTypeLabel(band.type) + QStringLiteral(": ") + band.name +
                                               (band.dataset.isEmpty() ? QString() : QStringLiteral(" [") + band.dataset + QLatin1Char(']'))});
         bi->setData(0, Qt::UserRole, static_cast<int>(b));
         bi->setData(0, Qt::UserRole + 1, -1);
         if (band_ == static_cast<int>(b) && object_ < 0) current = bi;
         for (size_t o = 0; o < band.objects.size(); ++o) {
             const ReportObject& ob = band.objects[o];
-            QString label = report::ObjectKindName(ob.kind);
+            QString label = report::ObjectKindLabel(ob.kind);
             if (!ob.name.isEmpty()) label += QStringLiteral(": ") + ob.name;
-            if (ob.kind == ReportObject::Kind::Text) label += QStringLiteral(" \"") + ob.text.left(40) + QLatin1Char('"');
+            // A text of several lines shows on one line of the tree.
+            if (ob.kind == ReportObject::Kind::Text)
+                label += QStringLiteral(" \"") + QString(ob.text).replace(QLatin1Char('\n'), QStringLiteral(" · ")).left(40) + QLatin1Char('"');
             auto* oi = new QTreeWidgetItem(bi, {label});
             oi->setData(0, Qt::UserRole, static_cast<int>(b));
             oi->setData(0, Qt::UserRole + 1, static_cast<int>(o));
@@ -218,10 +229,14 @@ void TRepDesigner::fillProperties() {
     const auto props = propsOf(band_, object_);
     props_->setRowCount(static_cast<int>(props.size()));
     for (size_t i = 0; i < props.size(); ++i) {
-        auto* name = new QTableWidgetItem(props[i].name);
+        auto* name = new QTableWidgetItem(props[i].label);
+        name->setData(Qt::UserRole, props[i].name);
         name->setFlags(Qt::ItemIsEnabled);
+        auto* value = new QTableWidgetItem(props[i].get());
+        name->setToolTip(props[i].hint);
+        value->setToolTip(props[i].hint);
         props_->setItem(static_cast<int>(i), 0, name);
-        props_->setItem(static_cast<int>(i), 1, new QTableWidgetItem(props[i].get()));
+        props_->setItem(static_cast<int>(i), 1, value);
     }
     filling_ = false;
 }
@@ -238,7 +253,7 @@ bool TRepDesigner::setProperty(const QString& name, const QString& value) {
     for (auto& p : propsOf(band_, object_)) {
         if (p.name != name) continue;
         if (!p.set(value)) {
-            status_->setText(QStringLiteral("Nesprávna hodnota vlastnosti %1").arg(name));
+            status_->setText(QStringLiteral("Nesprávna hodnota vlastnosti %1").arg(p.label));
             return false;
         }
         rebuildTree();
@@ -251,7 +266,7 @@ bool TRepDesigner::setProperty(const QString& name, const QString& value) {
 void TRepDesigner::addBand(Band::Type type) {
     Band b;
     b.type = type;
-    b.name = report::BandTypeName(type) + QString::number(work_.bands.size() + 1);
+    b.name = QStringLiteral("Pás%1").arg(work_.bands.size() + 1);
     b.height = 10;
     work_.bands.push_back(b);
     band_ = static_cast<int>(work_.bands.size()) - 1;

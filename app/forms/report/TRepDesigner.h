@@ -34,7 +34,8 @@ public:
 
     // Selection: -1/-1 = the report and its page, band b / -1, band b / object o.
     void select(int band, int object);
-    // Sets a property of the selected node as the property table would; false when refused.
+    // Sets a property of the selected node as the property table would, by the name the
+    // template file gives it ("size"); false when refused.
     bool setProperty(const QString& name, const QString& value);
     void addBand(report::Band::Type type);
     void addObject(report::ReportObject::Kind kind);
@@ -43,7 +44,9 @@ public:
 
 private:
     struct Prop {
-        QString name;
+        QString name;                      // as the template file writes it
+        QString label;                     // as the property table shows it
+        QString hint;                      // the values it takes, where they are a choice
         std::function<QString()> get;
         std::function<bool(const QString&)> set;
     };

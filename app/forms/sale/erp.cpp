@@ -14,6 +14,7 @@
 #include "app/core/dataset/table.h"
 #include "app/core/sale/ecr_calls.h"
 #include "app/core/sale/erp_sale.h"
+#include "app/core/sale/held_document.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/tab_order.h"
@@ -81,12 +82,17 @@ TERP::TERP(startup::TTab& tab, sale::EcrCalls& ecr, QWidget* parent) : QDialog(p
     TabInLayoutOrder(this);
     FitTitle(this);
     dataset::Table& dok = tab_.table(QStringLiteral("Dok"));
+    held_ = sale::HoldDocument(dok, tab_.dialogs());
     const sale::OpeningAmount opening =
         sale::AmountOnOpening(static_cast<int>(dok.asInt(QStringLiteral("Typ"))), sale::DokAmountDue(dok));
     ESum->setText(AmountForEdit(opening.amount));
     (opening.returned ? EVr : EUhr)->setChecked(true);
 
     connect(But, &QPushButton::clicked, this, &TERP::ButClick);
+}
+
+TERP::~TERP() {
+    if (held_) sale::ReleaseDocument(tab_.table(QStringLiteral("Dok")));
 }
 
 Money TERP::amount() const {
@@ -97,13 +103,10 @@ void TERP::ButClick() {
     if (selling_) return;
     selling_ = true;
     But->setEnabled(false);
-    startup::TTab& tab = tab_;
-    const bool done = sale::TlacPredaj(ecr_, utils::CurrentDialogs(), tab.table(QStringLiteral("Dok")),
-                                       sale::RegisterSettings::From(tab.Setup), amount(), EVr->isChecked(),
-                                       [&tab] { tab.DataDB().SpravaZamknutyEdit(); });
+    const sale::Tlac result = sale::TlacPredaj(ecr_, tab_, amount(), EVr->isChecked());
     selling_ = false;
     But->setEnabled(true);
-    if (done) accept();
+    if (sale::FormDone(result)) accept();
 }
 
 void TERP::reject() {
@@ -120,7 +123,7 @@ void ShowCashRegisterSale(QWidget* parent) {
     dataset::Table& dok = tab->table(QStringLiteral("Dok"));
     if (!dok.isOpen() || dok.isEmpty()) return;
     TERP form(*tab, sale::LibraryEcr(), parent);
-    form.exec();
+    if (form.held()) form.exec();
 }
 
 }  // namespace morvane::forms

@@ -459,14 +459,18 @@ TEST_F(CompanyTest, TableCutShortIsRepairedAtTheStartWithItsReadableRows) {
 
     dialogs.answer(DialogButton::Ano);
     reopen();
-    EXPECT_EQ(dialogs.texts(), QStringList({"Databáza \"DoP\" je poškodená ! Mám sa pokúsiť o jej opravu ?",
-                                            "Databáza bola opravená !"}));
     EXPECT_TRUE(db->stampMatches());
     db.reset();
     EXPECT_TRUE(Table::Verify(CompanyTableDef("DoP"), folder).ok);
     Table items(CompanyTableDef("DoP"), folder);   // all of them, not only a document's
     items.open();
     const int kept = items.recordCount();
+    // The rows past the cut are lost, and the user is told so.
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(dialogs.texts()[0], "Databáza \"DoP\" je poškodená ! Mám sa pokúsiť o jej opravu ?");
+    EXPECT_TRUE(dialogs.texts()[1].startsWith("Databáza bola opravená !\nZ tabuľky DoP sa však nepodarilo prečítať všetky záznamy.\n"
+                                              "Zachránené záznamy: " + QString::number(kept) + "\nStratené záznamy: "))
+        << dialogs.texts()[1].toStdString();
     EXPECT_GT(kept, kItems / 2);
     EXPECT_LT(kept, kItems);
     ASSERT_TRUE(items.locate({"PC"}, {1}));

@@ -11,7 +11,7 @@ using morvane::dataset::FailureText;
 TEST(FailureTexts, EveryKindHasItsOwnTextNamingTheTable) {
     const DbError::Kind kinds[] = {DbError::Kind::Missing, DbError::Kind::Damaged, DbError::Kind::InUse,
                                    DbError::Kind::RowLocked, DbError::Kind::State, DbError::Kind::Value,
-                                   DbError::Kind::Gone, DbError::Kind::LockFile, DbError::Kind::Io};
+                                   DbError::Kind::Gone, DbError::Kind::LockFile, DbError::Kind::NotAFile, DbError::Kind::Io};
     QSet<QString> seen;
     for (const DbError::Kind k : kinds) {
         const QString text = FailureText(k, QStringLiteral("Dok"));

@@ -4,6 +4,7 @@
 // every kind of mapping, texts and catalogue items, and bank accounts 1, 2 and 4.
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "packet_builder.h"
 
@@ -85,6 +86,52 @@ inline Table AccountFile() {
     return t;
 }
 
+// The four files of a company of `rows` rows in all: a fifth addresses, half documents (each of
+// an address, in euro), ten accounts and the rest texts and catalogue items by turns. Made in
+// the binary form, the one the older program saved by default.
+struct LargeCompany {
+    Table addresses, documents, texts, accounts;
+    int rows() const {
+        return static_cast<int>(addresses.rows.size() + documents.rows.size() + texts.rows.size() + accounts.rows.size());
+    }
+};
+
+inline LargeCompany LargeOldCompany(int rows) {
+    LargeCompany c;
+    const auto fieldsOf = [](const Table& t) {
+        Table empty;
+        empty.fields = t.fields;
+        return empty;
+    };
+    c.addresses = fieldsOf(AddressFile());
+    c.documents = fieldsOf(DocumentFile());
+    c.texts = fieldsOf(TextFile());
+    c.accounts = fieldsOf(AccountFile());
+    const int accounts = std::min(rows, 10);
+    const int addresses = (rows - accounts) / 5, documents = (rows - accounts) / 2;
+    const int texts = rows - accounts - addresses - documents;
+    for (int i = 1; i <= addresses; ++i)
+        c.addresses.row({QString("Odberateľ č. %1 s.r.o.").arg(i), qint64{i}, Null{}, QString("Hlavná %1").arg(i % 200),
+                         QString("Žilina"), QString("010 01"), QString("041/555%1").arg(i % 10000), Null{}, Null{}, Null{}, Null{},
+                         QString("Poznámka k odberateľovi %1").arg(i), QString::number(30000000 + i),
+                         QString("SK%1").arg(2020000000LL + i), Null{}});
+    const QDate first(2005, 1, 1);
+    for (int i = 1; i <= documents; ++i) {
+        const QDate d = first.addDays(i % 2500);
+        const double base = 10.25 + i % 900;
+        c.documents.row({qint64{i % 3}, qint64{i}, QString("%1%2").arg(d.year()).arg(i, 6, 10, QChar('0')), QString("Tovar"), Null{},
+                         d, d, d.addDays(14), qint64{addresses > 0 ? 1 + i % addresses : 0}, qint64{1 + i % accounts}, qint64{1},
+                         Null{}, QString("Fakturujeme Vám za tovar podľa objednávky č. %1.").arg(i), qint64{10}, qint64{20},
+                         0.0, 0.0, base, 0.0, base * 1.2, qint64{4}, i % 3 == 0, Null{}, 0.0, Null{}});
+    }
+    for (int i = 1; i <= texts; ++i)
+        c.texts.row({QString("Položka %1").arg(i), qint64{i}, qint64{i % 2}, QString("Položka %1\r\n dlhší popis").arg(i),
+                     QString("ks"), qint64{2}, 1.5 + i % 100, 1.0});
+    for (int i = 1; i <= accounts; ++i)
+        c.accounts.row({qint64{i}, QString("%1/1100").arg(1000000 + i), QString("Banka %1").arg(i), Null{}, QString("EUR")});
+    return c;
+}
+
 enum class Form { Binary, Xml };
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -94,6 +141,14 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 inline QByteArray Encode(const Table& t, Form form) { return form == Form::Binary ? Binary(t) : Xml(t); }
+
+inline void WriteLargeOldCompany(const QString& folder, const LargeCompany& c) {
+    QDir().mkpath(folder);
+    WriteFile(folder + "/Adresár.dat", Binary(c.addresses));
+    WriteFile(folder + "/Faktúry.dat", Binary(c.documents));
+    WriteFile(folder + "/Texty.dat", Binary(c.texts));
+    WriteFile(folder + "/Ucty.dat", Binary(c.accounts));
+}
 
 // The four files in `folder`.
 inline void WriteOldCompany(const QString& folder, Form form) {

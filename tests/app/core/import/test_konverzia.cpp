@@ -1,8 +1,11 @@
 // The import of an old company into a new one: every mapping row by row, in both file forms;
-// the stages' refusals; a refused file changes nothing.
+// the stages' refusals; a file that cannot be read ends the import after the stages before it;
+// each stage whole or not at all; the documents no list shows; the cost of a row at any size.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <sqlite3.h>
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
@@ -24,6 +27,10 @@ const QString kAdresy = "Nemôžem konvertovať adresy, pretože nová databáza
 const QString kDoklady = "Nemôžem konvertovať doklady, pretože nová databáza už obsahuje záznamy !";
 const QString kNeznameTypy = "Počet prenesených dokladov typu, ktorý program nepozná: 1.\n"
                              "Tieto doklady sa v zozname dokladov nezobrazia.";
+const QString kMimoMien = "Prenesené doklady v mene, ktorú program nepozná (v zozname dokladov sa nezobrazia): %1.";
+// What the end of the import says about the old company's documents: an old type without a
+// counterpart, and old currencies 20 (-> 18) and 150 (none), both outside the program's list.
+const QString kZaver = kNeznameTypy + "\n\n" + kMimoMien.arg("2011002, X-1");
 
 struct Fixture {
     testsupport::TempDir dir;
@@ -98,8 +105,9 @@ TEST_P(KonverziaForms, ImportsAnOldCompanyRowByRow) {
     };
     Konverzia k(f.company, f.dialogs, ui);
     ASSERT_EQ(k.Konvertuj(f.old), Vysledok::Hotovo) << f.dialogs.texts().join("|").toStdString();
-    EXPECT_EQ(f.dialogs.texts(), QStringList({kNeznameTypy}));
+    EXPECT_EQ(f.dialogs.texts(), QStringList({kZaver})) << f.dialogs.texts().join("|").toStdString();
     EXPECT_EQ(k.neznameTypy(), 1);
+    EXPECT_EQ(k.mimoZoznamuMien(), QStringList({"2011002", "X-1"}));
     const QString dir = QDir::toNativeSeparators(f.old) + "/";
     EXPECT_EQ(status, QStringList({"Konvertujem " + dir + "Adresár.dat", "", "Konvertujem " + dir + "Faktúry.dat", "",
                                    "Konvertujem " + dir + "Texty.dat", "", "Konvertujem " + dir + "Ucty.dat", ""}));
@@ -201,25 +209,152 @@ TEST(Konverzia, AnOldAccountOneMissingShiftsNothing) {
     EXPECT_EQ(banks, QStringList({"Naša banka", "Všeobecná úverová banka", "Slovenská sporiteľňa"}));
 }
 
-TEST(Konverzia, ARefusedFileChangesNothing) {
+// Each stage reads its own file whole before it writes; a file missing or damaged ends the
+// import with its message, after the stages before it (a user who never kept accounts still
+// gets everything else), and nothing of its own stage or of the ones after it comes in.
+TEST(Konverzia, AFileThatCannotBeReadEndsTheImportAfterTheStagesBeforeIt) {
+    struct Case {
+        const char* file;
+        bool missing;          // else cut short
+        int adr, dok, ust, usp;
+        QStringList banks;     // the accounts afterwards
+        bool closingNote;      // the documents came in: the end names those no list shows
+    };
+    const QStringList untouched = {"Naša banka"};
+    const Case cases[] = {
+        {"Adresár.dat", true, 0, 0, 0, 0, untouched, false},
+        {"Faktúry.dat", false, 4, 0, 0, 0, untouched, false},
+        {"Texty.dat", false, 4, 5, 0, 0, untouched, true},
+        {"Ucty.dat", true, 4, 5, 1, 2, untouched, true},
+        {"Ucty.dat", false, 4, 5, 1, 2, untouched, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.missing ? " missing" : " cut short"));
+        Fixture f(Form::Binary);
+        const QString path = f.old + "/" + c.file;
+        if (c.missing) {
+            ASSERT_TRUE(QFile::remove(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.resize(file.size() - 3));
+        }
+        Konverzia k(f.company, f.dialogs);
+        EXPECT_EQ(k.Konvertuj(f.old), Vysledok::ChybaSuboru);
+        QStringList texts = {"Nemôžem otvoriť súbor " + QDir::toNativeSeparators(path) + "\n" +
+                             (c.missing ? "Súbor sa v zložke nenachádza." : "Súbor je neúplný alebo poškodený.")};
+        if (c.closingNote) texts << kZaver;
+        EXPECT_EQ(f.dialogs.texts(), texts) << f.dialogs.texts().join("|").toStdString();
+        EXPECT_EQ(f.rows("Adr").recordCount(), c.adr);
+        EXPECT_EQ(f.rows("Dok").recordCount(), c.dok);
+        EXPECT_EQ(f.rows("UsT").recordCount(), c.ust);
+        EXPECT_EQ(f.rows("UsP").recordCount(), c.usp);
+        QStringList banks;
+        for (DbTable& uct = f.rows("Uct"); !uct.eof(); uct.next()) banks << uct.asString("Banka");
+        EXPECT_EQ(banks, c.banks);
+    }
+
     Fixture f(Form::Binary);
-    const QByteArray texts = Binary(TextFile());
-    WriteFile(f.old + "/Texty.dat", texts.left(texts.size() - 3));
-    EXPECT_EQ(Konverzia(f.company, f.dialogs).Konvertuj(f.old), Vysledok::ChybaSuboru);
-    EXPECT_EQ(f.dialogs.texts(), QStringList({"Nemôžem otvoriť súbor " + QDir::toNativeSeparators(f.old) + "/Texty.dat\n"
-                                              "Súbor je neúplný alebo poškodený."}));
-    EXPECT_EQ(f.rows("Adr").recordCount(), 0);
-    EXPECT_EQ(f.rows("Dok").recordCount(), 0);
-
-    f.dialogs.clear();
-    QFile::remove(f.old + "/Ucty.dat");
-    EXPECT_EQ(Konverzia(f.company, f.dialogs).Konvertuj(f.old), Vysledok::ChybaSuboru);
-    EXPECT_EQ(f.dialogs.texts(), QStringList({"Nemôžem otvoriť súbor " + QDir::toNativeSeparators(f.old) + "/Texty.dat\n"
-                                              "Súbor je neúplný alebo poškodený."}));
-
-    f.dialogs.clear();
     EXPECT_EQ(Konverzia(f.company, f.dialogs).Konvertuj(f.root + "/Nikde"), Vysledok::ZlozkaNeexistuje);
     EXPECT_EQ(f.dialogs.texts(), QStringList({"Zložka \"" + f.root + "/Nikde\" neexistuje !"}));
+    EXPECT_EQ(f.rows("Adr").recordCount(), 0);
+}
+
+// The user texts and the catalogue are two files; when writing them fails at the very end (the
+// catalogue's file is held by a reader of another program, so it cannot take its rows), neither
+// keeps anything of the stage: no half of it that a second run would refuse to complete.
+TEST(Konverzia, TheTextsAndTheCatalogueComeInTogetherOrNotAtAll) {
+    Fixture f(Form::Binary);
+    sqlite3* reader = nullptr;
+    QString file;
+    KonverziaUi ui;
+    ui.status = [&](const QString& s) {
+        if (!s.isEmpty()) file = s;
+    };
+    ui.progress = [&](int at, int max) {
+        if (reader || max == 0 || at != max || !file.endsWith("Texty.dat")) return;
+        // The last old text: the catalogue's file gets a reader that stays till the end.
+        ASSERT_EQ(sqlite3_open_v2((f.company + "/UsP.dat").toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM _meta;", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    EXPECT_EQ(Konverzia(f.company, f.dialogs, ui).Konvertuj(f.old), Vysledok::ChybaZapisu);
+    ASSERT_NE(reader, nullptr);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    ASSERT_FALSE(f.dialogs.texts().isEmpty());
+    EXPECT_EQ(f.dialogs.texts().first(), "Nemôžem konvertovať údaje, pretože s databázou práve pracuje iný užívateľ !");
+    EXPECT_EQ(f.rows("Adr").recordCount(), 4);   // the stages before it stay
+    EXPECT_EQ(f.rows("Dok").recordCount(), 5);
+    EXPECT_EQ(f.rows("UsT").recordCount(), 0);
+    EXPECT_EQ(f.rows("UsP").recordCount(), 0);
+    EXPECT_EQ(f.rows("Uct").recordCount(), 1);   // nothing after it
+
+    // With the file free again, the import goes on where it ended.
+    f.dialogs.clear();
+    EXPECT_EQ(Konverzia(f.company, f.dialogs).Konvertuj(f.old), Vysledok::Odmietnute);
+    EXPECT_EQ(f.dialogs.texts(), QStringList({kAdresy}));
+}
+
+// A document whose old currency has no place in the program's list is kept as the old program
+// had it, but no list of the main window shows it: the end of the import names it.
+TEST(Konverzia, DocumentsNoListShowsAreNamedAtTheEnd) {
+    struct Case {
+        std::vector<std::pair<const char*, qint64>> documents;   // number, old currency
+        QString said;                                           // empty: no closing message
+    };
+    std::vector<std::pair<const char*, qint64>> many;
+    QStringList first30;
+    static std::vector<QByteArray> names;
+    for (int i = 1; i <= 35; ++i) names.push_back(QByteArray("M-") + QByteArray::number(i));
+    for (int i = 0; i < 35; ++i) many.push_back({names[static_cast<size_t>(i)].constData(), 20});
+    for (int i = 0; i < 30; ++i) first30 << QString::fromLatin1(names[static_cast<size_t>(i)]);
+    const Case cases[] = {
+        {{{"A-1", 0}, {"A-2", 4}, {"A-3", 18}, {"A-4", 99}}, kMimoMien.arg("A-4")},   // 99 -> 97
+        {{{"B-1", 3}, {"B-2", 17}}, ""},                                              // 17 -> 15
+        {{{"C-1", 100}, {"", 19}, {"C-3", -1}}, kMimoMien.arg("C-1, bez čísla, C-3")},
+        {many, kMimoMien.arg(first30.join(", ") + " a ďalšie (spolu 35)")},
+    };
+    for (const Case& c : cases) {
+        Fixture f(Form::Binary);
+        packettest::Table docs = DocumentFile();
+        const auto model = docs.rows[0];
+        docs.rows.clear();
+        qint64 pc = 0;
+        for (const auto& [cislo, mena] : c.documents) {
+            auto row = model;
+            row.cells[1] = ++pc;
+            row.cells[2] = QString::fromUtf8(cislo);
+            row.cells[20] = mena;
+            docs.rows.push_back(row);
+        }
+        WriteFile(f.old + "/Faktúry.dat", Binary(docs));
+        EXPECT_EQ(Konverzia(f.company, f.dialogs).Konvertuj(f.old), Vysledok::Hotovo);
+        EXPECT_EQ(f.dialogs.texts(), c.said.isEmpty() ? QStringList() : QStringList({c.said}))
+            << f.dialogs.texts().join("|").toStdString();
+        EXPECT_EQ(f.rows("Dok").recordCount(), static_cast<int>(c.documents.size()));
+    }
+}
+
+// The import only adds rows: however many come in, it reads nothing of the company back but
+// what its refusal checks read first (once, each save re-read the whole list of the table it
+// wrote to, and a large catalogue took minutes).
+TEST(Konverzia, EveryRowCostsTheSameAt40000Rows) {
+    qint64 readBack[2] = {};
+    const int sizes[2] = {40, 40000};
+    for (int i = 0; i < 2; ++i) {
+        Fixture f(Form::Binary);
+        const LargeCompany old = LargeOldCompany(sizes[i]);
+        ASSERT_EQ(old.rows(), sizes[i]);
+        WriteLargeOldCompany(f.old, old);
+        Konverzia k(f.company, f.dialogs);
+        ASSERT_EQ(k.Konvertuj(f.old), Vysledok::Hotovo) << f.dialogs.texts().join("|").toStdString();
+        readBack[i] = k.citaneSpat();
+        EXPECT_EQ(f.rows("Adr").recordCount(), static_cast<int>(old.addresses.rows.size()));
+        EXPECT_EQ(f.rows("Dok").recordCount(), static_cast<int>(old.documents.rows.size()));
+        EXPECT_EQ(f.rows("UsT").recordCount() + f.rows("UsP").recordCount(), static_cast<int>(old.texts.rows.size()));
+        EXPECT_EQ(f.rows("Uct").recordCount(), 10);
+    }
+    EXPECT_EQ(readBack[1], readBack[0]);
+    EXPECT_LE(readBack[1], 10);
 }
 
 TEST(Konverzia, AStageIntoTablesInUseEndsTheImportKeepingEarlierStages) {

@@ -119,16 +119,24 @@ TEST(Printing, MissingAndDamagedTemplatesAreReported) {
     sum += "]</text></band></report>";
     const QByteArray pattern = "<report><band type='title' height='5'><text>[FormatDateTime('" + QByteArray(800000, 'd') +
                                "', Date)]</text></band></report>";
-    struct Case { const char* name; QByteArray bytes; };
+    // The message names the file and, below it, the cause: the XML's line, the band and the
+    // field, what is too long.
+    struct Case { const char* name; QByteArray bytes; const char* cause; };
     const Case cases[] = {
-        {"long sum.xml", sum},
-        {"long date pattern.xml", pattern},
-        {"empty.xml", ""},
-        {"not xml.xml", "\x89PNG garbage"},
-        {"cut.xml", Bytes(c.faktura()).left(500)},
-        {"bad expression.xml", "<report><band type='title' height='5'><text>[1 +]</text></band></report>"},
-        {"unknown field.xml", "<report><band type='title' height='5'><text>[Dok.\"Nic\"]</text></band></report>"},
-        {"bad gzip.xml", QByteArray("\x1f\x8b\x08\x00garbage", 12)},
+        {"long sum.xml", sum, "Hlavička zostavy: Výraz je príliš dlhý"},
+        {"long date pattern.xml", pattern, "Hlavička zostavy: Výraz je príliš dlhý"},
+        {"empty.xml", "", "Súbor je prázdny"},
+        {"not xml.xml", "\x89PNG garbage", "Chybný zápis XML (riadok 1, stĺpec 1)"},
+        {"cut.xml", "<report>\n<band type='title' height='5'>\n<text>Faktú", "Súbor sa končí uprostred zápisu XML (riadok 3)"},
+        {"tags crossed.xml", "<report>\n<band type='title' height='5'>\n<text>a</band>\n</text></report>",
+         "Chybný zápis XML (riadok 3, stĺpec"},
+        {"element in text.xml", "<report>\n<band type='title' height='5'>\n<text>a<b/>c</text></band></report>",
+         "Prvok na nesprávnom mieste (riadok 3"},
+        {"bad expression.xml", "<report><band type='title' height='5'><text>[1 +]</text></band></report>",
+         "Hlavička zostavy: Chyba výrazu na pozícii 4: chýba hodnota (1 +)"},
+        {"unknown field.xml", "<report><band type='title' name='Hlavicka' height='5'><text>[Dok.\"Nic\"]</text></band></report>",
+         "Hlavička zostavy „Hlavicka“: Neznáme pole Dok.\"Nic\""},
+        {"bad gzip.xml", QByteArray("\x1f\x8b\x08\x00garbage", 12), "Skomprimovaný súbor je neúplný"},
     };
     for (const auto& k : cases) {
         const QString f = c.tab->PthPrn + "Faktura/" + k.name;
@@ -137,7 +145,10 @@ TEST(Printing, MissingAndDamagedTemplatesAreReported) {
         clock.start();
         EXPECT_FALSE(Tlac(*c.tab, f, "x", {}, ui.ui())) << k.name;
         EXPECT_LT(clock.elapsed(), 3000) << k.name;
-        EXPECT_EQ(c.dialogs.texts().last(), "Súbor s tlačovou zostavou je poškodený !\n(" + f + ")") << k.name;
+        const QString head = "Súbor s tlačovou zostavou je poškodený !\n(" + f + ")\n";
+        const QString shown = c.dialogs.texts().last();
+        EXPECT_TRUE(shown.startsWith(head) && shown.mid(head.size()).startsWith(QString::fromUtf8(k.cause)))
+            << k.name << ": " << shown.toStdString();
         EXPECT_EQ(ui.busy, 0) << k.name;
     }
     EXPECT_TRUE(ui.titles.isEmpty());

@@ -372,3 +372,51 @@ TEST(ReportDatasets, FieldsAnswerTheSameEveryTimeTheyAreAsked) {
             if (k.text) EXPECT_EQ(v.toText(), QString::fromUtf8(k.text));
         }
 }
+
+// A text marked to leave out its empty lines drops a line whose expressions all come out empty
+// or blank, its literal label with it; lines without expressions and lines with any value stay.
+// Unmarked texts print every line as written.
+TEST(ReportEngine, EmptyLinesOfAMarkedTextAreLeftOut) {
+    reporttest::EnsureGuiApp();
+    struct Case {
+        const char* text;
+        bool skipEmpty;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"[Prazdne]\n[Ulica]\n[Psc] [Mesto]", true, "Hlavná 1\n811 01 Bratislava"},
+        {"[Prazdne]\n[Ulica]\n[Psc] [Mesto]", false, "\nHlavná 1\n811 01 Bratislava"},
+        {"IČO: [Ico]\nDIČ: [Prazdne]\nIČ DPH: [Medzery]", true, "IČO: 12345678"},
+        {"Odberateľ\n[Prazdne]", true, "Odberateľ"},                          // no expression: kept
+        {"[Prazdne][Ulica]\n[Prazdne]", true, "Hlavná 1"},                   // one value fills the line
+        {"[Prazdne]\n[Viac]\n[Prazdne]", true, "riadok 1\n\nriadok 3"},      // a value's own lines stay
+        {"[Prazdne]\n[Prazdne]", true, ""},
+        {"[IIF(Ico <> '',\n'IČO: ' + Ico, '')]\n[Prazdne]", true, "IČO: 12345678"},   // an expression over two lines
+    };
+    ReportData data;
+    data.variables.insert("Prazdne", Value::Text(""));
+    data.variables.insert("Medzery", Value::Text("   "));
+    data.variables.insert("Ulica", Value::Text("Hlavná 1"));
+    data.variables.insert("Psc", Value::Text("811 01"));
+    data.variables.insert("Mesto", Value::Text("Bratislava"));
+    data.variables.insert("Ico", Value::Text("12345678"));
+    data.variables.insert("Viac", Value::Text("riadok 1\n\nriadok 3"));
+    for (const auto& k : cases) {
+        ReportTemplate t;
+        Band b;
+        ReportObject o;
+        o.w = 90;
+        o.h = 20;
+        o.text = QString::fromUtf8(k.text);
+        o.skipEmpty = k.skipEmpty;
+        b.objects.push_back(o);
+        t.bands.push_back(b);
+        // The mark survives the template file.
+        const ReportTemplate back = ReportTemplate::FromBytes(t.toBytes());
+        EXPECT_EQ(back.bands[0].objects[0].skipEmpty, k.skipEmpty) << k.text;
+        const PreparedReport r = Prepare(back, data);
+        ASSERT_EQ(r.pages.size(), 1u);
+        ASSERT_EQ(r.pages[0].items.size(), 1u);
+        EXPECT_EQ(r.pages[0].items[0].text, QString::fromUtf8(k.printed)) << k.text;
+    }
+}

@@ -303,3 +303,220 @@ TEST(ShippedTemplates, VatSummaryTellsEqualRatesApart) {
         }
     }
 }
+
+// Without colours the invoice prints in black and grey only (the logo keeps its colours), and the
+// item table's header, white on dark blue in colour, is black on a light grey: readable on any
+// printer.
+TEST(ShippedTemplates, WithoutColoursTheItemHeaderPrintsBlackOnLightGrey) {
+    Company c(3);
+    const PreparedReport r = PrepareFile(c, "Faktura/Faktúra.xml");
+    const PreparedPage& page = r.pages[0];
+    QRectF header, logo;
+    for (const auto& it : page.items) {
+        if (it.kind == PreparedItem::Kind::Rect && it.fill == qRgb(0x1f, 0x4e, 0x79)) header = it.rect;
+        if (it.kind == PreparedItem::Kind::Picture) logo = it.rect;
+    }
+    ASSERT_FALSE(header.isEmpty());
+    constexpr double kPx = 8;   // pixels per mm, about 200 dpi
+    auto paint = [&](bool withoutColours) {
+        QImage img(static_cast<int>(page.width * kPx), static_cast<int>(page.height * kPx), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        PaintPage(p, page, kPx, {withoutColours});
+        p.end();
+        return img;
+    };
+    auto inside = [&](const QRectF& mm) {
+        return QRect(QPoint(static_cast<int>(mm.left() * kPx) + 2, static_cast<int>(mm.top() * kPx) + 2),
+                     QPoint(static_cast<int>(mm.right() * kPx) - 2, static_cast<int>(mm.bottom() * kPx) - 2));
+    };
+    const QRect head = inside(header), pic = inside(logo).adjusted(-4, -4, 4, 4);
+    struct Tally { int coloured = 0, light = 0, dark = 0, all = 0; };
+    auto tally = [&](const QImage& img, const QRect& area, bool skipLogo) {
+        Tally t;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (skipLogo && pic.contains(x, y)) continue;
+                const QColor px = img.pixelColor(x, y);
+                const int hi = std::max({px.red(), px.green(), px.blue()}), lo = std::min({px.red(), px.green(), px.blue()});
+                t.coloured += hi - lo > 12;
+                t.light += lo >= 0xC0;
+                t.dark += hi < 0x50;
+                ++t.all;
+            }
+        return t;
+    };
+    const QImage colour = paint(false), grey = paint(true);
+    // In colour the header is blue with light text.
+    const Tally inColour = tally(colour, head, false);
+    EXPECT_GT(inColour.coloured, inColour.all / 2);
+    // Without colours: no coloured pixel anywhere but the logo; the header mostly a light
+    // background with dark letters on it.
+    EXPECT_EQ(tally(grey, grey.rect(), true).coloured, 0);
+    const Tally header0 = tally(grey, head, false);
+    EXPECT_GT(header0.light, header0.all * 7 / 10);
+    EXPECT_GT(header0.dark, header0.all / 50);
+    EXPECT_GT(tally(grey, pic, false).coloured, 0);   // the logo keeps its red
+}
+
+namespace {
+
+void SetFields(morvane::dataset::Table& t, const std::vector<std::pair<const char*, QVariant>>& values) {
+    t.edit();
+    for (const auto& [field, value] : values) t.setValue(field, value);
+    t.post();
+}
+
+// Every printed line of a report, texts split at their line breaks.
+QStringList PrintedLines(const PreparedReport& r) {
+    QStringList lines;
+    for (const auto& p : r.pages)
+        for (const auto& it : p.items)
+            if (it.kind == PreparedItem::Kind::Text) lines << it.text.split('\n');
+    return lines;
+}
+
+}  // namespace
+
+// The common text of a document's type ("Spoločný text dokladov") prints on that type's
+// documents, never another type's; the supplier's additional information (where a company
+// gives its entry in the commercial register) on every document but the cash vouchers. Read
+// back from the exported PDF, as a customer reads it.
+TEST(ShippedTemplates, CommonTextOfTheTypeAndTheSuppliersInformationArePrinted) {
+    struct Case {
+        const char* file;
+        int typ;
+        bool supplierInfo;
+    };
+    const Case cases[] = {
+        {"Preddavkova faktura/Preddavková faktúra.xml", 0, true},
+        {"Zalohova faktura/Zálohová faktúra.xml", 1, true},
+        {"Faktura/Faktúra.xml", 2, true},
+        {"Dobropis/Dobropis.xml", 3, true},
+        {"Dodaci list/Dodací list.xml", 4, true},
+        {"Ponukovy list/Ponukový list.xml", 5, true},
+        {"Objednavka/Objednávka.xml", 6, true},
+        {"PPD/Príjmový pokladničný doklad.xml", 7, false},
+        {"Vlastny doklad/Vlastný doklad.xml", 8, true},
+        {"VPD/Výdavkový pokladničný doklad.xml", 9, false},
+        {"Dodaci list/Dodací list.xml", 2, true},   // an invoice's delivery note: the invoices' text
+    };
+    Company c(0);
+    SetFields(c.t("Fir"), {{"Info", "Zapísaná v Obchodnom registri Okresného súdu Bratislava I,\n"
+                                    "oddiel Sro, vložka č. 12345/B"}});
+    auto& dot = c.t("DoT");
+    for (int typ = 0; typ <= 9; ++typ) {
+        dot.insert();
+        dot.setValue("TypDok", typ);
+        dot.setValue("Info", QString("Spoločný text typu %1: tovar zostáva majetkom dodávateľa.").arg(typ));
+        dot.post();
+    }
+    int n = 0;
+    for (const auto& k : cases) {
+        Invoice(c, QString("T%1").arg(++n), {{"1", "10", 0, 2}}, k.typ);
+        dot.setRange({k.typ}, {k.typ});   // as the main window limits it to its list's type
+        const QString pdf = c.env.home + QString("/doklad%1.pdf").arg(n);
+        ASSERT_TRUE(ExportPdf(PrepareFile(c, k.file), pdf, {}));
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QString("Spoločný text typu %1: tovar zostáva majetkom dodávateľa.").arg(k.typ)))
+            << k.file << " " << k.typ << "\n" << text.toStdString();
+        EXPECT_EQ(text.count("Spoločný text typu"), 1) << k.file;
+        EXPECT_EQ(text.contains("Zapísaná v Obchodnom registri Okresného súdu Bratislava I,"), k.supplierInfo) << k.file;
+        EXPECT_EQ(text.contains("oddiel Sro, vložka č. 12345/B"), k.supplierInfo) << k.file;
+    }
+
+    // Without a common text of its type, or with an empty one, the invoice prints as before.
+    Invoice(c, "T99", {{"1", "10", 0, 2}});
+    dot.setRange({2}, {2});
+    SetFields(dot, {{"Info", "  "}});
+    const PreparedReport blank = PrepareFile(c, "Faktura/Faktúra.xml");
+    dot.cancelRange();
+    dot.setRange({10}, {10});
+    const PreparedReport none = PrepareFile(c, "Faktura/Faktúra.xml");
+    for (const PreparedReport* r : {&blank, &none}) {
+        ASSERT_EQ(r->pages.size(), 1u);
+        EXPECT_FALSE(PrintedLines(*r).join('\n').contains("Spoločný text")) << PrintedLines(*r).join('|').toStdString();
+    }
+}
+
+// A label prints only with its value, and a line that would hold nothing is left out: an empty
+// second name, an imported company without its numbers, a voucher without an address, an
+// invoice without an account or a constant symbol. The own document type prints only what its
+// editor shows (no due date, payment method or constant symbol).
+TEST(ShippedTemplates, LabelsWithoutValuesAndEmptyLinesAreLeftOut) {
+    using Change = std::function<void(Company&)>;
+    const Change noNumbers = [](Company& c) {
+        SetFields(c.t("Fir"), {{"ICO", QVariant()}, {"DIC", QVariant()}, {"ICDPH", QVariant()}});
+        SetFields(c.t("Adr"), {{"ICO", QVariant()}, {"DIC", QVariant()}, {"ICDPH", QVariant()}});
+    };
+    const Change noAddress = [](Company& c) {
+        SetFields(c.t("Fir"), {{"Ulica", QVariant()}, {"PSC", QVariant()}, {"Mesto", QVariant()}});
+        SetFields(c.t("Adr"), {{"Ulica", QVariant()}, {"PSC", QVariant()}, {"Mesto", QVariant()}});
+    };
+    const Change noPaymentDetails = [](Company& c) {
+        SetFields(c.t("Dok"), {{"KS", QVariant()}, {"Ucet", 0}, {"DSpl", QVariant()}});
+    };
+    const Change secondNames = [](Company& c) {
+        SetFields(c.t("Fir"), {{"Nazov2", "Pobočka Sever"}});
+        SetFields(c.t("Adr"), {{"Nazov2", "Sklad"}});
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        int typ;
+        Change change;
+        QStringList present;   // whole printed lines
+        QStringList absent;    // no printed line holds these
+    };
+    const Case cases[] = {
+        {"no second names", "Faktura/Faktúra.xml", 2, {}, {"Hlavná 1", "Dlhá 5", "IČO: 87654321", "DIČ: 2020123456"}, {}},
+        {"second names", "Faktura/Faktúra.xml", 2, secondNames, {"Pobočka Sever", "Sklad", "Hlavná 1", "Dlhá 5"}, {}},
+        {"imported company", "Faktura/Faktúra.xml", 2, noNumbers, {"Dlhá 5"}, {"IČO", "DIČ", "IČ DPH"}},
+        {"imported company", "PPD/Príjmový pokladničný doklad.xml", 7, noNumbers, {"Hlavná 1, 81101 Bratislava"}, {"IČO", "DIČ"}},
+        {"voucher with addresses", "VPD/Výdavkový pokladničný doklad.xml", 9, {}, {"Hlavná 1, 81101 Bratislava", "Dlhá 5, 04001 Košice"}, {}},
+        {"voucher without addresses", "PPD/Príjmový pokladničný doklad.xml", 7, noAddress, {"Dodávateľ s.r.o."}, {"Hlavná", "Dlhá"}},
+        {"no account, due date or KS", "Faktura/Faktúra.xml", 2, noPaymentDetails, {"Variabilný symbol:", "Dátum vystavenia:"},
+         {"Banka:", "Číslo účtu:", "Dátum splatnosti:", "Konštantný symbol:"}},
+        {"no account, due date or KS", "Dodaci list/Dodací list.xml", 4, noPaymentDetails, {"Dátum vystavenia:"}, {"Dátum splatnosti:"}},
+        {"own type", "Vlastny doklad/Vlastný doklad.xml", 8, {}, {"Dátum vystavenia:", "Variabilný symbol:"},
+         {"Dátum splatnosti", "Forma úhrady", "Konštantný symbol", "0308", "17.2.2026"}},
+    };
+    // A label alone, or beside another label ("IČO:     DIČ:").
+    const QRegularExpression bareLabel("(^|\\s)(IČO|DIČ|IČ DPH):\\s*(DIČ:|$)");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.what) + " / " + k.file);
+        Company c(0);
+        SetFields(c.t("Uct"), {{"Banka", "Tatra banka"}, {"Ucet", "2620000000/1100"}});
+        Invoice(c, "2026/7", {{"1", "100", 0, 2}}, k.typ);
+        SetFields(c.t("Dok"), {{"KS", "0308"}, {"DSpl", QDate(2026, 2, 17)}, {"DDTS", QDate(2026, 2, 3)}, {"SpUhr", 1}});
+        if (k.change) k.change(c);
+        const PreparedReport r = PrepareFile(c, k.file);
+        const QStringList lines = PrintedLines(r);
+        for (const QString& want : k.present) EXPECT_TRUE(lines.contains(want)) << want.toStdString() << "\n" << lines.join('|').toStdString();
+        for (const QString& no : k.absent)
+            for (const QString& line : lines) EXPECT_FALSE(line.contains(no)) << no.toStdString() << " in \"" << line.toStdString() << '"';
+        for (const auto& p : r.pages)
+            for (const auto& it : p.items) {
+                if (it.kind != PreparedItem::Kind::Text) continue;
+                // No blank line opens, closes or splits a block of lines.
+                if (it.text.contains('\n'))
+                    for (const QString& line : it.text.split('\n')) EXPECT_FALSE(line.trimmed().isEmpty()) << '"' << it.text.toStdString() << '"';
+                for (const QString& line : it.text.split('\n')) {
+                    EXPECT_FALSE(bareLabel.match(line).hasMatch()) << line.toStdString();
+                    EXPECT_FALSE(line.trimmed().startsWith(',') || line.trimmed().endsWith(',')) << line.toStdString();
+                }
+            }
+        // The column of labels and the column of their values beside it keep in step: as many
+        // labels as values.
+        for (const auto& it : r.pages[0].items) {
+            if (it.kind != PreparedItem::Kind::Text || !it.text.endsWith(':') || !it.text.contains(":\n")) continue;
+            const PreparedItem* values = nullptr;
+            for (const auto& v : r.pages[0].items)
+                if (v.kind == PreparedItem::Kind::Text && std::abs(v.rect.top() - it.rect.top()) < 0.01 &&
+                    std::abs(v.rect.left() - it.rect.right()) < 0.01)
+                    values = &v;
+            ASSERT_TRUE(values) << it.text.toStdString();
+            EXPECT_EQ(values->text.count('\n'), it.text.count('\n')) << it.text.toStdString() << " | " << values->text.toStdString();
+        }
+    }
+}

@@ -15,6 +15,8 @@ public:
     // Call text (as recorded) -> error code the call fails with.
     QMap<QString, int> failures;
     int aborts = 0;
+    // The lines the register's journal hands out, one per Receive after an action on JOURNAL.
+    QStringList journal;
 
     static QString TextOf(int code) { return QStringLiteral("%1: chyba %1").arg(code); }
 
@@ -35,17 +37,31 @@ public:
         return TextOf(code);
     }
     void Abort() override { ++aborts; }
+    int Receive() override {
+        const int result = Result(QStringLiteral("Receive"));
+        if (result != 1) return 0;
+        if (next_ >= journal.size()) return 0;   // the end of the data, without an error
+        current_ = journal[next_++];
+        return 1;
+    }
+    QString DataGet(int index) override { return index == 0 ? current_ : QString(); }
 
 private:
     int Result(const QString& call) {
         calls << call;
+        if (call.startsWith(QStringLiteral("Action"))) next_ = 0;
         const auto f = failures.find(call);
-        if (f == failures.end()) return 1;
+        if (f == failures.end()) {
+            lastError_ = 0;   // as the library: a call that succeeds leaves no error
+            return 1;
+        }
         lastError_ = f.value();
         return 0;
     }
     int sends_ = 0;
     int lastError_ = 0;
+    qsizetype next_ = 0;
+    QString current_;
 };
 
 }  // namespace saletest

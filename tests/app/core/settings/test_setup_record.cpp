@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "app/core/settings/company_settings.h"
+#include "app/core/settings/ini_file.h"
 #include "app/core/settings/setup_record.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
+#include "tests/app/core/dataset/child_process.h"
+#include "tests/app/core/dataset/kill_points.h"
 
 using namespace morvane::settings;
 
@@ -21,6 +29,13 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+bool IsFifo(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+QStringList Entries(const testsupport::TempDir& dir) {
+    return QDir(QString::fromStdString(dir.path().string())).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 }  // namespace
 
@@ -190,4 +205,99 @@ TEST(CompanySettings, StoredBooleansAndDamagedValues) {
     EXPECT_FALSE(s.UBDDTS);
     EXPECT_EQ(s.KS, "0123");
     EXPECT_EQ(s.UNazov, "a, b");
+}
+
+// A named pipe under the record's name blocked the start for good: it is refused at once, the
+// defaults are used, and a save never writes into it.
+TEST(SetupRecord, ANamedPipeIsRefusedAtOnceAndNeverWritten) {
+    testsupport::HangGuard guard;
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Setup.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    SetupRecord r;
+    r.setValue(SetupField::Vzhlad, 3);
+    QString error;
+    EXPECT_EQ(NacitajSetup(path, r, &error), SetupLoad::Unreadable);
+    EXPECT_EQ(r, SetupRecord());
+    EXPECT_TRUE(error.contains("obyčajný súbor")) << error.toStdString();
+    EXPECT_FALSE(UlozSetup(path, r));
+    EXPECT_TRUE(IsFifo(path));
+}
+
+// A first start killed while it writes the new record (here: its first byte written ends it, as
+// a kill or a full disk at that moment would) left an empty file that every later start called
+// unreadable. The record is written whole under another name first: the next start finds no
+// file, makes it, and clears what the killed one left.
+TEST(SetupRecord, AStartKilledWhileMakingTheFileLeavesNoHalfFile) {
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Setup.ini");
+    testsupport::ChildProcess start([&](testsupport::ChildProcess&) {
+        const rlimit nothing{0, 0};
+        setrlimit(RLIMIT_FSIZE, &nothing);
+        SetupRecord r;
+        NacitajSetup(path, r);
+        return 0;
+    });
+    EXPECT_EQ(start.wait(), -1) << "the start was not stopped by its first write";
+    EXPECT_FALSE(Entries(dir).contains("Setup.ini") && QFileInfo(path).size() != 28363) << "a half-made Setup.ini";
+    SetupRecord r;
+    QString error;
+    EXPECT_EQ(NacitajSetup(path, r, &error), SetupLoad::Created) << error.toStdString();
+    EXPECT_EQ(ReadAll(path), SetupRecord().bytes());
+    EXPECT_EQ(Entries(dir), QStringList{"Setup.ini"});
+}
+
+// A save is the old record or the new one whatever step a kill stops it at, and keeps what a
+// longer file holds beyond the record (another version's bytes).
+TEST(SetupRecord, ASaveCutShortLeavesTheOldRecordOrTheNewWhole) {
+    testsupport::TempDir dir;
+    const QString path = Path(dir, "Setup.ini");
+    const QByteArray tail("another version's bytes");
+    SetupRecord old, changed;
+    changed.setValue(SetupField::ZakladnaSadzba, 23);
+    changed.setKlavesnica("0000041B");
+    const auto run = testsupport::RunKillPoints([&] { WriteAll(path, old.bytes() + tail); }, [&] { UlozSetup(path, changed); },
+                                                [&](int point) {
+                                                    const QByteArray now = ReadAll(path);
+                                                    EXPECT_TRUE(now == old.bytes() + tail || now == changed.bytes() + tail)
+                                                        << "point " << point;
+                                                });
+    EXPECT_GT(run.tried, 0);
+    ASSERT_TRUE(UlozSetup(path, changed));
+    EXPECT_EQ(ReadAll(path), changed.bytes() + tail);
+    EXPECT_EQ(Entries(dir), QStringList{"Setup.ini"});
+}
+
+// "Settings.ini" and "Forms.ini": a named pipe under the name reads as no file (and says so) and
+// is never written over; a save keeps the keys it does not know and replaces the file whole.
+TEST(IniFile, APipeIsRefusedAndASaveKeepsWhatItDoesNotKnow) {
+    testsupport::HangGuard guard;
+    testsupport::TempDir dir;
+    const QString pipe = Path(dir, "Forms.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    {
+        IniFile ini(pipe);
+        EXPECT_EQ(ini.status(), morvane::utils::FileStatus::NotRegular);
+        EXPECT_TRUE(ini.values().allKeys().isEmpty());
+        ini.values().setValue("Pl/Maximized", true);
+        EXPECT_FALSE(ini.save());
+    }
+    EXPECT_TRUE(IsFifo(pipe));
+    morvane::utils::FileStatus status = morvane::utils::FileStatus::Ok;
+    EXPECT_EQ(LoadCompanySettings(pipe, &status), CompanySettings());
+    EXPECT_EQ(status, morvane::utils::FileStatus::NotRegular);
+    EXPECT_FALSE(SaveCompanySettings(pipe, CompanySettings()));
+
+    const QString path = Path(dir, "Settings.ini");
+    WriteAll(path, "[Main]\nUNazov=Stará\nBuduci=kľúč\n[Iná]\nx=1\n");
+    CompanySettings s;
+    s.UNazov = "Nová";
+    ASSERT_TRUE(SaveCompanySettings(path, s));
+    const QString text = QString::fromUtf8(ReadAll(path));
+    EXPECT_TRUE(text.contains("UNazov=Nov")) << text.toStdString();
+    EXPECT_TRUE(text.contains("x=1")) << text.toStdString();
+    EXPECT_EQ(LoadCompanySettings(path), s);
+    IniFile again(path);
+    EXPECT_EQ(again.values().value("Main/Buduci").toString(), "kľúč");
+    EXPECT_EQ(Entries(dir), QStringList({"Forms.ini", "Settings.ini"}));
 }

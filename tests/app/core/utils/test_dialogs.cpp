@@ -20,11 +20,16 @@ TEST(DialogButtons, RowOrderDefaultAndCancel) {
         {DialogButton::Ano | DialogButton::OK, DialogButton::OK, DialogButton::OK},
         {DialogButton::Ano | DialogButton::Nie | DialogButton::Zrus, DialogButton::Ano, DialogButton::Zrus},
         {static_cast<DialogButtons>(DialogButton::Help), DialogButton::None, DialogButton::None},
+        // A question whose "Áno" cannot be taken back defaults to "Nie"; the flag draws no button.
+        {DialogButton::Ano | DialogButton::Nie | DialogButton::DefaultNie, DialogButton::Nie, DialogButton::Nie},
+        {DialogButton::OK | DialogButton::DefaultNie, DialogButton::OK, DialogButton::OK},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DefaultButton(c.set), c.def) << c.set;
         EXPECT_EQ(CancelButton(c.set), c.cancel) << c.set;
     }
+    EXPECT_EQ(ButtonsInOrder(DialogButton::Ano | DialogButton::Nie | DialogButton::DefaultNie),
+              (QList<DialogButton>{DialogButton::Ano, DialogButton::Nie}));
 }
 
 TEST(ScriptedDialogs, QuestionResultsAndTheSeam) {
@@ -43,4 +48,11 @@ TEST(ScriptedDialogs, QuestionResultsAndTheSeam) {
     EXPECT_EQ(d.shown()[3].result, DialogButton::OK);
     EXPECT_EQ(d.shown()[4].kind, DialogKind::Warning);
     EXPECT_EQ(d.texts(), (QStringList{"q1", "q2", "q3", "i", "w"}));
+
+    d.clear();
+    d.answer(DialogButton::Ano);
+    EXPECT_EQ(d.SpravaOtazkaNie("q4"), 2);
+    EXPECT_EQ(d.SpravaOtazkaNie("q5"), 0);
+    ASSERT_EQ(d.shown().size(), 2);
+    EXPECT_EQ(DefaultButton(d.shown()[0].buttons), DialogButton::Nie);
 }

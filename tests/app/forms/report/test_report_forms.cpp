@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -388,4 +390,144 @@ TEST(TemplateDesigner, EditsSavesAndThePreviewPreparesAgain) {
     for (const auto& b : saved.bands)
         for (const auto& o : b.objects) found |= o.name == "Nadpis" && o.text == "Daňový doklad [Dok.\"Cislo\"]" && o.size == 20;
     EXPECT_TRUE(found);
+}
+
+// "4 strany" shows four pages whole: in a row where the window is wide enough for them at the
+// zoom, else smaller, never with a scroll bar; one page again at "100 %".
+TEST(PrintPreview, FourPagesFitTheWindow) {
+    OneTemplate c(200);
+    struct Window { int w, h; int columns; bool realSize; };
+    const Window windows[] = {
+        {3500, 1400, 4, true},    // four A4 pages side by side at real size
+        {1280, 800, 4, false},    // a usual screen: a row of four, smaller
+        {900, 1000, 2, false},    // an upright window: two by two
+    };
+    bool seen = false;
+    // A failed check must still close the window, or the test would wait for it.
+    auto check = [&](TPrnPreview* p) {
+        ASSERT_GE(p->pageCount(), 4);
+        p->setWindowState(Qt::WindowNoState);
+        forms::PageView* v = p->view();
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::to_string(w.w) + "x" + std::to_string(w.h));
+            p->resize(w.w, w.h);
+            p->button(TPrnPreview::Zoom100)->click();
+            p->button(TPrnPreview::FourPages)->click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(v->fourPages());
+            EXPECT_EQ(v->shownPages(), 4);
+            EXPECT_EQ(v->columns(), w.columns);
+            EXPECT_EQ(v->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(v->verticalScrollBar()->maximum(), 0);
+            EXPECT_LE(v->widget()->width(), v->viewport()->width());
+            if (w.realSize) EXPECT_DOUBLE_EQ(v->shownScale(), 1.0);
+            else EXPECT_LT(v->shownScale(), 1.0);
+            // Zooming out goes below the fitting size; back at 100 % one page at real size.
+            const double fit = v->shownScale();
+            p->button(TPrnPreview::ZoomOut)->click();
+            EXPECT_LE(v->shownScale(), fit);
+            p->button(TPrnPreview::Zoom100)->click();
+            EXPECT_FALSE(v->fourPages());
+            EXPECT_EQ(v->shownPages(), 1);
+            EXPECT_DOUBLE_EQ(v->shownScale(), 1.0);
+        }
+    };
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        seen = true;
+        p->attach();
+        check(p);
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_TRUE(seen);
+}
+
+// The designer speaks Slovak: the band kinds in the list and the tree, the object kinds, and
+// the properties' names, while the template file keeps the names it is written with.
+TEST(TemplateDesigner, PropertiesAndBandKindsAreShownInSlovak) {
+    OneTemplate c(3);
+    const QStringList english = {"name", "width", "height", "left", "top", "right", "bottom", "dataset", "for", "visible",
+                                 "stretch", "x", "y", "w", "h", "text", "font", "size", "bold", "italic", "underline",
+                                 "align", "valign", "wrap", "frame", "skipempty", "color", "fill", "source"};
+    const QStringList kinds = {"title", "pageHeader", "header", "master", "detail", "footer", "pageFooter", "summary",
+                               "text", "picture", "line", "rect"};
+    // A failed check must still close the designer, or the test would wait for it.
+    auto check = [&](forms::TRepDesigner* d) {
+        auto* bandKinds = d->findChild<QComboBox*>();
+        ASSERT_TRUE(bandKinds);
+        QStringList listed;
+        for (int i = 0; i < bandKinds->count(); ++i) listed << bandKinds->itemText(i);
+        EXPECT_EQ(listed, (QStringList{"Hlavička zostavy", "Hlavička strany", "Hlavička údajov", "Údaje", "Podriadené údaje",
+                                       "Päta údajov", "Päta strany", "Záver zostavy"}));
+        QTreeWidgetItem* root = d->tree()->topLevelItem(0);
+        EXPECT_EQ(root->child(0)->text(0), "Hlavička zostavy: Hlavicka");
+        QStringList objects;
+        for (int b = 0; b < root->childCount(); ++b) {
+            const QString band = root->child(b)->text(0);
+            EXPECT_FALSE(kinds.contains(band.section(':', 0, 0))) << band.toStdString();
+            for (int o = 0; o < root->child(b)->childCount(); ++o)
+                objects << root->child(b)->child(o)->text(0).section(':', 0, 0).section(' ', 0, 0);
+        }
+        objects.removeDuplicates();
+        QStringList want{"Text", "Obrázok", "Čiara", "Obdĺžnik"};
+        objects.sort();
+        want.sort();
+        EXPECT_EQ(objects, want);
+
+        // The property names of the page, a band and each kind of object.
+        QTableWidget* props = d->properties();
+        auto names = [&] {
+            QStringList n;
+            for (int r = 0; r < props->rowCount(); ++r) n << props->item(r, 0)->text();
+            return n;
+        };
+        d->select(-1, -1);
+        EXPECT_EQ(names(), (QStringList{"Názov zostavy", "Šírka strany (mm)", "Výška strany (mm)", "Ľavý okraj (mm)",
+                                        "Horný okraj (mm)", "Pravý okraj (mm)", "Dolný okraj (mm)"}));
+        const auto& bands = d->working().bands;
+        for (int b = 0; b < static_cast<int>(bands.size()); ++b) {
+            d->select(b, -1);
+            for (const QString& n : names()) EXPECT_FALSE(english.contains(n)) << n.toStdString();
+            for (int o = 0; o < static_cast<int>(bands[b].objects.size()); ++o) {
+                d->select(b, o);
+                for (const QString& n : names()) EXPECT_FALSE(english.contains(n)) << n.toStdString();
+            }
+        }
+
+        // Editing a value in the table, by the keyboard, sets the property it names.
+        int title = -1, object = -1;
+        for (int b = 0; b < static_cast<int>(bands.size()); ++b)
+            for (int o = 0; o < static_cast<int>(bands[b].objects.size()); ++o)
+                if (bands[b].objects[o].name == "Nadpis") { title = b; object = o; }
+        ASSERT_GE(object, 0);
+        d->select(title, object);
+        const int row = static_cast<int>(names().indexOf("Veľkosť písma (body)"));
+        ASSERT_GE(row, 0);
+        props->setFocus();
+        props->setCurrentCell(row, 1);
+        QTest::keyClick(props, Qt::Key_F2);
+        auto* editor = props->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "18");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the view takes the edited value when its editor closes
+        EXPECT_EQ(d->working().bands[title].objects[object].size, 18);
+        EXPECT_TRUE(d->save());
+    };
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        WhenShown<forms::TRepDesigner>([&](forms::TRepDesigner* d) {
+            check(d);
+            d->accept();
+        });
+        p->button(TPrnPreview::Design)->click();
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    // The file keeps its own names.
+    const QByteArray saved = Bytes(c.faktura());
+    EXPECT_TRUE(saved.contains("type=\"title\"") && saved.contains("type=\"pageFooter\"") && saved.contains("size=\"18\""));
+    EXPECT_FALSE(saved.contains("Veľkosť") || saved.contains("Hlavička zostavy"));
+    EXPECT_EQ(report::ReportTemplate::Load(c.faktura()).bands[0].type, report::Band::Type::Title);
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ TEST(ErpForm, PressingTlacSellsTheTypedAmountOnTheChosenSide) {
     run.document(0, 212500);
     saletest::RecordingEcr ecr;
     forms::TERP form(*run.tab, ecr);
+    ASSERT_TRUE(form.held());
     form.ESum->setText("20");
     form.EVr->setChecked(true);
     form.show();
@@ -119,6 +121,38 @@ TEST(ErpForm, PressingTlacSellsTheTypedAmountOnTheChosenSide) {
     EXPECT_EQ(ecr.calls.mid(at, 4), QStringList({"DataAdd 14", "DataAdd 1", "DataAdd 20", "DataAdd 2024001"}));
     EXPECT_FALSE(form.isVisible()) << "a sale without failures closes the form";
     EXPECT_TRUE(run.dialogs.texts().isEmpty()) << "another amount than the document's is not offered as paid";
+}
+
+// The main window's action holds the document while the form is open (no other user can edit
+// or delete it meanwhile) and lets it go when the form closes; a document held elsewhere gets
+// the lock warning and no form.
+TEST(ErpForm, TheActionHoldsTheDocumentWhileTheFormIsOpen) {
+    Running run;
+    run.document(0, 212500);
+    dataset::Table& dok = run.tab->table("Dok");
+    dataset::DataState whileOpen = dataset::DataState::Inactive;
+    formstest::WhenShown<forms::TERP>([&](forms::TERP* form) {
+        whileOpen = dok.state();
+        form->reject();
+    });
+    forms::ShowCashRegisterSale(nullptr);
+    EXPECT_EQ(whileOpen, dataset::DataState::Edit);
+    EXPECT_EQ(dok.state(), dataset::DataState::Browse);
+
+    dataset::Table other(dok.def(), QFileInfo(dok.filePath()).path());   // another holder of the file
+    other.open();
+    other.last();
+    other.edit();
+    bool shown = false;
+    formstest::WhenShown<forms::TERP>([&](forms::TERP* form) {
+        shown = true;
+        form->reject();
+    }, nullptr, 100);
+    forms::ShowCashRegisterSale(nullptr);
+    QTest::qWait(600);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(run.dialogs.texts(), QStringList{"Nemôžem editovať tento záznam, pretože ho práve edituje iný užívateľ !"});
+    other.cancel();
 }
 
 TEST(ErpForm, SettingsListTheRegisterModelsByTheLibrarysNames) {
