@@ -38,7 +38,7 @@ TEST(OldFileOpening, APipeInPlaceOfAnOldFileIsRefusedAtOnce) {
         EXPECT_EQ(Konverzia(company, dialogs).Konvertuj(old), Vysledok::ChybaSuboru) << name;
         // The refusal comes first; a closing note on what the earlier stages brought may follow.
         ASSERT_FALSE(dialogs.texts().isEmpty()) << name;
-        const QString& refusal = dialogs.texts().first();
+        const QString refusal = dialogs.texts().first();
         EXPECT_TRUE(refusal.startsWith("Nemôžem otvoriť súbor ")) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QString::fromUtf8(name))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains("Nie je to obyčajný súbor")) << refusal.toStdString();
