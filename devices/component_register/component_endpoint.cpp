@@ -32,8 +32,10 @@ bool ComponentEndpoint::ServeOnce(int timeoutMs) {
 
 void ComponentEndpoint::Answer(const wire::Frame& request) {
     std::vector<uint8_t> bytes;
+    const int only = faults_.onlyMethod;
+    const bool targeted = only < 0 || only == request.method;
     if (request.seq == lastSeq_ && request.method == lastMethod_ && request.payload == lastPayload_) {
-        bytes = lastAnswer_;
+        bytes = lastAnswer_;   // a resending: the answer is ready
     } else {
         wire::Frame answer;
         answer.flags = wire::kFromRegister;
@@ -45,9 +47,9 @@ void ComponentEndpoint::Answer(const wire::Frame& request) {
         lastMethod_ = request.method;
         lastPayload_ = request.payload;
         lastAnswer_ = bytes;
+        if (targeted) Work(request);
     }
-    if (const int delay = faults_.delayMs; delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    if (faults_.loseAnswers > 0) {
+    if (targeted && faults_.loseAnswers > 0) {
         --faults_.loseAnswers;
         return;
     }
@@ -56,6 +58,25 @@ void ComponentEndpoint::Answer(const wire::Frame& request) {
         bytes[bytes.size() - wire::kTrailerSize - 1] ^= 0x5A;
     }
     WriteAll(bytes);
+}
+
+void ComponentEndpoint::Work(const wire::Frame& request) {
+    const int delay = faults_.delayMs;
+    if (delay <= 0) return;
+    wire::Frame working;
+    working.flags = wire::kFromRegister;
+    working.seq = request.seq;
+    working.method = wire::kWorking;
+    const std::vector<uint8_t> bytes = wire::Encode(working);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+    for (;;) {
+        WriteAll(bytes);
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            left, std::chrono::milliseconds(wire::kWorkingIntervalMs)));
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
 }
 
 bool ComponentEndpoint::WriteAll(std::span<const uint8_t> bytes) {

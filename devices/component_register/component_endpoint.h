@@ -15,8 +15,12 @@ namespace emu::component {
 struct LineFaults {
     std::atomic<bool> silent{false};     // read requests, answer nothing
     std::atomic<int> damageAnswers{0};   // flip a byte in the next N answers
-    std::atomic<int> loseAnswers{0};     // drop the next N answers (the request is acted on)
-    std::atomic<int> delayMs{0};         // wait this long before every answer
+    std::atomic<int> loseAnswers{0};     // drop the next N answers (after acting; resent ones too)
+    // Work this long on each request before answering, saying so with working frames (the
+    // answer to a resending is ready at once).
+    std::atomic<int> delayMs{0};
+    // The delay and the losses apply only to requests of this method (-1: to every one).
+    std::atomic<int> onlyMethod{-1};
     std::atomic<int> baud{0};            // write no faster than this line rate (0: at once)
 };
 
@@ -32,6 +36,8 @@ public:
 
 private:
     void Answer(const kelvox::wire::Frame& request);
+    // Acting takes the fault's delay: working frames go out meanwhile.
+    void Work(const kelvox::wire::Frame& request);
     bool WriteAll(std::span<const uint8_t> bytes);
 
     int fd_;

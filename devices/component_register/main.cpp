@@ -1,7 +1,7 @@
 // emu-component-register: an emulated component-family register on a pseudo-terminal, for the
 // register library's communication component.
 //   emu-component-register --pty [--state DIR] [--baud N] [--verbose] [--model N] [--number N]
-//                          [--silent] [--delay MS] [--damage N] [--lose N]
+//                          [--silent] [--delay MS] [--damage N] [--lose N] [--only METHOD]
 //                          [--answer METHOD:STATUS[:HRESULT[:COUNT]]] ...
 // The first line of standard output is the pseudo-terminal's path; it serves until stopped.
 #include <csignal>
@@ -22,7 +22,8 @@ int Usage(const char* why) {
     std::fprintf(stderr,
                  "emu-component-register: %s\n"
                  "usage: emu-component-register --pty [--state DIR] [--baud N] [--verbose] [--model N] [--number N]\n"
-                 "  [--silent] [--delay MS] [--damage N] [--lose N] [--answer METHOD:STATUS[:HRESULT[:COUNT]]] ...\n"
+                 "  [--silent] [--delay MS] [--damage N] [--lose N] [--only METHOD]\n"
+                 "  [--answer METHOD:STATUS[:HRESULT[:COUNT]]] ...\n"
                  "  --answer makes METHOD (a name such as Connect or SendCommand, or its number) answer STATUS\n"
                  "  (and HRESULT) instead of acting, COUNT times (every time when left out); numbers may be hex (0x...)\n",
                  why);
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     emu::component::ComponentRegisterOptions options;
     bool pty = false, verbose = false, silent = false;
     long long baud = 0, delay = 0, damage = 0, lose = 0;
+    int onlyMethod = -1;
     std::vector<std::string> answers;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -96,6 +98,11 @@ int main(int argc, char** argv) {
         else if (arg == "--delay") delay = number(0, 600000);
         else if (arg == "--damage") damage = number(0, 1000000);
         else if (arg == "--lose") lose = number(0, 1000000);
+        else if (arg == "--only") {
+            const std::string name = value();
+            onlyMethod = kelvox::wire::MethodByName(name);
+            if (onlyMethod < 0) return Usage(("unknown method " + name).c_str());
+        }
         else if (arg == "--answer") answers.push_back(value());
         else return Usage(("unknown option " + arg).c_str());
     }
@@ -116,6 +123,7 @@ int main(int argc, char** argv) {
     endpoint.Faults().delayMs = static_cast<int>(delay);
     endpoint.Faults().damageAnswers = static_cast<int>(damage);
     endpoint.Faults().loseAnswers = static_cast<int>(lose);
+    endpoint.Faults().onlyMethod = onlyMethod;
 
     std::signal(SIGINT, Stop);
     std::signal(SIGTERM, Stop);

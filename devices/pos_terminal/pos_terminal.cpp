@@ -453,6 +453,8 @@ void PosTerminal::Answer(Link& link, uint8_t type, std::string_view payload) {
     };
     if (faulty && fault.kind == Fault::Wait) {
         for (int i = 0; i < fault.count; ++i) {
+            // A terminal at work: it asks the PC to wait, again and again, until it is done.
+            if (i > 0 && fault.code > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault.code));
             Bytes wait;
             build(kAck, ValueFields({"3"}), false, wait);
             SendRaw(link, wait);

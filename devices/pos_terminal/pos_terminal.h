@@ -27,7 +27,7 @@ struct Fault {
         Err,         // answer ERR code, text1, text2
         Log,         // answer LOG code, text1, text2 (the PC repeats its frame)
         Ack,         // answer ACK with `code` (1/2: the PC asks to repeat with REQ)
-        Wait,        // `count` ACK 3 frames first, then the normal answer
+        Wait,        // `count` ACK 3 frames first, `code` ms apart (0: at once), then the normal answer
         BadCheck,    // the answer's check pair is wrong
         BadEtx,      // the answer's ETX is 05, checks computed over what is sent
         BadLight,    // the answer's light check is wrong
@@ -38,7 +38,8 @@ struct Fault {
         Repeat,      // the answer carries the previous frame's sequence byte, sent `count` times
     };
     Fault() = default;
-    // `arg` is the code of Err, Log and Ack, the byte count of Partial, PartialClose and Noise.
+    // `arg` is the code of Err, Log and Ack, the byte count of Partial, PartialClose and Noise,
+    // and the milliseconds between the frames of Wait.
     Fault(Kind k, int n = 1, int arg = 0, std::string t1 = {}, std::string t2 = {})
         : kind(k), count(n), code(arg), text1(std::move(t1)), text2(std::move(t2)),
           bytes(static_cast<size_t>(arg > 0 ? arg : 0)) {}

@@ -2,8 +2,8 @@
 //   emu-serial-register --pty [--state DIR] [--baud N] [--verbose] [--number N] [--model N]
 //                       [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N] [--final-status N]
 //                       [--last-error N] [--fault-jobs N] [--silent-jobs N] [--tax-order 0|1|2]
-//                       [--delay MS] [--damage N] [--group N] [--plu-capacity N] [--cashiers N]
-//                       [--ident-baud N] [--behind-modem]
+//                       [--delay MS] [--damage N] [--lose N] [--only TYPE] [--group N] [--plu-capacity N]
+//                       [--cashiers N] [--ident-baud N] [--behind-modem]
 // The first line of standard output is the pseudo-terminal's path; it serves until stopped.
 #include <csignal>
 #include <cstdio>
@@ -23,8 +23,8 @@ int Usage(const char* why) {
     std::fprintf(stderr, "emu-serial-register: %s\nusage: emu-serial-register --pty [--state DIR] [--baud N] [--verbose]\n"
                  "  [--number N] [--model N] [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N]\n"
                  "  [--final-status N] [--last-error N] [--fault-jobs N] [--tax-order 0|1|2] [--delay MS]\n"
-                 "  [--damage N] [--group N] [--plu-capacity N] [--cashiers N] [--ident-baud N]\n"
-                 "  [--behind-modem]\n", why);
+                 "  [--damage N] [--lose N] [--only TYPE] [--group N] [--plu-capacity N] [--cashiers N]\n"
+                 "  [--ident-baud N] [--behind-modem]\n", why);
     return 2;
 }
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     emu::SerialRegisterOptions options;
     emu::JobFaults faults;
     bool pty = false, verbose = false, silent = false;
-    int baud = 0, delay = 0, damage = 0, silentJobs = 0;
+    int baud = 0, delay = 0, damage = 0, silentJobs = 0, lose = 0, onlyType = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto number = [&](long low, long high) -> long {
@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
         else if (arg == "--tax-order") options.receipt.taxOrder = static_cast<int>(number(0, 2));
         else if (arg == "--delay") delay = static_cast<int>(number(0, 600000));
         else if (arg == "--damage") damage = static_cast<int>(number(0, 1000000));
+        else if (arg == "--lose") lose = static_cast<int>(number(0, 1000000));
+        else if (arg == "--only") onlyType = static_cast<int>(number(0, 255));
         else if (arg == "--group") options.group = static_cast<int>(number(0, 99));
         else if (arg == "--plu-capacity") options.pluCapacity = static_cast<int32_t>(number(0, 65535));
         else if (arg == "--cashiers") options.cashiers = static_cast<int32_t>(number(0, 65535));
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
     endpoint.Faults().baud = baud;
     endpoint.Faults().delayMs = delay;
     endpoint.Faults().damageAnswers = damage;
+    endpoint.Faults().loseAnswers = lose;
+    endpoint.Faults().onlyType = onlyType;
     endpoint.Faults().silentJobs = silentJobs;
     if (verbose) endpoint.SetLog(stderr);
 

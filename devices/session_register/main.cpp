@@ -1,6 +1,6 @@
 // emu-session-register: an emulated second-family register on a pseudo-terminal.
 //   emu-session-register --pty [--state DIR] [--baud N] [--verbose] [--number N]
-//                        [--silent] [--damage N] [--lose N] [--delay MS]
+//                        [--silent] [--damage N] [--lose N] [--delay MS] [--only OP]
 //                        [--fault OP=CODE[,CODE...]] [--reply-word WORD:N] [--busy-polls N]
 //                        [--refuse-delete TABLE:KEY] [--refuse-clear TABLE] [--lock-status N]
 //                        [--memory-objects N] [--extra-journal-records N]
@@ -24,7 +24,7 @@ int Usage(const char* why) {
     std::fprintf(stderr,
                  "emu-session-register: %s\n"
                  "usage: emu-session-register --pty [--state DIR] [--baud N] [--verbose] [--number N]\n"
-                 "  [--silent] [--damage N] [--lose N] [--delay MS] [--fault OP=CODE[,CODE...]]\n"
+                 "  [--silent] [--damage N] [--lose N] [--delay MS] [--only OP] [--fault OP=CODE[,CODE...]]\n"
                  "  [--reply-word WORD:N] [--busy-polls N] [--refuse-delete TABLE:KEY] [--refuse-clear TABLE]\n"
                  "  [--lock-status N] [--memory-objects N] [--extra-journal-records N]\n",
                  why);
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     emu::session::SessionRegisterOptions options;
     emu::session::SessionFaults faults;
     bool pty = false, verbose = false, silent = false;
-    int baud = 0, delay = 0, damage = 0, lose = 0, memoryObjects = -1;
+    int baud = 0, delay = 0, damage = 0, lose = 0, memoryObjects = -1, onlyOp = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -81,7 +81,11 @@ int main(int argc, char** argv) {
         else if (arg == "--damage") damage = static_cast<int>(Number(value(), 0, 1000000, arg));
         else if (arg == "--lose") lose = static_cast<int>(Number(value(), 0, 1000000, arg));
         else if (arg == "--delay") delay = static_cast<int>(Number(value(), 0, 600000, arg));
-        else if (arg == "--busy-polls") faults.busyPolls = static_cast<int>(Number(value(), 0, 1000000, arg));
+        else if (arg == "--only") {
+            const std::string name = value();
+            onlyOp = OpNumber(name);
+            if (onlyOp < 0) return Usage(("unknown operation " + name).c_str());
+        } else if (arg == "--busy-polls") faults.busyPolls = static_cast<int>(Number(value(), 0, 1000000, arg));
         else if (arg == "--lock-status") faults.lockStatus = static_cast<uint32_t>(Number(value(), 0, 4294967295L, arg));
         else if (arg == "--memory-objects") memoryObjects = static_cast<int>(Number(value(), 0, 2048, arg));
         else if (arg == "--extra-journal-records")
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
     endpoint.Faults().delayMs = delay;
     endpoint.Faults().damageAnswers = damage;
     endpoint.Faults().loseAnswers = lose;
+    endpoint.Faults().onlyOp = onlyOp;
     if (verbose) endpoint.SetLog(stderr);
 
     std::signal(SIGINT, Stop);

@@ -23,6 +23,10 @@ constexpr int kOnlineType = 2;
 constexpr int kOnlineSubmode = 0;
 constexpr char kLineHead[] = "Line";
 constexpr char kPhoneNumberKey[] = "PHONE_NUMBER";
+constexpr char kJobOnlyKey[] = "JOB_ONLY";
+constexpr int32_t kLogoJob = 43;
+// The terminal link's "No respond, timeout".
+constexpr int32_t kTerminalNoAnswer = 6;
 
 // Unknown heads may join the record while received values are set by name; the record is
 // shared with the other families, so the switch is put back afterwards.
@@ -191,7 +195,17 @@ void CTerminalExchange::Send() {
         // the terminal's code and text instead of reporting success.
         const int code = port_.ErrorCode();
         error_.SetError(code != 0 ? code : result);
+    } else if (SendsARecord() && port_.IsFinish()) {
+        // The terminal asked the link to wait more often than the link reads such answers
+        // (WACK): the exchange is over without an error, but the terminal never confirmed the
+        // record, which it may still store. That is no answer, not a success.
+        error_.SetError(kTerminalNoAnswer);
     }
+}
+
+bool CTerminalExchange::SendsARecord() {
+    // A logo transfer and a job alone end their exchange when they are done.
+    return TerminalJobFor(config_.TableId()) != kLogoJob && port_.ConfigGet(kJobOnlyKey) != "1";
 }
 
 void CTerminalExchange::Receive() {

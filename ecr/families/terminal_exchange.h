@@ -85,6 +85,8 @@ private:
     void DecodeReceipt();
     bool TakeReceiptRecords();
     bool ServesOneLineAtATime() const;
+    // Whether a send carries a record that the terminal must confirm.
+    bool SendsARecord();
 
     ITerminalPort& port_;
     CEcrRecord& record_;

@@ -106,14 +106,17 @@ int32_t RegisterLink::Call(uint8_t method, const std::vector<uint8_t>& payload, 
     const std::vector<uint8_t> bytes = wire::Encode(request);
     if (bytes.empty()) return kStatusBadValue;
     bool damaged = false;
+    const platform::Millis firstSent = platform::TickMs();
     for (int sending = 0; sending <= kResends; ++sending) {
         const platform::Millis timeout = kAnswerTimeout + static_cast<platform::Millis>(bytes.size()) * 10000 /
                                                               std::max(port_.Settings().baud, 1);
         if (port_.Write(bytes, timeout) < 0) return kStatusNoAnswer;
-        switch (AwaitAnswer(request.seq, method, answer)) {
+        switch (AwaitAnswer(request.seq, method, firstSent, answer)) {
             case Wait::Answer: return kStatusOk;
             case Wait::Aborted: return kStatusAborted;
             case Wait::LineLost: return kStatusNoAnswer;
+            // Whether the register acted is not known, and sending again would not tell.
+            case Wait::GaveUp: return kStatusNoAnswer;
             case Wait::Damaged: damaged = true; break;
             case Wait::Silent: break;
         }
@@ -121,21 +124,31 @@ int32_t RegisterLink::Call(uint8_t method, const std::vector<uint8_t>& payload, 
     return damaged ? kStatusDamaged : kStatusNoAnswer;
 }
 
-RegisterLink::Wait RegisterLink::AwaitAnswer(uint16_t seq, uint8_t method, std::vector<uint8_t>& answer) {
+RegisterLink::Wait RegisterLink::AwaitAnswer(uint16_t seq, uint8_t method, platform::Millis firstSent,
+                                             std::vector<uint8_t>& answer) {
     uint8_t buffer[4096];
     const platform::Millis start = platform::TickMs();
     platform::Millis lastByte = start;
     const size_t damagedBefore = decoder_.Damaged();
+    bool working = false;
     for (;;) {
         while (auto frame = decoder_.Next()) {
             // Echoes of our own requests and late answers to earlier ones are not this answer.
-            if (!frame->fromRegister() || frame->seq != seq || frame->method != method) continue;
+            if (!frame->fromRegister() || frame->seq != seq) continue;
+            if (frame->method == wire::kWorking) {
+                working = true;   // the register acts on it: its answer is worth waiting for
+                continue;
+            }
+            if (frame->method != method) continue;
             answer = std::move(frame->payload);
             return Wait::Answer;
         }
         if (decoder_.Damaged() != damagedBefore) return Wait::Damaged;
         platform::PumpMessages(kPumpBudget);
         if (abort_) return Wait::Aborted;
+        // Once an answer is on its way, only the time between its bytes counts.
+        if (working && decoder_.Buffered() == 0 && platform::TickMs() - firstSent >= wire::kMostWorkingMs)
+            return Wait::GaveUp;
         const int n = port_.Read(buffer, kReadSlice);
         if (n < 0) return Wait::LineLost;
         const platform::Millis now = platform::TickMs();

@@ -20,8 +20,8 @@ bool ParsePortText(const std::string& text, std::string& port, platform::SerialS
 
 class RegisterLink {
 public:
-    // Without an answer within this time (counted from the last byte that arrived) a request
-    // is sent again, at most kResends times.
+    // Without an answer within this time (counted from the last byte that arrived, a working
+    // frame's too) a request is sent again, at most kResends times.
     static constexpr platform::Millis kAnswerTimeout = 1500;
     static constexpr int kResends = 2;
 
@@ -45,8 +45,9 @@ public:
     bool Waiting() const { return waiting_; }
 
 private:
-    enum class Wait { Answer, Damaged, Silent, Aborted, LineLost };
-    Wait AwaitAnswer(uint16_t seq, uint8_t method, std::vector<uint8_t>& answer);
+    // GaveUp: the register worked, or went silent after working, past kMostWorkingMs.
+    enum class Wait { Answer, Damaged, Silent, GaveUp, Aborted, LineLost };
+    Wait AwaitAnswer(uint16_t seq, uint8_t method, platform::Millis firstSent, std::vector<uint8_t>& answer);
 
     platform::SerialPort port_;
     wire::Decoder decoder_;

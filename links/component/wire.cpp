@@ -37,6 +37,7 @@ constexpr MethodRow kMethods[] = {
     {kOpenReceipt, "OpenReceipt"},
     {kSendCommand, "SendCommand"},
     {kReadRaw, "ReadRaw"},
+    {kWorking, "Working"},
 };
 
 std::array<uint32_t, 256> MakeCrcTable() {

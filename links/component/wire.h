@@ -8,7 +8,8 @@
 // component method the request carries (comm_lib.h); an answer repeats method and sequence
 // number. A register answers a request that repeats the previous sequence number and bytes
 // with its previous answer and does not act again, so the host may resend after a lost or
-// damaged answer.
+// damaged answer. While the register acts on a request it says so with working frames, and
+// the host waits as long as they come (up to kMostWorkingMs).
 //
 // Payload items: i32 (4 bytes LE), text (u32 length + UTF-8 bytes), bytes (u32 length + raw).
 // Every answer starts with two i32: the call's HRESULT and the status.
@@ -22,7 +23,7 @@
 namespace kelvox::wire {
 
 inline constexpr uint8_t kSync0 = 0xC7, kSync1 = 0x7C;
-inline constexpr uint8_t kVersion = 1;
+inline constexpr uint8_t kVersion = 2;   // 2: working frames
 inline constexpr uint8_t kFromRegister = 0x80;
 inline constexpr size_t kHeaderSize = 11;
 inline constexpr size_t kTrailerSize = 4;
@@ -30,6 +31,11 @@ inline constexpr size_t kMaxPayload = 65536;
 inline constexpr size_t kMaxFrame = kHeaderSize + kMaxPayload + kTrailerSize;
 // Logo files and raw journal chunks travel whole inside one payload; leave room for the rest.
 inline constexpr size_t kMaxBlob = 60000;
+// A register that acts on a request sends a working frame at once and then at least this
+// often until its answer goes out; the host waits for the answer as long as they come, but
+// never longer than kMostWorkingMs after the request's first sending.
+inline constexpr int kWorkingIntervalMs = 250;
+inline constexpr int kMostWorkingMs = 30000;
 
 // Method numbers: the positions of the component's methods; 100 and up are the line's own.
 enum Method : uint8_t {
@@ -56,6 +62,7 @@ enum Method : uint8_t {
     kOpenReceipt = 44,        // text mode, text document
     kSendCommand = 46,        // text code, text parameters (tab-separated)
     kReadRaw = 100,           // i32 offset, i32 most -> i32 total, bytes: the open table's raw journal
+    kWorking = 101,           // from the register, no payload: still acting on the request of this number
 };
 
 // The method's name as the component's interface spells it ("" for an unknown number).
@@ -84,6 +91,8 @@ public:
     void Feed(std::span<const uint8_t> bytes);
     std::optional<Frame> Next();
     size_t Damaged() const { return damaged_; }
+    // Bytes held that do not make a whole frame yet (an answer on its way).
+    size_t Buffered() const { return buffer_.size(); }
     void Reset();
 
 private:

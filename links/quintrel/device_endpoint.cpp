@@ -40,8 +40,11 @@ bool SessionEndpoint::ServeOnce(int timeoutMs) {
             if (log_) std::fprintf(log_, "<- %s seq %u (silent)\n", OpName(frame->op), frame->seq);
             continue;
         }
-        std::vector<uint8_t> answer = Answer(*frame);
-        if (!answer.empty()) Send(std::move(answer));
+        bool resent = false;
+        std::vector<uint8_t> answer = Answer(*frame, &resent);
+        if (answer.empty()) continue;
+        if (!resent && Targeted(*frame)) Work(*frame);
+        Send(std::move(answer), Targeted(*frame));
     }
     if (decoder_.Damaged() != damagedSeen_) {
         damagedSeen_ = decoder_.Damaged();
@@ -50,16 +53,17 @@ bool SessionEndpoint::ServeOnce(int timeoutMs) {
             Frame nak;
             nak.flags = kFromDevice;
             nak.op = kOpNak | kFromDevice;
-            Send(Encode(nak));
+            Send(Encode(nak), false);
         }
     }
     return true;
 }
 
-std::vector<uint8_t> SessionEndpoint::Answer(const Frame& request) {
-    if (request.seq == lastSeq_ && request.op == lastOp_ && !lastAnswer_.empty()) {
+std::vector<uint8_t> SessionEndpoint::Answer(const Frame& request, bool* resent) {
+    if (request.seq == lastSeq_ && request.op == lastOp_ && request.body == lastBody_ && !lastAnswer_.empty()) {
         // The host resends when our answer was lost: answer again, do not act again.
         if (log_) std::fprintf(log_, "<- %s seq %u again\n", OpName(request.op), request.seq);
+        if (resent) *resent = true;
         return lastAnswer_;
     }
     Frame reply;
@@ -69,13 +73,37 @@ std::vector<uint8_t> SessionEndpoint::Answer(const Frame& request) {
     reply.body = Body(request);
     lastSeq_ = request.seq;
     lastOp_ = request.op;
+    lastBody_ = request.body;
     lastAnswer_ = Encode(reply);
     return lastAnswer_;
 }
 
-void SessionEndpoint::Send(std::vector<uint8_t> bytes) {
-    if (int delay = faults_.delayMs.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    if (faults_.loseAnswers.load() > 0) {
+bool SessionEndpoint::Targeted(const Frame& request) const {
+    const int only = faults_.onlyOp.load();
+    return only < 0 || only == request.op;
+}
+
+void SessionEndpoint::Work(const Frame& request) {
+    const int delay = faults_.delayMs.load();
+    if (delay <= 0) return;
+    Frame working;
+    working.flags = kFromDevice;
+    working.seq = request.seq;
+    working.op = kOpWorking | kFromDevice;
+    const std::vector<uint8_t> bytes = Encode(working);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+    for (;;) {
+        WriteLine(bytes);
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            left, std::chrono::milliseconds(kWorkingIntervalMs)));
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+}
+
+void SessionEndpoint::Send(std::vector<uint8_t> bytes, bool targeted) {
+    if (targeted && faults_.loseAnswers.load() > 0) {
         --faults_.loseAnswers;
         if (log_) std::fprintf(log_, "-> answer lost on purpose\n");
         return;
@@ -85,6 +113,10 @@ void SessionEndpoint::Send(std::vector<uint8_t> bytes) {
         bytes[kHeaderSize - 1 + (bytes.size() - kHeaderSize) / 2] ^= 0x5A;
         if (log_) std::fprintf(log_, "-> answer damaged on purpose\n");
     }
+    WriteLine(bytes);
+}
+
+void SessionEndpoint::WriteLine(std::span<const uint8_t> bytes) {
     const int baud = faults_.baud.load();
     size_t at = 0;
     while (at < bytes.size()) {
@@ -120,8 +152,13 @@ std::vector<uint8_t> SessionEndpoint::Body(const Frame& request) {
         switch (request.op) {
             case kOpLogin: {
                 std::span<const uint8_t> protocol, name;
-                if (!r.bytes(kLoginTextSize, protocol) || !r.bytes(kLoginTextSize, name)) { bad(kCodeInvalidLength); break; }
+                uint32_t session = 0;
+                if (!r.bytes(kLoginTextSize, protocol) || !r.bytes(kLoginTextSize, name) || !r.u32(session)) {
+                    bad(kCodeInvalidLength);
+                    break;
+                }
                 result = handler_.Login(address, protocol, name);
+                outputs.u32(session);
                 break;
             }
             case kOpLogout: result = handler_.Logout(address); break;

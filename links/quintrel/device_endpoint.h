@@ -2,8 +2,8 @@
 // The register's side of the session link, for emulated registers: it reads requests from a
 // descriptor (the master side of a pseudo-terminal, or a serial port), checks and parses them,
 // hands each to a SessionHandler that holds the register's data, and answers. It can misbehave
-// on request (silence, damaged or lost answers, slow answers, a throttled line) so hosts can
-// be tested against real line faults.
+// on request (silence, damaged or lost answers, a register that works long on a request, a
+// throttled line) so hosts can be tested against real line faults.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -57,8 +57,12 @@ public:
 struct LineFaults {
     std::atomic<bool> silent{false};      // read requests, answer nothing
     std::atomic<int> damageAnswers{0};    // flip a byte in the next N answers
-    std::atomic<int> loseAnswers{0};      // drop the next N answers (the host resends)
-    std::atomic<int> delayMs{0};          // wait this long before every answer
+    std::atomic<int> loseAnswers{0};      // drop the next N answers (after acting; resent ones too)
+    // Work this long on each request before answering, saying so with working frames (the
+    // answer to a resending is ready at once).
+    std::atomic<int> delayMs{0};
+    // The delay and the losses apply only to requests of this operation (-1: to every one).
+    std::atomic<int> onlyOp{-1};
     std::atomic<int> baud{0};             // take the line time of this rate both ways (0: at once)
 };
 
@@ -71,8 +75,9 @@ public:
     bool ServeOnce(int timeoutMs);
     // Answers one request frame (also for tests that drive the endpoint without a line): the
     // answer frame's bytes. A request the endpoint cannot parse is answered with device code
-    // 12321 (unknown operation) or 12322 (a body of the wrong length).
-    std::vector<uint8_t> Answer(const Frame& request);
+    // 12321 (unknown operation) or 12322 (a body of the wrong length). A request equal to the
+    // previous one is a resending: it gets the previous answer, and `resent` says so.
+    std::vector<uint8_t> Answer(const Frame& request, bool* resent = nullptr);
     LineFaults& Faults() { return faults_; }
     // Operation names, sizes and results of every call, for --verbose; never the values.
     void SetLog(std::FILE* log) { log_ = log; }
@@ -80,7 +85,12 @@ public:
 
 private:
     std::vector<uint8_t> Body(const Frame& request);
-    void Send(std::vector<uint8_t> bytes);
+    bool Targeted(const Frame& request) const;
+    // Acting takes the fault's delay: working frames go out meanwhile.
+    void Work(const Frame& request);
+    // An answer (or a nak): the faults that apply to it, then the line.
+    void Send(std::vector<uint8_t> bytes, bool targeted);
+    void WriteLine(std::span<const uint8_t> bytes);
 
     int fd_;
     SessionHandler& handler_;
@@ -90,6 +100,7 @@ private:
     size_t damagedSeen_ = 0;
     int lastSeq_ = -1;
     uint8_t lastOp_ = 0;
+    std::vector<uint8_t> lastBody_;
     std::vector<uint8_t> lastAnswer_;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <span>
 
 #include "links/quintrel/host.h"
@@ -114,7 +115,16 @@ int32_t QuintrelLogin(uint32_t address, const char* protocol, const char* name, 
         Writer w = Body(address);
         w.bytes({reinterpret_cast<const uint8_t*>(protocol), kLoginTextSize});
         w.bytes({reinterpret_cast<const uint8_t*>(name), kLoginTextSize});
-        return Simple(kOpLogin, std::move(w), deviceCode, nullptr);
+        // Each log-in is told apart from every earlier one, whichever process sent it.
+        static std::random_device entropy;
+        uint32_t session = 0;
+        do session = entropy();
+        while (session == 0);
+        w.u32(session);
+        Answer answer;
+        const int32_t status = TheHost().Exchange(kOpLogin, w.take(), answer, session);
+        if (status == kStatusOk || status == kStatusNoSession) *deviceCode = answer.deviceCode;
+        return status;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "links/quintrel/host.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quintrel {
@@ -44,7 +45,7 @@ bool Host::RequestOverdue() const {
     return requestPending_ && platform::TickMs() - requestStarted_ > kRequestTimeout;
 }
 
-int32_t Host::Exchange(uint8_t op, const std::vector<uint8_t>& body, Answer& answer) {
+int32_t Host::Exchange(uint8_t op, const std::vector<uint8_t>& body, Answer& answer, uint32_t loginSession) {
     if (!port_.IsOpen()) return kStatusNotOpen;
     Frame request;
     request.seq = ++seq_;
@@ -54,17 +55,24 @@ int32_t Host::Exchange(uint8_t op, const std::vector<uint8_t>& body, Answer& ans
     const platform::Millis timeout = AnswerTimeout(bytes.size());
 
     bool anySilent = false;
+    bool working = false;   // the register said it acts on this request
+    const platform::Millis firstSent = platform::TickMs();
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (port_.Write(bytes, timeout) != static_cast<int>(bytes.size())) return kStatusLineLost;
         const size_t damagedBefore = decoder_.Damaged();
-        const platform::Millis sentAt = platform::TickMs();
+        platform::Millis sentAt = platform::TickMs();
         bool resend = false;
         while (!resend) {
-            platform::Millis left = timeout - (platform::TickMs() - sentAt);
+            const platform::Millis now = platform::TickMs();
+            // A register that still works, or went silent after working, past the limit:
+            // whether it acted is not known, and sending again would not tell.
+            if (working && now - firstSent >= kMostWorkingMs) return kStatusNoAnswer;
+            platform::Millis left = timeout - (now - sentAt);
             if (left <= 0) {
                 anySilent = anySilent || decoder_.Damaged() == damagedBefore;
                 break;
             }
+            if (working) left = std::min<platform::Millis>(left, kMostWorkingMs - (now - firstSent));
             uint8_t in[512];
             int n = port_.Read(in, left);
             if (n < 0) return kStatusLineLost;
@@ -73,11 +81,23 @@ int32_t Host::Exchange(uint8_t op, const std::vector<uint8_t>& body, Answer& ans
                 if (!frame->fromDevice()) continue;          // our own bytes echoed back
                 if (frame->op == (kOpNak | kFromDevice)) { resend = true; continue; }
                 if (frame->seq != seq_) continue;            // a late answer to an earlier request
+                if (frame->op == (kOpWorking | kFromDevice)) {
+                    // Its answer is worth waiting for: the time-out starts again.
+                    working = true;
+                    sentAt = platform::TickMs();
+                    continue;
+                }
                 if (frame->op != (op | kFromDevice)) return kStatusBadAnswer;
                 Reader r(frame->body);
                 uint8_t session = 0;
-                if (!r.u8(session) || !r.i32(answer.deviceCode) || !r.i32(answer.reply)) return kStatusBadAnswer;
+                int32_t deviceCode = 0, reply = 0;
+                if (!r.u8(session) || !r.i32(deviceCode) || !r.i32(reply)) return kStatusBadAnswer;
                 std::span<const uint8_t> rest = r.rest();
+                uint32_t echoed = 0;
+                // A log-in answer of an earlier host process that used the same number.
+                if (loginSession != 0 && (!Reader(rest).u32(echoed) || echoed != loginSession)) continue;
+                answer.deviceCode = deviceCode;
+                answer.reply = reply;
                 answer.outputs.assign(rest.begin(), rest.end());
                 return session == kSessionOk ? kStatusOk : kStatusNoSession;
             }

@@ -28,8 +28,9 @@ public:
     bool IsOpen() const { return port_.IsOpen(); }
 
     // One request and its answer. The status is kStatusOk when an answer to this request came
-    // back and the register has a session; `answer` then holds its head and outputs.
-    int32_t Exchange(uint8_t op, const std::vector<uint8_t>& body, Answer& answer);
+    // back and the register has a session; `answer` then holds its head and outputs. A
+    // `session` other than 0 is a log-in's: only an answer whose outputs start with it is its.
+    int32_t Exchange(uint8_t op, const std::vector<uint8_t>& body, Answer& answer, uint32_t session = 0);
 
     // A request started and not yet fetched: Poll gives up after kRequestTimeout.
     void RequestStarted();

@@ -33,6 +33,7 @@ constexpr OpNameRow kOpNames[] = {
     {kOpFetch, "Fetch"},
     {kOpReadObject, "ReadObject"},
     {kOpWriteObject, "WriteObject"},
+    {kOpWorking, "Working"},
     {kOpNak, "Nak"},
 };
 

@@ -6,8 +6,12 @@
 // The CRC (CCITT, polynomial 0x1021, start 0xFFFF) covers version .. body. Bit 7 of the flags
 // says the frame comes from the device. A request carries the operation number (the session
 // library's ordinal) and a sequence number; the answer repeats both (op | 0x80). The device
-// answers a repeated sequence number with its previous answer without acting again, so the
-// host may resend whenever an answer is lost or damaged.
+// answers a request equal to the previous one (sequence number, operation and body) with its
+// previous answer without acting again, so the host may resend whenever an answer is lost or
+// damaged. A log-in carries a session number the host draws anew for it, so the first request
+// of another host process never equals the request before it. While the device acts on a
+// request it says so with working frames, and the host waits as long as they come (up to
+// kMostWorkingMs).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +24,7 @@
 namespace quintrel {
 
 constexpr uint8_t kSync0 = 0x51, kSync1 = 0xE7;
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;   // 2: working frames, session number in log-ins
 constexpr uint8_t kFromDevice = 0x80;
 using framing::kHeaderSize;
 using framing::kTrailerSize;
@@ -30,13 +34,18 @@ constexpr size_t kMessageSize = 1500;
 constexpr size_t kMaxBody = kMessageSize + 100;
 constexpr size_t kMaxFrame = kHeaderSize + kMaxBody + kTrailerSize;
 constexpr framing::Format kFormat{kSync0, kSync1, kVersion, kMaxBody};
+// A device that acts on a request sends a working frame at once and then at least this often
+// until its answer goes out; a host waits for the answer as long as they come, but never
+// longer than kMostWorkingMs after the request's first sending.
+constexpr int kWorkingIntervalMs = 250;
+constexpr int kMostWorkingMs = 30000;
 
 // Operation numbers: the ordinals of the session library's functions. Open (1) and Close (2)
 // only act on the local port and never reach the wire.
 enum Op : uint8_t {
     kOpOpen = 1,
     kOpClose = 2,
-    kOpLogin = 4,           // address u32, protocol text [20], device name [20]
+    kOpLogin = 4,           // address u32, protocol text [20], device name [20], session u32 -> session u32
     kOpLogout = 5,          // address
     kOpOpenTable = 6,       // address, table u16, text [20], text [10]  -> text [20], text [10]
     kOpCloseTable = 7,      // address
@@ -56,6 +65,7 @@ enum Op : uint8_t {
     kOpFetch = 30,          // address                             -> count i32, n u16, answer
     kOpReadObject = 32,     // address, object id u16              -> n u16, item
     kOpWriteObject = 33,    // address, object id u16, item
+    kOpWorking = 0x7E,      // device: still acting on the request with this sequence number (no body)
     kOpNak = 0x7F,          // device: the last request arrived damaged; the host resends
 };
 

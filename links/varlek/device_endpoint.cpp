@@ -46,7 +46,7 @@ bool DeviceEndpoint::ServeOnce(int timeoutMs) {
             nak.flags = kFromDevice;
             nak.seq = 0xFF;
             nak.type = kNak;
-            SendAnswer(Encode(nak), false);
+            WriteAll(Encode(nak));
         }
     }
     return true;
@@ -88,15 +88,45 @@ void DeviceEndpoint::Handle(const Frame& request) {
         ignoredSeq_ = request.seq;
         return;
     }
-    if (request.seq == lastSeq_ && !lastAnswer_.empty()) {
+    if (request.seq == lastSeq_ && request.type == lastType_ && request.payload == lastPayload_ &&
+        !lastAnswer_.empty()) {
         // The host resends when our answer was lost: answer again, do not act again.
-        SendAnswer(lastAnswer_, false);
+        if (log_) std::fprintf(log_, "   (a resending: the answer again)\n");
+        SendAnswer(lastAnswer_, Targeted(request));
         return;
     }
-    std::vector<uint8_t> payload = Answer(request);
-    if (payload.empty() && request.type != kWriteClose) return;  // nothing to say (unknown type)
+    std::vector<uint8_t> answer = Answer(request);
+    if (answer.empty()) return;  // nothing to say (unknown type, a malformed request)
     lastSeq_ = request.seq;
-    SendAnswer(std::move(payload), true);
+    lastType_ = request.type;
+    lastPayload_ = request.payload;
+    lastAnswer_ = answer;
+    if (Targeted(request)) Work(request);
+    SendAnswer(std::move(answer), Targeted(request));
+}
+
+bool DeviceEndpoint::Targeted(const Frame& request) const {
+    const int only = faults_.onlyType.load();
+    return only < 0 || only == request.type;
+}
+
+void DeviceEndpoint::Work(const Frame& request) {
+    const int delay = faults_.delayMs.load();
+    if (delay <= 0) return;
+    Frame working;
+    working.flags = kFromDevice;
+    working.seq = request.seq;
+    working.type = kWorking;
+    const std::vector<uint8_t> bytes = Encode(working);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+    for (;;) {
+        WriteAll(bytes);
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            left, std::chrono::milliseconds(kWorkingIntervalMs)));
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
 }
 
 std::vector<uint8_t> DeviceEndpoint::Answer(const Frame& request) {
@@ -105,24 +135,24 @@ std::vector<uint8_t> DeviceEndpoint::Answer(const Frame& request) {
     uint8_t replyType = 0;
     switch (request.type) {
         case kInit: {
-            uint32_t number = 0;
+            uint32_t number = 0, session = 0;
             uint16_t model = 0;
             uint8_t variant = 0;
-            if (!r.u32(number) || !r.u16(model) || !r.u8(variant)) return {};
+            if (!r.u32(number) || !r.u16(model) || !r.u8(variant) || !r.u32(session)) return {};
             int32_t result = handler_.OnInit(number, model, variant);
             replyType = kInitReply;
-            w.u8(static_cast<uint8_t>(result)).u16(model);
+            w.u8(static_cast<uint8_t>(result)).u16(model).u32(session);
             break;
         }
         case kIdent: {
-            uint32_t number = 0;
+            uint32_t number = 0, session = 0;
             uint8_t variant = 0;
-            if (!r.u32(number) || !r.u8(variant)) return {};
+            if (!r.u32(number) || !r.u8(variant) || !r.u32(session)) return {};
             if (!handler_.AnswersIdentAt(LineBaud())) return {};
             auto model = handler_.OnIdent(number, variant);
             if (!model) return {};
             replyType = kIdentReply;
-            w.u16(*model).u32(number);
+            w.u16(*model).u32(number).u32(session);
             break;
         }
         case kWriteOpen: {
@@ -218,11 +248,10 @@ uint32_t DeviceEndpoint::LineBaud() const {
     return 0;
 }
 
-void DeviceEndpoint::SendAnswer(std::vector<uint8_t> bytes, bool remember) {
-    if (remember) lastAnswer_ = bytes;
-    if (int delay = faults_.delayMs.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    if (faults_.loseAnswers.load() > 0) {
+void DeviceEndpoint::SendAnswer(std::vector<uint8_t> bytes, bool targeted) {
+    if (targeted && faults_.loseAnswers.load() > 0) {
         --faults_.loseAnswers;
+        if (log_) std::fprintf(log_, "-> answer lost on purpose\n");
         return;
     }
     if (faults_.damageAnswers.load() > 0 && bytes.size() > kHeaderSize) {

@@ -2,8 +2,8 @@
 // The register's side of the link protocol, for emulated registers: it reads requests from a
 // descriptor (the master side of a pseudo-terminal, or a serial port), answers them through a
 // DeviceHandler that holds the register's data, and can misbehave on request (silence,
-// damaged or lost answers, slow answers, a throttled line) so hosts can be tested against
-// real line faults. Lines of modem commands ("AT...") outside frames get modem answers.
+// damaged or lost answers, a register that works long on a request, a throttled line) so
+// hosts can be tested against real line faults. Lines of modem commands ("AT...") outside frames get modem answers.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -64,8 +64,12 @@ struct DeviceFaults {
     std::atomic<bool> silent{false};      // read requests, answer nothing
     std::atomic<int> silentJobs{0};       // answer greetings, but not the next N jobs (nor their resendings)
     std::atomic<int> damageAnswers{0};    // flip a byte in the next N answers
-    std::atomic<int> loseAnswers{0};      // drop the next N answers
-    std::atomic<int> delayMs{0};          // wait this long before every answer
+    std::atomic<int> loseAnswers{0};      // drop the next N answers (after acting; resent ones too)
+    // Work this long on each request before answering, saying so with working frames (the
+    // answer to a resending is ready at once).
+    std::atomic<int> delayMs{0};
+    // The delay and the losses apply only to requests of this message type (-1: to every one).
+    std::atomic<int> onlyType{-1};
     std::atomic<int> baud{0};             // write no faster than this line rate (0: at once)
 };
 
@@ -88,7 +92,10 @@ public:
 private:
     void Handle(const Frame& request);
     std::vector<uint8_t> Answer(const Frame& request);
-    void SendAnswer(std::vector<uint8_t> bytes, bool remember);
+    bool Targeted(const Frame& request) const;
+    // Acting takes the fault's delay: working frames go out meanwhile.
+    void Work(const Frame& request);
+    void SendAnswer(std::vector<uint8_t> bytes, bool targeted);
     bool WriteAll(std::span<const uint8_t> bytes);
     void HandleModemText();
 
@@ -101,8 +108,11 @@ private:
     size_t damagedSeen_ = 0;
 
     int lastSeq_ = -1;
-    int ignoredSeq_ = -1;
-    std::atomic<uint64_t> bytesIn_{0}, bytesOut_{0};      // a job request left unanswered on purpose, with its resendings
+    int ignoredSeq_ = -1;      // a job request left unanswered on purpose, with its resendings
+    std::atomic<uint64_t> bytesIn_{0}, bytesOut_{0};
+    // The last request answered and its answer: only an equal request is a resending.
+    uint8_t lastType_ = 0;
+    std::vector<uint8_t> lastPayload_;
     std::vector<uint8_t> lastAnswer_;
 
     // The job in progress.

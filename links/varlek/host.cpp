@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <random>
 
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -138,8 +139,27 @@ bool Host::Send(uint8_t type, std::vector<uint8_t> payload) {
     request_ = Encode(frame);
     tries_ = 0;
     outstanding_ = true;
+    working_ = false;
+    if (type != kInit && type != kIdent) session_ = 0;
     damagedSeen_ = decoder_.Damaged();
-    return Resend();
+    const bool sent = Resend();
+    firstSentAt_ = sentAt_;
+    return sent;
+}
+
+std::vector<uint8_t> Host::Greeting(Writer& fields) {
+    static std::random_device entropy;
+    do session_ = entropy();
+    while (session_ == 0);
+    fields.u32(session_);
+    return fields.take();
+}
+
+bool Host::AnswersOurGreeting(const Frame& reply) const {
+    if (reply.payload.size() < 4) return false;
+    Reader r(std::span<const uint8_t>(reply.payload).last(4));
+    uint32_t session = 0;
+    return r.u32(session) && session == session_;
 }
 
 bool Host::Resend() {
@@ -151,27 +171,42 @@ bool Host::Resend() {
 Host::Wait Host::Check(Frame& reply, platform::Millis waitMs) {
     uint8_t bytes[4096];
     int n = port_.Read(bytes, waitMs);
-    if (n < 0) return Wait::Failed;
+    if (n < 0) return Wait::LineFailed;
     decoder_.Feed({bytes, static_cast<size_t>(n)});
     bool resendNow = false;
     while (auto frame = decoder_.Next()) {
         if (!frame->fromDevice()) continue;   // our own bytes echoed back
         if (frame->type == kNak) { resendNow = true; continue; }
         if (frame->seq != seq_) continue;     // a late answer to an earlier sending
+        if (frame->type == kWorking) {
+            // The register is acting on it: its answer is worth waiting for.
+            working_ = true;
+            sentAt_ = platform::TickMs();
+            continue;
+        }
+        // A greeting answer of an earlier host process that used the same number.
+        if (session_ != 0 && !AnswersOurGreeting(*frame)) continue;
         outstanding_ = false;
         reply = std::move(*frame);
         return Wait::Reply;
     }
+    const platform::Millis now = platform::TickMs();
+    if (working_ && now - firstSentAt_ >= kMostWorkingMs) {
+        // The register still works, or went silent after working, past the limit: whether it
+        // acted is not known, and sending again would not tell.
+        damagedOnly_ = false;
+        return Wait::NoAnswer;
+    }
     if (decoder_.Damaged() != damagedSeen_) {
         damagedSeen_ = decoder_.Damaged();
         resendNow = true;
-    } else if (platform::TickMs() - sentAt_ >= AnswerTimeout()) {
+    } else if (now - sentAt_ >= AnswerTimeout()) {
         damagedOnly_ = false;
         resendNow = true;
     }
     if (resendNow) {
-        if (tries_ >= maxTries_) return Wait::Failed;
-        if (!Resend()) return Wait::Failed;
+        if (tries_ >= maxTries_) return Wait::NoAnswer;
+        if (!Resend()) return Wait::LineFailed;
     }
     return Wait::Pending;
 }
@@ -181,13 +216,13 @@ Host::Wait Host::Exchange(uint8_t type, std::vector<uint8_t> payload, Frame& rep
     platform::Millis saved = timeout_;
     timeout_ = timeout;
     maxTries_ = tries;
-    Wait result = Wait::Failed;
+    Wait result = Wait::LineFailed;
     if (Send(type, std::move(payload))) {
         for (;;) {
             result = Check(reply, 5);
             if (result != Wait::Pending) break;
             platform::PumpMessages(20);
-            if (abortRequested_) { result = Wait::Failed; break; }
+            if (abortRequested_) { result = Wait::NoAnswer; break; }
         }
     }
     timeout_ = saved;
@@ -202,7 +237,7 @@ int32_t Host::Init(int32_t ecrNumber, uint16_t model, int32_t variant) {
     Frame reply;
     Writer w;
     w.u32(static_cast<uint32_t>(ecrNumber)).u16(model).u8(static_cast<uint8_t>(variant));
-    Wait result = Exchange(kInit, w.take(), reply, timeout_, kMaxTries);
+    Wait result = Exchange(kInit, Greeting(w), reply, timeout_, kMaxTries);
     if (abortRequested_) {
         abortRequested_ = false;
         return kVarlekInitAborted;
@@ -417,9 +452,15 @@ int32_t Host::Poll(int32_t* progress) {
             Frame reply;
             switch (Check(reply, 1)) {
                 case Wait::Reply: HandleReply(reply); break;
-                case Wait::Failed:
-                    if (!port_.IsOpen() || tries_ < maxTries_) Finish(kStatusLineLost, kLineLost);
-                    else Finish(damagedOnly_ ? kStatusProtocol : kStatusNoAnswer, kNoAnswer);
+                case Wait::LineFailed: Finish(kStatusLineLost, kLineLost); break;
+                case Wait::NoAnswer:
+                    if (kind_ == Kind::Write && phase_ != Phase::Open) {
+                        // Records went out and no answer came back: the register may have
+                        // taken them. Status 3 would have the job sent again as a new one.
+                        Finish(kStatusLineLost, kNoAnswer);
+                    } else {
+                        Finish(damagedOnly_ ? kStatusProtocol : kStatusNoAnswer, kNoAnswer);
+                    }
                     break;
                 case Wait::Pending: break;
             }
@@ -528,7 +569,7 @@ int32_t Host::AutoDetect(int32_t ecrNumber, int32_t* port, int32_t* baud, int32_
             Frame reply;
             uint16_t code = 0;
             uint32_t number = 0;
-            if (Exchange(kIdent, w.take(), reply, kIdentTimeout, 1) == Wait::Reply && reply.type == kIdentReply) {
+            if (Exchange(kIdent, Greeting(w), reply, kIdentTimeout, 1) == Wait::Reply && reply.type == kIdentReply) {
                 Reader r(reply.payload);
                 if (r.u16(code) && r.u32(number) && number == static_cast<uint32_t>(ecrNumber)) {
                     port_.Close();

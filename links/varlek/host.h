@@ -40,11 +40,17 @@ public:
 private:
     enum class Kind { None, Write, Read, Journal };
     enum class Phase { Open, Chunks, Close };
-    enum class Wait { Pending, Reply, Failed };
+    // NoAnswer: every sending went unanswered, or the register kept working past the limit;
+    // LineFailed: the port failed.
+    enum class Wait { Pending, Reply, NoAnswer, LineFailed };
 
     // Request/answer with resending: Send starts a request, Check looks for its answer.
     bool Send(uint8_t type, std::vector<uint8_t> payload);
     Wait Check(Frame& reply, platform::Millis waitMs);
+    // A greeting's payload ends with a session number drawn anew for it; its answer must
+    // carry the same number.
+    std::vector<uint8_t> Greeting(Writer& fields);
+    bool AnswersOurGreeting(const Frame& reply) const;
     bool Resend();
     platform::Millis AnswerTimeout() const;
     // Blocking exchange for the short greetings (init, ident), pumping the caller's messages.
@@ -68,7 +74,10 @@ private:
     Decoder decoder_;
     uint8_t seq_ = 0;
     std::vector<uint8_t> request_;   // encoded outstanding request
-    platform::Millis sentAt_ = 0;
+    platform::Millis sentAt_ = 0;      // the last sending, or the last working frame
+    platform::Millis firstSentAt_ = 0;
+    bool working_ = false;             // the register said it works on the request
+    uint32_t session_ = 0;             // of the outstanding greeting (0: none)
     int tries_ = 0;
     int maxTries_ = 4;           // first sending plus three resendings
     bool outstanding_ = false;

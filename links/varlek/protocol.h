@@ -6,8 +6,12 @@
 // The CRC (CCITT, polynomial 0x1021, start 0xFFFF) covers version .. payload. Bit 7 of the
 // flags says the frame comes from the device, so a looped-back request is never taken for an
 // answer. Every request carries a sequence number that its answer repeats; the device answers
-// a repeated sequence number with its previous answer without acting again, so the host may
-// resend whenever an answer is lost or damaged.
+// a request equal to the previous one (sequence number, type and payload) with its previous
+// answer without acting again, so the host may resend whenever an answer is lost or damaged.
+// A greeting (init, ident) carries a session number the host draws anew for each greeting, so
+// the first request of another host process, or a new greeting, never equals the request
+// before it. While the device acts on a request it says so with working frames, and the host
+// waits as long as they come (up to kMostWorkingMs).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,7 +25,7 @@
 namespace varlek {
 
 constexpr uint8_t kSync0 = 0xA5, kSync1 = 0x5A;
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;   // 2: working frames, session number in greetings
 constexpr uint8_t kFromDevice = 0x80;
 using framing::kHeaderSize;
 using framing::kTrailerSize;
@@ -31,11 +35,16 @@ constexpr framing::Format kFormat{kSync0, kSync1, kVersion, kMaxPayload};
 // Data bytes a host asks for, or sends, in one chunk; small enough that one frame at 9600 Bd
 // takes about a second, so progress and abort keep working between polls.
 constexpr size_t kChunkBytes = 1024;
+// A device that acts on a request sends a working frame at once and then at least this often
+// until its answer goes out; a host waits for the answer as long as they come, but never
+// longer than kMostWorkingMs after the request's first sending.
+constexpr int kWorkingIntervalMs = 250;
+constexpr int kMostWorkingMs = 30000;
 
 enum MessageType : uint8_t {
     // host -> device
-    kInit = 0x01,          // ecr number u32, model code u16, variant u8
-    kIdent = 0x02,         // ecr number u32, variant u8 (auto-detection)
+    kInit = 0x01,          // ecr number u32, model code u16, variant u8, session u32
+    kIdent = 0x02,         // ecr number u32, variant u8, session u32 (auto-detection)
     kWriteOpen = 0x10,     // code u8, first u32, count u32, record size u16
     kWriteChunk = 0x11,    // record index u32, record count u16, records
     kWriteClose = 0x12,    // (nothing)
@@ -45,8 +54,9 @@ enum MessageType : uint8_t {
     kReadClose = 0x23,     // (nothing)
     kAbort = 0x30,         // (nothing); not answered
     // device -> host
-    kInitReply = 0x81,     // result u8, model code u16
-    kIdentReply = 0x82,    // model code u16, ecr number u32
+    kInitReply = 0x81,     // result u8, model code u16, session u32 (the greeting's)
+    kIdentReply = 0x82,    // model code u16, ecr number u32, session u32 (the greeting's)
+    kWorking = 0x84,       // (nothing): still acting on the request with this sequence number
     kOpenReply = 0x90,     // result u8, device status u16, total bytes u32 (reads)
     kChunkReply = 0x91,    // record index u32, record count u16, status characters, device status u16
     kDataReply = 0x92,     // offset u32, bytes

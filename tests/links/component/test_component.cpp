@@ -228,6 +228,31 @@ TEST_F(Component, LostAndDamagedAnswersAreAskedForAgainWithoutASecondAct) {
     EXPECT_EQ(sales, 2);
 }
 
+// A register that acts on a sale line for longer than the answer time-out says so, and the
+// component waits for it: the line is sold once and the call succeeds. An answer lost at every
+// sending leaves the line sold once and the call without an answer.
+TEST_F(Component, ARegisterThatSaysItWorksIsWaitedForAndNeverAskedToActTwice) {
+    Connected();
+    int32_t status = -1;
+    lib.OpenReceipt(u"registration", u"ecrdll", &status);
+    ASSERT_EQ(status, 0);
+    ecr.line().onlyMethod = wire::kSendCommand;
+    ecr.line().delayMs = static_cast<int>(RegisterLink::kAnswerTimeout) + 1000;
+    lib.SendCommand(u"SI", u"Chlieb\t1.20", &status);
+    EXPECT_EQ(status, 0);
+    ecr.line().delayMs = 0;
+    ecr.line().loseAnswers = RegisterLink::kResends + 1;
+    lib.SendCommand(u"SI", u"Rožok\t0.10", &status);
+    EXPECT_EQ(status, kStatusNoAnswer);
+    int sales = 0;
+    for (const auto& call : ecr.device().Calls()) sales += call.rfind("SendCommand(SI", 0) == 0;
+    EXPECT_EQ(sales, 2);
+    lib.SendCommand(u"PV", u"", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Call(&CCommLib::CloseDocument), 0);
+    EXPECT_EQ(ecr.device().CountersNow().day.gross, 130);
+}
+
 TEST_F(Component, ASilentRegisterEndsTheCallAndAnAbortEndsTheWaitAtOnce) {
     Connected();
     ecr.line().silent = true;

@@ -27,7 +27,7 @@ TEST(ComponentWire, KnownBytesOnTheLine) {
     f.method = kOpenTable;
     f.payload = {0xAA, 0xBB};
     const std::vector<uint8_t> bytes = Encode(f);
-    const std::vector<uint8_t> head = {0xC7, 0x7C, 0x01, 0x00, 0x02, 0x01, 20, 0x02, 0x00, 0x00, 0x00, 0xAA, 0xBB};
+    const std::vector<uint8_t> head = {0xC7, 0x7C, 0x02, 0x00, 0x02, 0x01, 20, 0x02, 0x00, 0x00, 0x00, 0xAA, 0xBB};
     ASSERT_EQ(bytes.size(), head.size() + kTrailerSize);
     EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
     const uint32_t crc = Crc32(std::span<const uint8_t>(bytes).subspan(2, head.size() - 2));

@@ -29,7 +29,7 @@ TEST(QuintrelFrame, KnownBytesOnTheWire) {
     f.op = kOpPoll;
     f.body = {0x07, 0x00, 0x00, 0x00};
     std::vector<uint8_t> bytes = Encode(f);
-    const std::vector<uint8_t> head = {0x51, 0xE7, 0x01, 0x00, 0x09, 29, 0x04, 0x00, 0x07, 0x00, 0x00, 0x00};
+    const std::vector<uint8_t> head = {0x51, 0xE7, 0x02, 0x00, 0x09, 29, 0x04, 0x00, 0x07, 0x00, 0x00, 0x00};
     ASSERT_EQ(bytes.size(), head.size() + kTrailerSize);
     EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
     uint16_t crc = Crc16(std::span<const uint8_t>(bytes).subspan(2, 10));
@@ -63,7 +63,7 @@ TEST(QuintrelFrame, DecoderFindsFramesInNoiseSplitAnywhereAndSkipsDamage) {
 
 TEST(QuintrelFrame, OversizedLengthIsDamageNotAWait) {
     // A head announcing more than the largest body must not make the decoder wait for it.
-    std::vector<uint8_t> bytes = {0x51, 0xE7, 0x01, 0x80, 0x01, 0x84, 0xFF, 0xFF};
+    std::vector<uint8_t> bytes = {0x51, 0xE7, 0x02, 0x80, 0x01, 0x84, 0xFF, 0xFF};
     auto good = Encode(Sample(4, 10));
     bytes.insert(bytes.end(), good.begin(), good.end());
     Decoder d;

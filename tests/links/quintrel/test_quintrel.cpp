@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -405,4 +406,52 @@ TEST(Quintrel, AnswersThatDoNotFitTheirCallAreRefused) {
     EXPECT_EQ(buffer[QUINTREL_MESSAGE_SIZE], 0xEE);
     uint32_t progress = 0;
     EXPECT_EQ(QuintrelPoll(kAddress, &reply, &progress, &code), kStatusBadAnswer);
+}
+
+// A register that acts longer on a request than the answer time-out is waited for while it
+// says it works: the record reaches it once and the call succeeds.
+TEST(Quintrel, ARegisterThatSaysItWorksIsWaitedForPastTheAnswerTimeout) {
+    Line line;
+    ASSERT_EQ(QuintrelOpen(8, 38400), 0);
+    int32_t code = -1, reply = 0;
+    std::vector<uint8_t> record(QUINTREL_MESSAGE_SIZE, 0);
+    record[0] = 6;
+    line.faults().onlyOp = kOpPutRecord;
+    line.faults().delayMs = 2500;
+    EXPECT_EQ(QuintrelPutRecord(kAddress, &reply, record.data(), &code), kStatusOk);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(line.reg.Calls(), (std::vector<std::string>{"PutRecord 6"}));
+    // An answer lost at every sending: the register acted once, the call says "no answer".
+    line.faults().delayMs = 0;
+    line.faults().loseAnswers = 3;
+    EXPECT_EQ(QuintrelPutRecord(kAddress, &reply, record.data(), &code), kStatusNoAnswer);
+    EXPECT_EQ(line.reg.Calls().size(), 2u);
+}
+
+// Each host process numbers its requests from the start. The log-in of a new process must not
+// be taken for a resending of the last request of an earlier one, even when that request had
+// the same number: here an earlier process's only request was a log-in the register refused.
+TEST(Quintrel, TheLogInOfAnotherProcessIsNeverAnsweredFromMemory) {
+    Line line;
+    line.reg.result.deviceCode = 12323;   // unknown protocol text, answered to the first log-in
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int32_t code = -1;
+        auto field = Field("UNKNOWN");
+        const bool refused = QuintrelOpen(8, 38400) == 0 &&
+                             QuintrelLogin(kAddress, field.data(), field.data(), &code) == 0 && code == 12323;
+        QuintrelClose();
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the earlier process was refused";
+
+    ASSERT_EQ(QuintrelOpen(8, 38400), 0);
+    auto protocol = Field("PROTO 4.00");
+    int32_t code = -1;
+    ASSERT_EQ(QuintrelLogin(kAddress, protocol.data(), protocol.data(), &code), kStatusOk);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(line.reg.Calls(), (std::vector<std::string>{"Login", "Login"}));
 }

@@ -24,7 +24,7 @@ TEST(VarlekFrame, KnownBytesOnTheWire) {
     f.payload = {0x01, 0x02};
     std::vector<uint8_t> bytes = Encode(f);
     ASSERT_EQ(bytes.size(), kHeaderSize + 2 + kTrailerSize);
-    const std::vector<uint8_t> head = {0xA5, 0x5A, 0x01, 0x00, 0x03, 0x01, 0x02, 0x00, 0x01, 0x02};
+    const std::vector<uint8_t> head = {0xA5, 0x5A, 0x02, 0x00, 0x03, 0x01, 0x02, 0x00, 0x01, 0x02};
     EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
     uint16_t crc = Crc16(std::span<const uint8_t>(bytes).subspan(2, 8));
     EXPECT_EQ(bytes[10], crc & 0xFF);

@@ -11,6 +11,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "links/varlek/device_endpoint.h"
 #include "links/varlek/varlek.h"
 #include "platform/clock.h"
@@ -43,6 +46,7 @@ public:
         std::lock_guard lock(mutex);
         for (size_t i = 0; i < marks.size(); ++i) {
             if (static_cast<int>(index + i) == refuseRecord) { marks[i] = '?'; return 12; }
+            ++recordsTaken;
             pending.insert(pending.end(), records.begin() + i * size, records.begin() + (i + 1) * size);
         }
         return 0;
@@ -79,6 +83,7 @@ public:
     uint8_t writeCode = 0;
     std::vector<uint8_t> pending;
     std::map<uint8_t, std::vector<uint8_t>> tables;
+    int recordsTaken = 0;   // records of every write, resendings included
 };
 
 // A register on the far end of COM9.
@@ -349,4 +354,81 @@ TEST(Varlek, OpenPortTellsAPortInUseByTheKindOfFailure) {
     EXPECT_EQ(VarlekOpenPort(9, 9600), 0) << "free again once the other user lets go";
     VarlekCloseLine();
     std::setlocale(LC_ALL, "C");
+}
+
+// A register that acts longer on a request than the answer time-out is waited for while it
+// says it works: each request reaches it once, and the job ends well.
+TEST(Varlek, ARegisterThatSaysItWorksIsWaitedForPastTheAnswerTimeout) {
+    Line line;
+    OpenAndGreet();
+    VarlekSetOption("timeout=300");
+    line.faults().delayMs = 900;
+    auto data = Records(3, 40);
+    char status[16];
+    ASSERT_EQ(VarlekWriteRecords(16, 0, 3, data.data(), 120, status, sizeof status), 0);
+    EXPECT_EQ(RunToEnd(), kStatusDone);
+    EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), kOk);
+    EXPECT_STREQ(status, "...");
+    std::lock_guard lock(line.reg.mutex);
+    EXPECT_EQ(line.reg.recordsTaken, 3);
+    EXPECT_EQ(line.reg.tables[16], data);
+}
+
+// When no answer comes back, the final status tells whether the register may have acted: a
+// write whose records went out ends as a dropped line (status 10, never sent again as a new
+// job), a job whose first request went unanswered as "no answer" (3).
+TEST(Varlek, AWriteWhoseRecordsWentOutIsNeverReportedAsUnheard) {
+    struct Case {
+        const char* name;
+        int onlyType;
+        int32_t status;
+        int recordsTaken;
+    };
+    const Case cases[] = {
+        {"the open unanswered", kWriteOpen, kStatusNoAnswer, 0},
+        {"the records unanswered", kWriteChunk, kStatusLineLost, 2},
+        {"the close unanswered", kWriteClose, kStatusLineLost, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Line line;
+        OpenAndGreet();
+        VarlekSetOption("timeout=150");
+        line.faults().onlyType = c.onlyType;
+        line.faults().loseAnswers = 4;   // the first sending and every resending
+        auto data = Records(2, 40);
+        char status[16];
+        ASSERT_EQ(VarlekWriteRecords(16, 0, 2, data.data(), 80, status, sizeof status), 0);
+        EXPECT_EQ(RunToEnd(), c.status);
+        EXPECT_EQ(VarlekQueryValue("LastErrorCode", 0, 0), kNoAnswer);
+        std::lock_guard lock(line.reg.mutex);
+        EXPECT_EQ(line.reg.recordsTaken, c.recordsTaken) << "the resendings were answered, not acted on";
+        VarlekCloseLine();
+    }
+}
+
+// Each host process numbers its requests from the start. The greeting of a new process must
+// not be taken for a resending of the last request of an earlier one, even when that request
+// had the same number: here an earlier process's only request was a greeting the register
+// refused.
+TEST(Varlek, TheFirstGreetingOfAnotherProcessIsNeverAnsweredFromMemory) {
+    Line line;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool refused = VarlekOpenPort(9, 115200) == 0 && InitEcrEx(8, 74, 2) == kVarlekInitNumberRefused;
+        VarlekCloseLine();
+        _exit(refused ? 0 : 1);
+    }
+    int childStatus = 0;
+    ASSERT_EQ(waitpid(child, &childStatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << "the earlier process was refused";
+
+    ASSERT_EQ(VarlekOpenPort(9, 115200), 0);
+    ASSERT_EQ(InitEcrEx(7, 74, 2), kVarlekInitDone);
+    auto data = Records(2, 40);
+    char status[16];
+    ASSERT_EQ(VarlekWriteRecords(16, 0, 2, data.data(), 80, status, sizeof status), 0);
+    EXPECT_EQ(RunToEnd(), kStatusDone);
+    VarlekCloseLine();
 }

@@ -1,10 +1,11 @@
 // The older program's files are opened only as regular files: a named pipe under one of their
-// names once blocked the import for good. Now it is refused at once, with the reason, and
-// nothing is imported.
+// names once blocked the import for good. Now it is refused at once, with the reason; the
+// stages before it stay imported and its own stage writes nothing.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <string>
 #include <sys/stat.h>
 
 #include "app/core/database/company_db.h"
@@ -35,11 +36,18 @@ TEST(OldFileOpening, APipeInPlaceOfAnOldFileIsRefusedAtOnce) {
             ASSERT_EQ(db.createAll(), database::CompanyDb::Creation::Created);
         }
         EXPECT_EQ(Konverzia(company, dialogs).Konvertuj(old), Vysledok::ChybaSuboru) << name;
-        ASSERT_EQ(dialogs.texts().size(), 1) << name;
-        EXPECT_TRUE(dialogs.texts()[0].startsWith("Nemôžem otvoriť súbor ")) << dialogs.texts()[0].toStdString();
-        EXPECT_TRUE(dialogs.texts()[0].contains("Nie je to obyčajný súbor")) << dialogs.texts()[0].toStdString();
+        // The refusal comes first; a closing note on what the earlier stages brought may follow.
+        ASSERT_FALSE(dialogs.texts().isEmpty()) << name;
+        const QString refusal = dialogs.texts().first();
+        EXPECT_TRUE(refusal.startsWith("Nemôžem otvoriť súbor ")) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(name))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains("Nie je to obyčajný súbor")) << refusal.toStdString();
         database::CompanyDb db(company, 1051, dialogs);
         ASSERT_TRUE(db.openAll());
-        EXPECT_EQ(db.table("Adr").recordCount(), 0) << name;
+        // The address book is the first stage: only a pipe in its own place leaves it empty.
+        if (std::string(name) == "Adresár.dat")
+            EXPECT_EQ(db.table("Adr").recordCount(), 0);
+        else
+            EXPECT_GT(db.table("Adr").recordCount(), 0) << name;
     }
 }

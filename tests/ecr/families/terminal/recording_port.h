@@ -55,6 +55,7 @@ public:
     int Send() override {
         sends.push_back({heads, data});
         last = sendResult;
+        finished = sendFinishes || sendResult != 0;
         return sendResult;
     }
     int Receive() override {
@@ -105,6 +106,7 @@ public:
     std::deque<Packet> packets;
     std::deque<std::pair<std::string, std::string>> current;
     int sendResult = 0;
+    bool sendFinishes = false;   // a send ends the exchange (a logo, a job alone, a terminal that kept waiting)
     int last = 0;
     int receives = 0, closes = 0, breaks = 0, clears = 0;
     bool finished = true;

@@ -284,6 +284,36 @@ TEST_F(TerminalExchange, FailedSendLeavesTheTerminalsError) {
     EXPECT_EQ(error.GetError(), 63);
 }
 
+// A record send after which the terminal link has ended the exchange without an error was
+// never confirmed (the terminal kept asking to wait): no answer, not a success. A logo and a
+// job alone end their exchange when they are done.
+TEST_F(TerminalExchange, ASendTheTerminalNeverConfirmedIsNoAnswer) {
+    struct Case {
+        const char* what;
+        int32_t table;
+        const char* jobOnly;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"a department", 1, "0", 6},
+        {"the graphic logo", 103, "0", 0},
+        {"a job alone", 1, "1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.table);
+        port.config["JOB_ONLY"] = c.jobOnly;
+        error.SetError(0);
+        port.sendFinishes = true;
+        exchange.Send();
+        EXPECT_EQ(error.GetError(), c.error);
+        port.sendFinishes = false;
+        error.SetError(0);
+        exchange.Send();
+        EXPECT_EQ(error.GetError(), 0) << "confirmed";
+    }
+}
+
 TEST_F(TerminalExchange, JournalLinesOneAtATimeWithoutTheSignedHead) {
     Select(202, 2);
     port.AddPacket({"9;15032024101500;12;7", "00000001;7", "Chlieb   1.20", "Spolu    1.20", "Hotovost 1.20"});
