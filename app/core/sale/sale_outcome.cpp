@@ -26,10 +26,18 @@ constexpr int kMostReceiptLines = 1000;
 // Half a cent: registers print amounts to the cent.
 constexpr Money kCentTolerance = Money::FromRaw(50);
 
-bool StartsReceipt(const QString& line) {
-    const QString t = line.trimmed();
-    return t == QLatin1String("RECEIPT") || t.startsWith(QLatin1String("RECEIPT "));
+// A receipt's title line: "RECEIPT 12", or with the words a register puts before the title of
+// a receipt that sold nothing ("VOIDED RECEIPT 12", "TRAINING RECEIPT 3"). Such a receipt still
+// begins a receipt of its own: its lines name the document and the amount as a sale's would.
+const QRegularExpression& ReceiptTitle() {
+    static const QRegularExpression title(QStringLiteral("^\\s*((?:[A-Z]+\\s+)*)RECEIPT(?:\\s+\\S+)?\\s*$"));
+    return title;
 }
+
+bool StartsReceipt(const QString& line) { return ReceiptTitle().match(line).hasMatch(); }
+
+// Whether a title line is that of a receipt that counts: one with no word before "RECEIPT".
+bool CountingReceipt(const QString& line) { return ReceiptTitle().match(line).captured(1).isEmpty(); }
 
 bool NamesDocument(const QStringList& tokens, const QString& cislo) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -71,7 +79,7 @@ bool LastReceiptIsSale(const QStringList& journal, const QString& cislo, Money a
     qsizetype start = -1;
     for (qsizetype i = journal.size() - 1; i >= 0 && start < 0; --i)
         if (StartsReceipt(journal[i])) start = i;
-    if (start < 0) return false;
+    if (start < 0 || !CountingReceipt(journal[start])) return false;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (qsizetype i = start; i < journal.size(); ++i) {
         const QStringList tokens = journal[i].split(blanks, Qt::SkipEmptyParts);

@@ -36,9 +36,10 @@ constexpr int kErrUserAbort = 16;
 Outcome OutcomeOf(SaleStep step, int code);
 
 // Whether the register's journal lines show, as the last receipt, the sale of document `cislo`
-// for `amount`: the lines from the last one that begins a receipt ("RECEIPT ...") on, one of
-// which names the document (its number, or as much of it as the register's line keeps, at least
-// six characters) together with the amount (to the half cent, either sign).
+// for `amount`: the lines from the last one that begins a receipt ("RECEIPT ...", or a voided
+// or training receipt's "VOIDED RECEIPT ...") on, one of which names the document (its number,
+// or as much of it as the register's line keeps, at least six characters) together with the
+// amount (to the half cent, either sign). A voided or training receipt is never the sale.
 bool LastReceiptIsSale(const QStringList& journal, const QString& cislo, Money amount);
 
 // What the register was asked after a lost answer.

@@ -167,6 +167,13 @@ TEST(ErpSale, LastReceiptOfTheJournalIsTheSaleWhenItNamesTheDocumentAndTheAmount
         {"a number with a blank", QStringList{"RECEIPT 1", "INVOICE FA  12   25.50"}, "FA 12", "25.5", true},
         {"too short a beginning", QStringList{"RECEIPT 1", "FA 25.50"}, "FA-2026/000123", "25.5", false},
         {"ours is not the last receipt", otherAfter, "2024001", "25.5", false},
+        // The register voided the receipt holding the sale line (the sale never got paid): it
+        // is a receipt of its own, after the earlier one, and it sold nothing.
+        {"voided after another receipt", otherAfter + QStringList{"VOIDED RECEIPT 9", "INVOICE 2024001    25.50", "TOTAL    25.50", "=== END"},
+         "2024001", "25.5", false},
+        {"voided alone", QStringList{"VOIDED RECEIPT 1", "INVOICE 2024001    25.50"}, "2024001", "25.5", false},
+        {"training receipt", QStringList{"TRAINING RECEIPT 2", "INVOICE 2024001    25.50"}, "2024001", "25.5", false},
+        {"sold after a voided one", QStringList{"VOIDED RECEIPT 1", "INVOICE 2024001    25.50"} + component, "2024001", "25.5", true},
         {"total line alone", QStringList{"RECEIPT 1", "TOTAL 25.50"}, "2024001", "25.5", false},
         {"no receipt at all", QStringList{"2024001 25.50"}, "2024001", "25.5", false},
         {"empty journal", QStringList{}, "2024001", "25.5", false},
