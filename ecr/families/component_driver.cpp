@@ -132,14 +132,18 @@ int32_t CComponentDriver::Close(bool& deleteMe) {
         tableOpen_ = false;
         ComCloseDocument();
     }
+    // Closing an open receipt is what prints it: a register that refused the close or never
+    // answered it must not look like a close that went through, whatever the disconnect says.
+    int32_t receiptStatus = 0;
     if (receiptOpen_) {
         receiptOpen_ = training_ = false;
-        ComCloseDocument();
+        receiptStatus = ComCloseDocument();
     }
     int32_t status = 0;
     const kelvox::HRESULT hr = com_.Disconnect(&status);
     tableId_ = -1;
     connected_ = false;
+    if (receiptStatus != 0 && ReportLibraryError(0, receiptStatus, "CloseDocument") == 0) return 0;
     if (kelvox::Failed(hr)) return ReportLibraryError(kErrBadEcrType, status, "hRes = " + std::to_string(hr));
     if (status != 0 && status != kComStatusNotConnected) return ReportLibraryError(kErrBadEcrType, status, "Disconnect");
     theError.SetError(0);
