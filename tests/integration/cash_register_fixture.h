@@ -46,6 +46,23 @@ inline QString Note(sale::Outcome outcome) {
     return sale::SaleLogNote(*amounts::Money::Parse("25.5"), false, outcome, sale::SystemDecimal());
 }
 
+// Paid receipts in a journal the emulator printed that name `cislo`: the first family's
+// receipts start with "=== RECEIPT", the component's with "RECEIPT" (a voided one with
+// "VOIDED RECEIPT").
+inline int PaidReceiptsNaming(const QString& journal, const QString& cislo) {
+    int n = 0;
+    bool paid = false;
+    for (const QString& line : journal.split('\n')) {
+        if (line.startsWith("=== RECEIPT") || line.startsWith("RECEIPT ")) paid = true;
+        else if (line.contains("RECEIPT ")) paid = false;
+        if (paid && line.split(' ', Qt::SkipEmptyParts).contains(cislo)) {
+            ++n;
+            paid = false;   // once a receipt
+        }
+    }
+    return n;
+}
+
 // A running program on a new company with one invoice, and the register on a pty.
 class CashRegisterSale : public ::testing::Test {
 protected:

@@ -264,23 +264,53 @@ TEST_F(CashRegisterSale, TheFirstFamilysJournalSaysWhetherItsLastReceiptIsTheSal
     EXPECT_EQ(away.says, sale::RegisterSays::CannotTell);
 }
 
-TEST_F(CashRegisterSale, ASecondSaleOfTheSameInvoiceAsksAndNoSendsNothing) {
-    AddDocument(0);
-    ChooseRegister(0);
-    StartRegister();
-    dialogs.answer(DialogButton::Nie);   // not marked paid
-    EXPECT_TRUE(SellThroughTheForm());
-    const QString once = Journal();
-    ASSERT_TRUE(once.contains("TO PAY   2024001")) << once.toStdString();
+// A fiscal receipt cannot be taken back: a document sold before goes to the register again only
+// after the user's yes, at either family's register.
+TEST_F(CashRegisterSale, ASecondSaleOfTheSameInvoiceAsksNoSendsNothingAndYesPrintsAgain) {
+    struct Case {
+        const char* what;
+        int row;
+        bool component;
+    };
+    const Case cases[] = {{"first family", 0, false}, {"component family", 11, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype logged = LogNotes().size();
+        AddDocument(0);
+        ChooseRegister(c.row);
+        if (c.component) StartComponentRegister();
+        else StartRegister();
+        dialogs.clear();
+        dialogs.answer(DialogButton::Nie);   // not marked paid
+        EXPECT_TRUE(SellThroughTheForm());
+        const QString once = Journal();
+        ASSERT_EQ(PaidReceiptsNaming(once, "2024001"), 1) << once.toStdString();
 
-    dialogs.clear();
-    dialogs.answer(DialogButton::Nie);
-    EXPECT_FALSE(SellThroughTheForm()) << "the form stays open after No";
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("Doklad už bol odoslaný do registračnej pokladnice (")) << dialogs.shown()[0].text.toStdString();
-    EXPECT_EQ(utils::DefaultButton(dialogs.shown()[0].buttons), DialogButton::Nie);
-    EXPECT_EQ(Journal(), once) << "nothing more was printed";
-    EXPECT_EQ(LogNotes(), QStringList{Note(sale::Outcome::Sold)});
+        dialogs.clear();
+        dialogs.answer(DialogButton::Nie);
+        EXPECT_FALSE(SellThroughTheForm()) << "the form stays open after No";
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(dialogs.shown()[0].text.startsWith("Doklad už bol odoslaný do registračnej pokladnice (")) << dialogs.shown()[0].text.toStdString();
+        EXPECT_EQ(utils::DefaultButton(dialogs.shown()[0].buttons), DialogButton::Nie);
+        EXPECT_EQ(Journal(), once) << "nothing more was printed";
+        EXPECT_EQ(LogNotes().mid(logged), QStringList{Note(sale::Outcome::Sold)});
+
+        dialogs.clear();
+        dialogs.answer(DialogButton::Ano);   // sell again
+        dialogs.answer(DialogButton::Ano);   // mark paid
+        EXPECT_TRUE(SellThroughTheForm());
+        ASSERT_EQ(dialogs.texts().size(), 2);
+        EXPECT_TRUE(dialogs.texts()[0].startsWith("Doklad už bol odoslaný do registračnej pokladnice (")) << dialogs.texts()[0].toStdString();
+        EXPECT_EQ(dialogs.texts()[1], "Označiť doklad ako uhradený ?");
+        EXPECT_EQ(PaidReceiptsNaming(Journal(), "2024001"), 2) << Journal().toStdString();
+        EXPECT_EQ(LogNotes().mid(logged), QStringList(2, Note(sale::Outcome::Sold)));
+        EXPECT_TRUE(PaidOnDisk());
+
+        StopRegister();
+        QDir(state).removeRecursively();
+        tab->table("Dok").first();
+        tab->table("Dok").remove();
+    }
 }
 
 // Another program instance on the same company deletes or edits the invoice. Before the form

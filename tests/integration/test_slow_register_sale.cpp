@@ -55,23 +55,6 @@ const SlowCase kCases[] = {
      Outcome::Unknown, 0},
 };
 
-// Paid receipts in a journal the emulator printed that name `cislo`: the first family's
-// receipts start with "=== RECEIPT", the component's with "RECEIPT" (a voided one with
-// "VOIDED RECEIPT").
-int PaidReceiptsNaming(const QString& journal, const QString& cislo) {
-    int n = 0;
-    bool paid = false;
-    for (const QString& line : journal.split('\n')) {
-        if (line.startsWith("=== RECEIPT") || line.startsWith("RECEIPT ")) paid = true;
-        else if (line.contains("RECEIPT ")) paid = false;
-        if (paid && line.split(' ', Qt::SkipEmptyParts).contains(cislo)) {
-            ++n;
-            paid = false;   // once a receipt
-        }
-    }
-    return n;
-}
-
 class SlowRegisterSale : public CashRegisterSale, public ::testing::WithParamInterface<SlowCase> {
 protected:
     void Start(const QStringList& faults) {
