@@ -27,6 +27,9 @@ else
 fi
 ran=0
 failed=()
+missed=()
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for b in "${benches[@]}"; do
   # Only the benchmark programs: build/bench also holds CMake's own folders and files and the
   # benchmarks' helper programs (build/bench/helpers).
@@ -35,13 +38,20 @@ for b in "${benches[@]}"; do
     continue
   fi
   echo "== $(basename "$b")"
-  if "$b"; then
+  if "$b" | tee "$log"; then
     ran=$((ran + 1))
   else
     failed+=("$(basename "$b")")
   fi
+  # Every figure with a target says "met" or "MISSED" beside its baseline; the misses are
+  # gathered at the end.
+  while IFS= read -r line; do missed+=("$(basename "$b"): $line"); done < <(grep MISSED "$log" || true)
 done
 echo "ran $ran benchmarks"
+if [ ${#missed[@]} -gt 0 ]; then
+  echo "targets MISSED:"
+  printf '  %s\n' "${missed[@]}"
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}"
   exit 1
