@@ -7,9 +7,11 @@
 #
 # BENCH_DIR names the folder of benchmark programs (default build/bench); BENCH_NO_BUILD=1 runs
 # what is there without building first. The companies the benchmarks read (10,000 and 100,000
-# documents) are made at the first run and kept in build/bench-data (or $MORVANE_BENCH_DIR).
-# --large adds the company of 1,000,000 documents to the start-up and main window benchmarks;
-# making it the first time takes a few minutes and about 1 GB of disk.
+# documents, each as a long history and as five busy years) are made at the first run and kept
+# in build/bench-data (or $MORVANE_BENCH_DIR). --large adds the companies of 1,000,000 documents
+# to the start-up and main window benchmarks; making them the first time takes a few minutes and
+# about 1 GB of disk each. Every figure with a target is printed with "met" or "MISSED"; the
+# misses are listed again at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--large" ]; then

@@ -1,12 +1,15 @@
-// The main window over a company of 100,000 documents (and of 1,000,000 with
-// MORVANE_BENCH_1M=1; see bench/common/company_fill.h for their shape). Prints
-//  - the time from a change of the period, the type or the currency until the grid has painted
-//    the new list (filter, range, grid reset, the rows in sight read and drawn), the first
-//    change of the process beside the median of the others,
+// The main window over a company of 100,000 documents over five years (and with
+// MORVANE_BENCH_1M=1 over companies of 1,000,000 documents of both shapes, a long history and
+// five busy years; see bench/common/company_fill.h). Prints
+//  - the time from a change of the period, the type or the currency until the window has
+//    settled (filter, range, grid reset, the rows in sight read, the window laid out again where
+//    the change relabelled it, and everything painted), the first change of the process beside
+//    the median of the others; changes to an empty list apart,
 //  - beside it, measured by turns in the same run, the floor of that work: the same list's ids
 //    read from the same index with raw SQLite (same page cache), the rows in sight read with
 //    their customers' names, and a bare table view of as many rows reset and painted,
-//  - the list of five years, and what scrolling it end to end reads,
+//  - the list of five years at each company, how its time grew against its length, and what
+//    scrolling it end to end reads,
 //  - the amounts of a document with 500 items.
 // Usage: main_window_bench [--filter-only] [--rounds N]
 //   (offscreen; the companies are kept, see bench::DataFolder). --filter-only times only the
@@ -293,13 +296,11 @@ void PrintPart(const char* what, const Figures& program, const Figures& floor, d
 }
 
 // The changes to a list with rows and, apart, those to an empty list (they paint no rows).
-bool Print(const char* what, const Figures& program, const Figures& floor, double target) {
+void Print(const char* what, const Figures& program, const Figures& floor, double target) {
     const Figures rows = program.part(false), floorRows = floor.part(false);
-    if (rows.ms.empty() || floorRows.ms.empty()) return true;
-    PrintPart(what, rows, floorRows, target);
+    if (!rows.ms.empty() && !floorRows.ms.empty()) PrintPart(what, rows, floorRows, target);
     const Figures empty = program.part(true), floorEmpty = floor.part(true);
     if (!empty.ms.empty() && !floorEmpty.ms.empty()) PrintPart("  to an empty list", empty, floorEmpty, 0);
-    return target <= 0 || rows.median() <= target;
 }
 
 // The five-year list's figures, for comparing sizes.
