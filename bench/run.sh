@@ -7,9 +7,11 @@
 #
 # BENCH_DIR names the folder of benchmark programs (default build/bench); BENCH_NO_BUILD=1 runs
 # what is there without building first. The companies the benchmarks read (10,000 and 100,000
-# documents) are made at the first run and kept in build/bench-data (or $MORVANE_BENCH_DIR).
-# --large adds the company of 1,000,000 documents to the start-up and main window benchmarks;
-# making it the first time takes a few minutes and about 1 GB of disk.
+# documents, each as a long history and as five busy years) are made at the first run and kept
+# in build/bench-data (or $MORVANE_BENCH_DIR). --large adds the companies of 1,000,000 documents
+# to the start-up and main window benchmarks; making them the first time takes a few minutes and
+# about 1 GB of disk each. Every figure with a target is printed with "met" or "MISSED"; the
+# misses are listed again at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--large" ]; then
@@ -27,6 +29,9 @@ else
 fi
 ran=0
 failed=()
+missed=()
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for b in "${benches[@]}"; do
   # Only the benchmark programs: build/bench also holds CMake's own folders and files and the
   # benchmarks' helper programs (build/bench/helpers).
@@ -35,13 +40,20 @@ for b in "${benches[@]}"; do
     continue
   fi
   echo "== $(basename "$b")"
-  if "$b"; then
+  if "$b" | tee "$log"; then
     ran=$((ran + 1))
   else
     failed+=("$(basename "$b")")
   fi
+  # Every figure with a target says "met" or "MISSED" beside its baseline; the misses are
+  # gathered at the end.
+  while IFS= read -r line; do missed+=("$(basename "$b"): $line"); done < <(grep MISSED "$log" || true)
 done
 echo "ran $ran benchmarks"
+if [ ${#missed[@]} -gt 0 ]; then
+  echo "targets MISSED:"
+  printf '  %s\n' "${missed[@]}"
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}"
   exit 1

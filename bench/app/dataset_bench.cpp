@@ -3,15 +3,16 @@
 //  - the data module's start-up road to ready (settings, company, stamp check, upgrade check,
 //    the 13 tables opened, login check, last document), first in the process and warm,
 //  - the range the main window's first list sets (this year's invoices in EUR, in index order,
-//    four fields of every row read: S2, Odb, Cislo, DVyst) three ways, by turns in every round:
-//      layer: a Table set to the range, its rows gone through with asInt/asString/asDate by
-//             the fields' handles (looked up once per reading);
-//      raw:   one SQLite query on its own connection with the same page cache as the layer's
-//             (cache_size -16000), its statement kept as the layer keeps its statements, every
-//             value turned into the same QVariant and then int, QString and QDate as the layer
-//             turns it;
-//      step:  the same query and a bare sqlite3_step loop reading the columns' bytes, nothing
-//             converted.
+//    four fields of every row read: S2, Odb, Cislo, DVyst) four ways, by turns in every round:
+//      handle: a Table set to the range, its rows gone through with asInt/asString/asDate by
+//              the fields' handles (looked up once per reading);
+//      name:   the same by the fields' names on every row, as most of the program reads;
+//      raw:    one SQLite query on its own connection opened as the layer opens its own (no
+//              per-call mutex, the same page cache), prepared once, every value turned into
+//              the same int, QString and QDate as the layer's typed readers turn it, with no
+//              QVariant on the way;
+//      step:   the same query and a bare sqlite3_step loop reading the columns' bytes, nothing
+//              converted.
 //    The first round of the process is printed beside the medians of the others.
 // Usage: app_dataset_bench [--rounds N]
 #include <QCoreApplication>
@@ -62,6 +63,19 @@ double Timed(Series& s, const std::function<void()>& f) {
     return ms;
 }
 
+// The fields by name on every row, each name a literal as callers write it. (The readings are
+// kept out of line, so a profiler counts each apart.)
+RangeResult LayerRangeByName(Table& dok, const QDate& from, const QDate& to) {
+    RangeResult r;
+    dok.setRange({2, 2, from}, {2, 2, to});
+    for (dok.first(); !dok.eof(); dok.next()) {
+        r.sum += dok.asInt(QStringLiteral("S2")) + dok.asInt(QStringLiteral("Odb")) + dok.asString(QStringLiteral("Cislo")).size() +
+                 dok.asDate(QStringLiteral("DVyst")).day();
+        ++r.rows;
+    }
+    return r;
+}
+
 RangeResult LayerRange(Table& dok, const QDate& from, const QDate& to) {
     RangeResult r;
     // The fields are looked up once and read by handle, as a reader of many rows does.
@@ -79,7 +93,8 @@ class Raw {
 public:
     Raw(const QString& path, const QDate& from, const QDate& to)
         : from_(from.toString(Qt::ISODate).toUtf8()), to_(to.toString(Qt::ISODate).toUtf8()) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        // Opened as the layer opens a table: read-write, without SQLite's per-call mutex.
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
             std::exit(1);
         }
@@ -91,16 +106,17 @@ public:
         sqlite3_close(db_);
     }
 
-    // Values as the layer gives them: through QVariant to int, QString and QDate.
-    RangeResult converted() {
+    // Values as the layer's typed readers give them: integers, a QString from the UTF-8 bytes
+    // and a QDate from the stored yyyy-MM-dd.
+    __attribute__((noinline)) RangeResult converted() {
         RangeResult r;
         begin();
         while (sqlite3_step(st_) == SQLITE_ROW) {
-            const QVariant s2 = static_cast<qint64>(sqlite3_column_int64(st_, 0));
-            const QVariant odb = static_cast<qint64>(sqlite3_column_int64(st_, 1));
-            const QVariant cislo = Text(st_, 2);
-            const QVariant dvyst = QDate::fromString(Text(st_, 3), Qt::ISODate);
-            r.sum += s2.toLongLong() + odb.toLongLong() + cislo.toString().size() + dvyst.toDate().day();
+            const qint64 s2 = sqlite3_column_int64(st_, 0);
+            const qint64 odb = sqlite3_column_int64(st_, 1);
+            const QString cislo = Text(st_, 2);
+            const QDate dvyst = Date(reinterpret_cast<const char*>(sqlite3_column_text(st_, 3)), sqlite3_column_bytes(st_, 3));
+            r.sum += s2 + odb + cislo.size() + dvyst.day();
             ++r.rows;
         }
         sqlite3_reset(st_);
@@ -108,7 +124,7 @@ public:
     }
 
     // The floor: the rows stepped over, the columns' bytes looked at, nothing converted.
-    RangeResult stepped() {
+    __attribute__((noinline)) RangeResult stepped() {
         RangeResult r;
         begin();
         while (sqlite3_step(st_) == SQLITE_ROW) {
@@ -124,6 +140,15 @@ public:
 private:
     static QString Text(sqlite3_stmt* st, int col) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    }
+    static QDate Date(const char* d, int len) {
+        if (!d || len != 10 || d[4] != '-' || d[7] != '-') return QDate::fromString(QString::fromUtf8(d, len), Qt::ISODate);
+        auto digits = [d](int from, int count) {
+            int v = 0;
+            for (int k = from; k < from + count; ++k) v = v * 10 + (d[k] - '0');
+            return v;
+        };
+        return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
     }
     void begin() {
         if (!st_)
@@ -178,35 +203,42 @@ int main(int argc, char** argv) {
     Table dok(morvane::database::CompanyTableDef("Dok"), folder);
     dok.open();
     Raw raw(folder + "/Dok.dat", from, to);
-    Series layer, converted, stepped;
-    RangeResult viaLayer, viaRaw, viaStep;
+    Series layer, byName, converted, stepped;
+    RangeResult viaLayer, viaName, viaRaw, viaStep;
     for (int r = 0; r < rounds; ++r) {
-        // By turns, each in every place of the order in its turn, so all three meet the same
+        // By turns, each in every place of the order in its turn, so all four meet the same
         // state of the machine and of the caches.
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
+        for (int k = 0; k < 4; ++k) {
+            switch ((r + k) % 4) {
             case 0: Timed(layer, [&] { viaLayer = LayerRange(dok, from, to); }); break;
-            case 1: Timed(converted, [&] { viaRaw = raw.converted(); }); break;
+            case 1: Timed(byName, [&] { viaName = LayerRangeByName(dok, from, to); }); break;
+            case 2: Timed(converted, [&] { viaRaw = raw.converted(); }); break;
             default: Timed(stepped, [&] { viaStep = raw.stepped(); }); break;
             }
         }
     }
-    if (viaLayer.rows != viaRaw.rows || viaLayer.sum != viaRaw.sum || viaStep.rows != viaRaw.rows || viaStep.sum != viaRaw.sum) {
+    if (viaLayer.rows != viaRaw.rows || viaLayer.sum != viaRaw.sum || viaStep.rows != viaRaw.rows || viaStep.sum != viaRaw.sum ||
+        viaName.rows != viaRaw.rows || viaName.sum != viaRaw.sum) {
         std::fprintf(stderr, "the readings disagree: layer %d/%lld, raw %d/%lld, step %d/%lld rows/sum\n", viaLayer.rows,
                      static_cast<long long>(viaLayer.sum), viaRaw.rows, static_cast<long long>(viaRaw.sum), viaStep.rows,
                      static_cast<long long>(viaStep.sum));
         return 1;
     }
 
-    std::printf("company of %d documents; start-up to ready (open company, checks, 13 tables, last document): first %.1f ms, "
+    std::printf("company of %s; start-up to ready (open company, checks, 13 tables, last document): first %.1f ms, "
                 "median %.1f ms\n",
-                kDocuments, start.first(), start.median());
+                qPrintable(bench::Describe(bench::Shape(kDocuments, bench::History::Long))), start.first(), start.median());
     std::printf("range on Dok (Typ 2, Mena 2, %d), %d rows, 4 fields each; %d rounds by turns:\n", year, viaLayer.rows, rounds);
-    std::printf("  dataset layer                          first %7.2f ms   median %7.2f ms\n", layer.first(), layer.median());
-    std::printf("  raw SQLite, same cache and conversions first %7.2f ms   median %7.2f ms\n", converted.first(), converted.median());
+    std::printf("  dataset layer by handle                first %7.2f ms   median %7.2f ms\n", layer.first(), layer.median());
+    std::printf("  dataset layer by name                  first %7.2f ms   median %7.2f ms\n", byName.first(), byName.median());
+    std::printf("  raw SQLite, opened, prepared and converting as the layer, no QVariant\n"
+                "                                         first %7.2f ms   median %7.2f ms\n",
+                converted.first(), converted.median());
     std::printf("  bare sqlite3_step loop                 first %7.2f ms   median %7.2f ms\n", stepped.first(), stepped.median());
-    const double toRaw = layer.median() / converted.median(), toStep = layer.median() / stepped.median();
-    std::printf("  layer / raw  %.2f (target <= 1.3: %s)\n", toRaw, Verdict(toRaw <= 1.3));
-    std::printf("  layer / step %.2f (target <= 2.0: %s)\n", toStep, Verdict(toStep <= 2.0));
+    const double toRaw = layer.median() / converted.median(), nameToRaw = byName.median() / converted.median(),
+                 toStep = layer.median() / stepped.median();
+    std::printf("  by handle / raw  %.2f (target <= 1.3: %s)\n", toRaw, Verdict(toRaw <= 1.3));
+    std::printf("  by name / raw    %.2f (target <= 1.4: %s)\n", nameToRaw, Verdict(nameToRaw <= 1.4));
+    std::printf("  by handle / step %.2f (target <= 2.0: %s)\n", toStep, Verdict(toStep <= 2.0));
     return 0;
 }

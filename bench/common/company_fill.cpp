@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -180,15 +182,41 @@ QString DataFolder() {
                                                           : QStringLiteral(MORVANE_BENCH_DATA);
 }
 
-QString CompanyRoot(int documents, int lastYear) {
-    const QString root = QStringLiteral("%1/company-%2").arg(DataFolder()).arg(documents);
+CompanyShape Shape(int documents, History history) {
+    CompanyShape s;
+    s.documents = documents;
+    if (history == History::FiveYears) s.documentsPerYear = std::max(1, documents / 5);
+    return s;
+}
+
+QString Describe(const CompanyShape& shape) {
+    const QLocale english(QLocale::English);
+    const double years = static_cast<double>(shape.documents) / shape.documentsPerYear;
+    const QString span = years == static_cast<int>(years) ? QString::number(static_cast<int>(years))
+                                                          : QString::number(years, 'f', 1);
+    return QStringLiteral("%1 documents over %2 year%3").arg(english.toString(shape.documents), span,
+                                                             years == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString CompanyRoot(const CompanyShape& shape, int lastYear) {
+    // The companies of a long history keep their old folders; a company of another rate gets its own
+    // (at 100,000 documents both shapes are one company).
+    const CompanyShape plain;
+    const bool longHistory = shape.documentsPerYear == plain.documentsPerYear && shape.itemsPerDocument == plain.itemsPerDocument &&
+                             shape.customers == plain.customers && shape.catalogue == plain.catalogue;
+    const QString root = longHistory ? QStringLiteral("%1/company-%2").arg(DataFolder()).arg(shape.documents)
+                                     : QStringLiteral("%1/company-%2-%3-a-year-%4-%5-%6")
+                                           .arg(DataFolder())
+                                           .arg(shape.documents)
+                                           .arg(shape.documentsPerYear)
+                                           .arg(shape.itemsPerDocument)
+                                           .arg(shape.customers)
+                                           .arg(shape.catalogue);
     // Written once the company is whole: a run stopped while filling leaves no marker.
     const QString made = QStringLiteral("%1/made-%2").arg(root).arg(lastYear);
     if (!QFile::exists(made)) {
         QDir(root).removeRecursively();
-        CompanyShape shape;
-        shape.documents = documents;
-        std::printf("making a company of %d documents in %s ...\n", documents, qPrintable(root));
+        std::printf("making a company of %s in %s ...\n", qPrintable(Describe(shape)), qPrintable(root));
         std::fflush(stdout);
         MakeCompany(root + "/home/Data/Bench", shape, lastYear);
         WriteStartSettings(root + "/config");
@@ -201,5 +229,7 @@ QString CompanyRoot(int documents, int lastYear) {
     }
     return root;
 }
+
+QString CompanyRoot(int documents, int lastYear) { return CompanyRoot(Shape(documents, History::Long), lastYear); }
 
 }  // namespace bench

@@ -1,12 +1,15 @@
-// The main window over a company of 100,000 documents (and of 1,000,000 with
-// MORVANE_BENCH_1M=1; see bench/common/company_fill.h for their shape). Prints
-//  - the time from a change of the period, the type or the currency until the grid has painted
-//    the new list (filter, range, grid reset, the rows in sight read and drawn), the first
-//    change of the process beside the median of the others,
+// The main window over a company of 100,000 documents over five years (and with
+// MORVANE_BENCH_1M=1 over companies of 1,000,000 documents of both shapes, a long history and
+// five busy years; see bench/common/company_fill.h). Prints
+//  - the time from a change of the period, the type or the currency until the window has
+//    settled (filter, range, grid reset, the rows in sight read, the window laid out again where
+//    the change relabelled it, and everything painted), the first change of the process beside
+//    the median of the others; changes to an empty list apart,
 //  - beside it, measured by turns in the same run, the floor of that work: the same list's ids
 //    read from the same index with raw SQLite (same page cache), the rows in sight read with
 //    their customers' names, and a bare table view of as many rows reset and painted,
-//  - the list of five years, and what scrolling it end to end reads,
+//  - the list of five years at each company, how its time grew against its length, and what
+//    scrolling it end to end reads,
 //  - the amounts of a document with 500 items.
 // Usage: main_window_bench [--filter-only] [--rounds N]
 //   (offscreen; the companies are kept, see bench::DataFolder). --filter-only times only the
@@ -58,6 +61,15 @@ void ShowExposed(QWidget& w) {
     QApplication::processEvents();
 }
 
+// Lets the window finish what a change set off: the layouts it asked for (a relabelled window
+// lays itself out again) and every paint that follows, the grid's and the rest of the window's.
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
 // Counts the paints of a widget: every timed change must have painted its grid.
 class PaintCount : public QObject {
 public:
@@ -92,9 +104,22 @@ struct Figures {
     // The part before the grid is painted: the floor's read, the program's filter change (the
     // new list set, the grid reset, the window's texts and buttons set).
     std::vector<double> readMs;
+    std::vector<int> listed;   // rows of each change's list
     int rows = 0;
     double first() const { return ms.front(); }
     double median() const { return WarmMedian(ms); }
+    // The changes to a list with rows, or to an empty one.
+    Figures part(bool empty) const {
+        Figures f;
+        for (size_t i = 0; i < ms.size(); ++i)
+            if ((listed[i] == 0) == empty) {
+                f.ms.push_back(ms[i]);
+                f.readMs.push_back(readMs[i]);
+                f.listed.push_back(listed[i]);
+                f.rows = listed[i];
+            }
+        return f;
+    }
 };
 
 // The floor: what any program showing this list must do, without the dataset layer, the
@@ -155,10 +180,10 @@ public:
             sqlite3_reset(row_);
         }
         readMs = Ms(since);
+        const int painted = paints_.count();
         model_.set(static_cast<int>(ids.size()), cells);
         view_.scrollToBottom();
-        const int painted = paints_.count();
-        view_.viewport()->repaint();
+        Settle();
         paints_.require(painted, "the floor");
         return static_cast<int>(ids.size());
     }
@@ -193,7 +218,7 @@ private:
     PaintCount paints_;
 };
 
-QString EnsureCompany(int documents, int year) { return bench::CompanyRoot(documents, year) + "/home"; }
+QString EnsureCompany(const bench::CompanyShape& shape, int year) { return bench::CompanyRoot(shape, year) + "/home"; }
 
 struct Window {
     morvane::utils::ScriptedDialogs dialogs;
@@ -222,29 +247,37 @@ struct Window {
     int inSight() const { return pl->Gr->viewport()->height() / pl->Gr->verticalHeader()->defaultSectionSize() + 1; }
 };
 
-// The change, then the grid painted: the list is ready once the rows in sight are drawn.
+// The change, then the window fully painted: the list is ready once the rows in sight are drawn
+// and whatever else the change relabelled is laid out and painted again.
 void Timed(Window& w, Figures& f, const std::function<void()>& change) {
+    Settle();   // nothing of the change before counts against it
     const int painted = w.paints.count();
     QElapsedTimer t;
     t.start();
     change();
     f.readMs.push_back(Ms(t));
-    w.pl->Gr->viewport()->repaint();
+    Settle();
     f.ms.push_back(Ms(t));
     w.paints.require(painted, "the main window");
     f.rows = w.pl->model()->rowCount();
+    f.listed.push_back(f.rows);
 }
 
 void TimedFloor(Floor& floor, Window& w, Figures& f) {
+    Settle();
     QElapsedTimer t;
     t.start();
     double readMs = 0;
     f.rows = floor.show(w.pl->currentFilter(), w.inSight(), t, readMs);
     f.ms.push_back(Ms(t));
     f.readMs.push_back(readMs);
+    f.listed.push_back(f.rows);
 }
 
-void Print(const char* what, const Figures& program, const Figures& floor, double target) {
+// The company the figures printed next are of, named beside each target.
+QString printedCompany;
+
+void PrintPart(const char* what, const Figures& program, const Figures& floor, double target) {
     auto parts = [](const Figures& f, std::vector<double>& painted) {
         for (size_t i = 0; i < f.ms.size(); ++i) painted.push_back(f.ms[i] - f.readMs[i]);
     };
@@ -256,11 +289,28 @@ void Print(const char* what, const Figures& program, const Figures& floor, doubl
                 what, program.first(), program.median(), WarmMedian(program.readMs), WarmMedian(programPainted), floor.first(),
                 floor.median(), WarmMedian(floor.readMs), WarmMedian(painted), program.median() / floor.median(),
                 program.ms.size(), program.rows);
-    if (target > 0) std::printf("   target median <= %.0f ms: %s", target, program.median() <= target ? "met" : "MISSED");
+    if (target > 0)
+        std::printf("   target median <= %.0f ms: %s at %s", target, program.median() <= target ? "met" : "MISSED",
+                    qPrintable(printedCompany));
     std::printf("\n");
 }
 
-void FiveYears(Window& w, int year, const char* label, double target) {
+// The changes to a list with rows and, apart, those to an empty list (they paint no rows).
+void Print(const char* what, const Figures& program, const Figures& floor, double target) {
+    const Figures rows = program.part(false), floorRows = floor.part(false);
+    if (!rows.ms.empty() && !floorRows.ms.empty()) PrintPart(what, rows, floorRows, target);
+    const Figures empty = program.part(true), floorEmpty = floor.part(true);
+    if (!empty.ms.empty() && !floorEmpty.ms.empty()) PrintPart("  to an empty list", empty, floorEmpty, 0);
+}
+
+// The five-year list's figures, for comparing sizes.
+struct Shown {
+    double median = 0;
+    int rows = 0;
+};
+
+Shown FiveYears(Window& w, int year, const QString& label, double target) {
+    printedCompany = label;
     Figures five, floorFive;
     Floor floor(w.tab->PthData, *w.pl->Gr);
     for (int run = 0; run < 5; ++run) {
@@ -278,10 +328,19 @@ void FiveYears(Window& w, int year, const char* label, double target) {
         });
         five.ms.pop_back();
         five.readMs.pop_back();
+        five.listed.pop_back();
         five.rows = fiveRows;
     }
-    std::printf("five years at %s:", label);
+    std::printf("five years at %s:", qPrintable(label));
     Print("", five, floorFive, target);
+    return {five.median(), five.rows};
+}
+
+// How the time to show the five-year list grows against its length, from `from` to `to`.
+void Growth(const QString& fromName, const Shown& from, const QString& toName, const Shown& to) {
+    const double time = to.median / from.median, length = static_cast<double>(to.rows) / from.rows;
+    std::printf("  from %s to %s: rows x%.2f, time x%.2f (target: grows less than the rows: %s)\n", qPrintable(fromName),
+                qPrintable(toName), length, time, time < length || (length <= 1.0 && time <= 1.25) ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -304,8 +363,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // At 100,000 documents both shapes of company are one: 20,000 a year over five years.
+    const bench::CompanyShape hundred = bench::Shape(100000, bench::History::Long);
+    const QString hundredName = bench::Describe(hundred);
+    Shown hundredFive;
     {
-        Window w(EnsureCompany(100000, year));
+        Window w(EnsureCompany(hundred, year));
         Floor floor(w.tab->PthData, *w.pl->Gr);
         Figures period, periodFloor, type, typeFloor, currency, currencyFloor;
         for (int round = 0; round < rounds; ++round) {
@@ -326,12 +389,13 @@ int main(int argc, char** argv) {
                 TimedFloor(floor, w, currencyFloor);
             }
         }
-        std::printf("100,000 documents, 20,000 a year; a change until the grid has painted the new list:\n");
+        printedCompany = hundredName;
+        std::printf("%s (both shapes at this size); a change until the window has painted the new list:\n", qPrintable(hundredName));
         Print("period changed", period, periodFloor, 6);
         Print("type changed", type, typeFloor, 6);
         Print("currency changed", currency, currencyFloor, 6);
         if (filterOnly) return 0;
-        FiveYears(w, year, "100,000 documents", 0);
+        hundredFive = FiveYears(w, year, hundredName, 0);
         w.pl->Gr->scrollToBottom();
         w.pl->Gr->viewport()->repaint();
         w.pl->Gr->scrollToTop();
@@ -388,8 +452,13 @@ int main(int argc, char** argv) {
                     items, itemsMs, Ms(t), static_cast<long long>(bases[0] + bases[1] + bases[2] + gross + due));
     }
     if (qEnvironmentVariableIntValue("MORVANE_BENCH_1M") == 1) {
-        Window w(EnsureCompany(1000000, year));
-        FiveYears(w, year, "1,000,000 documents", 40);
+        for (const auto history : {bench::History::Long, bench::History::FiveYears}) {
+            const bench::CompanyShape shape = bench::Shape(1000000, history);
+            Window w(EnsureCompany(shape, year));
+            const QString name = bench::Describe(shape);
+            const Shown five = FiveYears(w, year, name, history == bench::History::FiveYears ? 25 : 40);
+            Growth(hundredName, hundredFive, name, five);
+        }
     } else {
         std::printf("(five years at 1,000,000 documents: bench/run.sh --large main_window_bench)\n");
     }

@@ -5,8 +5,9 @@
 // call, whether the page cache or the disk served it) and its peak memory (VmHWM).
 //
 // Companies of 10,000 and 100,000 documents (and 1,000,000 with MORVANE_BENCH_1M=1: making it
-// takes a few minutes; the companies are kept, see bench::DataFolder), issued at 20,000 a year up to the end of this year, so each has this
-// year's list of about the same length and a history of its own size. The two programs run by
+// takes a few minutes; the companies are kept, see bench::DataFolder), each in two shapes: a
+// long history at 20,000 a year up to the end of this year (this year's list alike at every
+// size) and five busy years (this year's list grows with the company). The two programs run by
 // turns, every run a fresh process; the first run after the company was made is printed
 // beside the medians of the others.
 //   startup_bench [--runs N]
@@ -123,19 +124,28 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(2, std::atoi(argv[i + 1]));
     std::vector<int> sizes = {10000, 100000};
     if (qEnvironmentVariableIntValue("MORVANE_BENCH_1M") == 1) sizes.push_back(1000000);
+    // Each size in both shapes: a long history (this year's list alike at every size) and five
+    // busy years (this year's list grows with the company). At 100,000 they are one company.
+    std::vector<bench::CompanyShape> shapes;
+    for (const int documents : sizes)
+        for (const auto history : {bench::History::Long, bench::History::FiveYears}) {
+            const bench::CompanyShape s = bench::Shape(documents, history);
+            if (shapes.empty() || shapes.back().documentsPerYear != s.documentsPerYear || shapes.back().documents != documents)
+                shapes.push_back(s);
+        }
 
     const int year = QDate::currentDate().year();
     bool allMet = true;
     std::printf("program: %s\nbaseline: %s (a bare Qt main window with a table of as many rows)\n", MORVANE_PROGRAM, MORVANE_BARE_WINDOW);
-    for (const int documents : sizes) {
-        bench::CompanyShape shape;
-        shape.documents = documents;
-        const QString root = bench::CompanyRoot(documents, year);
+    for (const bench::CompanyShape& shape : shapes) {
+        const int documents = shape.documents;
+        const QString root = bench::CompanyRoot(shape, year);
         const QString home = root + "/home", config = root + "/config";
         const int listRows = bench::DocumentsInYear(shape, year, year, 2, 2);
         const int firstYear = QDate(year, 12, 31).addDays(-static_cast<qint64>(documents - 1) * 365 / shape.documentsPerYear).year();
-        std::printf("\n%d documents issued %d-%d, %d items each, %d customers; this year's invoices in EUR: %d rows\n",
-                    documents, firstYear, year, shape.itemsPerDocument, shape.customers, listRows);
+        const QString name = bench::Describe(shape);
+        std::printf("\n%s (issued %d-%d), %d items each, %d customers; this year's invoices in EUR: %d rows\n",
+                    qPrintable(name), firstYear, year, shape.itemsPerDocument, shape.customers, listRows);
 
         Series program, bare;
         const QString out = root + "/probe.txt";
@@ -156,26 +166,27 @@ int main(int argc, char** argv) {
         }
         const double pMs = program.median(&Sample::ms), bMs = bare.median(&Sample::ms);
         const double ratio = pMs / bMs;
-        const double timeTarget = documents >= 1000000 ? 3.0 : 2.0;
+        const double timeTarget = 2.0;
         const double mb = 1024.0 * 1024.0;
         const double readMb = static_cast<double>(program.max(&Sample::rchar)) / mb;
         const double peakMib = static_cast<double>(program.max(&Sample::hwmKb)) / 1024.0;
+        const QByteArray at = name.toUtf8();
         std::printf("  to a painted main window   program: first %6.1f ms, median %6.1f ms   bare window: first %6.1f ms, "
                     "median %6.1f ms   ratio %.2f",
                     program.first().ms, pMs, bare.first().ms, bMs, ratio);
         if (documents >= 100000) {
-            std::printf(" (target <= %.0fx: %s)", timeTarget, Verdict(ratio <= timeTarget));
+            std::printf(" (target <= %.0fx: %s at %s)", timeTarget, Verdict(ratio <= timeTarget), at.constData());
             allMet &= ratio <= timeTarget;
         }
         std::printf("\n  bytes read at start-up     program: %.2f MB (from storage %.2f MB)   bare window: %.2f MB   "
-                    "(target <= 2 MB: %s)\n",
+                    "(target <= 2 MB: %s at %s)\n",
                     readMb, static_cast<double>(program.max(&Sample::readBytes)) / mb,
-                    static_cast<double>(bare.max(&Sample::rchar)) / mb, Verdict(readMb <= 2.0));
+                    static_cast<double>(bare.max(&Sample::rchar)) / mb, Verdict(readMb <= 2.0), at.constData());
         allMet &= readMb <= 2.0;
         std::printf("  peak memory                program: %.1f MiB   bare window: %.1f MiB", peakMib,
                     static_cast<double>(bare.max(&Sample::hwmKb)) / 1024.0);
         if (documents >= 1000000) {
-            std::printf(" (target <= 60 MiB: %s)", Verdict(peakMib <= 60.0));
+            std::printf(" (target <= 60 MiB: %s at %s)", Verdict(peakMib <= 60.0), at.constData());
             allMet &= peakMib <= 60.0;
         }
         std::printf("\n");

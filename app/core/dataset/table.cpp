@@ -1230,23 +1230,23 @@ int Table::calcColumn(const QString& field) const {
 }
 
 int Table::columnIndex(const QString& field) const {
-    // Callers ask for the same few names row after row, mostly as the same string: a slot keeps
-    // a copy of the string, so a matching data pointer is that very text.
-    NameSlot& slot = nameSlots_[(reinterpret_cast<quintptr>(field.constData()) >> 4) % kNameSlots];
-    if (slot.index != -1 && slot.name.constData() == field.constData() && slot.name.size() == field.size())
-        return slot.index == kNotStored ? -1 : slot.index;
+    const int h = nameHandle(field);
+    return h < static_cast<int>(def_.fields.size()) ? h : -1;
+}
+
+int Table::nameHandle(const QString& field) const {
+    if (const int h = names_.find(field); h != FieldNames::kNotCached) return h;
+    int h = FieldNames::kUnknown;
     if (const auto it = fieldIndex_.constFind(field); it != fieldIndex_.constEnd()) {
-        slot.name = field;
-        slot.index = *it;
-        return *it;
+        h = *it;
+    } else {
+        for (int i = 0; i < def_.fields.size() && h < 0; ++i)
+            if (def_.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) h = i;
+        if (h < 0)
+            if (const int c = calcColumn(field); c >= 0) h = static_cast<int>(def_.fields.size()) + c;
     }
-    for (int i = 0; i < def_.fields.size(); ++i)
-        if (def_.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
-    // A calculated field's name, asked row after row, is not searched for among the stored
-    // fields every time.
-    slot.name = field;
-    slot.index = kNotStored;
-    return -1;
+    names_.remember(field, h);
+    return h;
 }
 
 void Table::invalidateRow() const {
@@ -1625,14 +1625,12 @@ void Table::readCurrentFresh() const {
 }
 
 QVariant Table::value(const QString& field) const {
-    if (const int i = columnIndex(field); i >= 0) return handleValue(i);
-    if (const int c = calcColumn(field); c >= 0) return handleValue(static_cast<int>(def_.fields.size()) + c);
+    if (const int h = nameHandle(field); h >= 0) return handleValue(h);
     throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
 }
 
 int Table::fieldIndex(const QString& field) const {
-    if (const int i = columnIndex(field); i >= 0) return i;
-    if (const int c = calcColumn(field); c >= 0) return static_cast<int>(def_.fields.size()) + c;
+    if (const int h = nameHandle(field); h >= 0) return h;
     throw DbError(DbError::Kind::Value, QStringLiteral("%1 has no field %2").arg(def_.name, field));
 }
 
@@ -1847,7 +1845,8 @@ void Table::setValue(const QString& field, const QVariant& v) {
 }
 
 void Table::setCalc(const QString& field, const QVariant& v) {
-    if (const int c = calcColumn(field); c >= 0) {
+    const int h = nameHandle(field) - static_cast<int>(def_.fields.size());
+    if (const int c = h >= 0 ? h : calcColumn(field); c >= 0) {
         const FieldDef& f = def_.calcFields[c];
         QVariant s = v;
         if (f.type == FieldType::String && f.size > 0 && s.toString().size() > f.size) s = s.toString().left(f.size);

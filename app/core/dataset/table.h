@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/core/dataset/connection.h"
+#include "app/core/dataset/field_names.h"
 #include "app/core/dataset/table_def.h"
 
 struct sqlite3;
@@ -313,13 +314,8 @@ private:
     void leaveSnapshot() const;                            // before a write, and at the close
     mutable bool inSnapshot_ = false;
     int columnIndex(const QString& field) const;          // stored field index or -1
-    struct NameSlot {
-        QString name;
-        int index = -1;   // -1 empty, kNotStored a name of no stored field (a calculated one)
-    };
-    static constexpr int kNotStored = -2;
-    static constexpr int kNameSlots = 16;
-    mutable NameSlot nameSlots_[kNameSlots];
+    int nameHandle(const QString& field) const;           // a field's handle by name, or -1
+    mutable FieldNames names_;
     void ensureOpen() const;
     void ensureBrowseRow() const;
     QString orderClause() const;

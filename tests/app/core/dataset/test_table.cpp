@@ -1566,3 +1566,28 @@ TEST_F(TableTest, ReadSnapshotAnswersAsOutsideAndLeavesNoLock) {
     other->close();
     t->close();
 }
+
+TEST_F(TableTest, FieldsReadByNameWhateverTheNameIsHeldIn) {
+    auto t = created();
+    t->setCalcHandler([](Table& row) { row.setCalc(QString::fromLatin1("xPop") + "is", row.asString("Meno") + "!"); });
+    AddPeople(*t, {{"Anna", 30, QDate(2020, 1, 2)}, {"Boris", 41, QDate(2021, 3, 4)}, {"Cyril", 52, {}}});
+    const QStringList fields = {"PC", "Meno", "Vek", "Datum", "Aktivny", "xPopis"};
+    // Every field by three spellings held in three places, read in turns on every row: each
+    // gives what its handle gives.
+    for (t->first(); !t->eof(); t->next()) {
+        for (const QString& f : fields) {
+            const QVariant byHandle = t->value(t->fieldIndex(f));
+            QString copy = f;
+            copy.detach();
+            const QString upper = f.toUpper();
+            for (const QString& name : {f, copy, upper}) {
+                EXPECT_EQ(t->value(name), byHandle) << name.toStdString();
+                EXPECT_EQ(t->asString(name), t->asString(t->fieldIndex(f))) << name.toStdString();
+            }
+        }
+        for (int i = 0; i < 2; ++i) {   // an unknown name stays unknown when asked again
+            EXPECT_THROW(t->value(QStringLiteral("Neznamy")), DbError);
+            EXPECT_THROW(t->asInt(QString("Nez") + "namy"), DbError);
+        }
+    }
+}
