@@ -148,12 +148,21 @@ void TEdDoP::readRow() {
     showGross();
 }
 
+bool TEdDoP::rowOpen() {
+    const DataState s = dop().state();
+    return s == DataState::Edit || s == DataState::Insert;
+}
+
+// The fields also report leaving when the editor closes after a save (the focus goes); the row
+// is saved then and takes nothing more.
 void TEdDoP::showGross() {
+    if (!rowOpen()) return;
     ECsD->setText(MoneyText(editing::GrossUnitPrice(MoneyOf(dop(), "Cena"), xdph(), amounts_.presnostJC), tab_.DecimalsJC));
     showTotal();
 }
 
 void TEdDoP::showTotal() {
+    if (!rowOpen()) return;
     dataset::Table& p = dop();
     p.setValue("Mnoz", qint64(ParseMoney(EMnoz->text(), MoneyOf(p, "Mnoz")).raw()));
     p.setValue("Zlava", EZlava->value());
@@ -161,16 +170,19 @@ void TEdDoP::showTotal() {
 }
 
 void TEdDoP::vatChanged(int index) {
+    if (!rowOpen()) return;
     dop().setValue("DPH", editing::VatClassForIndex(index, d1_, d2_));
     showGross();
 }
 
 void TEdDoP::netTyped() {
+    if (!rowOpen()) return;
     dop().setValue("Cena", qint64(ParseMoney(ECena->text(), MoneyOf(dop(), "Cena")).raw()));
     showGross();
 }
 
 void TEdDoP::grossTyped() {
+    if (!rowOpen()) return;
     const auto gross = ParseMoney(ECsD->text());
     const auto cena = editing::NetFromGross(gross, xdph(), amounts_.presnostJC);
     dop().setValue("Cena", qint64(cena.raw()));

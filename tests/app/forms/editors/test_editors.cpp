@@ -737,3 +737,40 @@ TEST(DocumentEditor, AnItemHeldByAnotherInstanceIsRefusedAndItsChangeKept) {
     EXPECT_EQ(probe.asInt("Mnoz"), Amount("3"));
     EXPECT_EQ(probe.asInt("Cena"), Amount("12"));
 }
+
+// Enter in any field of an item saves it once: the row is written, the editor closes, and no
+// field left afterwards touches the saved row (which would say the table is not ready).
+TEST(ItemEditor, EnterInAnyFieldSavesOnceWithoutAFalseError) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    const char* fields[] = {"EPopisFree", "EMJFree", "EMnoz", "ECena", "ECsD"};
+    int saved = 0;
+    for (const char* field : fields) {
+        p.dialogs.clear();
+        formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+            Type(item->EPopisFree, "Montáž");
+            Type(item->EMnoz, "2");
+            Type(item->ECena, "10");
+            Type(item->ECsD, "12");
+            // Active, as on a desktop: leaving the closed editor takes the focus out of the field.
+            item->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(item));
+            auto* edit = item->findChild<QLineEdit*>(field);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ed.newFreeItem();
+        ++saved;
+        EXPECT_EQ(p.dialogs.texts().join(" | ").toStdString(), "") << field;
+        EXPECT_EQ(ed.Gr->rowCount(), saved) << field;
+        EXPECT_EQ(p.t("DoP").recordCount(), saved) << field;
+    }
+    Table probe(database::CompanyTableDef("DoP"), p.tab->PthData);
+    probe.open();
+    EXPECT_EQ(probe.recordCount(), saved);
+    for (probe.first(); !probe.eof(); probe.next()) EXPECT_EQ(probe.asInt("Cena"), Amount("10"));
+    p.dialogs.answer(DialogButton::Ano);
+    ed.reject();
+}
