@@ -166,7 +166,8 @@ void TEdDoP::showTotal() {
     dataset::Table& p = dop();
     p.setValue("Mnoz", qint64(ParseMoney(EMnoz->text(), MoneyOf(p, "Mnoz")).raw()));
     p.setValue("Zlava", EZlava->value());
-    LSpolu->setText(MoneyText(editing::ItemAmountsOf(p, d1_, d2_, amounts_).xCS, tab_.DecimalsCC));
+    const amounts::ItemAmounts a = editing::ItemAmountsOf(p, d1_, d2_, amounts_);
+    LSpolu->setText(a.fits ? MoneyText(a.xCS, tab_.DecimalsCC) : QString());
 }
 
 void TEdDoP::vatChanged(int index) {
@@ -185,7 +186,7 @@ void TEdDoP::grossTyped() {
     if (!rowOpen()) return;
     const auto gross = ParseMoney(ECsD->text());
     const auto cena = editing::NetFromGross(gross, xdph(), amounts_.presnostJC);
-    dop().setValue("Cena", qint64(cena.raw()));
+    if (cena) dop().setValue("Cena", qint64(cena->raw()));
     ECena->setText(MoneyText(cena, tab_.DecimalsJC));
     showTotal();
 }
@@ -216,6 +217,14 @@ void TEdDoP::uloz() {
         if (problem != editing::ItemProblem::None) {
             utils::SpravaChyba(editing::ItemProblemText(problem));
             firstField()->setFocus();
+            return;
+        }
+        // An item whose amounts, or the document's with it, lie beyond the range of an amount
+        // is not saved; the field to change is named and takes the focus.
+        const QString outOfRange = editing::ItemOutOfRange(tab_.table(QStringLiteral("Dok")), p, amounts_);
+        if (!outOfRange.isEmpty()) {
+            utils::SpravaChyba(editing::OutOfRangeText(outOfRange));
+            (outOfRange == QStringLiteral("Množstvo") ? EMnoz : ECena)->setFocus();
             return;
         }
         const qint64 pc = p.asInt("PC");

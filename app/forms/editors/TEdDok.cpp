@@ -377,7 +377,7 @@ void TEdDok::refreshGrid() {
                                    MoneyText(MoneyOf(p, "Cena"), tab_.DecimalsJC),
                                    p.asString("xDPHPerc"),
                                    p.asString("xZlPerc"),
-                                   MoneyText(a.xCS, tab_.DecimalsCC)};
+                                   a.fits ? MoneyText(a.xCS, tab_.DecimalsCC) : QString()};
         const bool free = p.asInt("PCUsP") == 0;
         for (int c = 0; c < cells.size(); ++c) {
             auto* it = new QTableWidgetItem(cells[c]);
@@ -401,8 +401,9 @@ void TEdDok::refreshTotals() {
     if (!loading_) writeFields();
     const QString mena = dok().asString("xMena");
     const auto a = editing::DocumentAmountsOf(dok(), mena, amounts_);
-    xS->setText(MoneyText(a.xS, 2) + QLatin1Char(' ') + mena);
-    xU->setText(MoneyText(a.xU, 2) + QLatin1Char(' ') + mena);
+    // Totals beyond the range of an amount show nothing; saving them is refused.
+    xS->setText(a.fits ? MoneyText(a.xS, 2) + QLatin1Char(' ') + mena : QString());
+    xU->setText(a.fits ? MoneyText(a.xU, 2) + QLatin1Char(' ') + mena : QString());
     xEUR->setText(a.xEUR);
 }
 
@@ -513,6 +514,16 @@ void TEdDok::deleteItem() {
 void TEdDok::uloz() {
     dataset::Table& d = dok();
     writeFields();
+    // Amounts beyond the range of an amount are not saved; the field at fault is named.
+    if (const QString field = editing::DocumentOutOfRange(d, amounts_); !field.isEmpty()) {
+        const QHash<QString, QPair<QLabel*, QLineEdit*>> fields = {
+            {QStringLiteral("S0"), {LD0, EdD0}}, {QStringLiteral("S1"), {LD1, EdD1}}, {QStringLiteral("S2"), {LD2, EdD2}},
+            {QStringLiteral("Zal"), {LZ, EZ}},   {QStringLiteral("ZalDPH"), {LDZ, EDZ}}};
+        const auto [label, edit] = fields.value(field, {LD0, EdD0});
+        utils::SpravaChyba(editing::OutOfRangeText(label->text()));
+        if (edit->isEnabled()) edit->setFocus();
+        return;
+    }
     const qint64 pc = d.asInt("PC");
     editing::SaveProblem problem;
     try {

@@ -139,7 +139,8 @@ void TEdPrD::refreshTotal() {
     writeFields();
     const dataset::Table& d = tab_.table(QStringLiteral("Dok"));
     const QString mena = d.asString("xMena");
-    xU->setText(MoneyText(editing::DocumentAmountsOf(d, mena, amounts_).xU, 2) + QLatin1Char(' ') + mena);
+    const auto a = editing::DocumentAmountsOf(d, mena, amounts_);
+    xU->setText(a.fits ? MoneyText(a.xU, 2) + QLatin1Char(' ') + mena : QString());
 }
 
 void TEdPrD::chooseCustomer() {
@@ -164,6 +165,15 @@ void TEdPrD::chooseSpecification() {
 void TEdPrD::uloz() {
     dataset::Table& d = tab_.table(QStringLiteral("Dok"));
     writeFields();
+    // Amounts beyond the range of an amount are not saved; the base at fault is named.
+    if (const QString field = editing::DocumentOutOfRange(d, amounts_); !field.isEmpty()) {
+        const QStringList labels = editing::BaseLabels(static_cast<int>(d.asInt("D1")), static_cast<int>(d.asInt("D2")));
+        QLineEdit* const edits[] = {EdD0, EdD1, EdD2};
+        const int i = field == QLatin1String("S1") ? 1 : field == QLatin1String("S2") ? 2 : 0;
+        utils::SpravaChyba(editing::OutOfRangeText(labels[i]));
+        edits[i]->setFocus();
+        return;
+    }
     const qint64 pc = d.asInt("PC");
     try {
         d.post();

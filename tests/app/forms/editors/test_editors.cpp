@@ -774,3 +774,51 @@ TEST(ItemEditor, EnterInAnyFieldSavesOnceWithoutAFalseError) {
     p.dialogs.answer(DialogButton::Ano);
     ed.reject();
 }
+
+// An item whose total, or the document's total with it, lies beyond the range of an amount is
+// refused with a message naming the field, and nothing is saved; one that fits is saved with
+// its exact amounts (a price of 999 999 999 999 at quantity -2 once saved a wrapped total).
+TEST(ItemEditor, AmountsBeyondTheRangeAreRefusedNamingTheField) {
+    Program p;
+    const qint64 odb = p.addCustomer("A");
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.addItem(doc, "a", "400", "999999999999", 2);
+    Table& dok = p.t("Dok");
+    ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+    dok.edit();
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    struct Case { const char* mnoz; const char* cena; bool saved; };
+    const Case cases[] = {
+        {"1000", "999999999999", false},   // the item alone
+        {"400", "999999999999", false},    // the document's total with it
+        {"-2", "999999999999", true},
+    };
+    int items = 1;
+    for (const Case& c : cases) {
+        p.dialogs.clear();
+        formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+            Type(item->EPopisFree, "b");
+            Type(item->EMnoz, c.mnoz);
+            Type(item->ECena, c.cena);
+            item->xBut->BUloz->click();
+            if (item->isVisible()) {
+                EXPECT_EQ(item->focusWidget(), item->EMnoz) << c.mnoz;
+                item->reject();
+            }
+        });
+        ed.newFreeItem();
+        items += c.saved;
+        EXPECT_EQ(p.t("DoP").recordCount(), items) << c.mnoz;
+        if (c.saved) {
+            EXPECT_TRUE(p.dialogs.texts().isEmpty()) << c.mnoz;
+        } else {
+            ASSERT_EQ(p.dialogs.texts().size(), 1) << c.mnoz;
+            EXPECT_EQ(p.dialogs.texts()[0], editing::OutOfRangeText("Množstvo"));
+        }
+    }
+    ed.uloz();
+    ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+    EXPECT_EQ(dok.asInt("S2"), Amount("397999999999602"));   // 400 x p - 2 x p
+    EXPECT_EQ(dok.asInt("xU"), Amount("477599999999522.40"));
+}
