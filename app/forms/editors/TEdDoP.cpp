@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/editors/TEdDoP.h"
 
 #include <QComboBox>
@@ -55,7 +56,7 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     EPopisFree->setObjectName(QStringLiteral("EPopisFree"));
     EMJFree = new QLineEdit(this);
     EMJFree->setObjectName(QStringLiteral("EMJFree"));
-    EMJFree->setMaxLength(6);
+    LimitToField(EMJFree, p, "MJFree");
     EMnoz = new QLineEdit(this);
     EMnoz->setObjectName(QStringLiteral("EMnoz"));
     ECena = new QLineEdit(this);

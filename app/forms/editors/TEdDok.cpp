@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/editors/TEdDok.h"
 
 #include <QComboBox>
@@ -38,10 +39,9 @@ using editors::ParseMoney;
 
 namespace {
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
+QLineEdit* Edit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
 }
 
@@ -81,7 +81,8 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     const int typ = static_cast<int>(d.asInt("Typ"));
     setWindowTitle(d.asString("xTypPop") + QStringLiteral(" (") + d.asString("xMena") + QLatin1Char(')'));
 
-    EdCis = Edit(this, "EdCis", 15);
+    EdCis = Edit(this, "EdCis");
+    LimitToField(EdCis, d, "Cislo");
     EdCis->setText(d.asString("Cislo"));
     EdM = Edit(this, "EdM");
     EdM->setReadOnly(true);
@@ -94,15 +95,18 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     EUhr->setObjectName(QStringLiteral("EUhr"));
     EUhr->addItems(tab_.LSpUhr);
     EUhr->setCurrentIndex(static_cast<int>(d.asInt("SpUhr")));
-    EKS = Edit(this, "EKS", 4);
+    EKS = Edit(this, "EKS");
+    LimitToField(EKS, d, "KS");
     EKS->setText(d.asString("KS"));
     EdBU = Edit(this, "EdBU");
     EdBU->setReadOnly(true);
     EdBU->setText(d.asString("xBUcetEdDok"));
     SBU = Button(this, "SBU", QStringLiteral("..."));
-    EObj = Edit(this, "EObj", 40);
+    EObj = Edit(this, "EObj");
+    LimitToField(EObj, d, "Obj");
     EObj->setText(d.asString("Obj"));
-    EdPop = Edit(this, "EdPop", 50);
+    EdPop = Edit(this, "EdPop");
+    LimitToField(EdPop, d, "Popis");
     EdPop->setText(d.asString("Popis"));
     EdSpc = Edit(this, "EdSpc");
     EdSpc->setReadOnly(true);

@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/editors/TEdPrD.h"
 
 #include <QComboBox>
@@ -49,7 +50,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 
     EdCis = new QLineEdit(d.asString("Cislo"), this);
     EdCis->setObjectName(QStringLiteral("EdCis"));
-    EdCis->setMaxLength(15);
+    LimitToField(EdCis, d, "Cislo");
     DVyst = new QDateEdit(d.asDate("DVyst").isValid() ? d.asDate("DVyst") : QDate::currentDate(), this);
     DVyst->setObjectName(QStringLiteral("DVyst"));
     DVyst->setCalendarPopup(true);
@@ -62,7 +63,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     BA->setAutoDefault(false);
     EdPop = new QLineEdit(d.asString("Popis"), this);
     EdPop->setObjectName(QStringLiteral("EdPop"));
-    EdPop->setMaxLength(50);
+    LimitToField(EdPop, d, "Popis");
     EdSpc = new QLineEdit(d.asString("xSpec"), this);
     EdSpc->setObjectName(QStringLiteral("EdSpc"));
     EdSpc->setReadOnly(true);

@@ -822,3 +822,40 @@ TEST(ItemEditor, AmountsBeyondTheRangeAreRefusedNamingTheField) {
     EXPECT_EQ(dok.asInt("S2"), Amount("397999999999602"));   // 400 x p - 2 x p
     EXPECT_EQ(dok.asInt("xU"), Amount("477599999999522.40"));
 }
+
+// Every text entry of the editors bound to a stored field takes no more characters than the
+// field holds: a 16th character of a document number is refused as it is typed, not cut away
+// when the document is saved.
+TEST(DocumentEditor, TextEntriesTakeNoMoreThanTheirFieldHolds) {
+    Program p;
+    struct Case { const char* edit; const char* table; const char* field; };
+    const Case document[] = {{"EdCis", "Dok", "Cislo"}, {"EKS", "Dok", "KS"}, {"EObj", "Dok", "Obj"}, {"EdPop", "Dok", "Popis"}};
+    const Case voucher[] = {{"EdCis", "Dok", "Cislo"}, {"EdPop", "Dok", "Popis"}};
+    const Case item[] = {{"EMJFree", "DoP", "MJFree"}};
+    QStringList wrong;
+    const auto check = [&](QWidget* form, const Case& c) {
+        auto* edit = form->findChild<QLineEdit*>(c.edit);
+        const int size = p.t(c.table).def().field(c.field)->size;
+        edit->clear();
+        QTest::keyClicks(edit, QString(size + 1, QLatin1Char('7')));
+        if (edit->text().size() != size) wrong << QStringLiteral("%1: %2").arg(c.edit).arg(edit->text().size());
+    };
+    p.newDocument(2, "FA-1");
+    {
+        forms::TEdDok ed(*p.tab);
+        for (const Case& c : document) check(&ed, c);
+        formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* dlg) {
+            for (const Case& c : item) check(dlg, c);
+            dlg->reject();
+        });
+        ed.newFreeItem();
+        ed.reject();
+    }
+    p.newDocument(9, "?");
+    {
+        forms::TEdPrD ed(*p.tab);
+        for (const Case& c : voucher) check(&ed, c);
+        ed.reject();
+    }
+    EXPECT_EQ(wrong, QStringList());
+}
