@@ -20,47 +20,63 @@ const Money kCent = Money::FromRaw(100);
 
 Exact Percent(const Exact& base, int percent) { return base * Exact::Ratio(percent, 100); }
 
+// Collects the checked steps of one computation: every step's amount, or zero and a mark that
+// the computation as a whole does not fit.
+struct Fit {
+    bool ok = true;
+    Money operator()(const CheckedMoney& m) {
+        if (m) return *m;
+        ok = false;
+        return Money();
+    }
+};
+
 }  // namespace
 
 ItemAmounts ComputeItem(const ItemInputs& item, int d1, int d2, int presnostJC, int presnostCC) {
     ItemAmounts a;
+    Fit fit;
     a.xDPH = item.dphClass == 1 ? d1 : item.dphClass == 2 ? d2 : 0;
     Exact gross = Exact::GrossFactor(a.xDPH);
-    a.xJCsD = RoundToPrecision(gross * item.cena, presnostJC);
-    a.xCS = RoundToPrecision(Exact(item.mnoz) * item.cena * Exact::DiscountFactor(item.zlava), presnostCC);
-    a.xCSsD = RoundToPrecision(gross * a.xCS, presnostCC);
+    a.xJCsD = fit(RoundToPrecision(gross * item.cena, presnostJC));
+    const CheckedMoney cs = RoundToPrecision(Exact(item.mnoz) * item.cena * Exact::DiscountFactor(item.zlava), presnostCC);
+    a.xCS = fit(cs);
+    a.xCSsD = cs ? fit(RoundToPrecision(gross * a.xCS, presnostCC)) : Money();
+    a.fits = fit.ok;
+    if (!a.fits) a.xJCsD = a.xCS = a.xCSsD = Money();
     return a;
 }
 
 DocumentAmounts ComputeDocument(const DocumentInputs& doc, Money konverznyKurz, const NumberFormat& format) {
     DocumentAmounts a;
-    a.xS0 = ZaokruhliTyp(kCents, doc.s0);
-    a.xS1 = ZaokruhliTyp(kCents, doc.s1);
-    a.xS2 = ZaokruhliTyp(kCents, doc.s2);
+    Fit fit;
+    a.xS0 = fit(ZaokruhliTyp(kCents, doc.s0));
+    a.xS1 = fit(ZaokruhliTyp(kCents, doc.s1));
+    a.xS2 = fit(ZaokruhliTyp(kCents, doc.s2));
 
     // The raw VAT is brought to four decimals before the mode's rounding, as stored amounts are.
-    Money p1 = Percent(a.xS1, doc.d1).toMoney();
-    Money p2 = Percent(a.xS2, doc.d2).toMoney();
+    Money p1 = fit(Percent(a.xS1, doc.d1).tryMoney());
+    Money p2 = fit(Percent(a.xS2, doc.d2).tryMoney());
     const bool centVat = doc.zaokr >= kRoundNoneEvenVat && doc.zaokr <= kVatFromGross;
-    a.xDPH1 = centVat ? ZaokruhliTyp(kCents, p1) : ZaokruhliKrok(kTenthsUp, p1);
-    a.xDPH2 = centVat ? ZaokruhliTyp(kCents, p2) : ZaokruhliKrok(kTenthsUp, p2);
+    a.xDPH1 = fit(centVat ? ZaokruhliTyp(kCents, p1) : ZaokruhliKrok(kTenthsUp, p1));
+    a.xDPH2 = fit(centVat ? ZaokruhliTyp(kCents, p2) : ZaokruhliKrok(kTenthsUp, p2));
     if (doc.zaokr == kVatPlusCent || doc.zaokr == kVatMinusCent) {
         Money correction = doc.zaokr == kVatPlusCent ? kCent : -kCent;
-        if (!a.xDPH1.isZero()) a.xDPH1 += correction;
-        if (!a.xDPH2.isZero()) a.xDPH2 += correction;
+        if (!a.xDPH1.isZero()) a.xDPH1 = fit(CheckedAdd(a.xDPH1, correction));
+        if (!a.xDPH2.isZero()) a.xDPH2 = fit(CheckedAdd(a.xDPH2, correction));
     } else if (doc.zaokr == kVatFromGross) {
         // The stored (unrounded) base times the gross factor, rounded, less the rounded base.
-        a.xDPH1 = ZaokruhliTyp(kCents, Exact(doc.s1) * Exact::GrossFactor(doc.d1)) - a.xS1;
-        a.xDPH2 = ZaokruhliTyp(kCents, Exact(doc.s2) * Exact::GrossFactor(doc.d2)) - a.xS2;
+        a.xDPH1 = fit(CheckedSubtract(ZaokruhliTyp(kCents, Exact(doc.s1) * Exact::GrossFactor(doc.d1)), a.xS1));
+        a.xDPH2 = fit(CheckedSubtract(ZaokruhliTyp(kCents, Exact(doc.s2) * Exact::GrossFactor(doc.d2)), a.xS2));
     }
 
-    a.xSBez = a.xS0 + a.xS1 + a.xS2;
-    a.xSDPH = a.xDPH1 + a.xDPH2;
-    a.xS = a.xSBez + a.xSDPH;
-    a.xZ = doc.zal + doc.zalDph;
+    a.xSBez = fit(CheckedAdd(CheckedAdd(a.xS0, a.xS1), a.xS2));
+    a.xSDPH = fit(CheckedAdd(a.xDPH1, a.xDPH2));
+    a.xS = fit(CheckedAdd(a.xSBez, a.xSDPH));
+    a.xZ = fit(CheckedAdd(doc.zal, doc.zalDph));
 
-    Money exact = a.xS - a.xZ;
-    Money due = exact;
+    Money exact = fit(CheckedSubtract(a.xS, a.xZ));
+    CheckedMoney due = exact;
     switch (doc.zaokr) {
         case kRoundTenths: due = ZaokruhliKrok(kTenthsUp, exact); break;
         case kRoundHalves: due = ZaokruhliNaPol(exact, format.currencyDecimals); break;
@@ -70,31 +86,39 @@ DocumentAmounts ComputeDocument(const DocumentInputs& doc, Money konverznyKurz, 
             break;
         default: break;
     }
-    a.xHal = due - exact;
-    a.xUBez = a.xSBez - doc.zal + a.xHal;
-    a.xUDPH = a.xSDPH - doc.zalDph;
-    a.xU = a.xUBez + a.xUDPH;
+    a.xHal = fit(CheckedSubtract(due, exact));
+    a.xUBez = fit(CheckedAdd(CheckedSubtract(a.xSBez, doc.zal), a.xHal));
+    a.xUDPH = fit(CheckedSubtract(a.xSDPH, doc.zalDph));
+    a.xU = fit(CheckedAdd(a.xUBez, a.xUDPH));
+    a.fits = fit.ok;
+    if (!a.fits) {
+        a = DocumentAmounts();
+        a.fits = false;
+        return a;
+    }
     a.xSlovom = SumaSlovom(QStringLiteral("SK"), doc.menaText, true, a.xU);
 
     if (!konverznyKurz.isZero() && (doc.mena == 0 || doc.mena == 2)) {
         a.xKurz = QStringLiteral("Konverzný kurz : ") + FormatMoney(konverznyKurz, 4, format) +
                   QStringLiteral(" Sk/EUR");
-        if (doc.mena == 0)
-            a.xEUR = FormatMoney(ZaokruhliTyp(kCents, Exact(a.xU) / konverznyKurz), 2, format, false) +
-                     QStringLiteral(" EUR");
-        else
-            a.xEUR = FormatMoney(ZaokruhliTyp(kCents, Exact(a.xU) * konverznyKurz), 2, format, false) +
-                     QStringLiteral(" Sk");
+        // A converted amount outside the range leaves its text empty; the document's own
+        // amounts stand.
+        const CheckedMoney converted = doc.mena == 0 ? ZaokruhliTyp(kCents, Exact(a.xU) / konverznyKurz)
+                                                     : ZaokruhliTyp(kCents, Exact(a.xU) * konverznyKurz);
+        if (converted)
+            a.xEUR = FormatMoney(*converted, 2, format, false) + (doc.mena == 0 ? QStringLiteral(" EUR") : QStringLiteral(" Sk"));
     }
     return a;
 }
 
-Money CatalogueGrossPrice(Money cena, int dphClass, int znizenaSadzba, int zakladnaSadzba, int presnostJC) {
+CheckedMoney CatalogueGrossPrice(Money cena, int dphClass, int znizenaSadzba, int zakladnaSadzba, int presnostJC) {
     int rate = dphClass == 1 ? znizenaSadzba : dphClass == 2 ? zakladnaSadzba : 0;
-    return RoundToPrecision(Exact(RoundToPrecision(cena, presnostJC)) * Exact::GrossFactor(rate), presnostJC);
+    const CheckedMoney net = RoundToPrecision(cena, presnostJC);
+    if (!net) return std::nullopt;
+    return RoundToPrecision(Exact(*net) * Exact::GrossFactor(rate), presnostJC);
 }
 
-Money OverviewTotal(Money mnoz, Money cena, Money zlava) {
+CheckedMoney OverviewTotal(Money mnoz, Money cena, Money zlava) {
     return ZaokruhliTyp(kCents, Exact(mnoz) * cena * Exact::DiscountFactor(zlava));
 }
 

@@ -33,6 +33,9 @@ struct ItemAmounts {
     Money xJCsD;    // unit price with VAT
     Money xCS;      // item total without VAT
     Money xCSsD;    // item total with VAT
+    // false when an amount lies outside the range of an amount; those amounts are then zero
+    // and must be neither shown as figures nor stored.
+    bool fits = true;
 };
 
 // `presnostJC` and `presnostCC` are the precision indexes of unit prices and item totals.
@@ -50,14 +53,15 @@ struct DocumentInputs {
 struct DocumentAmounts {
     Money xS0, xS1, xS2, xDPH1, xDPH2, xSBez, xSDPH, xS, xZ, xHal, xUBez, xUDPH, xU;
     QString xSlovom, xKurz, xEUR;
+    bool fits = true;   // as for ItemAmounts; the texts are empty when it is false
 };
 
 // `konverznyKurz` is Sk per EUR (zero: no conversion texts).
 DocumentAmounts ComputeDocument(const DocumentInputs& doc, Money konverznyKurz, const NumberFormat& format);
 
 // Catalogue price with VAT at the settings' current rates (class 1 reduced, 2 standard).
-Money CatalogueGrossPrice(Money cena, int dphClass, int znizenaSadzba, int zakladnaSadzba, int presnostJC);
+CheckedMoney CatalogueGrossPrice(Money cena, int dphClass, int znizenaSadzba, int zakladnaSadzba, int presnostJC);
 // Item overview: quantity x price less discount, to the cent.
-Money OverviewTotal(Money mnoz, Money cena, Money zlava);
+CheckedMoney OverviewTotal(Money mnoz, Money cena, Money zlava);
 
 }  // namespace amounts

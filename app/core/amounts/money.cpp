@@ -82,10 +82,19 @@ std::optional<Money> Money::Parse(std::string_view text) {
     return FromRaw(negative ? -raw : raw);
 }
 
+Exact Exact::Overflow() {
+    Exact e;
+    e.overflow_ = true;
+    return e;
+}
+
 Exact Exact::Ratio(__int128 num, __int128 den) {
     Exact e;
     if (den == 0) return e;  // no value: zero, as a zero divisor gives nothing sensible
-    if (den < 0) { num = -num; den = -den; }
+    if (den < 0) {
+        // The lowest 128-bit value has no negative counterpart.
+        if (__builtin_sub_overflow(__int128{0}, num, &num) || __builtin_sub_overflow(__int128{0}, den, &den)) return Overflow();
+    }
     __int128 g = Gcd128(num, den);
     if (g > 1) { num /= g; den /= g; }
     e.num_ = num;
@@ -94,53 +103,70 @@ Exact Exact::Ratio(__int128 num, __int128 den) {
 }
 
 Exact Exact::operator*(const Exact& o) const {
+    if (overflow_ || o.overflow_) return Overflow();
     // Cross-reduce first so the 128-bit parts stay small.
     __int128 g1 = Gcd128(num_, o.den_), g2 = Gcd128(o.num_, den_);
     if (g1 == 0) g1 = 1;
     if (g2 == 0) g2 = 1;
-    return Ratio((num_ / g1) * (o.num_ / g2), (den_ / g2) * (o.den_ / g1));
+    __int128 num = 0, den = 0;
+    if (__builtin_mul_overflow(num_ / g1, o.num_ / g2, &num) || __builtin_mul_overflow(den_ / g2, o.den_ / g1, &den))
+        return Overflow();
+    return Ratio(num, den);
 }
 
 Exact Exact::operator/(const Exact& o) const {
+    if (overflow_ || o.overflow_) return Overflow();
     if (o.num_ == 0) return Ratio(0, 1);
     return *this * Ratio(o.den_, o.num_);
 }
 
 Exact Exact::operator+(const Exact& o) const {
-    __int128 g = Gcd128(den_, o.den_);
-    return Ratio(num_ * (o.den_ / g) + o.num_ * (den_ / g), den_ / g * o.den_);
+    if (overflow_ || o.overflow_) return Overflow();
+    const __int128 g = Gcd128(den_, o.den_);
+    __int128 a = 0, b = 0, num = 0, den = 0;
+    if (__builtin_mul_overflow(num_, o.den_ / g, &a) || __builtin_mul_overflow(o.num_, den_ / g, &b) ||
+        __builtin_add_overflow(a, b, &num) || __builtin_mul_overflow(den_ / g, o.den_, &den))
+        return Overflow();
+    return Ratio(num, den);
 }
 
 Exact Exact::operator-(const Exact& o) const {
-    return *this + Ratio(-o.num_, o.den_);
+    if (o.overflow_) return Overflow();
+    __int128 negated = 0;
+    if (__builtin_sub_overflow(__int128{0}, o.num_, &negated)) return Overflow();
+    return *this + Ratio(negated, o.den_);
 }
 
-Money Exact::toMoney() const {
-    return Money::FromRaw(static_cast<int64_t>(detail::DivideHalfEven(num_ * Money::kScale, den_)));
-}
-
-std::optional<Money> Exact::tryMoney() const {
+CheckedMoney Exact::tryMoney() const {
+    if (overflow_) return std::nullopt;
     // Whole part first, so num * scale never has to fit 128 bits; the remainder carries the
     // sign of num, and the scale is even, so ties still go to the even neighbour.
     const __int128 whole = num_ / den_;
     constexpr __int128 kMaxWhole = INT64_MAX / Money::kScale + 1;
     if (whole > kMaxWhole || whole < -kMaxWhole) return std::nullopt;
-    const __int128 raw = whole * Money::kScale + detail::DivideHalfEven((num_ % den_) * Money::kScale, den_);
+    // A denominator too large to scale comes from no computation on amounts: no amount.
+    __int128 scaledRest = 0;
+    if (__builtin_mul_overflow(num_ % den_, __int128{Money::kScale}, &scaledRest)) return std::nullopt;
+    const __int128 raw = whole * Money::kScale + detail::DivideHalfEven(scaledRest, den_);
     if (raw > INT64_MAX || raw < INT64_MIN) return std::nullopt;
     return Money::FromRaw(static_cast<int64_t>(raw));
 }
 
-std::optional<Money> CheckedAdd(Money a, Money b) {
+CheckedMoney CheckedAdd(Money a, Money b) {
     int64_t r = 0;
     if (__builtin_add_overflow(a.raw(), b.raw(), &r)) return std::nullopt;
     return Money::FromRaw(r);
 }
 
-std::optional<Money> CheckedSubtract(Money a, Money b) {
+CheckedMoney CheckedSubtract(Money a, Money b) {
     int64_t r = 0;
     if (__builtin_sub_overflow(a.raw(), b.raw(), &r)) return std::nullopt;
     return Money::FromRaw(r);
 }
+
+CheckedMoney CheckedAdd(CheckedMoney a, CheckedMoney b) { return a && b ? CheckedAdd(*a, *b) : std::nullopt; }
+
+CheckedMoney CheckedSubtract(CheckedMoney a, CheckedMoney b) { return a && b ? CheckedSubtract(*a, *b) : std::nullopt; }
 
 NumberFormat NumberFormat::System() {
     QLocale locale = QLocale::system();

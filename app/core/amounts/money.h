@@ -42,8 +42,13 @@ private:
     int64_t v_ = 0;
 };
 
+// An amount or nothing: the result of a computation that may leave the range of an amount.
+using CheckedMoney = std::optional<Money>;
+
 // An exact rational value num/den (den > 0), for the intermediate results of products and
-// quotients. Kept reduced; 128-bit parts hold any product of a few amounts.
+// quotients. Kept reduced in 128-bit parts; every operation is checked, and a result whose
+// parts would not fit is marked as such (`fits()` false) and stays so through any further
+// operation, so it can never come back as a wrapped amount.
 class Exact {
 public:
     Exact(Money m) : num_(m.raw()), den_(Money::kScale) {}  // NOLINT: implicit on purpose
@@ -61,19 +66,23 @@ public:
 
     __int128 num() const { return num_; }
     __int128 den() const { return den_; }
-    bool isZero() const { return num_ == 0; }
+    bool fits() const { return !overflow_; }
+    bool isZero() const { return fits() && num_ == 0; }
     bool isNegative() const { return num_ < 0; }
 
-    // The general rule for a result that no named operation rounds: to nearest, ties to even.
-    Money toMoney() const;
-    // The same, or nullopt when the result lies outside the range of an amount (values that
-    // come from outside, such as a report template's numbers).
-    std::optional<Money> tryMoney() const;
+    // The general rule for a result that no named operation rounds: to nearest, ties to even;
+    // nullopt when the result lies outside the range of an amount.
+    CheckedMoney tryMoney() const;
+    // The same for a value known to lie within the range (a few amounts of stored size); one
+    // that does not gives zero, never a wrapped amount.
+    Money toMoney() const { return tryMoney().value_or(Money()); }
 
 private:
     Exact() = default;
+    static Exact Overflow();
     __int128 num_ = 0;
     __int128 den_ = 1;
+    bool overflow_ = false;
 };
 
 namespace detail {
@@ -82,9 +91,12 @@ __int128 DivideHalfEven(__int128 num, __int128 den);
 inline __int128 Abs128(__int128 v) { return v < 0 ? -v : v; }
 }  // namespace detail
 
-// a + b and a - b, or nullopt when the result lies outside the range of an amount.
-std::optional<Money> CheckedAdd(Money a, Money b);
-std::optional<Money> CheckedSubtract(Money a, Money b);
+// a + b and a - b, or nullopt when the result lies outside the range of an amount (or an
+// operand is nothing already).
+CheckedMoney CheckedAdd(Money a, Money b);
+CheckedMoney CheckedSubtract(Money a, Money b);
+CheckedMoney CheckedAdd(CheckedMoney a, CheckedMoney b);
+CheckedMoney CheckedSubtract(CheckedMoney a, CheckedMoney b);
 
 // How the user's system writes numbers: decimal mark and thousands separator.
 struct NumberFormat {

@@ -1,7 +1,7 @@
 #include "app/core/catalogue/price_change.h"
 
-#include <limits>
-
+#include "app/core/amounts/document_amounts.h"
+#include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/grouped_list.h"
 #include "app/core/startup/ttab.h"
@@ -37,11 +37,9 @@ std::optional<Money> NewPrice(Money old, PriceOperation operation, Money n) {
     case PriceOperation::Increase: result = Exact(old) * (Exact::Integer(1) + Exact(n) / hundred); break;
     case PriceOperation::Decrease: result = Exact(old) * (Exact::Integer(1) - Exact(n) / hundred); break;
     }
-    // Four decimals, ties to even, checked against the range of a stored price before it is
-    // made into one.
-    const __int128 raw = amounts::detail::DivideHalfEven(result.num() * Money::kScale, result.den());
-    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min()) return std::nullopt;
-    return Money::FromRaw(static_cast<int64_t>(raw));
+    // Four decimals, ties to even; a result (or an intermediate product) beyond the range of
+    // a stored price gives nothing, never a wrapped price.
+    return result.tryMoney();
 }
 
 PriceChangeResult Preceni(startup::TTab& tab, lists::GroupedList& list, PriceOperation operation, Money n,
@@ -58,22 +56,29 @@ PriceChangeResult Preceni(startup::TTab& tab, lists::GroupedList& list, PriceOpe
     const qint64 item = list.currentRow();
     const bool wasLinked = list.linked();
     if (!currentGroupOnly) list.linkOff();   // every item of the catalogue is reached
-    bool done = true;
+    // The settings' rates and precision, as the catalogue shows each item's price with VAT.
+    const auto& settingsOf = tab.DataDB().calcContext().amountSettings;
+    const amounts::AmountSettings set = settingsOf ? settingsOf() : amounts::AmountSettings{};
+    PriceChangeResult result = PriceChangeResult::Done;
     try {
-        list.rows().updateRows({QStringLiteral("Cena")}, [&](QVariantList& v) {
+        list.rows().updateRows({QStringLiteral("Cena"), QStringLiteral("DPH")}, [&](QVariantList& v) {
             if (v[0].isNull()) return;
             const auto price = NewPrice(Money::FromRaw(v[0].toLongLong()), operation, n);
-            if (!price) throw dataset::DbError(dataset::DbError::Kind::Value, QStringLiteral("UsP.Cena: value out of range"));
+            if (!price || !amounts::CatalogueGrossPrice(*price, v[1].toInt(), set.znizenaSadzba, set.zakladnaSadzba,
+                                                         set.presnostJC)) {
+                result = PriceChangeResult::OutOfRange;
+                throw dataset::DbError(dataset::DbError::Kind::Value, QStringLiteral("UsP.Cena: value out of range"));
+            }
             v[0] = static_cast<qint64>(price->raw());
         });
     } catch (const dataset::DbError&) {
-        done = false;
+        if (result == PriceChangeResult::Done) result = PriceChangeResult::Failed;
     }
     if (wasLinked) list.linkOn(group, item);
     else if (item > 0) list.rows().locate({QStringLiteral("PC")}, {item});
-    if (!done) {
-        dialogs.SpravaChyba(kFailed);
-        return PriceChangeResult::Failed;
+    if (result != PriceChangeResult::Done) {
+        dialogs.SpravaChyba(result == PriceChangeResult::OutOfRange ? kOutOfRange : kFailed);
+        return result;
     }
     return PriceChangeResult::Done;
 }

@@ -41,11 +41,16 @@ inline const QString kQuestionAgain = QStringLiteral("Skutočne ?");
 inline const QString kFailed = QStringLiteral(
     "Precenenie nemôže byť vykonané, pretože databáza nie je dostupná alebo s ňou pracuje iný užívateľ !");
 
+inline const QString kOutOfRange = QStringLiteral(
+    "Cena bez DPH alebo cena s DPH niektorej položky by po precenení bola mimo povoleného rozsahu ! "
+    "Precenenie nebolo vykonané.");
+
 enum class PriceChangeResult {
     Done,          // every reached price changed
     NoNumber,      // the number is 0: warned, the number edit takes the focus
     NotConfirmed,  // a question was not answered Áno
     Failed,        // refused whole (an item held by another user, the database not available)
+    OutOfRange,    // refused whole: a new price, or its price with VAT, beyond the range
 };
 
 // The whole price change of the open catalogue `list` (its item table is UsP): the checks,

@@ -63,6 +63,10 @@ QString IdText(const QString& ico, const QString& dic, const QString& icdph) {
 
 amounts::Money MoneyOf(const Table& t, const char* field) { return amounts::Money::FromRaw(t.asInt(QString::fromUtf8(field))); }
 qint64 Raw(amounts::Money m) { return m.raw(); }
+// An amount that lies outside the range (a row no editor would have stored) shows as nothing,
+// never as a wrapped figure.
+QVariant Raw(const amounts::CheckedMoney& m) { return m ? QVariant(qint64(m->raw())) : QVariant(); }
+QVariant Raw(amounts::Money m, bool fits) { return fits ? QVariant(qint64(m.raw())) : QVariant(); }
 
 // The document's money fields, each under the name its calculated field has.
 struct DocumentMoneyField {
@@ -650,9 +654,9 @@ void CompanyDb::computeCalc(Table& t) {
         }
         const amounts::ItemAmounts a = amounts::ItemAmountsOf(t, static_cast<int>(d1.toLongLong()),
                                                               static_cast<int>(d2.toLongLong()), amountSettings());
-        t.setCalc("xJCsD", Raw(a.xJCsD));
-        t.setCalc("xCS", Raw(a.xCS));
-        t.setCalc("xCSsD", Raw(a.xCSsD));
+        t.setCalc("xJCsD", Raw(a.xJCsD, a.fits));
+        t.setCalc("xCS", Raw(a.xCS, a.fits));
+        t.setCalc("xCSsD", Raw(a.xCSsD, a.fits));
     } else if (n == QLatin1String("UsP")) {
         const AmountSettings set = amountSettings();
         t.setCalc("xCenasDPH", Raw(amounts::CatalogueGrossPrice(MoneyOf(t, "Cena"), static_cast<int>(t.asInt("DPH")),
@@ -736,7 +740,7 @@ void CompanyDb::computeDokCalc(Table& t) {
     }
     if (wants(DokGroup::Amounts)) {
         const amounts::DocumentAmounts a = amounts::DocumentAmountsOf(t, xMena, amountSettings());
-        for (const auto& [name, member] : kDocumentMoneyFields) t.setCalc(QString::fromLatin1(name), Raw(a.*member));
+        for (const auto& [name, member] : kDocumentMoneyFields) t.setCalc(QString::fromLatin1(name), Raw(a.*member, a.fits));
         t.setCalc("xSlovom", a.xSlovom);
         t.setCalc("xKurz", a.xKurz);
         t.setCalc("xEUR", a.xEUR);

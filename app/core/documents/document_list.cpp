@@ -143,14 +143,16 @@ bool CanIssueReceipt(const Table& dok) {
 
 NumberProposal VypocitajDalsieCislo(Table& dok) {
     const int count = dok.recordCount();
-    if (count < 2) return ProposeNextNumber(count, {}, {});
+    const auto* field = dok.def().field(QStringLiteral("Cislo"));
+    const int width = field ? field->size : 0;
+    if (count < 2) return ProposeNextNumber(count, {}, {}, width);
     const int keep = dok.recNo();
     dok.moveTo(count - 1);
     const QString last = dok.asString("Cislo");
     dok.moveTo(count - 2);
     const QString previous = dok.asString("Cislo");
     dok.moveTo(keep);
-    return ProposeNextNumber(count, last, previous);
+    return ProposeNextNumber(count, last, previous, width);
 }
 
 bool IsLastInList(const Table& dok) { return !dok.isEmpty() && dok.recNo() == dok.recordCount() - 1; }

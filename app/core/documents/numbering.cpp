@@ -17,7 +17,7 @@ bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 }  // namespace
 
-NumberProposal ProposeNextNumber(int count, const QString& last, const QString& previous) {
+NumberProposal ProposeNextNumber(int count, const QString& last, const QString& previous, int width) {
     if (count < 2)
         return {kUnknown, QStringLiteral("Očíslujte, prosím, tento doklad ručne. Automatické číslovanie je možné až "
                                          "od tretieho dokladu.")};
@@ -39,7 +39,9 @@ NumberProposal ProposeNextNumber(int count, const QString& last, const QString& 
     bool ok = false;
     const qlonglong n = digits <= 18 ? last.mid(start, digits).toLongLong(&ok) : 0;
     if (!ok) return CannotNumber(last);
-    return {last.left(start) + QString::number(n + 1).rightJustified(digits, QLatin1Char('0')) + last.mid(i + 1), {}};
+    const QString next = last.left(start) + QString::number(n + 1).rightJustified(digits, QLatin1Char('0')) + last.mid(i + 1);
+    if (width > 0 && next.size() > width) return CannotNumber(last);
+    return {next, {}};
 }
 
 }  // namespace documents

@@ -11,6 +11,8 @@ struct NumberProposal {
 };
 
 // `count` documents are in the list; `last` and `previous` are the numbers of the last two.
-NumberProposal ProposeNextNumber(int count, const QString& last, const QString& previous);
+// A number longer than `width` characters (the stored number's width) is not proposed: it
+// could not be stored whole, so the user numbers the document.
+NumberProposal ProposeNextNumber(int count, const QString& last, const QString& previous, int width);
 
 }  // namespace documents

@@ -28,20 +28,26 @@ Prepocet Prepocitaj(Table& dok, Table& dop, bool platca, const AmountSettings& s
     const int d1 = I(dok, "D1"), d2 = I(dok, "D2");
     r.hasItems = !dop.isEmpty();
     if (r.hasItems) {
-        Money sum[3];
+        amounts::CheckedMoney sum[3] = {Money(), Money(), Money()};
         const qint64 keep = dop.bookmark();
         for (dop.first(); !dop.eof(); dop.next()) {
             const int cls = I(dop, "DPH");
             // Items of a class outside 0-2 count nowhere.
-            if (cls >= 0 && cls <= 2) sum[cls] += ItemAmountsOf(dop, d1, d2, s).xCS;
+            if (cls < 0 || cls > 2) continue;
+            const amounts::ItemAmounts item = ItemAmountsOf(dop, d1, d2, s);
+            sum[cls] = item.fits ? amounts::CheckedAdd(sum[cls], item.xCS) : std::nullopt;
         }
         dop.gotoBookmark(keep);
-        if (Editing(dok)) {
-            dok.setValue("S0", qint64(sum[0].raw()));
-            dok.setValue("S1", qint64(sum[1].raw()));
-            dok.setValue("S2", qint64(sum[2].raw()));
+        // Bases beyond the range are not stored: the stored ones stay, and the document's
+        // save is refused while they do not fit.
+        r.fits = sum[0] && sum[1] && sum[2];
+        if (Editing(dok) && r.fits) {
+            dok.setValue("S0", qint64(sum[0]->raw()));
+            dok.setValue("S1", qint64(sum[1]->raw()));
+            dok.setValue("S2", qint64(sum[2]->raw()));
         }
         const auto a = DocumentAmountsOf(dok, QString(), s);
+        r.fits = r.fits && a.fits;
         r.shownS0 = a.xS0;
         r.shownS1 = a.xS1;
         r.shownS2 = a.xS2;
@@ -57,6 +63,7 @@ Prepocet Prepocitaj(Table& dok, Table& dop, bool platca, const AmountSettings& s
     r.shownS0 = M(dok, "S0");
     r.shownS1 = M(dok, "S1");
     r.shownS2 = M(dok, "S2");
+    r.fits = DocumentAmountsOf(dok, QString(), s).fits;
     return r;
 }
 
@@ -176,7 +183,9 @@ void ApplyCatalogueItem(Table& dop, const QVariantMap& usp, bool platca, int zla
     const QString info = usp.value("Info").toString();
     if (!info.isEmpty()) dop.setValue("Info", info);
     const Money cena = Money::FromRaw(usp.value("Cena").toLongLong());
-    dop.setValue("Cena", qint64(amounts::RoundToPrecision(Exact(cena), presnostJC).raw()));
+    // A catalogue price too large to round (only a damaged row holds one) is taken as it is;
+    // the item's own amounts then refuse it.
+    dop.setValue("Cena", qint64(amounts::RoundToPrecision(Exact(cena), presnostJC).value_or(cena).raw()));
     dop.setValue("DPH", platca ? usp.value("DPH").toInt() : 0);
     dop.setValue("Zlava", zlava);
     dop.setValue("Mnoz", qint64(Money::FromUnits(1).raw()));
@@ -188,11 +197,11 @@ int VatClassForIndex(int index, int d1, int d2) {
     return 0;
 }
 
-Money GrossUnitPrice(Money cena, int xdph, int presnostJC) {
+amounts::CheckedMoney GrossUnitPrice(Money cena, int xdph, int presnostJC) {
     return amounts::RoundToPrecision(Exact(cena) * Exact::GrossFactor(xdph), presnostJC);
 }
 
-Money NetFromGross(Money gross, int xdph, int presnostJC) {
+amounts::CheckedMoney NetFromGross(Money gross, int xdph, int presnostJC) {
     return amounts::RoundToPrecision(Exact(gross) / Exact::GrossFactor(xdph), presnostJC);
 }
 
@@ -309,19 +318,94 @@ void DropOverview(database::CompanyDb& db) {
 }
 
 QString OverviewTotalLine(Table& pol, bool itemChosen, const QString& currencyText, const amounts::NumberFormat& format) {
-    Money s, q;
+    amounts::CheckedMoney s = Money(), q = Money();
     QString mj;
     const qint64 keep = pol.bookmark();
     for (pol.first(); !pol.eof(); pol.next()) {
         if (pol.recNo() == 0) mj = pol.asString("MJ");
-        s += amounts::OverviewTotal(M(pol, "Mnoz"), M(pol, "Cena"), Money::FromUnits(pol.asInt("Zlava")));
-        q += M(pol, "Mnoz");
+        s = amounts::CheckedAdd(s, amounts::OverviewTotal(M(pol, "Mnoz"), M(pol, "Cena"), Money::FromUnits(pol.asInt("Zlava"))));
+        q = amounts::CheckedAdd(q, M(pol, "Mnoz"));
     }
     pol.gotoBookmark(keep);
-    if (s <= Money()) return QString();
+    // A total beyond the range of an amount is no figure to show.
+    if (!s || !q || *s <= Money()) return QString();
     QString line;
-    if (itemChosen) line = amounts::SumaNaText(q, format) + QLatin1Char(' ') + mj + QStringLiteral("   -   ");
-    return line + amounts::FormatMoney(s, 2, format) + QLatin1Char(' ') + currencyText;
+    if (itemChosen) line = amounts::SumaNaText(*q, format) + QLatin1Char(' ') + mj + QStringLiteral("   -   ");
+    return line + amounts::FormatMoney(*s, 2, format) + QLatin1Char(' ') + currencyText;
+}
+
+}  // namespace morvane::editing
+
+// ----- range of the amounts ------------------------------------------------------------------
+
+namespace morvane::editing {
+
+QString OutOfRangeText(const QString& fieldLabel) {
+    return QStringLiteral("Hodnota v poli \"%1\" alebo suma z nej vypočítaná je mimo povoleného rozsahu !").arg(fieldLabel);
+}
+
+namespace {
+
+const QString kMnozstvo = QStringLiteral("Množstvo");
+const QString kCenaBezDph = QStringLiteral("Cena bez DPH");
+
+// The sums of the item totals by VAT class of the document's other stored items.
+bool OtherItemsBases(const Table& dok, const Table& dop, const AmountSettings& s, amounts::CheckedMoney sum[3]) {
+    const int d1 = I(dok, "D1"), d2 = I(dok, "D2");
+    dataset::sql::Stmt st(dop.connection(), QStringLiteral("SELECT \"Cena\", \"Mnoz\", \"Zlava\", \"DPH\" FROM %1 "
+                                                           "WHERE \"PCDok\"=? AND \"PC\" IS NOT ?")
+                                                .arg(dataset::sql::Quote(dop.name())));
+    st.bind(1, dok.value("PC_"));
+    st.bind(2, dop.value("PC"));
+    while (st.step()) {
+        const int cls = static_cast<int>(st.int64(3));
+        if (cls < 0 || cls > 2) continue;
+        const amounts::ItemInputs in{Money::FromRaw(st.int64(0)), Money::FromRaw(st.int64(1)),
+                                     Money::FromUnits(st.int64(2)), cls};
+        const amounts::ItemAmounts a = amounts::ComputeItem(in, d1, d2, s.presnostJC, s.presnostCC);
+        sum[cls] = a.fits ? amounts::CheckedAdd(sum[cls], a.xCS) : std::nullopt;
+    }
+    return sum[0] && sum[1] && sum[2];
+}
+
+}  // namespace
+
+QString ItemOutOfRange(const Table& dok, const Table& dop, const AmountSettings& s) {
+    const int d1 = I(dok, "D1"), d2 = I(dok, "D2");
+    const amounts::ItemInputs in = amounts::ItemInputsOf(dop);
+    const int cls = in.dphClass;
+    const int xdph = cls == 1 ? d1 : cls == 2 ? d2 : 0;
+    if (!GrossUnitPrice(in.cena, xdph, s.presnostJC)) return kCenaBezDph;
+    const amounts::ItemAmounts item = ItemAmountsOf(dop, d1, d2, s);
+    if (!item.fits) return kMnozstvo;
+    amounts::CheckedMoney sum[3] = {Money(), Money(), Money()};
+    if (!OtherItemsBases(dok, dop, s, sum)) return kMnozstvo;
+    if (cls >= 0 && cls <= 2) sum[cls] = amounts::CheckedAdd(sum[cls], item.xCS);
+    if (!sum[0] || !sum[1] || !sum[2]) return kMnozstvo;
+    amounts::DocumentInputs doc = amounts::DocumentInputsOf(dok, QString());
+    doc.s0 = *sum[0];
+    doc.s1 = *sum[1];
+    doc.s2 = *sum[2];
+    return amounts::ComputeDocument(doc, Money(), s.format).fits ? QString() : kMnozstvo;
+}
+
+QString DocumentOutOfRange(const Table& dok, const AmountSettings& s) {
+    if (amounts::DocumentAmountsOf(dok, QString(), s).fits) return QString();
+    // The field to blame: the first whose value alone, with the others at zero, does not fit;
+    // otherwise their sum is at fault and the first of them that is not zero is named.
+    using In = amounts::DocumentInputs;
+    static const std::pair<const char*, Money In::*> kFields[] = {
+        {"S0", &In::s0}, {"S1", &In::s1}, {"S2", &In::s2}, {"Zal", &In::zal}, {"ZalDPH", &In::zalDph}};
+    const In all = amounts::DocumentInputsOf(dok, QString());
+    QString firstSet;
+    for (const auto& [field, member] : kFields) {
+        In alone = all;
+        alone.s0 = alone.s1 = alone.s2 = alone.zal = alone.zalDph = Money();
+        alone.*member = all.*member;
+        if (!amounts::ComputeDocument(alone, Money(), s.format).fits) return QString::fromLatin1(field);
+        if (firstSet.isEmpty() && !(all.*member).isZero()) firstSet = QString::fromLatin1(field);
+    }
+    return firstSet.isEmpty() ? QStringLiteral("S0") : firstSet;
 }
 
 }  // namespace morvane::editing

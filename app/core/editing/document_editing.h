@@ -35,6 +35,9 @@ struct Prepocet {
     Money shownS0, shownS1, shownS2;   // what the base edits show
     bool editS0 = false, editS1 = false, editS2 = false;
     bool editZalDph = false;           // the advance's VAT: a VAT payer only
+    // false when the items' bases or the document's amounts lie outside the range of an
+    // amount: the bases were left as they were, and the document must not be saved so.
+    bool fits = true;
 };
 Prepocet Prepocitaj(Table& dok, Table& dop, bool platca, const AmountSettings& s);
 
@@ -87,9 +90,21 @@ void ApplyCatalogueItem(Table& dop, const QVariantMap& usp, bool platca, int zla
 // The VAT class for the item editor's list index: a class whose rate is 0 counts as class 0.
 int VatClassForIndex(int index, int d1, int d2);
 // The unit price with VAT shown beside `cena`, and the price without VAT from a typed gross
-// price, both rounded as unit prices.
-Money GrossUnitPrice(Money cena, int xdph, int presnostJC);
-Money NetFromGross(Money gross, int xdph, int presnostJC);
+// price, both rounded as unit prices; nothing when the result lies outside the range.
+amounts::CheckedMoney GrossUnitPrice(Money cena, int xdph, int presnostJC);
+amounts::CheckedMoney NetFromGross(Money gross, int xdph, int presnostJC);
+
+// The range check of the amounts before a save: the field whose value, or an amount derived
+// from it, lies outside the range of an amount; empty when everything fits. The message names
+// the field as the editor labels it.
+QString OutOfRangeText(const QString& fieldLabel);
+// The item in edit or insert in `dop` (an item of the document in `dok`): its own amounts and
+// the document's amounts with it in place of its stored version. The label of the field at
+// fault ("Množstvo" or "Cena bez DPH"), or "" when they fit.
+QString ItemOutOfRange(const Table& dok, const Table& dop, const AmountSettings& s);
+// The document in edit or insert, with the bases it has now: the stored field at fault among
+// the bases and the advance ("S0", "S1", "S2", "Zal", "ZalDPH"), or "" when its amounts fit.
+QString DocumentOutOfRange(const Table& dok, const AmountSettings& s);
 
 // Removes every item of the document the DoP view is linked to (a new document abandoned), in
 // one transaction: all of them or, on any failure, none. Throws the dataset layer's RowLocked

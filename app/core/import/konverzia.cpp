@@ -29,6 +29,7 @@ const QString kUcty = QStringLiteral("Nemôžem konvertovať účy, pretože nov
 const QString kNeznameTypy = QStringLiteral("Počet prenesených dokladov typu, ktorý program nepozná: %1.\n"
                                            "Tieto doklady sa v zozname dokladov nezobrazia.");
 const QString kMimoMien = QStringLiteral("Prenesené doklady v mene, ktorú program nepozná (v zozname dokladov sa nezobrazia): %1.");
+const QString kSumaMimoRozsahu = QStringLiteral("Doklad č. %1 má sumy mimo povoleného rozsahu.");
 // How many document numbers the closing message names before it only counts the rest.
 constexpr int kNamedDocuments = 30;
 
@@ -207,6 +208,15 @@ private:
             dok.setValue("Zaokr", amounts::kRoundTenths);
             const amounts::DocumentAmounts a =
                 amounts::ComputeDocument(amounts::DocumentInputsOf(dok, QString()), amounts::Money(), amounts::NumberFormat());
+            if (!a.fits) {
+                // Amounts whose totals no amount can hold: the file is refused as a damaged one,
+                // and the stage writes nothing.
+                dok.cancel();
+                end();
+                k_.dialogs_.SpravaInfo(QStringLiteral("Nemôžem otvoriť súbor ") + QDir::toNativeSeparators(old.path) +
+                                       QLatin1Char('\n') + kSumaMimoRozsahu.arg(v("Cislo").toString()));
+                return Vysledok::ChybaSuboru;
+            }
             dok.setValue("Zaokr", a.xU.raw() != v("KUhr").toLongLong() ? amounts::kRoundHalves : amounts::kRoundTenths);
             w.append(dok);
         }

@@ -418,7 +418,7 @@ Value Call(const Node& n, EvalContext& ctx) {
         const Money x = Num(arg(0));
         // Rounding moves a value by less than one step; the result must still be an amount.
         if (x.abs().raw() > INT64_MAX - step) TooLarge();
-        return Value::Number(amounts::RoundToStep(Exact(x), Money::FromRaw(step), amounts::RoundMode::HalfUp));
+        return Value::Number(Checked(amounts::RoundToStep(Exact(x), Money::FromRaw(step), amounts::RoundMode::HalfUp)));
     }
     if (f == QLatin1String("SUMASLOVOM")) {
         Arity(n, 4, 4);

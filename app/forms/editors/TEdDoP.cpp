@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/editors/TEdDoP.h"
 
 #include <QComboBox>
@@ -55,7 +56,7 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent)
     EPopisFree->setObjectName(QStringLiteral("EPopisFree"));
     EMJFree = new QLineEdit(this);
     EMJFree->setObjectName(QStringLiteral("EMJFree"));
-    EMJFree->setMaxLength(6);
+    LimitToField(EMJFree, p, "MJFree");
     EMnoz = new QLineEdit(this);
     EMnoz->setObjectName(QStringLiteral("EMnoz"));
     ECena = new QLineEdit(this);
@@ -148,32 +149,45 @@ void TEdDoP::readRow() {
     showGross();
 }
 
+bool TEdDoP::rowOpen() {
+    const DataState s = dop().state();
+    return s == DataState::Edit || s == DataState::Insert;
+}
+
+// The fields also report leaving when the editor closes after a save (the focus goes); the row
+// is saved then and takes nothing more.
 void TEdDoP::showGross() {
+    if (!rowOpen()) return;
     ECsD->setText(MoneyText(editing::GrossUnitPrice(MoneyOf(dop(), "Cena"), xdph(), amounts_.presnostJC), tab_.DecimalsJC));
     showTotal();
 }
 
 void TEdDoP::showTotal() {
+    if (!rowOpen()) return;
     dataset::Table& p = dop();
     p.setValue("Mnoz", qint64(ParseMoney(EMnoz->text(), MoneyOf(p, "Mnoz")).raw()));
     p.setValue("Zlava", EZlava->value());
-    LSpolu->setText(MoneyText(editing::ItemAmountsOf(p, d1_, d2_, amounts_).xCS, tab_.DecimalsCC));
+    const amounts::ItemAmounts a = editing::ItemAmountsOf(p, d1_, d2_, amounts_);
+    LSpolu->setText(a.fits ? MoneyText(a.xCS, tab_.DecimalsCC) : QString());
 }
 
 void TEdDoP::vatChanged(int index) {
+    if (!rowOpen()) return;
     dop().setValue("DPH", editing::VatClassForIndex(index, d1_, d2_));
     showGross();
 }
 
 void TEdDoP::netTyped() {
+    if (!rowOpen()) return;
     dop().setValue("Cena", qint64(ParseMoney(ECena->text(), MoneyOf(dop(), "Cena")).raw()));
     showGross();
 }
 
 void TEdDoP::grossTyped() {
+    if (!rowOpen()) return;
     const auto gross = ParseMoney(ECsD->text());
     const auto cena = editing::NetFromGross(gross, xdph(), amounts_.presnostJC);
-    dop().setValue("Cena", qint64(cena.raw()));
+    if (cena) dop().setValue("Cena", qint64(cena->raw()));
     ECena->setText(MoneyText(cena, tab_.DecimalsJC));
     showTotal();
 }
@@ -204,6 +218,14 @@ void TEdDoP::uloz() {
         if (problem != editing::ItemProblem::None) {
             utils::SpravaChyba(editing::ItemProblemText(problem));
             firstField()->setFocus();
+            return;
+        }
+        // An item whose amounts, or the document's with it, lie beyond the range of an amount
+        // is not saved; the field to change is named and takes the focus.
+        const QString outOfRange = editing::ItemOutOfRange(tab_.table(QStringLiteral("Dok")), p, amounts_);
+        if (!outOfRange.isEmpty()) {
+            utils::SpravaChyba(editing::OutOfRangeText(outOfRange));
+            (outOfRange == QStringLiteral("Množstvo") ? EMnoz : ECena)->setFocus();
             return;
         }
         const qint64 pc = p.asInt("PC");

@@ -57,6 +57,7 @@ private:
     void showTotal();
     void readRow();
     int xdph() const;
+    bool rowOpen();   // the item is still in edit or insert
     dataset::Table& dop();
 
     startup::TTab& tab_;

@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/editors/TEdDok.h"
 
 #include <QComboBox>
@@ -38,10 +39,9 @@ using editors::ParseMoney;
 
 namespace {
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
+QLineEdit* Edit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
 }
 
@@ -81,7 +81,8 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     const int typ = static_cast<int>(d.asInt("Typ"));
     setWindowTitle(d.asString("xTypPop") + QStringLiteral(" (") + d.asString("xMena") + QLatin1Char(')'));
 
-    EdCis = Edit(this, "EdCis", 15);
+    EdCis = Edit(this, "EdCis");
+    LimitToField(EdCis, d, "Cislo");
     EdCis->setText(d.asString("Cislo"));
     EdM = Edit(this, "EdM");
     EdM->setReadOnly(true);
@@ -94,15 +95,18 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     EUhr->setObjectName(QStringLiteral("EUhr"));
     EUhr->addItems(tab_.LSpUhr);
     EUhr->setCurrentIndex(static_cast<int>(d.asInt("SpUhr")));
-    EKS = Edit(this, "EKS", 4);
+    EKS = Edit(this, "EKS");
+    LimitToField(EKS, d, "KS");
     EKS->setText(d.asString("KS"));
     EdBU = Edit(this, "EdBU");
     EdBU->setReadOnly(true);
     EdBU->setText(d.asString("xBUcetEdDok"));
     SBU = Button(this, "SBU", QStringLiteral("..."));
-    EObj = Edit(this, "EObj", 40);
+    EObj = Edit(this, "EObj");
+    LimitToField(EObj, d, "Obj");
     EObj->setText(d.asString("Obj"));
-    EdPop = Edit(this, "EdPop", 50);
+    EdPop = Edit(this, "EdPop");
+    LimitToField(EdPop, d, "Popis");
     EdPop->setText(d.asString("Popis"));
     EdSpc = Edit(this, "EdSpc");
     EdSpc->setReadOnly(true);
@@ -377,7 +381,7 @@ void TEdDok::refreshGrid() {
                                    MoneyText(MoneyOf(p, "Cena"), tab_.DecimalsJC),
                                    p.asString("xDPHPerc"),
                                    p.asString("xZlPerc"),
-                                   MoneyText(a.xCS, tab_.DecimalsCC)};
+                                   a.fits ? MoneyText(a.xCS, tab_.DecimalsCC) : QString()};
         const bool free = p.asInt("PCUsP") == 0;
         for (int c = 0; c < cells.size(); ++c) {
             auto* it = new QTableWidgetItem(cells[c]);
@@ -401,8 +405,9 @@ void TEdDok::refreshTotals() {
     if (!loading_) writeFields();
     const QString mena = dok().asString("xMena");
     const auto a = editing::DocumentAmountsOf(dok(), mena, amounts_);
-    xS->setText(MoneyText(a.xS, 2) + QLatin1Char(' ') + mena);
-    xU->setText(MoneyText(a.xU, 2) + QLatin1Char(' ') + mena);
+    // Totals beyond the range of an amount show nothing; saving them is refused.
+    xS->setText(a.fits ? MoneyText(a.xS, 2) + QLatin1Char(' ') + mena : QString());
+    xU->setText(a.fits ? MoneyText(a.xU, 2) + QLatin1Char(' ') + mena : QString());
     xEUR->setText(a.xEUR);
 }
 
@@ -513,6 +518,16 @@ void TEdDok::deleteItem() {
 void TEdDok::uloz() {
     dataset::Table& d = dok();
     writeFields();
+    // Amounts beyond the range of an amount are not saved; the field at fault is named.
+    if (const QString field = editing::DocumentOutOfRange(d, amounts_); !field.isEmpty()) {
+        const QHash<QString, QPair<QLabel*, QLineEdit*>> fields = {
+            {QStringLiteral("S0"), {LD0, EdD0}}, {QStringLiteral("S1"), {LD1, EdD1}}, {QStringLiteral("S2"), {LD2, EdD2}},
+            {QStringLiteral("Zal"), {LZ, EZ}},   {QStringLiteral("ZalDPH"), {LDZ, EDZ}}};
+        const auto [label, edit] = fields.value(field, {LD0, EdD0});
+        utils::SpravaChyba(editing::OutOfRangeText(label->text()));
+        if (edit->isEnabled()) edit->setFocus();
+        return;
+    }
     const qint64 pc = d.asInt("PC");
     editing::SaveProblem problem;
     try {

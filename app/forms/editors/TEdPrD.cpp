@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/editors/TEdPrD.h"
 
 #include <QComboBox>
@@ -49,7 +50,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 
     EdCis = new QLineEdit(d.asString("Cislo"), this);
     EdCis->setObjectName(QStringLiteral("EdCis"));
-    EdCis->setMaxLength(15);
+    LimitToField(EdCis, d, "Cislo");
     DVyst = new QDateEdit(d.asDate("DVyst").isValid() ? d.asDate("DVyst") : QDate::currentDate(), this);
     DVyst->setObjectName(QStringLiteral("DVyst"));
     DVyst->setCalendarPopup(true);
@@ -62,7 +63,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     BA->setAutoDefault(false);
     EdPop = new QLineEdit(d.asString("Popis"), this);
     EdPop->setObjectName(QStringLiteral("EdPop"));
-    EdPop->setMaxLength(50);
+    LimitToField(EdPop, d, "Popis");
     EdSpc = new QLineEdit(d.asString("xSpec"), this);
     EdSpc->setObjectName(QStringLiteral("EdSpc"));
     EdSpc->setReadOnly(true);
@@ -139,7 +140,8 @@ void TEdPrD::refreshTotal() {
     writeFields();
     const dataset::Table& d = tab_.table(QStringLiteral("Dok"));
     const QString mena = d.asString("xMena");
-    xU->setText(MoneyText(editing::DocumentAmountsOf(d, mena, amounts_).xU, 2) + QLatin1Char(' ') + mena);
+    const auto a = editing::DocumentAmountsOf(d, mena, amounts_);
+    xU->setText(a.fits ? MoneyText(a.xU, 2) + QLatin1Char(' ') + mena : QString());
 }
 
 void TEdPrD::chooseCustomer() {
@@ -164,6 +166,15 @@ void TEdPrD::chooseSpecification() {
 void TEdPrD::uloz() {
     dataset::Table& d = tab_.table(QStringLiteral("Dok"));
     writeFields();
+    // Amounts beyond the range of an amount are not saved; the base at fault is named.
+    if (const QString field = editing::DocumentOutOfRange(d, amounts_); !field.isEmpty()) {
+        const QStringList labels = editing::BaseLabels(static_cast<int>(d.asInt("D1")), static_cast<int>(d.asInt("D2")));
+        QLineEdit* const edits[] = {EdD0, EdD1, EdD2};
+        const int i = field == QLatin1String("S1") ? 1 : field == QLatin1String("S2") ? 2 : 0;
+        utils::SpravaChyba(editing::OutOfRangeText(labels[i]));
+        edits[i]->setFocus();
+        return;
+    }
     const qint64 pc = d.asInt("PC");
     try {
         d.post();

@@ -40,6 +40,8 @@ QString MoneyText(Money value, int decimals) {
     return amounts::FormatMoney(value, decimals, f, IsGroupBlank(f.group));
 }
 
+QString MoneyText(const amounts::CheckedMoney& value, int decimals) { return value ? MoneyText(*value, decimals) : QString(); }
+
 Money ParseMoney(const QString& text, Money fallback) {
     const auto m = Money::Parse(Normalised(text).toStdString());
     return m ? *m : fallback;

@@ -23,6 +23,8 @@ using amounts::Money;
 // An amount as the edits show it: the user's decimal mark, thousands grouped only where the
 // user's format groups by a blank.
 QString MoneyText(Money value, int decimals);
+// The same for a computed amount; nothing shown for one beyond the range of an amount.
+QString MoneyText(const amounts::CheckedMoney& value, int decimals);
 // The typed amount: "," or "." for the decimals, blanks between digits allowed; `fallback`
 // when the text is not a number.
 Money ParseMoney(const QString& text, Money fallback = Money());

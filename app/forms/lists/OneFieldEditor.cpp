@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/lists/OneFieldEditor.h"
 
 #include <QFormLayout>
@@ -25,7 +26,7 @@ OneFieldEditor::OneFieldEditor(startup::TTab& tab, const QString& table, const Q
     dataset::Table& t = tab_.table(table_);
     EPopis = new QLineEdit(t.asString(field_), this);
     EPopis->setObjectName(QStringLiteral("EPopis"));
-    if (const auto* f = t.def().field(field_); f && f->size > 0) EPopis->setMaxLength(f->size);
+    LimitToField(EPopis, t, field_);
     EPopis->setMinimumWidth(EPopis->fontMetrics().averageCharWidth() * 36);
     xBut = new TxBut(this);
     auto* lay = new QFormLayout(this);

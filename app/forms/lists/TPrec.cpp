@@ -111,6 +111,7 @@ void TPrec::precen() {
     case catalogue::PriceChangeResult::NotConfirmed: return;
     case catalogue::PriceChangeResult::Done: accept(); return;
     case catalogue::PriceChangeResult::Failed: reject(); return;
+    case catalogue::PriceChangeResult::OutOfRange: ECislo->setFocus(); return;   // a smaller number may do
     }
 }
 

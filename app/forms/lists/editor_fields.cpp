@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/lists/editor_fields.h"
 
 #include <QLineEdit>
@@ -12,7 +13,7 @@ namespace morvane::forms {
 QLineEdit* FieldEdits::line(QWidget* parent, const QString& field) {
     auto* e = new QLineEdit(table_.asString(field), parent);
     e->setObjectName(QStringLiteral("E") + field);
-    if (const auto* f = table_.def().field(field); f && f->size > 0) e->setMaxLength(f->size);
+    LimitToField(e, table_, field);
     e->setCursorPosition(0);   // a long text shows from its start
     lines_.append({field, e});
     return e;

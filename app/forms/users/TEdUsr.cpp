@@ -1,3 +1,4 @@
+#include "app/forms/dialogs/field_width.h"
 #include "app/forms/users/TEdUsr.h"
 
 #include <QCheckBox>
@@ -22,10 +23,10 @@ TEdUsr::TEdUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     dataset::Table& usr = tab_.table(QStringLiteral("Usr"));
     EdMeno = new QLineEdit(usr.asString(QStringLiteral("Meno")), this);
     EdMeno->setObjectName(QStringLiteral("EdMeno"));
-    EdMeno->setMaxLength(40);
+    LimitToField(EdMeno, usr, QStringLiteral("Meno"));
     EdKontakt = new QLineEdit(usr.asString(QStringLiteral("Kontakt")), this);
     EdKontakt->setObjectName(QStringLiteral("EdKontakt"));
-    EdKontakt->setMaxLength(60);
+    LimitToField(EdKontakt, usr, QStringLiteral("Kontakt"));
     CBZruseny = new QCheckBox(QStringLiteral("Zrušený"), this);
     CBZruseny->setObjectName(QStringLiteral("CBZruseny"));
     CBZruseny->setChecked(usr.asBool(QStringLiteral("Zruseny")));

@@ -19,6 +19,8 @@ std::string Text(Money m, int decimals = 2) {
     return FormatMoney(m, decimals, plain, false).toStdString();
 }
 
+std::string Text(CheckedMoney m, int decimals = 2) { return m ? Text(*m, decimals) : "out of range"; }
+
 NumberFormat Slovak() { return NumberFormat{QLatin1Char(','), QLatin1Char(' '), 2}; }
 
 }  // namespace
@@ -75,7 +77,7 @@ TEST(Rounding, StepOperationsRoundTheMagnitude) {
         {8, "0.001", "0.01", true}, {39, "1999", "1000.00", true}, {7, "0", "0.00", true},
     };
     for (const auto& c : cases) {
-        Money got = c.typ ? ZaokruhliTyp(c.code, M(c.in)) : ZaokruhliKrok(c.code, M(c.in));
+        CheckedMoney got = c.typ ? ZaokruhliTyp(c.code, M(c.in)) : ZaokruhliKrok(c.code, M(c.in));
         EXPECT_EQ(Text(got), c.out) << (c.typ ? "Typ " : "Krok ") << c.code << " " << c.in;
     }
 }
@@ -198,4 +200,50 @@ TEST(Words, SumaSlovomAndSumaNaText) {
     EXPECT_EQ(SumaNaText(M("12.5"), Slovak()), QStringLiteral("12,5"));
     EXPECT_EQ(SumaNaText(M("12"), Slovak()), QStringLiteral("12"));
     EXPECT_EQ(SumaNaText(M("1234567.125"), Slovak()), QStringLiteral("1 234 567,125"));
+}
+
+// Large prices are computed exactly wherever they fit, and a result that does not fit is
+// reported as such, never wrapped into a wrong figure: a catalogue price of 999 999 999 999
+// once showed a price with VAT of -644 674 407 372,155.
+TEST(Range, LargeAmountsFitOrAreRefused) {
+    EXPECT_EQ(Text(CatalogueGrossPrice(M("999999999999"), 2, 10, 20, 1), 4), "1199999999998.8000");
+    EXPECT_EQ(Text(RoundToPrecision(Exact(M("999999999999.9999")) * Exact::GrossFactor(20), 0)), "1200000000000.00");
+    const ItemAmounts credit = ComputeItem({M("999999999999"), M("-2"), M("0"), 2}, 10, 20, 1, 1);
+    EXPECT_TRUE(credit.fits);
+    EXPECT_EQ(Text(credit.xCS, 3), "-1999999999998.000");
+    EXPECT_EQ(Text(credit.xCSsD, 3), "-2399999999997.600");
+
+    const Money max = Money::FromRaw(INT64_MAX);
+    struct Case { const char* what; ItemInputs item; };
+    const Case refused[] = {
+        {"quantity times price", {M("999999999999"), M("1000"), M("0"), 2}},
+        {"price with VAT", {max, M("1"), M("0"), 2}},
+        {"a damaged row's negative discount", {M("900000000000000"), M("1"), M("-100"), 0}},
+        {"negative quantity", {M("999999999999"), M("-999999999"), M("0"), 0}},
+    };
+    for (const Case& c : refused) {
+        const ItemAmounts a = ComputeItem(c.item, 10, 20, 0, 0);
+        EXPECT_FALSE(a.fits) << c.what;
+        EXPECT_TRUE(a.xCS.isZero() && a.xCSsD.isZero() && a.xJCsD.isZero()) << c.what;
+    }
+
+    // Products whose exact parts would not fit 128 bits stay out of range through later steps.
+    const Exact cube = Exact(max) * Exact(max) * Exact(max);
+    EXPECT_FALSE(cube.fits());
+    EXPECT_FALSE((cube / Exact(max) / Exact(max)).tryMoney().has_value());
+    EXPECT_FALSE(RoundToStep(cube, M("1"), RoundMode::Down).has_value());
+    // Rounding to the currency's places never passes the top: the highest amount ends in .5807.
+    EXPECT_EQ(Text(ZaokruhliNaMiesta(Money::FromRaw(INT64_MIN)), 2), "-922337203685477.58");
+    EXPECT_EQ(Text(ZaokruhliNaPol(max), 2), "922337203685477.50");
+    EXPECT_FALSE(OverviewTotal(max, max, M("0")).has_value());
+
+    // A document whose bases each fit but whose totals do not.
+    DocumentInputs d;
+    d.s0 = d.s1 = d.s2 = M("400000000000000");
+    d.d1 = 10; d.d2 = 20; d.zaokr = 3; d.mena = 2; d.menaText = QStringLiteral("EUR");
+    const DocumentAmounts big = ComputeDocument(d, M("30.126"), Slovak());
+    EXPECT_FALSE(big.fits);
+    EXPECT_TRUE(big.xU.isZero() && big.xSlovom.isEmpty() && big.xEUR.isEmpty());
+    d.s0 = d.s1 = d.s2 = M("100000000000000");
+    EXPECT_TRUE(ComputeDocument(d, Money(), Slovak()).fits);
 }

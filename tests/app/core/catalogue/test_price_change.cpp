@@ -47,6 +47,9 @@ TEST(PriceChange, EachOperationKeepsFourDecimalsExactly) {
     }
     EXPECT_FALSE(catalogue::NewPrice(M("10"), PriceOperation::Divide, M("0")));
     EXPECT_FALSE(catalogue::NewPrice(M("900000000000000"), PriceOperation::Multiply, M("100")));   // beyond a price
+    // Products whose exact value exceeds even the intermediate 128 bits are refused, not wrapped.
+    EXPECT_FALSE(catalogue::NewPrice(M("900000000000000.0001"), PriceOperation::Multiply, M("900000000000000.0001")));
+    EXPECT_FALSE(catalogue::NewPrice(M("900000000000000.0001"), PriceOperation::Increase, M("900000000000000.0001")));
     EXPECT_EQ(catalogue::PriceOperations().size(), 4);
     EXPECT_EQ(catalogue::PriceOperations()[catalogue::kDefaultOperation].operation, PriceOperation::Divide);
 }
@@ -160,7 +163,8 @@ TEST(PriceChange, APriceOutOfRangeRollsBackTheWholeChange) {
     cat.open(a);
     c.dialogs.answer(DialogButton::Ano);
     c.dialogs.answer(DialogButton::Ano);
-    EXPECT_EQ(catalogue::Preceni(*c.tab, cat, PriceOperation::Multiply, M("100"), true), PriceChangeResult::Failed);
+    EXPECT_EQ(catalogue::Preceni(*c.tab, cat, PriceOperation::Multiply, M("100"), true), PriceChangeResult::OutOfRange);
+    EXPECT_EQ(c.dialogs.texts().last(), catalogue::kOutOfRange);
     EXPECT_EQ(c.priceOf(a), Amount("10"));
     EXPECT_EQ(c.priceOf(huge), Amount("900000000000000"));
     // Nothing stays held: the next change of the same items goes through.

@@ -121,11 +121,11 @@ TEST(Recompute, WithoutItemsOnlyTheBasesAtARealRateOfAVatPayerMayBeTyped) {
 }
 
 TEST(ItemPrices, GrossAndNetPricesRoundAsUnitPrices) {
-    EXPECT_EQ(editing::NetFromGross(amounts::Money::Parse("12,10").value(), 10, 0).raw(), Amount("11"));
-    EXPECT_EQ(editing::GrossUnitPrice(amounts::Money::Parse("11").value(), 10, 0).raw(), Amount("12,10"));
-    EXPECT_EQ(editing::NetFromGross(amounts::Money::Parse("10").value(), 20, 0).raw(), Amount("8,33"));
-    EXPECT_EQ(editing::NetFromGross(amounts::Money::Parse("10").value(), 20, 2).raw(), Amount("8,3333"));
-    EXPECT_EQ(editing::NetFromGross(amounts::Money::Parse("10").value(), 0, 0).raw(), Amount("10"));
+    EXPECT_EQ(editing::NetFromGross(amounts::Money::Parse("12,10").value(), 10, 0).value().raw(), Amount("11"));
+    EXPECT_EQ(editing::GrossUnitPrice(amounts::Money::Parse("11").value(), 10, 0).value().raw(), Amount("12,10"));
+    EXPECT_EQ(editing::NetFromGross(amounts::Money::Parse("10").value(), 20, 0).value().raw(), Amount("8,33"));
+    EXPECT_EQ(editing::NetFromGross(amounts::Money::Parse("10").value(), 20, 2).value().raw(), Amount("8,3333"));
+    EXPECT_EQ(editing::NetFromGross(amounts::Money::Parse("10").value(), 0, 0).value().raw(), Amount("10"));
     // The VAT list: a class whose rate is 0 counts as no VAT.
     EXPECT_EQ(editing::VatClassForIndex(1, 10, 20), 1);
     EXPECT_EQ(editing::VatClassForIndex(1, 0, 20), 0);

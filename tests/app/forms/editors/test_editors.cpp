@@ -737,3 +737,125 @@ TEST(DocumentEditor, AnItemHeldByAnotherInstanceIsRefusedAndItsChangeKept) {
     EXPECT_EQ(probe.asInt("Mnoz"), Amount("3"));
     EXPECT_EQ(probe.asInt("Cena"), Amount("12"));
 }
+
+// Enter in any field of an item saves it once: the row is written, the editor closes, and no
+// field left afterwards touches the saved row (which would say the table is not ready).
+TEST(ItemEditor, EnterInAnyFieldSavesOnceWithoutAFalseError) {
+    Program p;
+    p.newDocument(2, "FA-1");
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    const char* fields[] = {"EPopisFree", "EMJFree", "EMnoz", "ECena", "ECsD"};
+    int saved = 0;
+    for (const char* field : fields) {
+        p.dialogs.clear();
+        formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+            Type(item->EPopisFree, "Montáž");
+            Type(item->EMnoz, "2");
+            Type(item->ECena, "10");
+            Type(item->ECsD, "12");
+            // Active, as on a desktop: leaving the closed editor takes the focus out of the field.
+            item->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(item));
+            auto* edit = item->findChild<QLineEdit*>(field);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ed.newFreeItem();
+        ++saved;
+        EXPECT_EQ(p.dialogs.texts().join(" | ").toStdString(), "") << field;
+        EXPECT_EQ(ed.Gr->rowCount(), saved) << field;
+        EXPECT_EQ(p.t("DoP").recordCount(), saved) << field;
+    }
+    Table probe(database::CompanyTableDef("DoP"), p.tab->PthData);
+    probe.open();
+    EXPECT_EQ(probe.recordCount(), saved);
+    for (probe.first(); !probe.eof(); probe.next()) EXPECT_EQ(probe.asInt("Cena"), Amount("10"));
+    p.dialogs.answer(DialogButton::Ano);
+    ed.reject();
+}
+
+// An item whose total, or the document's total with it, lies beyond the range of an amount is
+// refused with a message naming the field, and nothing is saved; one that fits is saved with
+// its exact amounts (a price of 999 999 999 999 at quantity -2 once saved a wrapped total).
+TEST(ItemEditor, AmountsBeyondTheRangeAreRefusedNamingTheField) {
+    Program p;
+    const qint64 odb = p.addCustomer("A");
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.addItem(doc, "a", "400", "999999999999", 2);
+    Table& dok = p.t("Dok");
+    ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+    dok.edit();
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    struct Case { const char* mnoz; const char* cena; bool saved; };
+    const Case cases[] = {
+        {"1000", "999999999999", false},   // the item alone
+        {"400", "999999999999", false},    // the document's total with it
+        {"-2", "999999999999", true},
+    };
+    int items = 1;
+    for (const Case& c : cases) {
+        p.dialogs.clear();
+        formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+            Type(item->EPopisFree, "b");
+            Type(item->EMnoz, c.mnoz);
+            Type(item->ECena, c.cena);
+            item->xBut->BUloz->click();
+            if (item->isVisible()) {
+                EXPECT_EQ(item->focusWidget(), item->EMnoz) << c.mnoz;
+                item->reject();
+            }
+        });
+        ed.newFreeItem();
+        items += c.saved;
+        EXPECT_EQ(p.t("DoP").recordCount(), items) << c.mnoz;
+        if (c.saved) {
+            EXPECT_TRUE(p.dialogs.texts().isEmpty()) << c.mnoz;
+        } else {
+            ASSERT_EQ(p.dialogs.texts().size(), 1) << c.mnoz;
+            EXPECT_EQ(p.dialogs.texts()[0], editing::OutOfRangeText("Množstvo"));
+        }
+    }
+    ed.uloz();
+    ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+    EXPECT_EQ(dok.asInt("S2"), Amount("397999999999602"));   // 400 x p - 2 x p
+    EXPECT_EQ(dok.asInt("xU"), Amount("477599999999522.40"));
+}
+
+// Every text entry of the editors bound to a stored field takes no more characters than the
+// field holds: a 16th character of a document number is refused as it is typed, not cut away
+// when the document is saved.
+TEST(DocumentEditor, TextEntriesTakeNoMoreThanTheirFieldHolds) {
+    Program p;
+    struct Case { const char* edit; const char* table; const char* field; };
+    const Case document[] = {{"EdCis", "Dok", "Cislo"}, {"EKS", "Dok", "KS"}, {"EObj", "Dok", "Obj"}, {"EdPop", "Dok", "Popis"}};
+    const Case voucher[] = {{"EdCis", "Dok", "Cislo"}, {"EdPop", "Dok", "Popis"}};
+    const Case item[] = {{"EMJFree", "DoP", "MJFree"}};
+    QStringList wrong;
+    const auto check = [&](QWidget* form, const Case& c) {
+        auto* edit = form->findChild<QLineEdit*>(c.edit);
+        const int size = p.t(c.table).def().field(c.field)->size;
+        edit->clear();
+        QTest::keyClicks(edit, QString(size + 1, QLatin1Char('7')));
+        if (edit->text().size() != size) wrong << QStringLiteral("%1: %2").arg(c.edit).arg(edit->text().size());
+    };
+    p.newDocument(2, "FA-1");
+    {
+        forms::TEdDok ed(*p.tab);
+        for (const Case& c : document) check(&ed, c);
+        formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* dlg) {
+            for (const Case& c : item) check(dlg, c);
+            dlg->reject();
+        });
+        ed.newFreeItem();
+        ed.reject();
+    }
+    p.newDocument(9, "?");
+    {
+        forms::TEdPrD ed(*p.tab);
+        for (const Case& c : voucher) check(&ed, c);
+        ed.reject();
+    }
+    EXPECT_EQ(wrong, QStringList());
+}
