@@ -61,8 +61,6 @@ bool PlainFile::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
 bool RenameFile(const QString& from, const QString& to) { return ::rename(Native(from).constData(), Native(to).constData()) == 0; }
 
-bool RemoveFile(const QString& path) { return ::unlink(Native(path).constData()) == 0 || errno == ENOENT; }
-
 int64_t FreeBytes(const QString& folder) {
     struct statvfs s {};
     if (::statvfs(Native(folder).constData(), &s) != 0) return -1;

@@ -36,8 +36,6 @@ private:
 using dataset::files::SyncFolder;
 // rename(2): atomic within one file system.
 bool RenameFile(const QString& from, const QString& to);
-// Removes a file; true also when there was none.
-bool RemoveFile(const QString& path);
 // Bytes free for an unprivileged user on the file system of `folder`; -1 when unknown.
 int64_t FreeBytes(const QString& folder);
 

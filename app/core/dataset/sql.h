@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers over the SQLite C interface shared by the dataset layer: statements that
 // finalize themselves, values bound as parameters, error mapping.
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <sqlite3.h>
@@ -42,5 +43,22 @@ void Bind(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& value);
 // Field values to and from their stored form.
 QVariant ToStorage(FieldType type, const QVariant& value);
 QVariant FromStorage(FieldType type, sqlite3_stmt* stmt, int col);
+
+// A stored date's text (UTF-8, `len` bytes): yyyy-MM-dd read at once, anything else the long way.
+inline QDate DateFromStorage(const char* d, int len) {
+    auto digits = [d](int from, int count) {
+        int v = 0;
+        for (int k = from; k < from + count; ++k) {
+            if (d[k] < '0' || d[k] > '9') return -1;
+            v = v * 10 + (d[k] - '0');
+        }
+        return v;
+    };
+    if (len == 10 && d[4] == '-' && d[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), day = digits(8, 2);
+        if (y >= 0 && m >= 0 && day >= 0) return QDate(y, m, day);
+    }
+    return QDate::fromString(QString::fromUtf8(d, len), Qt::ISODate);
+}
 
 }  // namespace morvane::dataset::sql

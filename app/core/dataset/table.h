@@ -331,7 +331,6 @@ private:
     };
     ViewTerms viewTerms() const;
     void setPositionAfterLoad(qint64 rowId);
-    void openConnection(const QString& path, bool create);
     void readSchema();
     void closeConnection();
     QString keyExpr(const QString& field, bool ci) const;

@@ -95,6 +95,5 @@ OldTable ReadDataPacket(const QByteArray& bytes);
 
 // Dates of the format: days counted so that 693594 is 30 December 1899.
 QDate DateFromDays(int64_t days);
-int64_t DaysFromDate(const QDate& date);
 
 }  // namespace morvane::import

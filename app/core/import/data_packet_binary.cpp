@@ -252,8 +252,6 @@ QDate DateFromDays(int64_t days) {
     return QDate(1899, 12, 30).addDays(days - 693594);
 }
 
-int64_t DaysFromDate(const QDate& date) { return QDate(1899, 12, 30).daysTo(date) + 693594; }
-
 DataPacket ParseBinaryPacket(const QByteArray& bytes) {
     if (bytes.size() > kMaxPacketBytes) throw DataPacketError(Tr("Súbor je väčší, než môže byť tabuľka programu."));
     Cursor c(bytes);

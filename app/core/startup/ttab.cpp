@@ -258,14 +258,6 @@ TTab::Start TTab::logIn() {
     return Start::Ready;
 }
 
-QString TTab::PrazdneHeslo() const { return users::NoPassword(); }
-
-int TTab::GetOpr(int n) {
-    dataset::Table& usr = table(QStringLiteral("Usr"));
-    if (usr.isEmpty()) return 0;
-    return users::RightsDigit(usr.asInt(QStringLiteral("Opr")), n);
-}
-
 bool TTab::AddToLog(const QString& tableName, const QString& note) {
     int code = 0;
     qint64 pc = 0;

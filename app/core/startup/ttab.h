@@ -89,10 +89,6 @@ public:
     dataset::Table& table(const QString& name);
 
     // ----- users (see app/core/users) -----
-    // The stored value of "no password".
-    QString PrazdneHeslo() const;
-    // Digit n (1-7) of the current Usr row's rights.
-    int GetOpr(int n);
     // Appends an edit-log row for the current row of `tableName`; false when the table has no
     // code (after the message) or the row could not be written.
     bool AddToLog(const QString& tableName, const QString& note);

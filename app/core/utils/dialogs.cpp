@@ -86,7 +86,6 @@ int Dialogs::SpravaOtazkaNie(const QString& text) {
 }
 
 Dialogs& CurrentDialogs() { return current ? *current : Fallback(); }
-void SetDialogs(Dialogs* dialogs) { current = dialogs; }
 
 void SpravaInfo(const QString& text) { CurrentDialogs().SpravaInfo(text); }
 void SpravaChyba(const QString& text) { CurrentDialogs().SpravaChyba(text); }

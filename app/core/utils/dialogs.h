@@ -65,7 +65,6 @@ public:
 // The seam the program's code reaches through. Never null: before anything is installed a
 // ScriptedDialogs-like fallback that answers nothing (every box counts as closed) is used.
 Dialogs& CurrentDialogs();
-void SetDialogs(Dialogs* dialogs);  // nullptr restores the fallback
 
 // Shortcuts through CurrentDialogs().
 void SpravaInfo(const QString& text);

@@ -9,11 +9,6 @@ namespace morvane::utils {
 
 namespace {
 
-std::function<int(const QString&)>& Opener() {
-    static std::function<int(const QString&)> opener;
-    return opener;
-}
-
 // The desktop's own launcher. A desktop without one, or one that names no program for the file's
 // type, has no program to show the file: that is told apart from a launch that failed.
 int XdgOpen(const QString& file) {
@@ -31,11 +26,9 @@ int XdgOpen(const QString& file) {
 
 }  // namespace
 
-void SetShellOpener(std::function<int(const QString&)> opener) { Opener() = std::move(opener); }
-
 int OtvorSubor(const QString& file) {
     if (RegularFileStatus(file) != FileStatus::Ok) return kShellFileNotFound;
-    return Opener() ? Opener()(file) : XdgOpen(file);
+    return XdgOpen(file);
 }
 
 }  // namespace morvane::utils

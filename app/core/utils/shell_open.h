@@ -2,7 +2,6 @@
 // OtvorSubor: opens a file with the desktop's program for its type (xdg-open). The result keeps
 // the shell's convention the program's callers test: above 32 means success.
 #include <QString>
-#include <functional>
 
 namespace morvane::utils {
 
@@ -11,8 +10,5 @@ inline constexpr int kShellFileNotFound = 2;
 inline constexpr int kShellNoAssociation = 31;   // no program for this file type
 
 int OtvorSubor(const QString& file);
-
-// Test seam: replaces how the file is handed to the desktop (nullptr restores xdg-open).
-void SetShellOpener(std::function<int(const QString& file)> opener);
 
 }  // namespace morvane::utils

@@ -1,11 +1,8 @@
 #include "app/forms/dialogs/picture.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QUrl>
 
 #include "app/core/utils/basic.h"
 
@@ -29,12 +26,6 @@ void NacitajObrazok(const QByteArray& blob, QLabel* target) {
         target->setPixmap(QPixmap::fromImage(image));
     else
         target->clear();
-}
-
-int OtvorSubor(const QString& file, const QString& parameters) {
-    Q_UNUSED(parameters);   // the desktop opener takes no arguments for the program it starts
-    if (!QFileInfo::exists(file)) return 2;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 31;
 }
 
 }  // namespace morvane::forms

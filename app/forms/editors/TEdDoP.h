@@ -38,7 +38,6 @@ public:
     QLabel* LSpolu;
     TxBut* xBut;
 
-    bool isFree() const { return free_; }
     // The field the editor starts in: the free description, or the catalogue item's name.
     QWidget* firstField() const;
     void chooseItem();

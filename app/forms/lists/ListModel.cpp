@@ -75,10 +75,4 @@ qint64 ListModel::pcAt(int r) const {
     return x ? x->pc : 0;
 }
 
-int ListModel::rowOfPc(qint64 pc) const {
-    for (auto it = cache_.constBegin(); it != cache_.constEnd(); ++it)
-        if (it->pc == pc) return it.key();
-    return -1;
-}
-
 }  // namespace morvane::forms

@@ -38,8 +38,6 @@ public:
 
     // PC of the row, 0 when it is not known (not read yet and the table is being edited).
     qint64 pcAt(int row) const;
-    // The row of `pc` among the rows read so far; -1 when not found there.
-    int rowOfPc(qint64 pc) const;
     dataset::Table& table() const { return table_; }
 
 private:

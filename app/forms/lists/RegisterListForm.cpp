@@ -88,12 +88,6 @@ RegisterListForm::RegisterListForm(startup::TTab& tab, lists::Register kind, qin
 
 dataset::Table& RegisterListForm::table() { return tab_.table(QString::fromLatin1(def_.table)); }
 
-bool RegisterListForm::selectPc(qint64 pc) {
-    if (table().state() != dataset::DataState::Browse || !table().locate({kPC}, {pc})) return false;
-    Gr->showCurrent();
-    return true;
-}
-
 void RegisterListForm::reload() {
     Gr->reload();
     const bool rows = !table().isEmpty();

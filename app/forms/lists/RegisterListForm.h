@@ -27,8 +27,6 @@ public:
     QAction* ALog;
 
     qint64 chosenPc() const { return chosen_; }
-    // Makes row `pc` the current one (false when there is none).
-    bool selectPc(qint64 pc);
     void novy();
     void oprav();
     void vymaz();

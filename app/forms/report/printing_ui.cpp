@@ -46,7 +46,6 @@ void PrintDocument(QWidget* parent) {
     PrintType(parent, static_cast<int>(dok.asInt(QStringLiteral("Typ"))));
 }
 
-void PrintDocumentList(QWidget* parent) { PrintType(parent, 100); }
 void PrintItemOverview(QWidget* parent, const QString& polFlt) { PrintType(parent, 200, polFlt); }
 void PrintAddressBook(QWidget* parent) { PrintType(parent, 300); }
 void PrintCatalogue(QWidget* parent) { PrintType(parent, 400); }

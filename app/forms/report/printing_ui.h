@@ -11,8 +11,6 @@ namespace morvane::forms {
 
 // The current document (Dok's current row): print type = its Typ (0-9).
 void PrintDocument(QWidget* parent);
-// The document list of the main window (print type 100).
-void PrintDocumentList(QWidget* parent);
 // The item overview (200); `polFlt` is the catalogue item it is limited to, else empty.
 void PrintItemOverview(QWidget* parent, const QString& polFlt);
 // The address book (300) and the catalogue (400).
