@@ -135,7 +135,7 @@ int CVexaDriver::DecodeReceiptLines() {
             case ReceiptTextResult::Taken: break;
             case ReceiptTextResult::ReceiptEnd: return lines;
             case ReceiptTextResult::UnknownKind:
-                throw CVexaIOExcept(kAtData, kErrNotServed, "[" + std::string(TextLineKind(line)) + "]", 0);
+                throw CVexaIOExcept(kAtData, kErrNotServed, " [" + std::string(TextLineKind(line)) + "]", 0);
         }
     }
 }
