@@ -13,16 +13,13 @@
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 
 namespace ecr {
 
 namespace {
-
-constexpr int32_t kErrNoData = 50;
-constexpr int32_t kErrStoreRaw = 109;
-constexpr int32_t kErrBadIndex = 221;
 
 constexpr int32_t kTableAddon = 2;
 constexpr int32_t kTableLogo = 6;
@@ -463,7 +460,7 @@ int32_t CComponentDriver::SendTableData() {
     if (!PrepareSendValues()) return 0;
     std::string values;
     if (!row_.GetSelectedValues(key, values)) return ReportError(kErrNoData), 0;
-    if (ToInt(key) == 0) return ReportError(kErrBadIndex, row_.HostNameAt(0) + " = '" + key + "'"), 0;
+    if (ToInt(key) == 0) return ReportError(kErrInvalidIndex, row_.HostNameAt(0) + " = '" + key + "'"), 0;
     int32_t status = 0;
     if (IsSingleRecordTable()) status = WriteSingleRecords(key);
     else CheckComCall(com_.SetValue(TextToBstr(key), TextToBstr(values), &status));
@@ -512,7 +509,7 @@ bool CComponentDriver::OpenTable(const std::string& name, int32_t& status, bool 
         // A fiscal journal is signed: its raw copy must go somewhere the host chose.
         const bool needsStore = theConfig.Fiscal() && CurrentLanguage() != kLanguageCzech;
         if ((needsStore && storeRaw_.empty()) || !SetTableParam("store_raw", storeRaw_)) {
-            ReportLibraryError(kErrStoreRaw, 0, libTableName_);
+            ReportLibraryError(kErrNoStoreRaw, 0, libTableName_);
             return false;
         }
         return true;

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <variant>
 
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/type_tables.h"
 
 namespace ecr {
@@ -40,15 +41,6 @@ inline constexpr int kDriverHandled = 2;             // the driver kept the valu
 inline constexpr int kDriverStop = 3;                // the export returns 0, error untouched
 inline constexpr int kDriverSetAccepted = 34001;     // the library sets it too; success
 inline constexpr int kDriverSetUnsupported = 34003;  // the library sets it too; else 34004
-
-// Error codes that ECR_ConfigSet reports (texts in the error table).
-inline constexpr int kErrConfigNotSet = 34000;
-inline constexpr int kErrConfigInvalid = 34001;
-inline constexpr int kErrConfigOutOfRange = 34002;
-inline constexpr int kErrConfigUnknown = 34003;
-inline constexpr int kErrConfigUnsupported = 34004;
-inline constexpr int kErrConfigCannotSet = 34005;
-inline constexpr int kErrConfigUnexpected = 34006;
 
 // Answers of the terminal link's ConfigSet.
 inline constexpr int kTerminalAccepted = 34000;
