@@ -16,28 +16,11 @@
 #include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
+#include "ecr/frame/table_ids.h"
 
 namespace ecr {
 
 namespace {
-
-constexpr int32_t kTableAddon = 2;
-constexpr int32_t kTableLogo = 6;
-constexpr int32_t kTableDaily = 10;
-constexpr int32_t kTableMonthly = 11;
-constexpr int32_t kTableCurrency = 100;
-constexpr int32_t kTableDtime = 129;
-constexpr int32_t kTableComsc = 133;
-constexpr int32_t kTableScales = 134;
-constexpr int32_t kTableCredit = 135;
-constexpr int32_t kTableYearly = 169;
-constexpr int32_t kTableOnline = 170;
-constexpr int32_t kTableReceiptSet = 200;
-constexpr int32_t kTableReports = 209;
-constexpr int32_t kTableFiscInfo = 213;
-constexpr int32_t kTableDrawer = 215;   // used inside the driver only: the drawer report of a daily clearing
-constexpr int32_t kTableFirstFiscal = 217;
-constexpr int32_t kTableLastFiscal = 226;
 
 struct ModeRow {
     int32_t tableId;

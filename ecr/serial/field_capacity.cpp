@@ -5,7 +5,7 @@
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/serial/records/plu_records.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/vexa_driver.h"
 
 namespace ecr {

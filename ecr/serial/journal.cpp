@@ -19,7 +19,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/journal_decoder.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/files.h"

@@ -15,7 +15,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/records/serial_heads.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "links/varlek/varlek.h"
 #include "platform/clock.h"
 #include "ecr/frame/notify.h"

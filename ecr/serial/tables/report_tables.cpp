@@ -14,7 +14,7 @@
 #include "ecr/serial/records/entry_records.h"
 #include "ecr/serial/records/report_records.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
 #include "ecr/serial/vexa_driver.h"
 

@@ -15,7 +15,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/records/settings_fields.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
