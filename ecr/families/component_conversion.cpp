@@ -11,6 +11,7 @@
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/type_tables.h"
@@ -18,13 +19,6 @@
 namespace ecr {
 
 namespace {
-
-constexpr int32_t kErrOutOfRange = 82;
-constexpr int32_t kErrCannotSend = 222;
-constexpr int32_t kErrBadData = 224;
-constexpr int32_t kErrBadValue = 226;
-constexpr int32_t kErrReadOnly = 227;
-constexpr int32_t kErrWrongData = 240;
 
 constexpr const char* kEmptyBarcode = "0000000000000";
 
@@ -83,7 +77,7 @@ bool CComponentDriver::PrepareSendValues() {
             return true;
         case 2:
             if (row_.GetLibValue("_type", value) && ToInt(value) != 0)
-                return ReportError(kErrBadData, "Type_Add_On = " + value), false;
+                return ReportError(kErrInvalidData, "Type_Add_On = " + value), false;
             if (!row_.IsLibFieldSelected("_DiscSur")) return ReportError(kErrCannotSend, "Disc_Add_On = ???"), false;
             row_.SetKey("1");
             return true;
@@ -190,7 +184,7 @@ bool CComponentDriver::AfterReceive() {
 bool CComponentDriver::PrepareCurrency() {
     if (!row_.IsLibFieldSelected("_base")) return ReportError(kErrCannotSend, "Base = ???"), false;
     std::string base;
-    if (!row_.GetLibValue("_base", base)) return ReportError(kErrBadData, "\"Base\""), false;
+    if (!row_.GetLibValue("_base", base)) return ReportError(kErrInvalidData, "\"Base\""), false;
     const int32_t kind = IsWholeNumber(base) ? ToInt(base) : -1;
     if (kind == 0) row_.SetKey("2");
     else if (kind == 1) row_.SetKey("1");
@@ -199,7 +193,7 @@ bool CComponentDriver::PrepareCurrency() {
         row_.SetKey("3");
         return ReportError(kErrReadOnly, "Base = " + base), false;
     } else {
-        return ReportError(kErrBadData, "Base = " + base), false;
+        return ReportError(kErrInvalidData, "Base = " + base), false;
     }
 
     std::string text;
@@ -209,13 +203,13 @@ bool CComponentDriver::PrepareCurrency() {
     } else if (row_.GetLibValue("_exp", text)) {
         // The exponent scales the rate by powers of ten; a rate beyond a number is refused.
         rate *= std::pow(10.0, ToInt(text));
-        if (!std::isfinite(rate)) return ReportError(kErrBadData, "Value_2 = " + text), false;
+        if (!std::isfinite(rate)) return ReportError(kErrInvalidData, "Value_2 = " + text), false;
     }
     row_.SetLibValue("currency_rate", FormatDoubleN(rate, 6, theConfig.Decimal()));
 
     if (!row_.IsLibFieldSelected("cash_roundplace") && !row_.IsLibFieldSelected("cash_roundtype")) return true;
-    if (!row_.IsLibFieldSelected("cash_roundtype")) return ReportError(kErrBadData, "Type = ???"), false;
-    if (!row_.IsLibFieldSelected("cash_roundplace")) return ReportError(kErrBadData, "Round = ???"), false;
+    if (!row_.IsLibFieldSelected("cash_roundtype")) return ReportError(kErrInvalidData, "Type = ???"), false;
+    if (!row_.IsLibFieldSelected("cash_roundplace")) return ReportError(kErrInvalidData, "Round = ???"), false;
     std::string placeText, typeText;
     row_.GetLibValue("cash_roundplace", placeText);
     row_.GetLibValue("cash_roundtype", typeText);
@@ -224,12 +218,12 @@ bool CComponentDriver::PrepareCurrency() {
         if (r.type != type) continue;
         const int32_t place = ToInt(placeText) - r.placeShift;
         if (r.placeShift > 0 && (place < 0 || place > 2))
-            return ReportError(kErrOutOfRange, "cash_roundplace = " + placeText), false;
+            return ReportError(kErrRangeNumber, "cash_roundplace = " + placeText), false;
         row_.SetLibValue("cash_roundplace", std::to_string(place));
         row_.SetLibValue("cash_roundtype", r.name);
         return true;
     }
-    return ReportError(kErrBadData, "Type = " + typeText), false;
+    return ReportError(kErrInvalidData, "Type = " + typeText), false;
 }
 
 bool CComponentDriver::PrepareDateTime() {
@@ -252,12 +246,12 @@ bool CComponentDriver::PrepareDateTime() {
         const bool number = value.empty() || IsWholeNumber(value);
         part.value = ToInt(value);
         if (!number || part.value < part.low || part.value > part.high)
-            return ReportError(kErrBadData, part.label + value), false;
+            return ReportError(kErrInvalidData, part.label + value), false;
         row_.SetLibValue(part.field, part.field == std::string("_year") ? std::to_string(part.value) : TwoDigits(part.value));
     }
     auto calendar = [&]() {
         if (parts[kDay].value > DaysInMonth(parts[kMonth].value, parts[kYear].value))
-            return ReportError(kErrBadData, "Date == " + std::to_string(parts[kDay].value) + ". " +
+            return ReportError(kErrInvalidData, "Date == " + std::to_string(parts[kDay].value) + ". " +
                                                 std::to_string(parts[kMonth].value) + ". " +
                                                 std::to_string(parts[kYear].value)),
                    false;
@@ -292,7 +286,7 @@ int32_t CComponentDriver::WriteDiscountSurcharge(const std::string& key) {
     (void)key;   // the register keeps one record of both
     std::string kind;
     if (!row_.GetLibValue("_DiscSur", kind)) {
-        ReportError(kErrBadValue, "\"Disc_Add_On\"");
+        ReportError(kErrInvalidValue, "\"Disc_Add_On\"");
         return kComStatusNoSuchItem;
     }
     const char* rate = nullptr;
@@ -301,7 +295,7 @@ int32_t CComponentDriver::WriteDiscountSurcharge(const std::string& key) {
     if (n == 0) rate = "percsurchrate", limit = "percsurchlimit";
     else if (n == 1) rate = "percdiscrate", limit = "percdisclimit";
     else {
-        ReportError(kErrBadData, "Disc_Add_On = " + kind);
+        ReportError(kErrInvalidData, "Disc_Add_On = " + kind);
         return 0x41140004;
     }
     std::vector<std::string> names, values;

@@ -8,6 +8,7 @@
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/globals.h"
@@ -24,10 +25,6 @@ constexpr int kLineDataHeadGet = 1020;
 constexpr int kLineDataGet = 1042;
 constexpr int kLineGetIndex = 1109;
 constexpr int kLineErrorText = 1117;
-
-constexpr int32_t kErrBadInput = 397;
-constexpr int32_t kErrWrongType = 348;
-constexpr int32_t kErrConnectCall = 3480;
 
 // The library field whose values are secret: they never go into an error text or a log.
 constexpr const char* kSecretField = "operator_pswd";

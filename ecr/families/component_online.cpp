@@ -7,14 +7,13 @@
 #include "ecr/families/component_driver.h"
 #include "ecr/families/component_lists.h"
 #include "ecr/families/component_text.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 
 namespace ecr {
 
 namespace {
-
-constexpr int32_t kErrCannotSend = 222;
 
 constexpr const char* kByPlu = "PLU_id;Price;Number;NumOper;Number2";
 constexpr const char* kByName = "Name;Price;TAX_id;Number;NumOper;Number2;UnitName";

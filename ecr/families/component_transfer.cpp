@@ -13,34 +13,14 @@
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
+#include "ecr/frame/table_ids.h"
 
 namespace ecr {
 
 namespace {
-
-constexpr int32_t kErrNoData = 50;
-constexpr int32_t kErrStoreRaw = 109;
-constexpr int32_t kErrBadIndex = 221;
-
-constexpr int32_t kTableAddon = 2;
-constexpr int32_t kTableLogo = 6;
-constexpr int32_t kTableDaily = 10;
-constexpr int32_t kTableMonthly = 11;
-constexpr int32_t kTableCurrency = 100;
-constexpr int32_t kTableDtime = 129;
-constexpr int32_t kTableComsc = 133;
-constexpr int32_t kTableScales = 134;
-constexpr int32_t kTableCredit = 135;
-constexpr int32_t kTableYearly = 169;
-constexpr int32_t kTableOnline = 170;
-constexpr int32_t kTableReceiptSet = 200;
-constexpr int32_t kTableReports = 209;
-constexpr int32_t kTableFiscInfo = 213;
-constexpr int32_t kTableDrawer = 215;   // used inside the driver only: the drawer report of a daily clearing
-constexpr int32_t kTableFirstFiscal = 217;
-constexpr int32_t kTableLastFiscal = 226;
 
 struct ModeRow {
     int32_t tableId;
@@ -463,7 +443,7 @@ int32_t CComponentDriver::SendTableData() {
     if (!PrepareSendValues()) return 0;
     std::string values;
     if (!row_.GetSelectedValues(key, values)) return ReportError(kErrNoData), 0;
-    if (ToInt(key) == 0) return ReportError(kErrBadIndex, row_.HostNameAt(0) + " = '" + key + "'"), 0;
+    if (ToInt(key) == 0) return ReportError(kErrInvalidIndex, row_.HostNameAt(0) + " = '" + key + "'"), 0;
     int32_t status = 0;
     if (IsSingleRecordTable()) status = WriteSingleRecords(key);
     else CheckComCall(com_.SetValue(TextToBstr(key), TextToBstr(values), &status));
@@ -512,7 +492,7 @@ bool CComponentDriver::OpenTable(const std::string& name, int32_t& status, bool 
         // A fiscal journal is signed: its raw copy must go somewhere the host chose.
         const bool needsStore = theConfig.Fiscal() && CurrentLanguage() != kLanguageCzech;
         if ((needsStore && storeRaw_.empty()) || !SetTableParam("store_raw", storeRaw_)) {
-            ReportLibraryError(kErrStoreRaw, 0, libTableName_);
+            ReportLibraryError(kErrNoStoreRaw, 0, libTableName_);
             return false;
         }
         return true;

@@ -11,11 +11,9 @@
 #include <cstdio>
 #include <string>
 
-namespace ecr {
+#include "ecr/frame/error_codes.h"
 
-inline constexpr int32_t kErrJournalCreate = 701;
-inline constexpr int32_t kErrJournalWrite = 702;
-inline constexpr int32_t kErrJournalData = 710;
+namespace ecr {
 
 class CJournalSink {
 public:

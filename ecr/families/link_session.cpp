@@ -67,7 +67,7 @@ void CLinkSession::Reset() {
 
 void CLinkSession::MapReplyStatus(int reason) {
     if (state_ == kLinkAborted) return;
-    state_ = reason == 0 ? 0 : reason == 1 ? kLinkNotOpen : kLinkReplyRefused;
+    state_ = reason == 0 ? 0 : reason == 1 ? kErrPortNotOpen : kLinkReplyRefused;
 }
 
 bool CLinkSession::Flags(Need need) const {
@@ -98,7 +98,7 @@ bool CLinkSession::MapLinkStatus(int32_t status, int32_t deviceCode, bool aborta
     } else {
         switch (status) {
             case kStatusNoAnswer: state_ = kLinkTimedOut; break;
-            case kStatusNotOpen: state_ = kLinkNotOpen; break;
+            case kStatusNotOpen: state_ = kErrPortNotOpen; break;
             case kStatusNoSession: state_ = kLinkNotConnected; break;
             case kStatusPortFailed: state_ = kLinkPortFailed; break;
             default: state_ = kLinkStatusBase + status; break;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ecr/families/tlv_codec.h"
+#include "ecr/frame/error_codes.h"
 
 namespace ecr {
 
@@ -17,11 +18,8 @@ inline constexpr int32_t kLinkPortFailed = 4;
 inline constexpr int32_t kLinkTimedOut = 10;          // sticky until Reset
 inline constexpr int32_t kLinkNotConnected = 11;
 inline constexpr int32_t kLinkAborted = 16;
-inline constexpr int32_t kLinkNotOpen = 106;
 inline constexpr int32_t kLinkReplyRefused = 504;
-inline constexpr int32_t kLinkStatusBase = 10000;     // + an unlisted library status
 inline constexpr int32_t kLinkHardwareBase = 65536;   // + a device code from 1 to 4095
-inline constexpr int32_t kDeviceAlreadyConnected = 12301;
 inline constexpr int32_t kReplyOk = 100;
 
 // Log-in protocol selectors: plain and fiscal.

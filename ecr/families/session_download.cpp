@@ -4,11 +4,11 @@
 // files and confirms the download to the register only when everything was stored.
 #include <string>
 
-#include "ecr/families/session_errors.h"
 #include "ecr/families/session_journal.h"
 #include "ecr/families/tlv_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/line_store.h"
@@ -73,13 +73,13 @@ bool CTlvDriver::ReadDeviceStatus() {
     pos = 0;
     const uint16_t word = TlvGetWord(payload_, pos);
     if (pos == 0) {
-        theError.SetError(kErrDamagedAnswer);
+        theError.SetError(kErrDamagedData);
         return false;
     }
     // This answer says "values follow" with a word that is not 0.
     if (word != 0) {
         if (status_.Decode(count - 1, payload_, pos)) return true;
-        theError.SetError(kErrDamagedAnswer);
+        theError.SetError(kErrDamagedData);
         return false;
     }
     StateError();
@@ -96,7 +96,7 @@ bool CTlvDriver::RequestBlock(bool first) {
     int32_t count = 0;
     payload_.fill(0);
     if (!session_.Request(first ? kRequestFirstBlock : kRequestNextBlock, request, count, payload_)) {
-        CallError(kErrDamagedAnswer);
+        CallError(kErrDamagedData);
         finished_ = true;
         return false;
     }
@@ -110,7 +110,7 @@ bool CTlvDriver::RequestBlock(bool first) {
     const uint16_t afterTotal = at;
     const uint8_t* data = TlvGetBytes(payload_, at, length);
     if (count != kBlockAnswerItems || afterResult == 0 || afterMore == afterResult || afterTotal == afterMore || !data) {
-        DownloadFailed(kErrDamagedAnswer);
+        DownloadFailed(kErrDamagedData);
         return false;
     }
     if (result != 0) {
@@ -118,7 +118,7 @@ bool CTlvDriver::RequestBlock(bool first) {
         return false;
     }
     if (total < journalTotal_) {
-        DownloadFailed(kErrDamagedAnswer);
+        DownloadFailed(kErrDamagedData);
         return false;
     }
     if (FiscalPlain()) {
@@ -270,7 +270,7 @@ bool CTlvDriver::TakePending() {
         // Records counted by the register are not in its bytes.
         pending_ = 0;
         stream_.Free();
-        DownloadFailed(kErrDamagedAnswer);
+        DownloadFailed(kErrDamagedData);
         return true;
     }
     theRecord.AddValue(*line, true);

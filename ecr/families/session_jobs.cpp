@@ -3,10 +3,10 @@
 #include <string>
 
 #include "ecr/families/session_device_tables.h"
-#include "ecr/families/session_errors.h"
 #include "ecr/families/tlv_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
@@ -76,7 +76,7 @@ bool CTlvDriver::RequestJob(uint16_t code, const TlvMessage& request, int32_t& c
 
 bool CTlvDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t print) {
     if (session_.IsJobOpen()) {
-        theError.SetError(kErrJobOpen);
+        theError.SetError(kErrForbiddenCall);
         return false;
     }
     if (!session_.OpenJob(job)) {
@@ -96,7 +96,7 @@ bool CTlvDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t p
     uint16_t at = 0;
     const uint16_t result = TlvGetWord(payload_, at);
     if (at == 0) {
-        theError.SetError(kErrDamagedAnswer);
+        theError.SetError(kErrDamagedData);
         session_.CloseJob();
         return false;
     }
@@ -126,7 +126,7 @@ void CTlvDriver::ReadReport(int period, bool grandTotals) {
         step_ = 0;
         uint16_t at = 0;
         const uint16_t result = TlvGetWord(payload_, at);
-        if (at == 0) return theError.SetError(kErrDamagedAnswer);
+        if (at == 0) return theError.SetError(kErrDamagedData);
         if (result != 0) return theError.SetError(result);
         const auto names = grandTotals ? std::span<const char* const>(kGrandTotals)
                                        : session::ReportNames(config_.Language() == kCzechLanguage);
@@ -229,7 +229,7 @@ void CTlvDriver::AddStock() {
 }
 
 void CTlvDriver::ReadMemoryImage() {
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     std::string name = theRecord.GetValueByName("Name", false);
     if (name.empty()) name = kMemoryFile;
     // A new image replaces an old one of the same name instead of being glued onto it.

@@ -415,7 +415,7 @@ DecodeResult DecodePlainReceipt(CByteStream& stream, const JournalContext& conte
     const uint64_t blockEnd = r.Number(2);
     if (r.Overrun() || mark != kReceiptStartMark) {
         // Not the start of a receipt block: nothing after it can be trusted.
-        result.error = r.Overrun() ? kErrPastStream : kErrJournalDecode;
+        result.error = r.Overrun() ? kErrJournalOverrun : kErrJournalDecode;
         result.finished = true;
         stream.Free();
         return result;
@@ -424,7 +424,7 @@ DecodeResult DecodePlainReceipt(CByteStream& stream, const JournalContext& conte
         const uint8_t kind = static_cast<uint8_t>(r.Number(1));
         if (!DecodeRecord(kind, r, context, lastClass)) {
             if (stream.Size() < blockEnd) {
-                result.error = kErrBlockShort;
+                result.error = kErrJournalBlock;
                 result.finished = true;
                 stream.Free();
                 context.lines.Clear();
@@ -434,7 +434,7 @@ DecodeResult DecodePlainReceipt(CByteStream& stream, const JournalContext& conte
             break;
         }
         if (r.Overrun()) {
-            result.error = kErrPastStream;
+            result.error = kErrJournalOverrun;
             result.finished = true;
             stream.Free();
             context.lines.Clear();
@@ -462,7 +462,7 @@ DecodeResult DecodeFiscalReceipt(CByteStream& stream, const JournalContext& cont
     while (!trailer) {
         if (stream.Cursor() >= stream.Size()) {
             // The receipt's lines end before its TRAILER.
-            result.error = kErrPastStream;
+            result.error = kErrJournalOverrun;
             result.finished = true;
             stream.Free();
             context.lines.Clear();

@@ -11,19 +11,13 @@
 
 #include "ecr/families/byte_stream.h"
 #include "ecr/families/device_status.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/quantity.h"  // item quantities, shared with the other families
 
 namespace ecr {
 
 class CEcrConfig;
 class CReceiptLines;
-
-// Errors of the journal decoding.
-inline constexpr int32_t kErrUnknownRecord = 250;     // a record kind the decoder does not know
-inline constexpr int32_t kErrJournalDecode = 254;     // records do not end at the block's end
-inline constexpr int32_t kErrBlockShort = 256;        // the stream ends before the block does
-inline constexpr int32_t kErrPastStream = 257;        // records run past the stream
-inline constexpr int32_t kErrDamagedData = 259;
 
 inline constexpr uint8_t kReceiptStartMark = 170;
 

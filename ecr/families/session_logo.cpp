@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ecr/families/session_errors.h"
 #include "ecr/families/tlv_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
@@ -30,7 +30,7 @@ constexpr const char* kLogoDFile = "GrLogoD.bmp";
 }  // namespace
 
 void CTlvDriver::UploadLogo() {
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const bool lower = config_.TableId() == kTableGrLogoD;
     std::string name = theRecord.GetValueByName("Name", false);
     if (name.empty()) name = lower ? kLogoDFile : kLogoFile;
@@ -67,7 +67,7 @@ void CTlvDriver::UploadLogo() {
 
 void CTlvDriver::ReadLogo() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const bool lower = config_.TableId() == kTableGrLogoD;
     const EcrTypeRow* row = config_.CurrentTypeRow();
     if (!row) return theError.SetError(kErrBadEcrType);
@@ -76,20 +76,20 @@ void CTlvDriver::ReadLogo() {
     if (!session_.ReadObject(first, payload_)) return CallError();
     uint16_t pos = 0;
     const uint8_t rows = TlvGetByte(payload_, pos);
-    if (pos == 0) return theError.SetError(kErrDamagedAnswer);
+    if (pos == 0) return theError.SetError(kErrDamagedData);
     const size_t rowBytes = row->logoW / 8;
     std::vector<uint8_t> bits(rows * rowBytes, 0);
     // The chunks fill the rows; a chunk that is missing or empty before all rows are in is a
     // damaged logo, and no chunk writes past the rows.
     size_t filled = 0;
     for (uint16_t k = 1; filled < bits.size(); ++k) {
-        if (k > kMaxChunks) return theError.SetError(kErrDamagedAnswer);
+        if (k > kMaxChunks) return theError.SetError(kErrDamagedData);
         payload_.fill(0);
         if (!session_.ReadObject(static_cast<uint16_t>(first + k), payload_)) return CallError();
         pos = 0;
         uint16_t length = 0;
         const uint8_t* bytes = TlvGetBytes(payload_, pos, length);
-        if (!bytes || length == 0) return theError.SetError(kErrDamagedAnswer);
+        if (!bytes || length == 0) return theError.SetError(kErrDamagedData);
         const size_t n = std::min<size_t>(length, bits.size() - filled);
         std::memcpy(bits.data() + filled, bytes, n);
         filled += n;

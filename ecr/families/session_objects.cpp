@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "ecr/families/session_errors.h"
 #include "ecr/families/session_tables_data.h"
 #include "ecr/families/tlv_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
@@ -86,7 +86,7 @@ bool CTlvDriver::TwoCallDone() {
 // A failed object call: the wrapper's state (or why no call was made) with the field's name.
 void CTlvDriver::ObjectError(const std::string& field) {
     int32_t code = session_.State();
-    if (code == 0) code = session_.IsLoggedIn() ? kErrDamagedAnswer : kLinkNotOpen;
+    if (code == 0) code = session_.IsLoggedIn() ? kErrDamagedData : kErrPortNotOpen;
     theError.SetErrorDetail(code, field, true);
 }
 
@@ -102,7 +102,7 @@ bool CTlvDriver::ReadObject(const std::string& name, uint16_t id) {
 
 void CTlvDriver::ReadObjects(const ObjectEntry* list) {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(list))
         if (!ReadObject(entry.name, entry.id)) return ObjectError(entry.name);
     step_ = 0;
@@ -119,7 +119,7 @@ bool CTlvDriver::WriteObjectValue(const std::string& name, uint16_t id, const st
     const uint16_t type = TlvPeekType(payload_, 0);
     const uint16_t length = TlvPeekLength(payload_, 0);
     if (type > kTlvHighestType || size_t(length) + kTlvHeadSize > kTlvMessageSize) {
-        theError.SetErrorDetail(kErrDamagedAnswer, name, true);
+        theError.SetErrorDetail(kErrDamagedData, name, true);
         return false;
     }
     TlvMessage item{};
@@ -138,7 +138,7 @@ bool CTlvDriver::WriteObjectByName(const std::string& name, uint16_t id) {
 }
 
 void CTlvDriver::WriteObjects(const ObjectEntry* list) {
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(list))
         if (!WriteObjectByName(entry.name, entry.id)) return;
 }
@@ -175,7 +175,7 @@ void CTlvDriver::ReadRepeated(const ObjectEntry* list, int stride, int count, in
 }
 
 void CTlvDriver::WriteRepeated(const ObjectEntry* list, int stride, int count, int base) {
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const auto entries = ObjectEntries(list);
     int64_t index = 0;
     const bool keyed = !entries.empty() && entries[0].id == 0;
@@ -194,7 +194,7 @@ void CTlvDriver::WriteRepeated(const ObjectEntry* list, int stride, int count, i
 
 void CTlvDriver::ReadCurrency() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const bool base = step_ < 0;
     theRecord.SetValue("Base", base ? "1" : "0");
     for (const auto& entry : ObjectEntries(base ? kBaseCurrency : kSecondCurrency))
@@ -204,7 +204,7 @@ void CTlvDriver::ReadCurrency() {
 
 void CTlvDriver::WriteCurrency() {
     const std::string base = theRecord.GetValueByName("Base", false);
-    if (base != "1" && (base != "0" || FiscalPlain())) return theError.SetErrorDetail(kErrBadValue, "Base", true);
+    if (base != "1" && (base != "0" || FiscalPlain())) return theError.SetErrorDetail(kErrBadInput, "Base", true);
     const bool first = base == "1";
     const auto mustBeEmpty = first ? std::span<const char* const>(kBaseMustBeEmpty)
                                    : std::span<const char* const>(kSecondMustBeEmpty);
@@ -217,7 +217,7 @@ void CTlvDriver::WriteCurrency() {
 
 void CTlvDriver::ReadDateTime() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     auto sixDigits = [this](uint16_t id, const char* field, std::string& digits) {
         payload_.fill(0);
         if (!session_.ReadObject(id, payload_)) {
@@ -227,7 +227,7 @@ void CTlvDriver::ReadDateTime() {
         uint16_t pos = 0;
         if (TlvPeekType(payload_, 0) != kTlvText || TlvPeekLength(payload_, 0) != 6 ||
             !SixDigits(digits = TlvGetText(payload_, pos))) {
-            theError.SetErrorDetail(kErrObjectForm, field, true);
+            theError.SetErrorDetail(kErrUnexpectedForm, field, true);
             return false;
         }
         return true;
@@ -250,7 +250,7 @@ void CTlvDriver::ReadDateTime() {
         if (!session_.ReadObject(kDateFormatObject, payload_)) return ObjectError("DateFormat");
         uint16_t pos = 0;
         const uint8_t code = TlvGetByte(payload_, pos);
-        if (pos == 0) return theError.SetErrorDetail(kErrObjectForm, "DateFormat", true);
+        if (pos == 0) return theError.SetErrorDetail(kErrUnexpectedForm, "DateFormat", true);
         for (const auto& format : kDateFormats) {
             if (format.code != code) continue;
             theRecord.SetValue("DateFormat", format.name);
@@ -272,7 +272,7 @@ void CTlvDriver::ReadDateTime() {
 
 void CTlvDriver::WriteDateTime() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     if (HasHead("DateFormat")) {
         const std::string name = theRecord.GetValueByName("DateFormat", false);
         for (const auto& format : kDateFormats) {
@@ -306,7 +306,7 @@ void CTlvDriver::WriteDateTime() {
             uint16_t pos = 0;
             if (TlvPeekType(payload_, 0) != kTlvText || TlvPeekLength(payload_, 0) != 6 ||
                 !SixDigits(digits = TlvGetText(payload_, pos))) {
-                theError.SetErrorDetail(kErrObjectForm, detail, true);
+                theError.SetErrorDetail(kErrUnexpectedForm, detail, true);
                 return false;
             }
         }
@@ -350,7 +350,7 @@ void CTlvDriver::WriteDateTime() {
 
 void CTlvDriver::ReadRounding() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
         if (entry.id == 5 && (HasHead("DSubtotal") || HasHead("DPrice") || HasHead("DTAX"))) {
             // One object stands behind all three D fields.
@@ -368,7 +368,7 @@ void CTlvDriver::ReadRounding() {
 
 void CTlvDriver::WriteRounding() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
         if (entry.id == 5 && !WriteObjectByName("DSubtotal", kRoundingShared)) return;
         if (!WriteObjectByName(entry.name, entry.id)) return;
@@ -378,7 +378,7 @@ void CTlvDriver::WriteRounding() {
 
 void CTlvDriver::ReadPrint() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     if (HasHead("Logo_ON_Journal")) {
         bool on = false;
         for (uint16_t id : {kLogoOnJournalUp, kLogoOnJournalDown}) {
@@ -395,7 +395,7 @@ void CTlvDriver::ReadPrint() {
 
 void CTlvDriver::WritePrint() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     if (!WriteObjectByName("Logo_ON_Journal", kLogoOnJournalUp)) return;
     if (!WriteObjectByName("Logo_ON_Journal", kLogoOnJournalDown)) return;
     step_ = 0;
@@ -407,7 +407,7 @@ void CTlvDriver::KeepFiscalTax() {
     const std::string id = theRecord.GetValueByName("TAX_ID", false);
     const int64_t v = ToBigInt(id);
     if (!IsIntegerText(id.c_str()) || id.empty() || v < 1 || v > 6)
-        return theError.SetErrorDetail(kErrOutOfRange, "TAX_ID = " + id, true);
+        return theError.SetErrorDetail(kErrRangeNumber, "TAX_ID = " + id, true);
     const std::string digit = IntToText(static_cast<int32_t>(v - 1));
     for (const auto& field : kTaxFields) {
         if (!HasHead(field.name)) continue;
@@ -445,7 +445,7 @@ void CTlvDriver::WriteFiscalTax() {
                 if (!session_.ReadObject(static_cast<uint16_t>(kFirstTaxObject + 4 * tax + field.offset), payload_))
                     return ObjectError(name);
                 uint16_t at = 0;
-                if (!DecodeItemValue(payload_, at, value)) return theError.SetErrorDetail(kErrDamagedAnswer, name, true);
+                if (!DecodeItemValue(payload_, at, value)) return theError.SetErrorDetail(kErrDamagedData, name, true);
             }
             if (!EncodeItem(request, pos, field.type, TlvFixedLength(field.type), value, name)) return;
             ++values;
@@ -458,7 +458,7 @@ void CTlvDriver::WriteFiscalTax() {
     if (!session_.CloseJob()) return CallError();
     uint16_t at = 0;
     const uint16_t result = TlvGetWord(payload_, at);
-    if (at == 0) return theError.SetError(kErrDamagedAnswer);
+    if (at == 0) return theError.SetError(kErrDamagedData);
     const uint8_t detail = TlvGetByte(payload_, at);
     if (result != 0) return theError.SetError(result);
     if (detail != 0) theError.SetError(detail);

@@ -6,12 +6,12 @@
 #include <limits>
 #include <string>
 
-#include "ecr/families/session_errors.h"
 #include "ecr/families/session_tables_data.h"
 #include "ecr/families/tlv_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
@@ -218,7 +218,7 @@ bool CTlvDriver::EncodeRawValue(std::vector<uint8_t>& out, uint8_t type, uint16_
             default: ok = false; break;
         }
     }
-    if (!ok) theError.SetErrorDetail(kErrBadValue, field, true);
+    if (!ok) theError.SetErrorDetail(kErrBadInput, field, true);
     return ok;
 }
 
@@ -228,7 +228,7 @@ bool CTlvDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uint16_
     if (!EncodeRawValue(value, static_cast<uint8_t>(type), length, text, field)) return false;
     uint16_t at = pos;
     if (!TlvPutHeader(m, at, type, length)) {
-        theError.SetErrorDetail(kErrBadValue, field, true);
+        theError.SetErrorDetail(kErrBadInput, field, true);
         return false;
     }
     if (!value.empty()) std::memcpy(m.data() + at, value.data(), value.size());
@@ -253,7 +253,7 @@ bool CTlvDriver::AcceptMessage(int32_t count, uint32_t recordBytes) {
     if (count < 0 || count > recordsPerMessage_ || messageLength > kTlvMessageSize ||
         (count > 0 && (recordLength != recordBytes ||
                        kRecordMessageHead + size_t(count) * recordLength > messageLength))) {
-        theError.SetError(kErrDamagedAnswer);
+        theError.SetError(kErrDamagedData);
         return false;
     }
     received_ = remaining_ = count;
@@ -394,7 +394,7 @@ void CTlvDriver::WriteDeviceTable(int table) {
         const auto& f = def->fields[static_cast<size_t>(column)];
         if (!EncodeRawValue(message, f.type, f.length, theRecord.GetValueByName(f.name, false), f.name)) return;
     }
-    if (message.size() > kTlvMessageSize) return theError.SetError(kErrBadValue);
+    if (message.size() > kTlvMessageSize) return theError.SetError(kErrBadInput);
     const uint16_t length = static_cast<uint16_t>(message.size());
     message[0] = static_cast<uint8_t>(length & 0xFF);
     message[1] = static_cast<uint8_t>(length >> 8);
@@ -409,7 +409,7 @@ void CTlvDriver::WriteDeviceTable(int table) {
 
 void CTlvDriver::WritePlu() {
     const int64_t number = ToBigInt(theRecord.GetValueByName("PLU_id", false));
-    if (number > kHighestPluNumber) return theError.SetError(kErrPluRange);
+    if (number > kHighestPluNumber) return theError.SetError(kErrPluIndex);
     if (!UpdateLinks()) return;
     WriteDeviceTable(kPluTable);
 }
@@ -518,7 +518,7 @@ bool CTlvDriver::LoadLinkCache() {
     uint16_t pos = 0;
     const uint16_t n = TlvGetWord(payload_, pos);
     if (pos == 0) {
-        theError.SetError(kErrDamagedAnswer);
+        theError.SetError(kErrDamagedData);
         return false;
     }
     linkCount_ = n;

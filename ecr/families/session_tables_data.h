@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "ecr/frame/table_ids.h"
+
 namespace ecr {
 
 // One settings object of a list. In a repeated list the first entry may have id 0: it names
@@ -64,14 +66,7 @@ struct SessionDispatch {
 std::span<const SessionDispatch> SessionDispatchTable();
 const SessionDispatch* FindSessionDispatch(int32_t tableId);
 
-// Table ids the driver names.
-inline constexpr int32_t kTableAddOn = 2;
-inline constexpr int32_t kTableTax = 3;
-inline constexpr int32_t kTableCashier = 4;
-inline constexpr int32_t kTableCurrency = 100;
-inline constexpr int32_t kTablePay = 105;
-inline constexpr int32_t kTableCompc = 132;
-inline constexpr int32_t kTableReports = 209;
+// The highest table id the driver serves.
 inline constexpr int32_t kHighestSessionTable = 209;
 
 }  // namespace ecr

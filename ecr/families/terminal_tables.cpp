@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "ecr/frame/table_ids.h"
+
 namespace ecr {
 namespace {
 
@@ -89,9 +91,6 @@ constexpr ReportFieldRename kMonthlyRenames[] = {
     {"TAX7", "TAX_7"},
 };
 static_assert(std::size(kMonthlyRenames) == 26);
-
-constexpr int32_t kTableDaily = 10;
-constexpr int32_t kTableMonthly = 11;
 
 }  // namespace
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "ecr/families/session_errors.h"
 #include "ecr/families/session_tables_data.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
@@ -40,8 +40,8 @@ void CTlvDriver::StateErrorDetail(const std::string& field) {
 
 void CTlvDriver::CallError(int32_t fallback) {
     if (session_.State() != 0) return theError.SetError(session_.State());
-    if (!session_.IsLoggedIn()) return theError.SetError(kLinkNotOpen);
-    theError.SetError(fallback != 0 ? fallback : kErrJobOpen);
+    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    theError.SetError(fallback != 0 ? fallback : kErrForbiddenCall);
 }
 
 // ---- life ------------------------------------------------------------------------------------
@@ -123,7 +123,7 @@ int CTlvDriver::Login() {
     linksChanged_ = false;
     linkRefused_ = false;
     if (!session_.IsOpen()) {
-        theError.SetError(kLinkNotOpen);
+        theError.SetError(kErrPortNotOpen);
         return theError.GetError();
     }
     if (session_.IsLoggedIn()) return 0;

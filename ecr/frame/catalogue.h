@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "ecr/frame/table_ids.h"
+
 namespace ecr {
 
 struct EcrTableDef {
@@ -27,20 +29,6 @@ inline constexpr int kOpWriteAction = 4;  // ECR_Action type 1
 inline constexpr int kOpReceive = 6;      // ECR_Receive
 inline constexpr int kOpSend = 7;         // ECR_Send
 inline constexpr int kOpAnySupport = 8;   // ECR_Action type 2 (online job), ECR_ActionCorrect
-
-// Table ids the frame dispatches on by number.
-inline constexpr int32_t kTablePlu = 0;
-inline constexpr int32_t kTableDpt = 1;
-inline constexpr int32_t kTablePluClr = 20;
-inline constexpr int32_t kTableDailyClr = 21;
-inline constexpr int32_t kTableMonthlyClr = 22;
-inline constexpr int32_t kTableGrLogo = 103;
-inline constexpr int32_t kTableGrLogoD = 104;
-inline constexpr int32_t kTableLplu = 109;
-inline constexpr int32_t kTableRam = 124;
-inline constexpr int32_t kTableMsg = 127;
-inline constexpr int32_t kTableJournal = 202;
-inline constexpr int32_t kTableReceipt = 203;
 
 // The 108 entries followed by the end entry.
 std::span<const EcrTableDef> TableCatalog();

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <variant>
 
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/type_tables.h"
 
 namespace ecr {
@@ -40,15 +41,6 @@ inline constexpr int kDriverHandled = 2;             // the driver kept the valu
 inline constexpr int kDriverStop = 3;                // the export returns 0, error untouched
 inline constexpr int kDriverSetAccepted = 34001;     // the library sets it too; success
 inline constexpr int kDriverSetUnsupported = 34003;  // the library sets it too; else 34004
-
-// Error codes that ECR_ConfigSet reports (texts in the error table).
-inline constexpr int kErrConfigNotSet = 34000;
-inline constexpr int kErrConfigInvalid = 34001;
-inline constexpr int kErrConfigOutOfRange = 34002;
-inline constexpr int kErrConfigUnknown = 34003;
-inline constexpr int kErrConfigUnsupported = 34004;
-inline constexpr int kErrConfigCannotSet = 34005;
-inline constexpr int kErrConfigUnexpected = 34006;
 
 // Answers of the terminal link's ConfigSet.
 inline constexpr int kTerminalAccepted = 34000;
@@ -130,34 +122,24 @@ public:
     int TypeIndex() const { return typeIndex_; }
     void SetTypeIndex(int index) { typeIndex_ = index; }
     int AppNumber() const { return appNumber_; }
-    void SetAppNumber(int v) { appNumber_ = v; }
     int EcrNumber() const { return ecrNumber_; }
-    void SetEcrNumber(int v) { ecrNumber_ = v; }
     const std::string& EcrName() const { return ecrName_; }
-    void SetEcrName(std::string v) { ecrName_ = std::move(v); }
     int8_t DecimalCount() const { return decimalCount_; }
     void SetDecimalCount(int8_t v) { decimalCount_ = v; }
     int8_t OnlineQuantDecCount() const { return onlineQuantDecCount_; }
-    void SetOnlineQuantDecCount(int8_t v) { onlineQuantDecCount_ = v; }
     int SecondCurrDecCount() const { return secondCurrDecCount_; }  // -1: not set
     void SetSecondCurrDecCount(int v) { secondCurrDecCount_ = v; }
     int UnitPriceDecCount() const { return unitPriceDecCount_; }    // -1: not set
-    void SetUnitPriceDecCount(int v) { unitPriceDecCount_ = v; }
     bool ComYn() const { return comYn_; }
     void SetComYn(bool v) { comYn_ = v; }
     uint8_t Retry() const { return retry_; }
-    void SetRetry(uint8_t v) { retry_ = v; }
     int ModemReplyTimeout() const { return modemReplyTimeout_; }  // milliseconds, fixed
     bool ClearOnline() const { return clearOnline_; }
     void SetClearOnline(bool v) { clearOnline_ = v; }
     bool DeleteLogFile() const { return deleteLogFile_; }
-    void SetDeleteLogFile(bool v) { deleteLogFile_ = v; }
     bool LogToFile() const { return logToFile_; }
-    void SetLogToFile(bool v) { logToFile_ = v; }
     bool LogToFileByte() const { return logToFileByte_; }
-    void SetLogToFileByte(bool v) { logToFileByte_ = v; }
     bool LogToFilePacket() const { return logToFilePacket_; }
-    void SetLogToFilePacket(bool v) { logToFilePacket_ = v; }
     const std::string& StoreRaw() const { return storeRaw_; }
     void SetStoreRaw(std::string v) { storeRaw_ = std::move(v); }
     char Separator() const { return separator_; }
@@ -167,13 +149,9 @@ public:
     char UnknownCharacter() const { return unknownCharacter_; }  // '\0': not set
     void SetUnknownCharacter(char c) { unknownCharacter_ = c; }
     bool PrintReport() const { return printReport_; }
-    void SetPrintReport(bool v) { printReport_ = v; }
     bool PrintReportJournal() const { return printReportJournal_; }
-    void SetPrintReportJournal(bool v) { printReportJournal_ = v; }
     bool SellReport() const { return sellReport_; }
-    void SetSellReport(bool v) { sellReport_ = v; }
     bool AheadTest() const { return aheadTest_; }
-    void SetAheadTest(bool v) { aheadTest_ = v; }
     int Language() const { return language_; }
     void SetLanguage(int v) { language_ = v; }
     bool Fiscal() const { return fiscal_; }
@@ -185,11 +163,8 @@ public:
     bool AutoCutLongName() const { return autoCutLongName_; }
     void SetAutoCutLongName(bool v) { autoCutLongName_ = v; }
     bool ClearBefore() const { return clearBefore_; }
-    void SetClearBefore(bool v) { clearBefore_ = v; }
     uint8_t RepeatCount() const { return repeatCount_; }
-    void SetRepeatCount(uint8_t v) { repeatCount_ = v; }
     bool FastOnline() const { return fastOnline_; }
-    void SetFastOnline(bool v) { fastOnline_ = v; }
 
     bool IsLanguage(int id) const { return language_ == id; }
     // Log switches by level: 0 day log; 1 and 3 day and packet log; 2 day and byte log;

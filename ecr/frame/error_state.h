@@ -5,27 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace ecr {
+#include "ecr/frame/error_codes.h"
 
-// Error numbers the library's own code sets by name.
-inline constexpr int32_t kErrNone = 0;
-inline constexpr int32_t kErrPortOpen = 4;            // unable to open the designated port
-inline constexpr int32_t kErrBadEcrType = 8;          // invalid or unsupported register type
-inline constexpr int32_t kErrModem = 9;               // modem connection error
-inline constexpr int32_t kErrUserAbort = 16;
-inline constexpr int32_t kErrBadParameter = 49;
-inline constexpr int32_t kErrForbiddenCall = 60;      // a transfer after ECR_Close, before the next action
-inline constexpr int32_t kErrActionUnsupported = 78;  // the action is not supported
-inline constexpr int32_t kErrCommunicating = 201;     // a transfer is already under way
-inline constexpr int32_t kErrModemInUse = 270;        // a modem cannot be hung up during an exchange
-inline constexpr int32_t kErrUnsupportedInType = 999;
-inline constexpr int32_t kErrExceptionBase = 32000;
-inline constexpr int32_t kErrUnknownError = 32001;
-inline constexpr int32_t kErrAt = 32005;
-inline constexpr int32_t kErrSupplementary = 32007;
-inline constexpr int32_t kErrComError = 33998;
-inline constexpr int32_t kErrUnknownException = 33999;
-inline constexpr int32_t kErrDriverLoad = 36000;
+namespace ecr {
 
 inline constexpr int32_t kLanguageCzech = 1029;
 inline constexpr int32_t kLanguageSlovak = 1051;

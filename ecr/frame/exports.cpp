@@ -122,9 +122,9 @@ bool ValuesFitTheirFields(const IFamilyDriver& family) {
         theRecord, [&](const std::string& head) { return family.FieldCapacity(table, head, theRecord); },
         theConfig.Decimal());
     if (!field) return true;
-    theError.SetError(kErrValueCapacity);
-    theError.SetErrorDetail(kErrValueCapacity, *field, true);
-    theError.WriteError(kErrValueCapacity);
+    theError.SetError(kErrRangeNumber);
+    theError.SetErrorDetail(kErrRangeNumber, *field, true);
+    theError.WriteError(kErrRangeNumber);
     return false;
 }
 

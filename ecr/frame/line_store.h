@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ecr/frame/table_ids.h"
+
 namespace ecr {
 
 class CEcrConfig;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ecr/frame/error_codes.h"
+
 namespace ecr {
 
 class CEcrRecord;
@@ -22,9 +24,6 @@ struct ValueCapacity {
 
     static ValueCapacity Bytes(int count, bool isSigned, int places = 0);
 };
-
-// Error of a value its field cannot hold ("Number outside required range").
-inline constexpr int kErrValueCapacity = 82;
 
 // True when `text` is a number the field holds: blanks around it allowed, an optional sign,
 // digits with at most one decimal mark ("." or `decimal`) and at least one digit, nothing

@@ -7,6 +7,8 @@
 #include <functional>
 #include <span>
 
+#include "ecr/frame/error_codes.h"
+
 namespace ecr {
 
 class CEcrConfig;
@@ -29,12 +31,6 @@ struct ValueRule {
     int64_t minimum;
     int64_t maximum;
 };
-
-inline constexpr int kErrRangeInteger = 80;
-inline constexpr int kErrRangeInteger64 = 81;
-inline constexpr int kErrRangeNumber = 82;
-inline constexpr int kErrRangeText = 83;
-inline constexpr int kErrRangeBoolean = 84;
 
 // The rules of family 1, 2 or 4; empty for any other family.
 std::span<const ValueRule> ValueRules(int32_t family);

@@ -1,8 +1,11 @@
 // What the first family's device records hold, for the frame's check of the host's values
-// before a send or update: the online line by its type, and the PLU record's price and stock.
+// before a send or update: the online line by its type, the PLU record's price and stock, and a
+// department's price (written as the PLU price is).
 #include "ecr/frame/catalogue.h"
+#include "ecr/frame/config.h"
+#include "ecr/frame/conversions.h"
 #include "ecr/serial/records/plu_records.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/vexa_driver.h"
 
 namespace ecr {
@@ -11,6 +14,7 @@ std::optional<ValueCapacity> CVexaDriver::FieldCapacity(int32_t tableId, const s
                                                         const CEcrRecord& record) const {
     if (tableId == kTableOnline) return OnlineFieldCapacity(head, record);
     if (tableId == kTablePlu) return PluNumberCapacity(head, config_);
+    if (tableId == kTableDpt && EqualsNoCase(head, "Price")) return ValueCapacity::Bytes(4, true, config_.DecimalPlaces(-3));
     return std::nullopt;
 }
 

@@ -61,7 +61,7 @@ void CVexaDriver::LogoSize(uint32_t& width, uint32_t& height) const {
     width = row.logoW;
     height = Table() == kTableGrLogo ? row.logoH : SecondLogoHeight(FiscalOtherLanguage(), Group());
     // A model without this logo, or a row whose width is no whole number of bytes.
-    if (height == 0 || width < 8 || width % 8 != 0) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    if (height == 0 || width < 8 || width % 8 != 0) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
 }
 
 std::string CVexaDriver::LogoFileName() const {
@@ -81,7 +81,7 @@ void CVexaDriver::ReadGraphicLogo() {
     // A short answer is a damaged logo: no file is made of it.
     const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);
     if (received < static_cast<int32_t>(size))
-        throw CVexaIOExcept(kAtJob, kErrBadData,
+        throw CVexaIOExcept(kAtJob, kErrWrongData,
                             "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(size), 0);
     const std::string name = LogoFileName();
     pos::CBMP bitmap;

@@ -35,7 +35,7 @@ bool CVexaDriver::ReadHourly() {
             RunJob(0, kHours, wide.GetData() + offset, kRunSize, false);
             const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);
             if (received != kRunSize)
-                throw CVexaIOExcept(kAtData, kErrBadData,
+                throw CVexaIOExcept(kAtData, kErrWrongData,
                                     "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(kRunSize), 0);
         };
         if (HasAnyHead({"Hour_Num", "Hour_Value"})) readRun(0);

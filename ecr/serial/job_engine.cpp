@@ -14,7 +14,7 @@
 #include "ecr/frame/notify.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/clock.h"
@@ -28,11 +28,11 @@ constexpr CodePair kLinkErrorMap[] = {
     {kVarlekErrorNone, 0},
     {kVarlekErrorNoAnswer, kErrLinkTimeout},
     {kVarlekErrorLineLost, kErrLinkTimeout},
-    {kVarlekErrorRecordRefused, kErrBadData},
-    {kVarlekErrorBadRecordSize, kErrBadData},
-    {kVarlekErrorBadCommand, kErrBadData},
-    {kVarlekErrorNoData, kErrBadData},
-    {kVarlekErrorWrongCharacters, kErrBadData},
+    {kVarlekErrorRecordRefused, kErrWrongData},
+    {kVarlekErrorBadRecordSize, kErrWrongData},
+    {kVarlekErrorBadCommand, kErrWrongData},
+    {kVarlekErrorNoData, kErrWrongData},
+    {kVarlekErrorWrongCharacters, kErrWrongData},
     {kVarlekErrorNumberRefused, kErrSendFailed},
     {kVarlekErrorModelRefused, kErrSendFailed},
     {kVarlekErrorAborted, kErrUserAbort},
@@ -141,7 +141,7 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
         const std::string detail =
             "InitEcrEx(" + std::to_string(config_.EcrNumber()) + ", " + std::to_string(row.model) + ")";
         const int32_t error = init == kVarlekInitNumberRefused  ? kErrWrongRegisterNumber
-                              : init == kVarlekInitModelRefused ? kErrWrongRegisterType
+                              : init == kVarlekInitModelRefused ? kErrBadEcrType
                                                                 : kErrNotInitialised;
         throw CVexaIOExcept(kAtGreeting, error, detail, 0);
     }
@@ -200,7 +200,7 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
             // Every line of an online job reached the register when the status text has one
             // mark per line and ends with the at sign; a '?' anywhere still marks a refused
             // line, whatever follows it.
-            if (m == kErrBadData && table == kTableOnline && length == static_cast<size_t>(count) && length > 0 &&
+            if (m == kErrWrongData && table == kTableOnline && length == static_cast<size_t>(count) && length > 0 &&
                 statusText_[length - 1] == '@' && std::strchr(statusText_, '?') == nullptr)
                 m = 0;
             else

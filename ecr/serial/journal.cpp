@@ -19,7 +19,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/journal_decoder.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/files.h"
@@ -38,7 +38,7 @@ std::string JournalCountText(int32_t table, int64_t count) {
 
 uint32_t CVexaDriver::GetJournalRecordSize() const {
     const int size = JournalRecordSize(Group(), Row().model);
-    if (size <= 0) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    if (size <= 0) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     return static_cast<uint32_t>(size);
 }
 
@@ -104,14 +104,14 @@ void CVexaDriver::ReadJournalLines() {
         const int n = ReadJournalLine(line);
         finished_ = n <= 0;
         if (n == 0) EndJournalRead(table);
-        if (n < 0) throw CVexaIOExcept(kAtTable, kErrTextTooLong, 0);
+        if (n < 0) throw CVexaIOExcept(kAtTable, kErrRangeText, 0);
         theRecord.SetValue("LINE", line);
         return;
     }
     if (theReceiptLines.IsEmpty()) {
         const int n = DecodeReceiptLines();
         if (n == 0) EndJournalRead(table);
-        if (n < 0) throw CVexaIOExcept(kAtTable, kErrTextTooLong, 0);
+        if (n < 0) throw CVexaIOExcept(kAtTable, kErrRangeText, 0);
     }
     finished_ = false;
     theRecord.SetValue("LINE", theReceiptLines.TakeLine());
@@ -127,7 +127,7 @@ int CVexaDriver::DecodeReceiptLines() {
         if (n == 0) {
             // The journal ended inside a receipt: its lines are incomplete, and what was read
             // must not count as delivered (the receipts stay on the register).
-            if (lines > 0) throw CVexaIOExcept(kAtData, kErrBadData, "DOCTR", 0);
+            if (lines > 0) throw CVexaIOExcept(kAtData, kErrWrongData, "DOCTR", 0);
             return 0;
         }
         ++lines;
@@ -135,7 +135,7 @@ int CVexaDriver::DecodeReceiptLines() {
             case ReceiptTextResult::Taken: break;
             case ReceiptTextResult::ReceiptEnd: return lines;
             case ReceiptTextResult::UnknownKind:
-                throw CVexaIOExcept(kAtData, kErrNotServed, "[" + std::string(TextLineKind(line)) + "]", 0);
+                throw CVexaIOExcept(kAtData, kErrUnsupportedInType, " [" + std::string(TextLineKind(line)) + "]", 0);
         }
     }
 }
@@ -149,7 +149,7 @@ void CVexaDriver::TakeJournalCount() {
     if (count <= 0) throw CNoDataExcept(table);
     const uint64_t recordSize = table == kTableJournal ? GetJournalRecordSize() : 1;
     const uint64_t bytes = static_cast<uint64_t>(count) * recordSize;
-    if (bytes > kMostJournalBytes) throw CVexaIOExcept(kAtData, kErrBadData, JournalCountText(table, count), 0);
+    if (bytes > kMostJournalBytes) throw CVexaIOExcept(kAtData, kErrWrongData, JournalCountText(table, count), 0);
     pole_.GetWide().SetSize(static_cast<uint32_t>(bytes));
     ranges_.Reset();
     ranges_.AddRange(1, static_cast<uint32_t>(count));
@@ -164,13 +164,13 @@ void CVexaDriver::ReadJournalRange() {
     const uint64_t count = ranges_.GetFirstLength();
     const uint64_t bytes = count * journal_.recordSize;
     const uint64_t offset = uint64_t{first} * journal_.recordSize;
-    if (offset + bytes > wide.GetCapacity()) throw CVexaIOExcept(kAtData, kErrBadData, 0);
+    if (offset + bytes > wide.GetCapacity()) throw CVexaIOExcept(kAtData, kErrWrongData, 0);
     RunJob(static_cast<int32_t>(first), static_cast<int32_t>(count), wide.GetData() + offset,
            static_cast<int32_t>(bytes), false);
     // Only what arrived is decoded: a short answer is damage, not a run of empty records.
     const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);
     if (received < 0 || static_cast<uint64_t>(received) != bytes)
-        throw CVexaIOExcept(kAtData, kErrBadData,
+        throw CVexaIOExcept(kAtData, kErrWrongData,
                             "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(bytes), 0);
     wide.SetPosition(static_cast<uint32_t>(offset));
 }

@@ -327,7 +327,7 @@ ReceiptTextResult TakeReceiptTextLine(std::string_view line, int typeIndex, cons
 ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int variant, bool fiscal, int typeIndex,
                                        const CEcrConfig& config, CReceiptLines& store, size_t& consumed) {
     consumed = 0;
-    if (variant < 1 || variant > 3) return {kErrReceiptVariant, std::to_string(variant)};
+    if (variant < 1 || variant > 3) return {kErrJournalOverrun, std::to_string(variant)};
     const std::string cut = std::to_string(variant);
     const auto amount = [&](std::span<const uint8_t> b, size_t from) {
         return FormatFixed(SignMagnitude(b, from), -1, config);
@@ -389,7 +389,7 @@ ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int varia
             // Only a head may start a receipt.
             store.AddLine(6);
             store.SetField("9_Finish", "1", false);
-            return {kErrReceiptRecord, std::to_string(records) + " [" + std::to_string(bytesLeft) + "] / 0x" +
+            return {kErrUnexpectedForm, std::to_string(records) + " [" + std::to_string(bytesLeft) + "] / 0x" +
                                            Hex2(static_cast<uint8_t>(previous)) + " / 0x" + Hex2(type)};
         } else if (type <= kLastItemRecord) {
             const auto r = take(kItemSize);
@@ -404,7 +404,7 @@ ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int varia
                 if (in.AtEnd() || left < 1) return {kErrReceiptCut, cut};
                 const uint8_t codeType = in.Peek();
                 const CodeBlock* block = codeType < std::size(kCodeBlocks) ? &kCodeBlocks[codeType] : nullptr;
-                if (!block) return {kErrReceiptCodeBlock, std::to_string(codeType) + " / " + std::to_string(in.Left())};
+                if (!block) return {kErrJournalBlock, std::to_string(codeType) + " / " + std::to_string(in.Left())};
                 const auto c = take(block->size);
                 if (c.empty()) return {kErrReceiptCut, cut};
                 store.SetField("1_EAN_type", std::to_string(codeType), false);
@@ -446,7 +446,7 @@ ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int varia
         } else {
             store.AddLine(6);
             store.SetField("9_Finish", "1", false);
-            return {kErrReceiptRecord, std::to_string(records) + " [" + std::to_string(bytesLeft) + "] / 0x" +
+            return {kErrUnexpectedForm, std::to_string(records) + " [" + std::to_string(bytesLeft) + "] / 0x" +
                                            Hex2(static_cast<uint8_t>(previous)) + " / 0x" + Hex2(type)};
         }
         ++records;

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "ecr/frame/error_codes.h"
+
 namespace ecr {
 
 class CEcrConfig;
@@ -36,10 +38,6 @@ struct ReceiptStreamError {
     int32_t code = 0;
     std::string detail;
 };
-inline constexpr int32_t kErrReceiptCut = 255;        // the stream ends inside a receipt
-inline constexpr int32_t kErrReceiptCodeBlock = 256;  // an article code block of an unknown type
-inline constexpr int32_t kErrReceiptVariant = 257;    // a code variant other than 1 to 3
-inline constexpr int32_t kErrReceiptRecord = 258;     // a record type the stream does not have
 
 // The next receipt of the stream into `store`: its records up to its end record, or to the
 // first error (what was decoded before the error stays in the store). `consumed` tells how

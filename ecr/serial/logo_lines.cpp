@@ -96,7 +96,7 @@ void CVexaDriver::ReadLogoRecord(uint8_t wireCode, int32_t size) {
     RunJob(0, 1, pole_.Data(), size, false);
     const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);
     if (received != size)
-        throw CVexaIOExcept(kAtData, kErrBadData,
+        throw CVexaIOExcept(kAtData, kErrWrongData,
                             "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(size), 0);
 }
 

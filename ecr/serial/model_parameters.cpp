@@ -59,7 +59,7 @@ void CVexaDriver::ReadModelParameters() {
     writePending_ = pending;
     finished_ = finished;
     if (received != kModelBlockSize)
-        throw CVexaIOExcept(kAtData, kErrBadData,
+        throw CVexaIOExcept(kAtData, kErrWrongData,
                             "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(kModelBlockSize), 0);
     registerCashierCount_ = static_cast<uint16_t>(block[kCashiersAt] | (block[kCashiersAt + 1] << 8));
     registerPluCapacity_ = static_cast<uint32_t>(block[kCapacityAt] | (block[kCapacityAt + 1] << 8));

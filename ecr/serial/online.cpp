@@ -15,7 +15,7 @@
 #include "ecr/frame/register_codepage.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
 
@@ -105,7 +105,7 @@ bool CVexaDriver::EncodeOnlineLine() {
     onlineReceiptFlag_ = false;
     const int type = ToInt(Value("Type"));
     if (type < 1 || type > kLineLast || type == kLineUnused) {
-        theError.SetError(kErrBadLineType);
+        theError.SetError(kErrInvalidIndex);
         return false;
     }
     const int L = Row().nameLength;
@@ -231,7 +231,7 @@ bool CVexaDriver::SendOnlineLines(bool flushOnly) {
         single = false;
     }
     if (append && wide.Append(pole_.Data(), static_cast<uint32_t>(size)) < static_cast<uint32_t>(size))
-        throw CVexaDataExcept(kAtData, kErrLineBufferFull, 1);
+        throw CVexaDataExcept(kAtData, kErrTooManyRecords, 1);
     const int32_t lines = wide.GetCount();
     if (flush && lines > 0) {
         RunJob(0, lines, wide.GetData(), lines * size, true);

@@ -15,7 +15,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/records/serial_heads.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "links/varlek/varlek.h"
 #include "platform/clock.h"
 #include "ecr/frame/notify.h"
@@ -192,7 +192,7 @@ int CVexaDriver::GetCommandCode(bool write) {
     if (table == kTableOnline) return IsOnlineReceiptMode() ? kCmdOnlineReceipt : kCmdOnline;
     for (const CommandRow& row : kCommands)
         if (row.table == table) return write ? row.write : row.read;
-    throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
 }
 
 // ---- record jobs -----------------------------------------------------------------------------
@@ -208,7 +208,7 @@ void CVexaDriver::ReadRecords(int32_t n, int32_t recordSize) {
         // record of zeros.
         const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);
         if (recordSize > 0 && received < recordSize * n)
-            throw CVexaIOExcept(kAtJob, kErrBadData,
+            throw CVexaIOExcept(kAtJob, kErrWrongData,
                                 "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(recordSize * n), 0);
     }
 }
@@ -268,7 +268,7 @@ void CVexaDriver::Receive() {
             default:
                 ClearRangesIfAny();
                 finished_ = true;
-                theError.WriteError(kErrNotServed);
+                theError.WriteError(kErrUnsupportedInType);
                 return;
         }
         receiveComplete_ = theError.GetError() == 0;
@@ -298,7 +298,7 @@ void CVexaDriver::AfterReceive() {
                 case kTablePlu:
                     // A PLU read with the write direction clears the sales counters it read.
                     if (GetPluCapacity() == 0) {
-                        theError.SetError(kErrNotServed);
+                        theError.SetError(kErrUnsupportedInType);
                         break;
                     }
                     SetTable(kTablePluClr);
@@ -309,7 +309,7 @@ void CVexaDriver::AfterReceive() {
                     break;
                 case kTableDaily:
                 case kTableMonthly:
-                    if (table == kTableMonthly && config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+                    if (table == kTableMonthly && config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
                     SetTable(table == kTableDaily ? kTableDailyClr : kTableMonthlyClr);
                     pole_[0] = FiscalOtherLanguage() ? 1 : (config_.PrintReport() ? 1 : 0);
                     WriteRecords(1, 1);
@@ -323,7 +323,7 @@ void CVexaDriver::AfterReceive() {
                 default: theError.SetError(kErrNoClosingJob); break;
             }
         } else if (config_.PrintReport() && (table == kTableDaily || table == kTableMonthly) && FiscalOtherLanguage()) {
-            if (table == kTableMonthly) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+            if (table == kTableMonthly) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
             SetTable(kTableDailyClr);
             pole_[0] = 0;
             WriteRecords(1, 1);
@@ -352,7 +352,7 @@ void CVexaDriver::Send() {
             case kTablePluClr: {
                 const uint32_t capacity = GetPluCapacity();
                 if (capacity == 0) {
-                    theError.SetError(kErrNotServed);
+                    theError.SetError(kErrUnsupportedInType);
                     break;
                 }
                 pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
@@ -361,7 +361,7 @@ void CVexaDriver::Send() {
                 break;
             }
             case kTableMonthlyClr:
-                if (config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+                if (config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
                 [[fallthrough]];
             case kTableDailyClr:
                 pole_[0] = FiscalOtherLanguage() ? 1 : static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
@@ -382,7 +382,7 @@ void CVexaDriver::Send() {
                 break;
             default:
                 writePending_ = false;
-                theError.WriteError(kErrNotServed);
+                theError.WriteError(kErrUnsupportedInType);
                 break;
         }
     } catch (const CVexaIOExcept&) {
@@ -455,7 +455,7 @@ void CVexaDriver::FinishWrite() {
 void CVexaDriver::Update() {
     const int32_t table = Table();
     if (!RecordTables::Serves(table)) {
-        theError.WriteError(kErrNotServed);
+        theError.WriteError(kErrUnsupportedInType);
         return;
     }
     try {

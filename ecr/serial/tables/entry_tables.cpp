@@ -16,7 +16,7 @@
 #include "ecr/serial/records/entry_records.h"
 #include "ecr/serial/records/key_records.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
@@ -88,7 +88,7 @@ uint32_t RecordTables::BoundedCashierCount(int recordSize) {
     // The count may come from the register: it must fit the record buffer it is read into.
     const uint64_t count = CashierCount();
     if (count * static_cast<uint64_t>(recordSize) > static_cast<uint64_t>(Pole::kSize))
-        throw CVexaIOExcept(kAtData, kErrBadData, "Cashiers = " + std::to_string(count), 0);
+        throw CVexaIOExcept(kAtData, kErrWrongData, "Cashiers = " + std::to_string(count), 0);
     return static_cast<uint32_t>(count);
 }
 
@@ -121,7 +121,7 @@ void RecordTables::SendDpt() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("DPT_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= DptCount(ctx.Group())) return RefuseIndex(kErrBadLineType, "DPT_id", text);
+    if (k < 0 || k >= DptCount(ctx.Group())) return RefuseIndex(kErrInvalidIndex, "DPT_id", text);
     EncodeDptEntry(ctx, driver_.pole_, k * DptWriteSize(ctx.row));
     writeImagePending_ = true;
 }
@@ -130,9 +130,9 @@ void RecordTables::SendTax() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("TAX_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0) return RefuseIndex(kErrBadLineType, "TAX_id", text);
+    if (k < 0) return RefuseIndex(kErrInvalidIndex, "TAX_id", text);
     // The last slot is the register's own no-tax slot.
-    if (k >= TaxSlotCount(ctx) - 1) return RefuseIndex(kErrLineBufferFull, "TAX_id", text);
+    if (k >= TaxSlotCount(ctx) - 1) return RefuseIndex(kErrTooManyRecords, "TAX_id", text);
     EncodeTaxEntry(ctx, driver_.pole_, k * kTaxWriteSlot);
     writeImagePending_ = true;
 }
@@ -141,7 +141,7 @@ void RecordTables::SendUnits() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("Unit_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= kUnitCount) return RefuseIndex(kErrBadLineType, "Unit_id", text);
+    if (k < 0 || k >= kUnitCount) return RefuseIndex(kErrInvalidIndex, "Unit_id", text);
     EncodeUnitEntry(ctx, driver_.pole_, k * kUnitNameSize);
     writeImagePending_ = true;
 }
@@ -149,7 +149,7 @@ void RecordTables::SendUnits() {
 void RecordTables::SendCashier() {
     const uint32_t count = BoundedCashierCount(kCashierNameSize);
     if (recordCounter_ >= static_cast<int32_t>(count) * kCashierNameSize) {
-        theError.SetErrorDetail(kErrBadLineType, "Cashier_id = '" + std::to_string(recordCounter_ / kCashierNameSize + 1) + "'",
+        theError.SetErrorDetail(kErrInvalidIndex, "Cashier_id = '" + std::to_string(recordCounter_ / kCashierNameSize + 1) + "'",
                                 true);
         return;
     }
@@ -172,7 +172,7 @@ void RecordTables::SendCurrency() {
         pole.Clear();
         driver_.RunJob(0, 1, pole.Data(), size, false);
         if (ReceivedBytes() != size)
-            throw CVexaIOExcept(kAtJob, kErrBadData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
+            throw CVexaIOExcept(kAtJob, kErrWrongData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
     }
     EncodeCurrency(ctx, pole);
     driver_.WriteRecords(1, size);
@@ -219,8 +219,8 @@ void RecordTables::UpdateTableImage() {
     const EntryTable t = EntryTableOf(table, ctx, true);
     const std::string text = theRecord.GetValueByName(t.key, false);
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= t.count) return RefuseIndex(kErrBadLineType, t.key, text);
-    if (table == kTableTax && k >= t.count - 1) return RefuseIndex(kErrLineBufferFull, t.key, text);
+    if (k < 0 || k >= t.count) return RefuseIndex(kErrInvalidIndex, t.key, text);
+    if (table == kTableTax && k >= t.count - 1) return RefuseIndex(kErrTooManyRecords, t.key, text);
 
     // The whole table is read, the keyed entry takes the host's values, and the table goes
     // back with every other entry as the register had it.
@@ -234,7 +234,7 @@ void RecordTables::UpdateTableImage() {
     const int readBytes = t.count * t.readSize;
     driver_.RunJob(0, 1, pole.Data(), readBytes, false);
     if (ReceivedBytes() != readBytes)
-        throw CVexaIOExcept(kAtJob, kErrBadData,
+        throw CVexaIOExcept(kAtJob, kErrWrongData,
                             "ReceivedBytes = " + std::to_string(ReceivedBytes()) + " / " + std::to_string(readBytes), 0);
     std::vector<uint8_t> image(static_cast<size_t>(t.count * t.writeSize));
     for (int e = 0; e < t.count; ++e)
@@ -270,7 +270,7 @@ void RecordTables::UpdateCashier() {
     pole.Clear();
     driver_.RunJob(0, static_cast<int32_t>(count), pole.Data(), static_cast<int32_t>(count) * size, false);
     if (ReceivedBytes() != static_cast<int32_t>(count) * size)
-        throw CVexaIOExcept(kAtJob, kErrBadData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
+        throw CVexaIOExcept(kAtJob, kErrWrongData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
     // The cashier is found by its name; the others are written back as the register has them.
     const std::string deviceKey = ToDeviceCharset(key, ctx.config);
     int found = -1;
@@ -281,7 +281,7 @@ void RecordTables::UpdateCashier() {
                              deviceKey.substr(0, kCashierNameSize))
             found = static_cast<int>(c);
     }
-    if (found < 0) return RefuseIndex(kErrBadLineType, "Name", key);
+    if (found < 0) return RefuseIndex(kErrInvalidIndex, "Name", key);
 
     CSavedRecord saved(theRecord);
     theRecord.SetAutoAdd(true);

@@ -16,7 +16,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/records/key_records.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
@@ -33,7 +33,7 @@ int32_t ReceivedBytes() { return VarlekQueryValue("ReceivedBytes", 0, 0); }
 
 int RecordTables::ProgKeyCount() {
     const int count = ecr::ProgKeyCount(driver_.Group());
-    if (count == 0) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    if (count == 0) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     return count;
 }
 
@@ -43,7 +43,7 @@ void RecordTables::LoadProgKeyImage() {
     wide.SetSize(static_cast<uint32_t>(count * kProgKeySize));
     driver_.RunJob(0, count, wide.GetData(), count * kProgKeySize, false);
     if (ReceivedBytes() != count * kProgKeySize)
-        throw CVexaIOExcept(kAtJob, kErrBadData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
+        throw CVexaIOExcept(kAtJob, kErrWrongData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
     wide.SetPosition(0);
 }
 
@@ -83,7 +83,7 @@ void RecordTables::SendProgKeys() {
     const std::string id = ctx.Value("Key_ID");
     const int32_t n = ToInt(id);
     if (n < 1 || n > count) {
-        theError.SetErrorDetail(kErrBadLineType, id, true);
+        theError.SetErrorDetail(kErrInvalidIndex, id, true);
         return;
     }
     recordCounter_ = n;
@@ -91,7 +91,7 @@ void RecordTables::SendProgKeys() {
     int badStep = 0;
     if (!EncodeProgKey(ctx, pole, 0, badStep)) {
         const std::string head = "Scan" + std::to_string(badStep);
-        theError.SetErrorDetail(kErrBadValue, head + " = " + theRecord.GetValueByName(head, false), true);
+        theError.SetErrorDetail(kErrInvalidValue, head + " = " + theRecord.GetValueByName(head, false), true);
         return;
     }
     wide.WriteAt(pole.Data(), static_cast<uint32_t>((n - 1) * kProgKeySize), kProgKeySize);
@@ -115,7 +115,7 @@ void RecordTables::UpdateProgKeys() {
     const std::string id = theRecord.GetValueByName("Key_ID", false);
     const int32_t n = ToInt(id);
     if (n < 1 || n > count) {
-        theError.SetErrorDetail(kErrBadLineType, id, true);
+        theError.SetErrorDetail(kErrInvalidIndex, id, true);
         return;
     }
     updating_ = true;
@@ -147,7 +147,7 @@ void RecordTables::ReceiveBasicKeys() {
     driver_.ClearRangesIfAny();
     driver_.finished_ = true;
     if (!FiscalOtherLanguage()) {
-        theError.WriteError(kErrNotServed);
+        theError.WriteError(kErrUnsupportedInType);
         return;
     }
     Pole& pole = driver_.pole_;
@@ -155,7 +155,7 @@ void RecordTables::ReceiveBasicKeys() {
         pole.Clear();
         driver_.RunJob(0, kBasicKeyCount, pole.Data(), kBasicKeysSize, false);
         if (ReceivedBytes() != kBasicKeysSize)
-            throw CVexaIOExcept(kAtJob, kErrBadData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
+            throw CVexaIOExcept(kAtJob, kErrWrongData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
     }
     const int n = ++recordCounter_;
     if (n > kBasicKeyCount) return;
@@ -169,7 +169,7 @@ void RecordTables::ReceiveBasicKeys() {
 void RecordTables::SendBasicKeys() {
     if (!FiscalOtherLanguage()) {
         driver_.writePending_ = false;
-        theError.WriteError(kErrNotServed);
+        theError.WriteError(kErrUnsupportedInType);
         return;
     }
     Pole& pole = driver_.pole_;
@@ -178,13 +178,13 @@ void RecordTables::SendBasicKeys() {
         pole.Clear();
         driver_.RunJob(0, kBasicKeyCount, pole.Data(), kBasicKeysSize, false);
         if (ReceivedBytes() != kBasicKeysSize)
-            throw CVexaIOExcept(kAtJob, kErrBadData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
+            throw CVexaIOExcept(kAtJob, kErrWrongData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
         driver_.writePending_ = false;
     }
     const std::string id = theRecord.GetValueByName("Key_ID", true);
     const int32_t n = ToInt(id);
     if (n < 1 || n > kBasicKeyCount) {
-        theError.SetErrorDetail(kErrBadLineType, id, true);
+        theError.SetErrorDetail(kErrInvalidIndex, id, true);
         driver_.writePending_ = false;
         return;
     }
@@ -199,7 +199,7 @@ void RecordTables::SendBasicKeys() {
         const std::string text = theRecord.GetValueByName(key.head, false);
         const auto code = KeyNameCode(text, true, group, true);
         if (!code) {
-            theError.SetErrorDetail(kErrBadValue, std::string(key.head) + " = " + text, true);
+            theError.SetErrorDetail(kErrInvalidValue, std::string(key.head) + " = " + text, true);
             driver_.writePending_ = false;
             return;
         }

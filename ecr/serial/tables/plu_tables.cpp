@@ -13,7 +13,7 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
@@ -60,7 +60,7 @@ std::optional<bool> RecordTables::PendingPluWithStock() const {
 void RecordTables::ReceivePlu() {
     if (jobRecordTotal_ < 0) {
         if (PluCapacity() == 0) {
-            theError.SetError(kErrNotServed);
+            theError.SetError(kErrUnsupportedInType);
             return;
         }
         const int32_t group = driver_.Group();
@@ -81,7 +81,7 @@ void RecordTables::ReceivePlu() {
     }
     if (!driver_.pole_.GetWide().HasBlock()) SizeWide();
     if (PluCapacity() == 0) {
-        theError.SetError(kErrNotServed);
+        theError.SetError(kErrUnsupportedInType);
         return;
     }
     const bool sold = driver_.config_.SellReport() && (driver_.Group() != 1 || FiscalOtherLanguage());
@@ -91,7 +91,7 @@ void RecordTables::ReceivePlu() {
 
 void RecordTables::ReceiveLplu() {
     if (PluCapacity() == 0) {
-        theError.SetError(kErrNotServed);
+        theError.SetError(kErrUnsupportedInType);
         return;
     }
     if (jobRecordTotal_ < 0) PrepareFullRange();
@@ -112,7 +112,7 @@ void RecordTables::TakePluCount() {
     const uint64_t recordSize = static_cast<uint64_t>(driver_.Row().pluRead) + kSoldIndexSize;
     if (count <= 0) throw CNoDataExcept(kTablePlu);
     if (static_cast<uint64_t>(count) > PluCapacity())
-        throw CVexaIOExcept(kAtData, kErrBadData, "PLUCount = " + std::to_string(count), 0);
+        throw CVexaIOExcept(kAtData, kErrWrongData, "PLUCount = " + std::to_string(count), 0);
     driver_.pole_.GetWide().SetSize(static_cast<uint32_t>(recordSize * static_cast<uint64_t>(count)));
     driver_.ranges_.Reset();
     driver_.ranges_.AddRange(1, static_cast<uint32_t>(count));
@@ -122,7 +122,7 @@ void RecordTables::TakePluCount() {
 void RecordTables::ReceivePluCount() {
     driver_.ClearRangesIfAny();
     if (PluCapacity() == 0) {
-        theError.SetError(kErrNotServed);
+        theError.SetError(kErrUnsupportedInType);
         return;
     }
     driver_.ReadRecords(1, kPluCountSize);
@@ -138,14 +138,14 @@ void RecordTables::ReadPluRange(int recordSize) {
     const uint32_t count = ranges.GetFirstLength();
     const uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(recordSize);
     if (start == 0 || bytes > wide.GetCapacity())
-        throw CVexaIOExcept(kAtData, kErrBadData,
+        throw CVexaIOExcept(kAtData, kErrWrongData,
                             "PLU_ID = " + std::to_string(start) + " .. " + std::to_string(ranges.GetFirstEnd()), 0);
     wide.Clear();
     driver_.RunJob(static_cast<int32_t>(start) - 1, static_cast<int32_t>(count), wide.GetData(),
                    static_cast<int32_t>(bytes), false);
     const int32_t received = ReceivedBytes();
     if (received < 0 || static_cast<uint64_t>(received) != bytes)
-        throw CVexaIOExcept(kAtJob, kErrBadData,
+        throw CVexaIOExcept(kAtJob, kErrWrongData,
                             "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(bytes), 0);
     wide.SetPosition(0);
 }
@@ -175,7 +175,7 @@ void RecordTables::ReadPlu(bool lookup) {
 
 void RecordTables::SendPlu() {
     if (PluCapacity() == 0) {
-        theError.SetError(kErrNotServed);
+        theError.SetError(kErrUnsupportedInType);
         return;
     }
     Wide& wide = driver_.pole_.GetWide();
@@ -186,7 +186,7 @@ void RecordTables::SendPlu() {
 
 void RecordTables::SendLplu() {
     if (PluCapacity() == 0) {
-        theError.SetError(kErrNotServed);
+        theError.SetError(kErrUnsupportedInType);
         return;
     }
     if (!driver_.pole_.GetWide().HasBlock()) SizeWide();
@@ -262,7 +262,7 @@ void RecordTables::UpdatePlu() {
     const int32_t table = driver_.Table();
     const uint32_t capacity = PluCapacity();
     if (capacity == 0) {
-        theError.SetError(kErrNotServed);
+        theError.SetError(kErrUnsupportedInType);
         return;
     }
     // The key must name a PLU of the memory before anything is read.

@@ -12,7 +12,7 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
 
@@ -90,7 +90,7 @@ void RecordTables::Receive(int32_t table) {
     if (!row || !row->receive) {
         driver_.ClearRangesIfAny();
         driver_.finished_ = true;
-        theError.WriteError(kErrNotServed);
+        theError.WriteError(kErrUnsupportedInType);
         return;
     }
     (this->*row->receive)();
@@ -100,7 +100,7 @@ void RecordTables::Send(int32_t table) {
     const RecordTableRow* row = RowOf(table);
     if (!row || !row->send) {
         driver_.writePending_ = false;
-        theError.WriteError(kErrNotServed);
+        theError.WriteError(kErrUnsupportedInType);
         return;
     }
     (this->*row->send)();
@@ -119,7 +119,7 @@ void RecordTables::FinishWrite(int32_t table) {
 void RecordTables::Update(int32_t table) {
     const RecordTableRow* row = RowOf(table);
     if (!row || !row->update) {
-        theError.WriteError(kErrNotServed);
+        theError.WriteError(kErrUnsupportedInType);
         return;
     }
     (this->*row->update)();
@@ -162,7 +162,7 @@ void RecordTables::ReadOne(int32_t table, uint8_t* buffer, int size) {
     driver_.SetTable(previous);
     const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);
     if (received != size)
-        throw CVexaIOExcept(kAtJob, kErrBadData,
+        throw CVexaIOExcept(kAtJob, kErrWrongData,
                             "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(size), 0);
 }
 

@@ -14,7 +14,7 @@
 #include "ecr/serial/records/entry_records.h"
 #include "ecr/serial/records/report_records.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
 #include "ecr/serial/vexa_driver.h"
 
@@ -22,7 +22,7 @@ namespace ecr {
 
 void RecordTables::ReceiveReport() {
     const int32_t table = driver_.Table();
-    if (table == kTableMonthly && driver_.config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    if (table == kTableMonthly && driver_.config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     driver_.ClearRangesIfAny();
     const RecordContext ctx = Context();
     const int slots = TaxSlotCount(ctx);
@@ -70,7 +70,7 @@ void RecordTables::SendReports() {
     const std::string report = ctx.Value("Report");
     const ReportRow* row = FindReport(report);
     if (!row) {
-        theError.SetErrorDetail(kErrNotServed, "Report = '" + report + "'", true);
+        theError.SetErrorDetail(kErrUnsupportedInType, "Report = '" + report + "'", true);
         return;
     }
     const std::string type = ctx.Value("Type");
@@ -104,13 +104,13 @@ void RecordTables::SendReports() {
 }
 
 void RecordTables::SendPrintFmReport() {
-    if (!FiscalOtherLanguage()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    if (!FiscalOtherLanguage()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     EncodePrintFmReport(Context(), driver_.pole_);
     driver_.WriteRecords(1, kPrintFmReportSize);
 }
 
 void RecordTables::SendMakeRaPo() {
-    if (!FiscalOtherLanguage()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    if (!FiscalOtherLanguage()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     EncodeMakeRaPo(Context(), driver_.pole_);
     driver_.WriteRecords(1, kMakeRaPoSize);
 }

@@ -15,7 +15,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/records/settings_fields.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/serial_tables.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
 #include "ecr/serial/vexa_driver.h"
 #include "links/varlek/varlek.h"
@@ -75,7 +75,7 @@ void RecordTables::ReadServiceBlock() {
     // never be longer than the copy (the link refuses a larger answer).
     const int32_t received = ReceivedBytes();
     if (received < ServiceBlockNeeded(driver_.Group()) || received > kServiceBlockSize)
-        throw CVexaIOExcept(kAtJob, kErrBadData, "ReceivedBytes = " + std::to_string(received), 0);
+        throw CVexaIOExcept(kAtJob, kErrWrongData, "ReceivedBytes = " + std::to_string(received), 0);
     serviceBlockSize_ = received;
 }
 
@@ -147,7 +147,7 @@ void RecordTables::SendDevice() {
 void RecordTables::SendReceiptSet() {
     const RecordContext ctx = Context();
     const auto tables = ReceiptSetTables(ctx);
-    if (tables.empty()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    if (tables.empty()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     for (const ReceiptSetTable& table : tables) {
         if (CountTableHeads(ctx, table.fields) == 0) continue;
         std::array<uint8_t, kReceiptSetSize> record{};
@@ -162,7 +162,7 @@ void RecordTables::ReceiveReceiptSet() {
     driver_.ClearRangesIfAny();
     const RecordContext ctx = Context();
     const auto tables = ReceiptSetTables(ctx);
-    if (tables.empty()) throw CVexaIOExcept(kAtTable, kErrNotServed, 0);
+    if (tables.empty()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     bool any = false;
     for (const ReceiptSetTable& table : tables) {
         if (CountTableHeads(ctx, table.fields) == 0) continue;
@@ -183,7 +183,7 @@ void RecordTables::SendAddon() {
     const bool group3 = driver_.Group() == 3;
     uint8_t id = 0;
     if (ParseU8(ctx.Value("Add_On_ID"), id, 4) != kParseOk) id = 0;
-    if (id == 0 || (id > 2 && !group3)) theError.SetErrorDetail(kErrBadIndex, "Add_On_ID = " + ctx.Value("Add_On_ID"), true);
+    if (id == 0 || (id > 2 && !group3)) theError.SetErrorDetail(kErrIndexCorrected, "Add_On_ID = " + ctx.Value("Add_On_ID"), true);
     const std::string disc = ctx.Value("Disc_Add_On"), type = ctx.Value("Type_Add_On");
     if (!IsDigit01(disc) || !IsDigit01(type)) {
         theError.SetErrorDetail(kErrInvalidData, "Disc_Add_On = " + disc + ", Type_Add_On = " + type, true);
@@ -194,7 +194,7 @@ void RecordTables::SendAddon() {
         theError.SetErrorDetail(kErrCannotSend, "Type_Add_On = " + type, true);
         return;
     }
-    if (id != 0 && id != kind + 1) theError.SetErrorDetail(kErrBadIndex, "Add_On_ID = " + ctx.Value("Add_On_ID"), true);
+    if (id != 0 && id != kind + 1) theError.SetErrorDetail(kErrIndexCorrected, "Add_On_ID = " + ctx.Value("Add_On_ID"), true);
     if (addonSent_[static_cast<size_t>(kind)]) {
         theError.SetErrorDetail(kErrCannotSend, "Add_On_ID = " + std::to_string(kind + 1), true);
         return;

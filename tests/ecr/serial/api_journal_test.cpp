@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/codepage.h"
 #include "serial_fixture.h"
 #include "support/temp_dir.h"
 
@@ -295,7 +296,8 @@ TEST_F(Journals, AReceiptLineOfAnUnknownKindStopsTheRead) {
     ASSERT_EQ(ECR_ConfigSet("STORE_RAW", Raw("receipts.raw").c_str()), 1);
     EXPECT_EQ(ECR_Receive(), 0);
     EXPECT_EQ(ECR_ErrorCode(), 999);
-    EXPECT_NE(ErrorText().find("[XYZ]"), std::string::npos) << ErrorText();
+    // The kind's detail starts with its own blank, so it stands apart inside the brackets.
+    EXPECT_EQ(ErrorText(), platform::Utf8ToCp1250("999: Nepodporované v Serial 75 (  [XYZ] )"));
     ECR_Close();
     EXPECT_TRUE(JobsWithCode(33).empty()) << "nothing is cleared after a failed read";
     EXPECT_EQ(register_->Receipts().size(), 2u);

@@ -88,6 +88,31 @@ TEST_F(RefusedValues, PluPriceAndStockAreHeldToTheirFields) {
     EXPECT_EQ(ECR_Close(), 1) << ErrorText();
 }
 
+// A department's price goes into the same 32-bit field as a PLU's: a price it cannot hold, or
+// no number at all, is refused before the department table is written, with AHEAD_TEST or not.
+TEST_F(RefusedValues, DepartmentPriceIsHeldToItsField) {
+    StartRegister(5, kPlainModel);
+    Configure(kPlainSettings);
+    for (const bool aheadTest : {false, true}) {
+        ASSERT_EQ(ECR_ConfigSet("AHEAD_TEST", aheadTest ? "1" : "0"), 1);
+        for (const char* price : {"99999999999999999999", "21474836.48", "-21474836.49", "nan", "0x10", "1e5"}) {
+            ASSERT_EQ(ECR_Action("DPT", 0), 1) << ErrorText();
+            Record("DPT_id;Name;Price", {"2", "Pecivo", price});
+            EXPECT_EQ(ECR_Send(), 0) << price << " ahead " << aheadTest;
+            EXPECT_EQ(ECR_ErrorCode(), 82) << price;
+            EXPECT_EQ(ErrorText(), platform::Utf8ToCp1250("82: Číslo nie je v požadovanom rozsahu ( PRICE )")) << price;
+            ECR_Close();
+        }
+    }
+    EXPECT_EQ(WriteJobs(), 0u) << "no department reached the register";
+
+    ASSERT_EQ(ECR_Action("DPT", 0), 1) << ErrorText();
+    Record("DPT_id;Name;Price", {"2", "Pecivo", "21474836.47"});
+    EXPECT_EQ(ECR_Send(), 1) << ErrorText();
+    EXPECT_EQ(ECR_Close(), 1) << ErrorText();
+    EXPECT_EQ(WriteJobs(), 1u);
+}
+
 // The ranges that were taken still hold for the receive: the refusal is a bad input parameter
 // (49), whose level lets the next transfer go on.
 TEST_F(RefusedValues, IndexRangesThatAreNoNumbersAreRefused) {

@@ -256,10 +256,10 @@ TEST_F(Decoder, DamagedStreamsEndTheDecodingWithTheirError) {
         {"cut inside an item", cutItem, 2, kErrReceiptCut, "2"},
         {"no end record", noEnd, 2, kErrReceiptCut, "2"},
         {"length too short", shortLength, 2, kErrReceiptCut, "2"},
-        {"code block of type 6", badBlock, 2, kErrReceiptCodeBlock, "6 / 2"},
-        {"variant 4", good.bytes, 4, kErrReceiptVariant, "4"},
-        {"unknown record", unknown, 2, kErrReceiptRecord, "2 [1] / 0x00 / 0x30"},
-        {"record before a head", {0x05, 1, 2, 3}, 1, kErrReceiptRecord, "0 [4] / 0x00 / 0x05"},
+        {"code block of type 6", badBlock, 2, kErrJournalBlock, "6 / 2"},
+        {"variant 4", good.bytes, 4, kErrJournalOverrun, "4"},
+        {"unknown record", unknown, 2, kErrUnexpectedForm, "2 [1] / 0x00 / 0x30"},
+        {"record before a head", {0x05, 1, 2, 3}, 1, kErrUnexpectedForm, "0 [4] / 0x00 / 0x05"},
         {"nothing at all", {}, 1, 0, ""},
     };
     for (const Case& c : cases) {

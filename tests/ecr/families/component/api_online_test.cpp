@@ -128,6 +128,35 @@ TEST_F(ComponentApi, RegisterRefusalsOfASaleLineBecomeTheirErrorNumbers) {
     EXPECT_EQ(ECR_ErrorCode(), 403);
 }
 
+// The component and its register hold prices and quantities to their own fields: a number they
+// cannot hold, or no number at all, is refused and nothing is sold or printed.
+TEST_F(ComponentApi, NumbersTheRegisterCannotHoldAreNotSold) {
+    ecr.device().PutRecord("PLU", 12, {{"plu_name", "Rozok"}, {"plu_price", "0.10"}});
+    struct Case {
+        const char* heads;
+        std::vector<const char*> values;
+    };
+    const Case cases[] = {
+        {"Type;PLU_id;Ret_pack;Name;Price", {"1", "0", "0", "Chlieb", "99999999999999999999"}},
+        {"Type;PLU_id;Ret_pack;Name;Price", {"1", "0", "0", "Chlieb", "nan"}},
+        {"Type;PLU_id;Ret_pack;Name;Price", {"1", "0", "0", "Chlieb", "0x10"}},
+        {"Type;PLU_id;Ret_pack;Name;Price;TAX_id;Number", {"1", "0", "0", "Chlieb", "1.20", "", "99999999999999"}},
+        {"Type;PLU_id;Price;Number", {"1", "12", "", "nan"}},
+        {"Type;PLU_id;Price;Name", {"14", "0", "99999999999999999999", "2024001"}},
+    };
+    ASSERT_EQ(ECR_Action("Online", 2), 1) << ErrorText();
+    for (const auto& c : cases) {
+        Record(c.heads, c.values);
+        EXPECT_EQ(ECR_Send(), 0) << c.values.back();
+        EXPECT_NE(ECR_ErrorCode(), 0) << c.values.back();
+    }
+    Record("Type", {"3"});
+    ECR_Send();
+    ECR_Close();
+    const std::string journal = JournalText();
+    for (const char* sold : {"Chlieb", "Rozok", "INVOICE"}) EXPECT_EQ(journal.find(sold), std::string::npos) << journal;
+}
+
 TEST_F(ComponentApi, ASaleLineWithoutAnOpenReceiptIsNotReportedSold) {
     ASSERT_EQ(ECR_Action("Online", 2), 1) << ErrorText();
     // The register refuses the receipt with a status that is no error of its own.

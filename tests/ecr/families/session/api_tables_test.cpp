@@ -134,6 +134,11 @@ TEST_F(SessionTest, ValuesThatDoNotFitTheirFieldAreRefusedNamingIt) {
         {"PLU", "PLU_id;Price", {"12", "1,2x"}, "Price"},
         {"CASHIER", "Cashier_id;Name;Password", {"2", "Jana", "tajne"}, "Password"},
         {"CLIENT", "Client_id;Credit_Limit", {"4294967296", "1"}, "Client_id"},
+        {"PLU", "PLU_id;Price", {"12", "99999999999999999999"}, "Price"},
+        {"PLU", "PLU_id;Price", {"12", "nan"}, "Price"},
+        {"PLU", "PLU_id;Price", {"12", "0x10"}, "Price"},
+        {"PLU", "PLU_id;Stock", {"12", "99999999999999999"}, "Stock"},
+        {"DPT", "DPT_id;DNumber", {"1", "1e5"}, "DNumber"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(ECR_Action(c.table, 1), 1) << c.table << ": " << ErrorText();

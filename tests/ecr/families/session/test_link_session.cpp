@@ -64,7 +64,7 @@ TEST(LinkSession, LoginSendsTheProtocolTextAndAFixedNameField) {
     EXPECT_EQ(link.session.State(), kLinkNotConnected) << "another register's address";
     CLinkSession closed;
     EXPECT_FALSE(closed.Login(kProtocolPlain, kAddress, ""));
-    EXPECT_EQ(closed.State(), kLinkNotOpen);
+    EXPECT_EQ(closed.State(), kErrPortNotOpen);
 }
 
 TEST(LinkSession, AnEstablishedSessionIsEndedAndLoggedInAgainOnce) {

@@ -140,10 +140,10 @@ TEST_F(Receipts, DamagedBlocksGiveTheirErrorsAndNeverReadPastTheStream) {
         int32_t error;
         bool finished;   // the stream was emptied
     } cases[] = {
-        {"a sale cut short by the stream", {{"raw", {{"hex", "14010203"}}}}, false, kErrPastStream, true},
+        {"a sale cut short by the stream", {{"raw", {{"hex", "14010203"}}}}, false, kErrJournalOverrun, true},
         {"an unknown kind inside the block", {{"raw", {{"hex", "0B00"}}}}, true, kErrUnknownRecord, false},
         {"an unknown kind before the block's end", {{"block", {{"end", "40"}}}, {"raw", {{"hex", "0B00"}}}}, false,
-         kErrBlockShort, true},
+         kErrJournalBlock, true},
         {"records running over the block's end", {{"block", {{"end", "4"}}}, {"skip", {{"kind", "70"}}}}, false,
          kErrJournalDecode, false},
         {"a block end inside its own head", {{"block", {{"end", "1"}}}}, false, kErrJournalDecode, false},
@@ -202,7 +202,7 @@ TEST_F(Receipts, FiscalKeywordLinesBecomeReceiptLines) {
     EXPECT_EQ(Lines(), expected);
     EXPECT_EQ(stream_.Cursor(), 0u) << "the receipt's lines left the stream";
     r = Fiscal();
-    EXPECT_EQ(r.error, kErrPastStream) << "a receipt without its TRAILER";
+    EXPECT_EQ(r.error, kErrJournalOverrun) << "a receipt without its TRAILER";
     EXPECT_TRUE(r.finished);
 
     Feed("HEADER\tSALE\tFISCAL\nSIGNATURE\tAB\n");
