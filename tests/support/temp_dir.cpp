@@ -5,11 +5,24 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 namespace testsupport {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
+namespace {
+
+std::filesystem::path BaseFolder(TempDir::Medium medium) {
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code ec;
+    if (medium == TempDir::Medium::Memory && std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK | X_OK) == 0)
+        return shm;
+    return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
+TempDir::TempDir(Medium medium) {
+    std::string pattern = (BaseFolder(medium) / "morvane-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

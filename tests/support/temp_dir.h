@@ -8,7 +8,12 @@ namespace testsupport {
 
 class TempDir {
 public:
-    TempDir();
+    // Where the folder lives. Memory: a memory file system (/dev/shm) when the machine has one
+    // this user may write to, else the usual temporary folder. For tests that stop a process at
+    // its every write, or kill it: what a killed process wrote stays in the page cache either
+    // way, so the disk's flushes add minutes under load and nothing to what such a test shows.
+    enum class Medium { Disk, Memory };
+    explicit TempDir(Medium medium = Medium::Disk);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

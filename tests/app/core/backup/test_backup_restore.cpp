@@ -55,7 +55,9 @@ bool Restore(const QString& folder, const QString& archive, ScriptedDialogs& dia
 
 class BackupRestoreTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    // Its tests kill restores and backups again and again, each table synced: in memory when
+    // possible.
+    TempDir dir{TempDir::Medium::Memory};
     QString a = In(dir, "Data/Firma A"), b = In(dir, "Data/Firma B"), archive = In(dir, "zaloha.fab");
     void SetUp() override {
         MakeCompany(a, 12, "A");

@@ -109,7 +109,8 @@ int SwappedCheckpoint(int tables) { return kMarkerWritten + tables; }
 
 class PendingRestoreTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    // Its tests kill restores at their every step, each table synced: in memory when possible.
+    TempDir dir{TempDir::Medium::Memory};
     QString a = In(dir, "Data/Firma A"), b = In(dir, "Data/Firma B"), archive = In(dir, "zaloha.fab");
     QString savedB = In(dir, "B saved");
     QMap<QString, QString> oldFiles, newFiles;

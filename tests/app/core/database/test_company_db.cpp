@@ -75,7 +75,8 @@ void AddRow(Table& t, std::initializer_list<std::pair<const char*, QVariant>> va
 
 class CompanyTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    // Its tests make whole companies again and again, each table synced: in memory when possible.
+    TempDir dir{TempDir::Medium::Memory};
     ScriptedDialogs dialogs;
     QString folder = MakeFolder(dir, "Firma A");
     std::unique_ptr<CompanyDb> db = std::make_unique<CompanyDb>(folder, 1051, dialogs);

@@ -70,6 +70,13 @@ class TableTest : public ::testing::Test {
 protected:
     TempDir dir;
     QString folder = QString::fromStdString(dir.path().string());
+    // For a test that writes many rows or files, each synced: its tables go to a memory file
+    // system when the machine has one (what it shows does not hang on the disk's flushes).
+    std::unique_ptr<TempDir> memory;
+    void inMemory() {
+        memory = std::make_unique<TempDir>(TempDir::Medium::Memory);
+        folder = QString::fromStdString(memory->path().string());
+    }
     std::unique_ptr<Table> make() { return std::make_unique<Table>(PeopleDef(), folder); }
     std::unique_ptr<Table> created() {
         auto t = make();
@@ -355,6 +362,7 @@ TEST_F(TableTest, BigViewReadsAlikeForwardBackwardAndByJumps) {
 // of keys equal but for case, empty keys, an equal leading field, ranges ending inside a key,
 // row order), and also when another writer changes the file under the ids the view holds.
 TEST_F(TableTest, WalkingOnThroughAViewReadsWhatReadingEachRowByIdReads) {
+    inMemory();
     {
         auto t = created();
         for (int i = 1; i <= 700; ++i) {
@@ -810,6 +818,7 @@ TEST_F(TableTest, RepairKeepsEveryReadableRowAndItsNumbers) {
 // (a crash, a kill), it leaves a table under its own name that opens, or that the next start's
 // repair mends: never a company without its table file.
 TEST_F(TableTest, RepairCutShortAtAnyWriteLeavesTheTableToOpenOrRepairAgain) {
+    inMemory();
     auto t = created();
     for (int i = 1; i <= 30; ++i) {
         t->insert();
@@ -1184,6 +1193,7 @@ QStringList RowByHandle(Table& t) {
 // afresh, by its own statement): all three give the values as they were written, and every
 // typed reader what the conversion of value() gives.
 TEST_F(TableTest, FieldsReadByHandleGiveWhatWasWrittenInEveryWindow) {
+    inMemory();
     const QDateTime when(QDate(2026, 3, 31), QTime(23, 59, 59, 999));
     struct Case {
         QVariantMap set;          // fields written; the rest stay empty

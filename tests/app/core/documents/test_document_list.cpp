@@ -406,9 +406,12 @@ TEST_F(DocumentList, DeleteCutShortAtAnyWriteTakesDocumentAndItemsOrNeitherAndLe
     const qint64 a = addDoc({2, 2, 0, 0, QDate(2025, 1, 1), false, "A"});
     for (int i = 0; i < 3; ++i) addItem(a, (i + 1) * kUnit, kUnit, 0, 2);
     db.reset();
-    const QString pristine = folder + ".pristine";
+    // Every kill point lays the company down afresh and deletes, synced: in memory when possible.
+    testsupport::TempDir memory(testsupport::TempDir::Medium::Memory);
+    const QString pristine = QDir(QString::fromStdString(memory.path().string())).filePath("pristine");
     QDir().mkpath(pristine);
     for (const QString& f : QDir(folder).entryList(QDir::Files)) ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(pristine).filePath(f)));
+    folder = QDir(QString::fromStdString(memory.path().string())).filePath("Firma");
     int kept = 0, deleted = 0;
     const auto run = testsupport::RunKillPoints(
         [&] {
