@@ -89,6 +89,7 @@ TEST_F(PosApi, CompletePacketsCarryNamesAndSkipTheHead) {
     POS_Close();
     const auto f = peer.Frames();
     ASSERT_EQ(f.size(), 4u);   // ENQ, JOB, COMP, EOT
+    ASSERT_FALSE(Values(f[1].payload).empty());
     EXPECT_EQ(Values(f[1].payload)[0], "0");
     EXPECT_EQ(f[2].type, 23);
     EXPECT_EQ(f[2].payload, Name("PLU_ID") + Val("1") + Name("NAME") + Val("Chlieb"));

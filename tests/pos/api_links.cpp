@@ -45,7 +45,7 @@ TEST_F(PosApi, SwitchingBetweenSerialParallelChoiceAndTcp) {
     // The parallel-port choice is served by the serial link on COM_PORT.
     POS_ConfigSet("LPT_YN", "1");
     EXPECT_EQ(POS_Test(), 0);
-    EXPECT_EQ(serial.WaitFrames(2).size(), 2u);
+    ASSERT_EQ(serial.WaitFrames(2).size(), 2u);
     EXPECT_EQ(tcp.Frames().size(), 1u);
     EXPECT_EQ(Hex(serial.Frames()[1].raw), "02 05 00 11 16 0A 39 39 39 0B 0A 31 0B 14 03 16 09");
 }
