@@ -19,6 +19,15 @@ platform::Parity ParityOf(int code) {
     }
 }
 
+int OpenErrorOf(platform::SerialStep failed) {
+    switch (failed) {
+    case platform::SerialStep::ReadState: return kErrPortState;
+    case platform::SerialStep::WriteState: return kErrPortConfigure;
+    case platform::SerialStep::Timeouts: return kErrPortTimeouts;
+    default: return kErrPortOpen;
+    }
+}
+
 SerialLink::SerialLink(LinkSettings settings) : PosLink(std::move(settings)) {}
 
 SerialLink::~SerialLink() { Close(); }
@@ -37,8 +46,9 @@ int SerialLink::Open() {
     transport_ = std::make_unique<SerialPortLink>(settings_.comPort, s);
     if (!transport_->open()) {
         detail_ = " (" + transport_->port().LastError() + ")";
+        const platform::SerialStep failed = transport_->port().FailedStep();
         transport_.reset();
-        return kErrPortOpen;
+        return OpenErrorOf(failed);
     }
     transport_->port().SetDtr(true);
     transport_->port().SetRts(true);

@@ -33,10 +33,7 @@ private:
     const char* (*get_)(const char*) = nullptr;
 };
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using testsupport::WriteFile;
 
 }  // namespace
 
