@@ -80,8 +80,12 @@ int SerialLink::ReadBytes(uint8_t* into, size_t n) {
     size_t got = 0;
     while (got < n) {
         const Millis left = std::max<Millis>(1, settings_.timeout - (platform::TickMs() - start));
-        const int r = transport_ ? transport_->read(std::span(into + got, n - got), left) : -1;
+        const int r = transport_ ? transport_->read(std::span(into + got, n - got), Slice(left)) : -1;
         Pump();
+        if (Stopped()) {
+            detail_.clear();
+            return kErrWaitStopped;
+        }
         if (r > 0) {
             Keep(into + got, static_cast<size_t>(r));
             got += static_cast<size_t>(r);
@@ -101,6 +105,7 @@ int SerialLink::ReceiveFrame(Bytes& frame) {
     const Millis start = platform::TickMs();
     for (;;) {
         const int error = ReadBytes(buffer.data(), 1);
+        if (error == kErrWaitStopped) return error;
         if (platform::TickMs() - start > settings_.timeout) {
             detail_.clear();
             return kErrNoAnswer;
@@ -129,7 +134,7 @@ void PosLink::ReadModemReply(Bytes& printable, int modemWaitSeconds) {
     for (long poll = 0; poll < polls; ++poll) {
         got = t->read(std::span(buffer), std::max(timeout, 1));
         Pump();
-        if (got > 0) break;
+        if (got > 0 || Stopped()) break;
         if (got < 0) platform::SleepMs(std::max(timeout, 1));
     }
     for (int i = 0; i < got; ++i) {
