@@ -8,13 +8,14 @@
  *
  * All calls are meant for one thread. While an exchange waits, the host's window handlers and
  * pump hook run on that thread and may call the data functions (POS_SetData, POS_GetData and
- * their variants) and POS_Break, which ends the exchange with error 16 once its wait has
- * returned (at its TIMEOUT at the latest); any other exchange or device function called from
- * there (POS_Send, POS_Close, POS_Clear, ...) is refused: it does nothing, returns 10 where it
+ * their variants) and POS_Break, which cuts the running wait short (within about 20 ms) and
+ * ends the exchange with error 16; any other exchange or device function called from there
+ * (POS_Send, POS_Close, POS_Clear, ...) is refused: it does nothing, returns 10 where it
  * returns a number, and leaves a line in the day's log. A call from a second thread waits
  * until the running call has returned: a POS_Close from another thread closes after the send
- * it interrupted has ended. Results that point into library storage stay valid only until the
- * next call from any thread.
+ * it interrupted has ended. POS_Break is the exception: from another thread it breaks the
+ * running exchange the same way and returns at once. Results that point into library storage
+ * stay valid only until the next call from any thread.
  *
  * Texts cross this interface as zero-terminated Windows-1250 bytes unless a length is passed.
  * Results of type `const char*` point into library-owned storage: POS_ConfigGet, POS_ErrorText

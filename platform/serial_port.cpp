@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -54,11 +55,22 @@ int Remaining(Millis start, Millis timeout) {
     return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
+std::atomic<SerialStep> theInjectedFault{SerialStep::None};
+
+// True once for the step a test asked to fail.
+bool InjectedFault(SerialStep step) {
+    SerialStep expected = step;
+    return step != SerialStep::None && theInjectedFault.compare_exchange_strong(expected, SerialStep::None);
+}
+
 }  // namespace
+
+void FailNextSerialOpenAt(SerialStep step) { theInjectedFault.store(step); }
 
 void SerialPort::Fail(int kind, std::string text) {
     lastErrno_ = kind;
     lastError_ = std::move(text);
+    if (step_ != SerialStep::None) failedStep_ = step_;
 }
 
 void SerialPort::FailErrno(const std::string& what, int err) { Fail(err, ErrnoText(what, err)); }
@@ -93,22 +105,28 @@ bool SerialPort::Open(const std::string& name, const SerialSettings& settings) {
     Close();
     lastError_.clear();
     lastErrno_ = 0;
+    failedStep_ = SerialStep::None;
+    step_ = SerialStep::Open;
     std::string device = ResolveDevice(name);
     if (device.empty()) {
         Fail(ENODEV, "not a port name: \"" + name + "\"");
         return false;
     }
-    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = InjectedFault(SerialStep::Open) ? (errno = EIO, -1)
+                                             : ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         FailErrno(device, err);
         return false;
     }
+    // A file that opens but is no terminal has no line settings to read.
+    step_ = SerialStep::ReadState;
     if (!isatty(fd)) {
         ::close(fd);
         Fail(ENOTTY, device + ": not a serial device");
         return false;
     }
+    step_ = SerialStep::Open;
     // The lock is per open file, so it stops a second opener in this process as well as in
     // another one; TIOCEXCL alone would not stop a privileged one.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -122,14 +140,44 @@ bool SerialPort::Open(const std::string& name, const SerialSettings& settings) {
     ioctl(fd, TIOCEXCL);
     fd_ = fd;
     device_ = device;
-    if (!Configure(settings)) {
+    if (!Configure(settings) || !SetTimeouts()) {
         const std::string reason = lastError_;
         const int kind = lastErrno_;
+        const SerialStep failed = failedStep_;
         Close();
         Fail(kind, reason);
+        failedStep_ = failed;
         return false;
     }
+    step_ = SerialStep::None;
     tcflush(fd_, TCIOFLUSH);
+    return true;
+}
+
+// Reads never wait in the driver (VMIN and VTIME 0): every wait is a poll with our own time
+// limit. tcsetattr succeeds when any one of the changes took, so the values are read back.
+bool SerialPort::SetTimeouts() {
+    step_ = SerialStep::Timeouts;
+    termios tio{};
+    if (InjectedFault(SerialStep::Timeouts)) {
+        FailErrno("read time-outs", EIO);
+        return false;
+    }
+    if (tcgetattr(fd_, &tio) != 0) {
+        FailErrno("read time-outs", errno);
+        return false;
+    }
+    if (tio.c_cc[VMIN] == 0 && tio.c_cc[VTIME] == 0) return true;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0 || tcgetattr(fd_, &tio) != 0) {
+        FailErrno("read time-outs", errno);
+        return false;
+    }
+    if (tio.c_cc[VMIN] != 0 || tio.c_cc[VTIME] != 0) {
+        Fail(EINVAL, "read time-outs: the port keeps its own");
+        return false;
+    }
     return true;
 }
 
@@ -144,6 +192,14 @@ void SerialPort::Close() {
 }
 
 bool SerialPort::Configure(const SerialSettings& settings) {
+    // Settings the port cannot take fail as a write of its state would; the step Open was at
+    // is its own again afterwards.
+    struct StepBack {
+        SerialStep& step;
+        SerialStep before;
+        ~StepBack() { step = before; }
+    } stepBack{step_, step_};
+    step_ = SerialStep::WriteState;
     if (fd_ < 0) {
         Fail(EBADF, "port not open");
         return false;
@@ -168,10 +224,12 @@ bool SerialPort::Configure(const SerialSettings& settings) {
         return false;
     }
     termios tio{};
-    if (tcgetattr(fd_, &tio) != 0) {
+    step_ = SerialStep::ReadState;
+    if (InjectedFault(SerialStep::ReadState) ? (errno = EIO, true) : tcgetattr(fd_, &tio) != 0) {
         FailErrno("tcgetattr", errno);
         return false;
     }
+    step_ = SerialStep::WriteState;
     cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     tio.c_cflag |= size | CLOCAL | CREAD;
@@ -190,7 +248,7 @@ bool SerialPort::Configure(const SerialSettings& settings) {
     tio.c_cc[VTIME] = 0;
     cfsetispeed(&tio, speed);
     cfsetospeed(&tio, speed);
-    if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
+    if (InjectedFault(SerialStep::WriteState) ? (errno = EIO, true) : tcsetattr(fd_, TCSANOW, &tio) != 0) {
         FailErrno("tcsetattr", errno);
         return false;
     }

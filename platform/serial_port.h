@@ -13,6 +13,15 @@ namespace platform {
 
 enum class Parity { None, Odd, Even, Mark, Space };
 
+// The steps of opening a port, in order; a failed Open names the one that failed.
+enum class SerialStep {
+    None,         // nothing failed
+    Open,         // the device could not be opened or locked for exclusive use
+    ReadState,    // its line settings could not be read (no terminal device)
+    WriteState,   // the line settings could not be written
+    Timeouts,     // the driver's read time-outs could not be set
+};
+
 struct SerialSettings {
     int baud = 9600;          // any standard rate from 50 to 4000000
     int dataBits = 8;         // 5 to 8
@@ -65,6 +74,8 @@ public:
     // ETIMEDOUT time ran out; EIO the line hung up. 0 after a successful Open.
     int LastErrno() const { return lastErrno_; }
     const std::string& DevicePath() const { return device_; }
+    // The step at which the last Open failed; None after a successful one.
+    SerialStep FailedStep() const { return failedStep_; }
 
 private:
     int fd_ = -1;
@@ -72,10 +83,18 @@ private:
     std::string device_;
     std::string lastError_;
     int lastErrno_ = 0;
+    SerialStep failedStep_ = SerialStep::None;
+    SerialStep step_ = SerialStep::None;   // the step Open is at
 
     void Fail(int kind, std::string text);
     void FailErrno(const std::string& what, int err);
+    bool SetTimeouts();
 };
+
+// For tests of what callers do with a port that fails part-way: the next Open in this process
+// that reaches `step` fails there with EIO, once. SerialStep::None takes back a fault that has
+// not fired.
+PLATFORM_API void FailNextSerialOpenAt(SerialStep step);
 
 // True when `baud` is a rate termios can set.
 PLATFORM_API bool IsSupportedBaud(int baud);

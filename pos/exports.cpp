@@ -1,11 +1,13 @@
 // The 45 exports of libpos. Each is a few lines over the session, the configuration, the log
 // and the journal store of the process, all built when the library is loaded. Nothing throws
 // across the C interface: an unexpected exception becomes error 12 and the failure value.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "pos.h"
 #include "pos/journal_store.h"
@@ -114,10 +116,10 @@ public:
             }
             return;
         }
-        ++theLibrary.exchanges;
+        if (theLibrary.exchanges++ == 0) theLibrary.session.StartCall();
     }
     ~DeviceCall() {
-        if (!refused_) --theLibrary.exchanges;
+        if (!refused_ && --theLibrary.exchanges == 0) theLibrary.session.EndCall();
     }
     DeviceCall(const DeviceCall&) = delete;
     DeviceCall& operator=(const DeviceCall&) = delete;
@@ -238,7 +240,11 @@ int POS_SetJob(int job, int submode) {
         theLibrary.session.job = job;
         theLibrary.session.submode = submode;
         theLibrary.session.moreData = false;
-        return theLibrary.journal.Reset();
+        // A journal file that could not be written out or closed is the host's error too:
+        // POS_ErrorCode and the day's log tell the same code as the result.
+        const int closed = theLibrary.journal.Reset();
+        if (closed) theLibrary.log.LogError(closed, true);
+        return closed;
     });
 }
 
@@ -456,10 +462,17 @@ void POS_Close(void) {
 }
 
 void POS_Break(void) {
-    // The host's way to abort a running exchange from its window or pump hook. Inside one,
-    // the exchange still uses the link: the break is asked for, and the exchange's own export
-    // sends it once its wait has returned.
-    const pos::CallLock lock(theLibrary.calls);
+    // The host's way to abort a running exchange, from its window or pump hook or from
+    // another thread. The running exchange still uses the link: the break is asked for, its
+    // wait ends within a slice, and the exchange's own export sends the break. Only when no
+    // device export runs does this call send it itself; a quick call of another thread (a
+    // data export) is waited for.
+    std::unique_lock<std::recursive_mutex> lock(theLibrary.calls, std::try_to_lock);
+    while (!lock.owns_lock()) {
+        if (theLibrary.session.RequestBreak()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.try_lock();
+    }
     if (theLibrary.exchanges > 0) {
         theLibrary.session.RequestBreak();
         return;

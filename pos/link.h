@@ -5,6 +5,7 @@
 //  - PosLink: the library's side of one exchange over a transport: open, send a frame, read
 //    one frame with the time rules of its link kind, read a modem answer, and the server
 //    operations of the TCP link. A new PosLink is made for every exchange.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,12 @@ constexpr int kErrPortOpen = 51;
 constexpr int kErrPortTimeouts = 52;
 constexpr int kErrPortState = 54;
 constexpr int kErrPortConfigure = 55;
+// A wait for the terminal that the host's break cut short (the session's break code).
+constexpr int kErrWaitStopped = 16;
+
+// A wait that a break may cut short is taken in slices of this length, so a break from the
+// host's pump hook or from another thread ends it within one slice.
+constexpr Millis kWaitSlice = 20;
 
 // What a link reads from the configuration when it is created.
 struct LinkSettings {
@@ -133,6 +140,10 @@ public:
 
     // Called once after every read and write, so the host's windows stay alive.
     std::function<void()> pump;
+    // True once the host asked to break the exchange: a wait for the terminal then ends with
+    // kErrWaitStopped. May be called from the link's thread only; it reads what other threads
+    // set.
+    std::function<bool()> stopWaiting;
     // Writes one line to the day's log (TCP noise lines); may be empty.
     std::function<void(const std::string&)> logLine;
     // Set by the session while the rest of a damaged ENQ may still be arriving: it can hold
@@ -142,6 +153,9 @@ public:
 
 protected:
     void Pump() { if (pump) pump(); }
+    bool Stopped() const { return stopWaiting && stopWaiting(); }
+    // The part of a wait of `left` to take before looking at Stopped() again.
+    Millis Slice(Millis left) const { return stopWaiting ? std::min(left, kWaitSlice) : left; }
     void Keep(const uint8_t* bytes, size_t n) {
         if (settings_.keepText) text_.append(reinterpret_cast<const char*>(bytes), n);
     }

@@ -132,19 +132,28 @@ std::string CPosLog::ElapsedText() {
 
 std::string CPosLog::LogFileName() { return LocalTime("Log%y%m%d.dat"); }
 
-void CPosLog::AppendLine(const std::string& text, const std::string& file) {
-    // A planted link must not redirect a log onto another file.
+namespace {
+
+// Appends the bytes to the file: false when it cannot be opened or written whole. A planted
+// link must not redirect a log onto another file.
+bool AppendBytes(const std::string& file, std::string_view bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    std::string line = text + "\r\n";
+    if (fd < 0) return false;
     size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
+    const bool closed = ::close(fd) == 0;
+    return closed && done == bytes.size();
+}
+
+}  // namespace
+
+bool CPosLog::AppendLine(const std::string& text, const std::string& file) {
+    return AppendBytes(file, text + "\r\n");
 }
 
 void CPosLog::AppendLogLine(const std::string& line) { AppendLine(line, dayLog_); }
@@ -211,8 +220,8 @@ void CPosLog::WriteConnLine() {
     }
 }
 
-void CPosLog::LogPacket(const Bytes& frameIn, bool sent) {
-    if (!config_.logToFilePacket || frameIn.empty()) return;
+bool CPosLog::LogPacket(const Bytes& frameIn, bool sent) {
+    if (!config_.logToFilePacket || frameIn.empty()) return true;
     const Bytes frame = MaskCardNumbers(MaskPassword(frameIn));
     std::string hexLine = sent ? "<-" : "->";
     if (frame.size() >= 2)
@@ -225,24 +234,14 @@ void CPosLog::LogPacket(const Bytes& frameIn, bool sent) {
         hexLine += buf;
         chars.push_back(c < 0x20 || c >= 0x80 ? '.' : static_cast<char>(c));
     }
-    AppendLogLine(hexLine);
-    AppendLogLine(chars);
+    const bool hexWritten = AppendLine(hexLine, dayLog_);
+    return AppendLine(chars, dayLog_) && hexWritten;
 }
 
-void CPosLog::WriteRawBytes(const Bytes& frame, bool sent) {
-    if (!config_.logToFileByte || frame.empty()) return;
+bool CPosLog::WriteRawBytes(const Bytes& frame, bool sent) {
+    if (!config_.logToFileByte || frame.empty()) return true;
     const Bytes masked = MaskCardNumbers(MaskPassword(frame));
-    const int fd = ::open(sent ? "SendPOS.dat" : "RecPOS.dat",
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    size_t done = 0;
-    while (done < masked.size()) {
-        const ssize_t n = ::write(fd, masked.data() + done, masked.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    return AppendBytes(sent ? "SendPOS.dat" : "RecPOS.dat", masked);
 }
 
 void CPosLog::LogModem(const std::string& text) {

@@ -92,16 +92,18 @@ public:
 
     void WriteStartLine() override;
     void WriteConnLine() override;
-    // Packet trace (when LOG_TO_FILE_PACKET); an ENQ password is masked.
-    void LogPacket(const Bytes& frame, bool sent) override;
+    // Packet trace (when LOG_TO_FILE_PACKET); an ENQ password is masked. False when the
+    // day's log could not be written.
+    bool LogPacket(const Bytes& frame, bool sent) override;
     // Raw frame bytes to "SendPOS.dat" / "RecPOS.dat" (when LOG_TO_FILE_BYTE); masked too.
-    void WriteRawBytes(const Bytes& frame, bool sent) override;
+    // False when the file could not be written.
+    bool WriteRawBytes(const Bytes& frame, bool sent) override;
     // The modem dialogue as one line of "Modem.dat" (when LOG_TO_FILE_PACKET).
     void LogModem(const std::string& text) override;
     // Text and CR LF to the day's log.
     void AppendLogLine(const std::string& line) override;
     // Text and CR LF to `file`; silently skipped when it cannot be opened.
-    static void AppendLine(const std::string& text, const std::string& file);
+    static bool AppendLine(const std::string& text, const std::string& file);
     // POS_DeleteLog: 0, or 1 when a file could not be deleted (nothing when DELETE_LOG_FILE is 0).
     int DeleteLogs() override;
 

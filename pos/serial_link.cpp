@@ -19,6 +19,15 @@ platform::Parity ParityOf(int code) {
     }
 }
 
+int OpenErrorOf(platform::SerialStep failed) {
+    switch (failed) {
+    case platform::SerialStep::ReadState: return kErrPortState;
+    case platform::SerialStep::WriteState: return kErrPortConfigure;
+    case platform::SerialStep::Timeouts: return kErrPortTimeouts;
+    default: return kErrPortOpen;
+    }
+}
+
 SerialLink::SerialLink(LinkSettings settings) : PosLink(std::move(settings)) {}
 
 SerialLink::~SerialLink() { Close(); }
@@ -37,8 +46,9 @@ int SerialLink::Open() {
     transport_ = std::make_unique<SerialPortLink>(settings_.comPort, s);
     if (!transport_->open()) {
         detail_ = " (" + transport_->port().LastError() + ")";
+        const platform::SerialStep failed = transport_->port().FailedStep();
         transport_.reset();
-        return kErrPortOpen;
+        return OpenErrorOf(failed);
     }
     transport_->port().SetDtr(true);
     transport_->port().SetRts(true);
@@ -70,8 +80,12 @@ int SerialLink::ReadBytes(uint8_t* into, size_t n) {
     size_t got = 0;
     while (got < n) {
         const Millis left = std::max<Millis>(1, settings_.timeout - (platform::TickMs() - start));
-        const int r = transport_ ? transport_->read(std::span(into + got, n - got), left) : -1;
+        const int r = transport_ ? transport_->read(std::span(into + got, n - got), Slice(left)) : -1;
         Pump();
+        if (Stopped()) {
+            detail_.clear();
+            return kErrWaitStopped;
+        }
         if (r > 0) {
             Keep(into + got, static_cast<size_t>(r));
             got += static_cast<size_t>(r);
@@ -91,6 +105,7 @@ int SerialLink::ReceiveFrame(Bytes& frame) {
     const Millis start = platform::TickMs();
     for (;;) {
         const int error = ReadBytes(buffer.data(), 1);
+        if (error == kErrWaitStopped) return error;
         if (platform::TickMs() - start > settings_.timeout) {
             detail_.clear();
             return kErrNoAnswer;
@@ -119,7 +134,7 @@ void PosLink::ReadModemReply(Bytes& printable, int modemWaitSeconds) {
     for (long poll = 0; poll < polls; ++poll) {
         got = t->read(std::span(buffer), std::max(timeout, 1));
         Pump();
-        if (got > 0) break;
+        if (got > 0 || Stopped()) break;
         if (got < 0) platform::SleepMs(std::max(timeout, 1));
     }
     for (int i = 0; i < got; ++i) {

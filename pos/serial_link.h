@@ -30,6 +30,9 @@ private:
 // termios port cannot do, so it gets two (the nearest longer stop time).
 int StopBitsOf(const std::string& stopBit);
 platform::Parity ParityOf(int code);
+// The error of an open that failed at `failed`: 51 the device, 54 reading its state, 55
+// writing it, 52 its time-outs.
+int OpenErrorOf(platform::SerialStep failed);
 
 class SerialLink : public PosLink {
 public:

@@ -108,6 +108,7 @@ int Session::OpenLink(bool deleteLogs) {
         return kErrNoLinkKind;
     }
     link_->pump = [this] { Pump(); };
+    link_->stopWaiting = [this] { return BreakRequested(); };
     link_->logLine = [this](const std::string& line) { log_.AppendLogLine(line); };
     state = kStateNoPort;
     return 0;
@@ -225,7 +226,7 @@ bool Session::SendFramed() {
 }
 
 void Session::SendAndWait(int mode) {
-    if (log_.LastError() || state == kStateTerminalError || breakRequested_) return;
+    if (log_.LastError() || state == kStateTerminalError || BreakRequested()) return;
     if (!link_) {
         log_.LogError(kErrNoLinkKind, true);
         return;
@@ -249,7 +250,7 @@ void Session::ReceiveReply() {
     budget_ = config_.wack;
     // A break is the host's way out of a terminal that does not answer: its BRK is sent once.
     const int rounds = typeSent == kBrk ? 1 : config_.retry;
-    for (int round = 0; round < rounds && !breakRequested_; ++round) {
+    for (int round = 0; round < rounds && !BreakRequested(); ++round) {
         if (log_.LastError()) {
             if (typeReceived == kErr) {
                 BuildEot();
@@ -321,7 +322,7 @@ void Session::ParseReceived(const Bytes& frame, int& error, std::string& detail)
 void Session::ReceivePacket() {
     ackCode = kAckOk;
     received.clear();
-    if (log_.LastError() || breakRequested_) return;
+    if (log_.LastError() || BreakRequested()) return;
     if (!link_) {
         log_.LogError(kErrNoLinkKind, true);
         return;
@@ -342,9 +343,19 @@ void Session::ReceivePacket() {
         const size_t whole = !error && text.ends_with(frame) ? frame.size() : 0;
         std::fill(text.begin(), text.end() - static_cast<std::ptrdiff_t>(whole), '*');
     }
-    log_.LogPacket(text, false);
-    log_.WriteRawBytes(text, false);
+    const bool traced = log_.LogPacket(text, false);
+    const bool kept = log_.WriteRawBytes(text, false);
     text.clear();
+    if (!traced || !kept) {
+        // The received frame is not in the traces the host asked for: the receive fails.
+        log_.LogError(kErrFileWhileReceiving, true);
+        return;
+    }
+    if (error == kErrWaitStopped) {
+        // The break that cut the wait short is logged when the exchange sends it.
+        log_.SetLastError(error);
+        return;
+    }
     if (error) {
         if (!detail.empty()) log_.SetErrorDetail(error, detail);
         log_.LogError(error, true);
@@ -532,15 +543,34 @@ void Session::Close() {
 }
 
 void Session::Break() {
-    if (link_) {
+    // An exchange that has already closed its link has no terminal to tell.
+    if (link_ && state != kStateClosed) {
         BuildBreak();
         SendAndWait(kExpectAck);
     }
     log_.LogError(kErrBreak, true);
 }
 
+void Session::StartCall() {
+    breakFor_.store(0);
+    call_.store(++calls_);
+}
+
+void Session::EndCall() { call_.store(0); }
+
+bool Session::RequestBreak() {
+    const uint64_t running = call_.load();
+    if (running) breakFor_.store(running);
+    return running != 0;
+}
+
+bool Session::BreakRequested() const {
+    const uint64_t running = call_.load();
+    return running != 0 && breakFor_.load() == running;
+}
+
 int Session::FinishRequestedBreak() {
-    breakRequested_ = false;
+    breakFor_.store(0);
     // Whatever the interrupted wait left (a time-out) gives way to the break.
     log_.SetLastError(0);
     Break();
@@ -633,7 +663,7 @@ int Session::ServeClient() {
     // With a PASSWORD, nothing but an ENQ that presents it may open the exchange: a packet
     // before it would reach the host (data, questions) or change settings (JOB) unchecked.
     bool opened = config_.password.empty();
-    while (typeReceived != kEot && !log_.LastError() && !breakRequested_) {
+    while (typeReceived != kEot && !log_.LastError() && !BreakRequested()) {
         Pump();
         const bool completeBefore = config_.completePacket;
         ReceiveReply();

@@ -5,6 +5,7 @@
 //
 // The exports (exports.cpp) call the steps below; the logo and memory-image transfers call
 // the lower steps (OpenLink, BeginExchange, SendAndWait, BuildAck ...) directly.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -119,9 +120,10 @@ public:
     virtual void RestartStopwatch() = 0;
     virtual void WriteStartLine() = 0;
     virtual void WriteConnLine() = 0;
-    // Packet trace of a frame (sent: the frame built; received: the raw bytes read).
-    virtual void LogPacket(const Bytes& frame, bool sent) = 0;
-    virtual void WriteRawBytes(const Bytes& frame, bool sent) = 0;
+    // Packet trace of a frame (sent: the frame built; received: the raw bytes read); both
+    // false when their file could not be written.
+    virtual bool LogPacket(const Bytes& frame, bool sent) = 0;
+    virtual bool WriteRawBytes(const Bytes& frame, bool sent) = 0;
     virtual void LogModem(const std::string& text) = 0;
     virtual void AppendLogLine(const std::string& line) = 0;  // to the day's log
     virtual int DeleteLogs() = 0;
@@ -162,12 +164,16 @@ public:
     void FlushDeferred();
     void Close();                      // POS_Close (the exports reset the journal store)
     void Break();                      // POS_Break
-    // POS_Break from the host's own code while an exchange of this session waits (its window
-    // handler or pump hook): the link is in use, so the break is only asked for. No wait
-    // starts any more, the running one returns at its time-out at the latest, and the
-    // exchange's export then ends it with FinishRequestedBreak: BRK, error 16.
-    void RequestBreak() { breakRequested_ = true; }
-    bool BreakRequested() const { return breakRequested_; }
+    // POS_Break while a device export of this session runs, from the host's own code inside
+    // it (its window handler or pump hook) or from another thread: the link is in use, so the
+    // break is only asked for. The running wait ends within a slice (kWaitSlice), no wait
+    // starts any more, and the export then ends the exchange with FinishRequestedBreak: BRK,
+    // error 16. A break asked for belongs to the export that was running: one asked for too
+    // late never hits the next. Safe from any thread.
+    void StartCall();                  // an outermost device export begins
+    void EndCall();                    // ... and ends
+    bool RequestBreak();               // false when no device export runs
+    bool BreakRequested() const;
     int FinishRequestedBreak();
     int Test();                        // POS_Test
     void CloseLink();                  // closes and deletes the link
@@ -250,7 +256,11 @@ private:
     HostWindow* host_ = &defaultHost_;
     int budget_ = 0;               // WACK reads left in this ReceiveReply
     int linkError_ = 0;            // a failed dial waits here for the first send
-    bool breakRequested_ = false;  // see RequestBreak
+    // See RequestBreak: the number of the running device export (0 none) and the number a
+    // break was asked for.
+    std::atomic<uint64_t> call_{0};
+    std::atomic<uint64_t> breakFor_{0};
+    uint64_t calls_ = 0;
     Bytes frameIn_;                // the frame being read, kept so its buffer is reused
     Bytes frameOut_;               // the frame being built, likewise
     FrameAddress address_;

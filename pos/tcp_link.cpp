@@ -129,10 +129,17 @@ int TcpLink::ReceiveTimed(Millis& timeLeft, uint8_t* into, size_t count) {
     Pump();
     if (!client_ || client_->fd() < 0) return -2;
     // Take everything that is waiting, or wait within the time left for the first bytes: one
-    // call either way.
-    const ssize_t n = client_->receive(std::span(inbox_, sizeof inbox_), timeLeft);
-    const int error = errno;
-    Pump();
+    // call either way, unless a break may cut the wait short: then one call per slice.
+    ssize_t n;
+    int error;
+    for (;;) {
+        const Millis left = std::max<Millis>(0, timeLeft - (platform::TickMs() - start));
+        n = client_->receive(std::span(inbox_, sizeof inbox_), Slice(left));
+        error = errno;
+        Pump();
+        const bool timedOut = n < 0 && (error == EAGAIN || error == EWOULDBLOCK);
+        if (!timedOut || Stopped() || platform::TickMs() - start >= timeLeft) break;
+    }
     timeLeft = std::max<Millis>(0, timeLeft - (platform::TickMs() - start));
     if (n <= 0) return n < 0 ? -error : 0;
     inboxStart_ = 0;
@@ -145,6 +152,10 @@ int TcpLink::ReadBytes(size_t& position, size_t total, Millis& timeLeft, int max
     for (;;) {
         const size_t asked = total - position;
         const int got = ReceiveTimed(timeLeft, buffer_ + position, asked);
+        if (got <= 0 && Stopped()) {
+            detail_.clear();
+            return kErrWaitStopped;
+        }
         std::string e;
         if (got < 0) e = "(" + std::to_string(got) + ") " + std::to_string(got <= -4 ? -got : errno);
         if (got >= 1 && static_cast<size_t>(got) <= asked) {
@@ -178,7 +189,9 @@ int TcpLink::WaitForStx(Millis& timeLeft) {
     while (!found) {
         size_t position = 0;
         buffer_[0] = 0;
-        if (ReadBytes(position, 1, timeLeft, 1, peerClosed) == 0) {
+        const int error = ReadBytes(position, 1, timeLeft, 1, peerClosed);
+        if (error == kErrWaitStopped) return error;
+        if (error == 0) {
             if (buffer_[0] == kStx) {
                 found = true;
                 break;
@@ -207,9 +220,10 @@ int TcpLink::WaitForStx(Millis& timeLeft) {
         logLine(Printable(reinterpret_cast<const uint8_t*>(noise.data()), noise.size()));
     }
     size_t position = 1;
-    if (found && ReadBytes(position, kHeadSize, timeLeft, 1, peerClosed) == 0) {
+    const int error = found ? ReadBytes(position, kHeadSize, timeLeft, 1, peerClosed) : kErrTcpNoAnswer;
+    if (error == 0 || error == kErrWaitStopped) {
         detail_.clear();
-        return 0;
+        return error;
     }
     detail_.clear();
     if (position > 0 && found) {

@@ -144,10 +144,10 @@ CallResult SessionRegister::Logout(uint32_t address) {
 
 // ---- device tables ---------------------------------------------------------------------------
 
-const DeviceTable* SessionRegister::OpenDef() const { return ecr::session::FindDeviceTable(table_); }
+const TableLayout* SessionRegister::OpenDef() const { return FindTableLayout(table_); }
 
 uint32_t SessionRegister::ReadRecordBytes() const {
-    const DeviceTable* def = OpenDef();
+    const TableLayout* def = OpenDef();
     uint32_t bytes = quintrel::kRecordHead;
     for (uint16_t f : readFields_) bytes += def->fields[f].length;
     return bytes;
@@ -166,7 +166,7 @@ CallResult SessionRegister::OpenTable(uint32_t address, uint16_t table, std::arr
     record.number = table;
     if (auto r = Begin(quintrel::kOpOpenTable, address, record)) return *r;
     if (job_ >= 0 || table_ >= 0) return Code(kCodeInvalidOperation);
-    const DeviceTable* def = ecr::session::FindDeviceTable(table);
+    const TableLayout* def = FindTableLayout(table);
     if (!def) return Code(kCodeNoSuchSet);
     table_ = table;
     readFields_.clear();
@@ -209,7 +209,7 @@ CallResult SessionRegister::RequestRange(uint32_t address, const std::vector<qui
         PutUnsigned(record.bytes, ReadUnsigned(c.value.value), 8);
     }
     if (auto r = Begin(quintrel::kOpRequestRange, address, record)) return *r;
-    const DeviceTable* def = OpenDef();
+    const TableLayout* def = OpenDef();
     if (!def) return Code(kCodeInvalidOperation);
     std::vector<RangeCondition> parsed;
     for (const auto& c : conditions) {
@@ -229,7 +229,7 @@ CallResult SessionRegister::SetWriteFields(uint32_t address, const std::vector<q
     CallRecord record;
     record.fields = fields;
     if (auto r = Begin(quintrel::kOpSetWriteFields, address, record)) return *r;
-    const DeviceTable* def = OpenDef();
+    const TableLayout* def = OpenDef();
     if (!def || ReadOnlyTable(table_)) return Code(kCodeInvalidOperation);
     for (const auto& f : fields) {
         if (f.field >= def->fields.size()) return Code(kCodeInvalidId);
@@ -247,7 +247,7 @@ CallResult SessionRegister::SetReadFields(uint32_t address, const std::vector<ui
     CallRecord record;
     for (uint16_t f : fields) record.fields.push_back({f, 0, 0});
     if (auto r = Begin(quintrel::kOpSetReadFields, address, record)) return *r;
-    const DeviceTable* def = OpenDef();
+    const TableLayout* def = OpenDef();
     if (!def) return Code(kCodeInvalidOperation);
     for (uint16_t f : fields)
         if (f >= def->fields.size()) return Code(kCodeInvalidId);
@@ -278,7 +278,7 @@ CallResult SessionRegister::StartTransfer(uint32_t address, int32_t& count, std:
 
 std::vector<uint64_t> SessionRegister::MatchingKeys() {
     std::vector<uint64_t> keys;
-    const DeviceTable* def = OpenDef();
+    const TableLayout* def = OpenDef();
     for (const auto& [key, record] : tables_.Records(table_)) {
         bool match = true;
         for (const auto& c : conditions_) {
@@ -300,7 +300,7 @@ CallResult SessionRegister::ReadRecords(uint32_t address, bool first, int32_t& c
     if (auto r = Begin(first ? quintrel::kOpReadFirst : quintrel::kOpReadNext, address, record)) return *r;
     if (table_ < 0 || writing_ || !transferStarted_) return Code(kCodeInvalidOperation);
     if (first) cursor_ = 0;
-    const DeviceTable* def = OpenDef();
+    const TableLayout* def = OpenDef();
     const std::vector<uint64_t> keys = MatchingKeys();
     const uint32_t recordBytes = ReadRecordBytes();
     message.clear();
@@ -331,7 +331,7 @@ CallResult SessionRegister::PutRecord(uint32_t address, std::span<const uint8_t>
     record.bytes.assign(message.begin(), message.end());
     if (auto r = Begin(quintrel::kOpPutRecord, address, record)) return *r;
     if (table_ < 0 || !writing_ || !transferStarted_) return Code(kCodeInvalidOperation);
-    const DeviceTable* def = OpenDef();
+    const TableLayout* def = OpenDef();
     const uint16_t recordLength = static_cast<uint16_t>(ReadUnsigned(message.subspan(2, 2)));
     const uint16_t fieldCount = static_cast<uint16_t>(ReadUnsigned(message.subspan(4, 2)));
     if (fieldCount != writeFields_.size()) return Code(kCodeObjectCount);
@@ -361,7 +361,7 @@ CallResult SessionRegister::DeleteRecord(uint32_t address, const Item& key) {
     record.number = table_;
     record.bytes = MakeItem(static_cast<uint8_t>(key.type), key.value);
     if (auto r = Begin(quintrel::kOpDeleteRecord, address, record)) return *r;
-    const DeviceTable* def = OpenDef();
+    const TableLayout* def = OpenDef();
     if (!def) return Code(kCodeInvalidOperation);
     if (key.type != def->fields[0].type) return Code(kCodeInvalidType);
     const uint64_t k = ReadUnsigned(key.value);
@@ -498,7 +498,7 @@ int32_t SessionRegister::RunRequest(uint16_t code, std::span<const uint8_t> byte
 
 int32_t SessionRegister::ReportAnswer(int period, std::vector<uint8_t>& answer) {
     answer = NumberItem(kTypeWord, 0);
-    for (const char* name : ecr::session::ReportNames(false)) {
+    for (const char* name : ReportNames()) {
         auto it = reports_[period].find(name);
         std::string text = it == reports_[period].end() ? "" : it->second;
         uint8_t type = ReportType(name);
@@ -720,7 +720,7 @@ void SessionRegister::SaveState() {
 void SessionRegister::Save() {
     std::lock_guard lock(mutex_);
     if (options_.state.empty()) return;
-    for (const auto& def : ecr::session::DeviceTables()) SaveTable(def.number);
+    for (const auto& def : TableLayouts()) SaveTable(def.number);
     SaveObjects();
     SaveJournal();
     SaveState();

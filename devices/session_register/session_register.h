@@ -144,7 +144,7 @@ private:
     int32_t AddStock(std::span<const uint8_t> items, std::vector<uint8_t>& answer);
 
     // Table transfer helpers.
-    const DeviceTable* OpenDef() const;
+    const TableLayout* OpenDef() const;
     std::vector<uint64_t> MatchingKeys();
     uint32_t ReadRecordBytes() const;
     uint32_t WriteRecordBytes() const;

@@ -8,20 +8,20 @@ namespace emu::session {
 
 uint64_t TableStore::KeyOf(const Record& record) { return record.empty() ? 0 : ReadUnsigned(record[0]); }
 
-Record TableStore::Blank(const DeviceTable& table) {
+Record TableStore::Blank(const TableLayout& table) {
     Record record;
     for (const auto& field : table.fields) record.emplace_back(field.length, 0);
     return record;
 }
 
 bool TableStore::SetRecord(int table, const std::vector<std::pair<std::string, std::string>>& values) {
-    const DeviceTable* def = ecr::session::FindDeviceTable(table);
+    const TableLayout* def = FindTableLayout(table);
     if (!def) return false;
     Record record = Blank(*def);
     bool keyed = false;
     std::vector<std::pair<int, std::vector<uint8_t>>> given;
     for (const auto& [name, text] : values) {
-        int field = ecr::session::FindDeviceField(*def, name);
+        int field = FindField(*def, name);
         if (field < 0) return false;
         const auto& f = def->fields[field];
         auto value = TextToValue(f.type, f.length, text);
@@ -41,7 +41,7 @@ bool TableStore::SetRecord(int table, const std::vector<std::pair<std::string, s
 
 std::vector<std::vector<std::pair<std::string, std::string>>> TableStore::RecordTexts(int table) {
     std::vector<std::vector<std::pair<std::string, std::string>>> out;
-    const DeviceTable* def = ecr::session::FindDeviceTable(table);
+    const TableLayout* def = FindTableLayout(table);
     if (!def) return out;
     for (const auto& [key, record] : tables_[table]) {
         std::vector<std::pair<std::string, std::string>> row;
@@ -53,7 +53,7 @@ std::vector<std::vector<std::pair<std::string, std::string>>> TableStore::Record
 }
 
 void TableStore::Load(const std::filesystem::path& folder) {
-    for (const auto& def : ecr::session::DeviceTables()) {
+    for (const auto& def : TableLayouts()) {
         std::ifstream in(folder / (std::to_string(def.number) + ".txt"));
         std::string line;
         while (std::getline(in, line))

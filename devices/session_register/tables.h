@@ -1,7 +1,6 @@
 #pragma once
 // The device tables of the emulated register: records of numbered fields, kept in the order
-// of their key (field 0). The field definitions are the register's data model shared with the
-// register library (ecr/families/session_device_tables.h).
+// of their key (field 0). The field definitions are the register's own layout (layout.h).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -9,11 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "ecr/families/session_device_tables.h"
+#include "devices/session_register/layout.h"
 
 namespace emu::session {
-
-using ecr::session::DeviceTable;
 
 // One record: the value bytes of every field of its table, in field order.
 using Record = std::vector<std::vector<uint8_t>>;
@@ -24,7 +21,7 @@ public:
     std::map<uint64_t, Record>& Records(int table) { return tables_[table]; }
     static uint64_t KeyOf(const Record& record);
     // A record of zeros for a table.
-    static Record Blank(const DeviceTable& table);
+    static Record Blank(const TableLayout& table);
 
     // Sets the named values of the record whose key the values name (field 0 must be among
     // them), creating it when absent. False for an unknown table, field or value.

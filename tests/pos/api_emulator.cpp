@@ -1,15 +1,7 @@
 // Whole jobs through the exports against the emulated terminal over loopback TCP: a table
 // written and read back, a logo and a memory image carried both ways.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
-
 #include "api_fixture.h"
+#include "support/loopback_server.h"
 #include "devices/pos_terminal/pos_terminal.h"
 
 using namespace apitest;
@@ -19,41 +11,17 @@ namespace {
 // Serves one emulated terminal on a loopback port, one connection after another.
 class EmulatorOnTcp {
 public:
-    EmulatorOnTcp() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listen_, 5);
-        socklen_t len = sizeof addr;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                pollfd p{listen_, POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0) continue;
-                const int fd = ::accept(listen_, nullptr, nullptr);
-                if (fd < 0) continue;
-                pos::FdLink link(fd);
-                terminal.Serve(link);
-            }
-        });
-    }
-    ~EmulatorOnTcp() {
-        stop_ = true;
-        terminal.Stop();
-        thread_.join();
-        ::close(listen_);
-    }
-    int Port() const { return port_; }
+    EmulatorOnTcp() = default;
+    // A connection being served ends first, then the server.
+    ~EmulatorOnTcp() { terminal.Stop(); }
+    int Port() const { return server_.Port(); }
     posemu::PosTerminal terminal;
 
 private:
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    testsupport::LoopbackServer server_{[this](int fd) {
+        pos::FdLink link(fd);
+        terminal.Serve(link);
+    }};
 };
 
 void UseEmulator(const EmulatorOnTcp& emu) {

@@ -89,6 +89,7 @@ TEST_F(PosApi, CompletePacketsCarryNamesAndSkipTheHead) {
     POS_Close();
     const auto f = peer.Frames();
     ASSERT_EQ(f.size(), 4u);   // ENQ, JOB, COMP, EOT
+    ASSERT_FALSE(Values(f[1].payload).empty());
     EXPECT_EQ(Values(f[1].payload)[0], "0");
     EXPECT_EQ(f[2].type, 23);
     EXPECT_EQ(f[2].payload, Name("PLU_ID") + Val("1") + Name("NAME") + Val("Chlieb"));
@@ -340,4 +341,50 @@ TEST_F(PosApi, IgnoredTerminalErrorIsAnUnexpectedAnswer) {
     EXPECT_EQ(POS_Send(), 19);
     // The terminal's error is still logged with its texts.
     EXPECT_NE(DayLog().find(" 63;10;999;1;"), std::string::npos);
+}
+
+// A received frame that cannot be written to the trace files the host asked for fails the
+// receive with 10; the same settings with writable files receive the record.
+TEST_F(PosApi, TraceFileThatCannotBeWrittenFailsTheReceiveWith10) {
+    PosString path{};
+    POS_GetLogPath(&path);
+    const std::string dayLog(path.text, path.length);
+    PosStringFree(&path);
+    struct Case {
+        const char* what;
+        const char* setting;
+        std::string blocked;   // made a folder, so it cannot be written as a file
+        int code;
+        bool logged;   // the day's log could be written and has the failure
+    };
+    const Case cases[] = {
+        {"writable", "LOG_TO_FILE_BYTE", "", 0, false},
+        {"raw bytes", "LOG_TO_FILE_BYTE", "RecPOS.dat", 10, true},
+        {"packet trace", "LOG_TO_FILE_PACKET", dayLog, 10, false},
+    };
+    for (const Case& c : cases) {
+        Peer peer;
+        peer.ListenTcp([](const Frame& f, int) -> std::vector<std::string> {
+            if (f.type == 4) return {Eot()};
+            if (f.type == 6) return {Var({"1", "Chlieb"})};
+            return {Ack(0)};
+        });
+        UseTcp(peer);
+        POS_ConfigSet("LOG_TO_FILE_BYTE", "0");
+        POS_ConfigSet("LOG_TO_FILE_PACKET", "0");
+        POS_ConfigSet(c.setting, "1");
+        std::error_code ignored;
+        if (!c.blocked.empty()) {
+            std::filesystem::remove(dir_ / c.blocked, ignored);
+            std::filesystem::create_directory(dir_ / c.blocked);
+        }
+        POS_SetJob(21, 0);
+        POS_HeadRemoveAll();
+        POS_HeadAdd("PLU_ID");
+        EXPECT_EQ(POS_Receive(), c.code) << c.what;
+        EXPECT_EQ(POS_ErrorCode(), c.code) << c.what;
+        if (c.logged) EXPECT_NE(DayLog().find("Impossible communication"), std::string::npos) << DayLog();
+        POS_Close();
+        if (!c.blocked.empty()) std::filesystem::remove(dir_ / c.blocked, ignored);
+    }
 }

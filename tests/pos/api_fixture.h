@@ -13,9 +13,64 @@
 
 namespace apitest {
 
+// Every setting key of the library, the link kinds last (switching one on switches the others
+// off, so they are put back after the rest).
+inline const std::vector<std::string>& SettingKeys() {
+    static const std::vector<std::string> keys = {
+        "APP_NUMBER", "POS_NUMBER", "COMPLETE_PACKET", "DECIMAL", "DELETE_LOG_FILE", "IGNORE_POS_ERROR",
+        "JOB_ONLY", "JOURNAL_PRINTOUTS", "LANGUAGE", "LOG_TO_FILE", "LOG_TO_FILE_BYTE", "LOG_TO_FILE_PACKET",
+        "PASSWORD", "POS_CLEAR_BEFORE", "PRINT_REPORT", "PRINT_REPORT_JOURNAL", "PROTOCOL", "REPORT_TYPE",
+        "RETRY", "SEPARATOR", "LPT_PORT", "COM_PORT", "COM_BAUD", "COM_PARIT_BIT", "COM_PARITY",
+        "COM_STOP_BIT", "TCP_IP", "TCP_IP_PORT", "TIMEOUT", "WACK", "INDEX", "MODEM_YN", "MODEM_INIT",
+        "PHONE_NUMBER", "MODEM_TIMEOUT", "MODEM_WAIT", "STORE_RAW", "FISCAL", "COM_YN", "LPT_YN", "TCP_IP_YN",
+    };
+    return keys;
+}
+
+// The library lives as long as the test process: every test starts from the settings and the
+// session it had when it was loaded, whatever the tests before it changed.
+class LoadState {
+public:
+    static void Restore() {
+        static const LoadState atLoad;
+        atLoad.PutBack();
+    }
+
+private:
+    LoadState() {
+        for (const std::string& key : SettingKeys()) values_.emplace_back(key, Text(POS_ConfigGet(key.c_str())));
+    }
+    void PutBack() const {
+        POS_Close();
+        POS_Set_HWND(0);
+        // The day's log names the sender first, and the sender is whoever had the data of the
+        // last exchange: a receive that starts (and is refused at once by a closed port, with
+        // logging off) makes the terminal the sender again, as it is at load.
+        POS_ConfigSet("LOG_TO_FILE", "0");
+        POS_ConfigSet("DELETE_LOG_FILE", "0");
+        POS_ConfigSet("TCP_IP_YN", "1");
+        POS_ConfigSet("TCP_IP", "127.0.0.1");
+        POS_ConfigSet("TCP_IP_PORT", "0");
+        POS_Receive();
+        POS_Close();
+        for (const auto& [key, value] : values_) POS_ConfigSet(key.c_str(), value.c_str());
+        // A link kind switched on clears the others: the ones that were on go last.
+        for (const auto& [key, value] : values_)
+            if (key.ends_with("_YN") && value == "1") POS_ConfigSet(key.c_str(), "1");
+        POS_SetJob(21, 0);
+        POS_HeadRemoveAll();
+        POS_IndexFieldRemoveAll();
+        POS_DataRemoveAll();
+        POS_Clear();
+    }
+    static std::string Text(const char* text) { return text ? text : ""; }
+
+    std::vector<std::pair<std::string, std::string>> values_;
+};
+
 class PosApi : public ::testing::Test {
 protected:
-    PosApi() : cwd_(dir_.path()) {}
+    PosApi() : cwd_(dir_.path()) { LoadState::Restore(); }
 
     void UseTcp(Peer& peer) {
         POS_ConfigSet("TCP_IP_YN", "1");

@@ -9,6 +9,7 @@
 
 #include "api_fixture.h"
 #include "platform/messages.h"
+#include "platform/serial_port.h"
 
 using namespace apitest;
 
@@ -45,7 +46,7 @@ TEST_F(PosApi, SwitchingBetweenSerialParallelChoiceAndTcp) {
     // The parallel-port choice is served by the serial link on COM_PORT.
     POS_ConfigSet("LPT_YN", "1");
     EXPECT_EQ(POS_Test(), 0);
-    EXPECT_EQ(serial.WaitFrames(2).size(), 2u);
+    ASSERT_EQ(serial.WaitFrames(2).size(), 2u);
     EXPECT_EQ(tcp.Frames().size(), 1u);
     EXPECT_EQ(Hex(serial.Frames()[1].raw), "02 05 00 11 16 0A 39 39 39 0B 0A 31 0B 14 03 16 09");
 }
@@ -62,6 +63,42 @@ TEST_F(PosApi, SilentSerialTerminalTimesOut) {
 
     POS_ConfigSet("COM_PORT", "/nonexistent/tty");
     EXPECT_EQ(POS_Test(), 51);
+}
+
+// Each step of opening the port that fails has its own code, the exchange sends nothing, and
+// the port is free again for the next exchange.
+TEST_F(PosApi, SerialPortFailingPartWayGivesTheCodeOfItsStep) {
+    Peer serial;
+    serial.ServePty(Agreeable());
+    const std::string notATerminal = (dir_.path() / "plain.txt").string();
+    testsupport::WriteFile(notATerminal, "");
+    struct Case {
+        const char* what;
+        std::string port;
+        platform::SerialStep fault;
+        int code;
+    };
+    const Case cases[] = {
+        {"device not opened", serial.SlavePath(), platform::SerialStep::Open, 51},
+        {"a file that is no terminal", notATerminal, platform::SerialStep::None, 54},
+        {"state not read", serial.SlavePath(), platform::SerialStep::ReadState, 54},
+        {"state not written", serial.SlavePath(), platform::SerialStep::WriteState, 55},
+        {"time-outs not set", serial.SlavePath(), platform::SerialStep::Timeouts, 52},
+    };
+    POS_ConfigSet("TIMEOUT", "300");
+    for (const Case& c : cases) {
+        POS_ConfigSet("COM_PORT", c.port.c_str());
+        platform::FailNextSerialOpenAt(c.fault);
+        EXPECT_EQ(POS_Test(), c.code) << c.what;
+        EXPECT_EQ(POS_ErrorCode(), c.code) << c.what;
+        EXPECT_TRUE(serial.Frames().empty()) << c.what;
+        const std::string log = DayLog();
+        EXPECT_NE(log.find(Text(POS_ErrorText(c.code))), std::string::npos) << c.what << "\n" << log;
+    }
+    platform::FailNextSerialOpenAt(platform::SerialStep::None);
+    POS_ConfigSet("COM_PORT", serial.SlavePath().c_str());
+    EXPECT_EQ(POS_Test(), 0);
+    EXPECT_EQ(serial.WaitFrames(1).size(), 1u);
 }
 
 TEST_F(PosApi, ServerRoleAnswersATerminalThatCalls) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,13 @@ public:
         set_ = reinterpret_cast<void (*)(const char*, const char*)>(Symbol("POS_ConfigSet"));
         get_ = reinterpret_cast<const char* (*)(const char*)>(Symbol("POS_ConfigGet"));
     }
+    // Unloaded again, so the next test's load reads its own folder's settings file: a library
+    // left loaded would be handed back as it is by the next dlopen.
+    ~LoadedLibrary() {
+        if (handle_) dlclose(handle_);
+    }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
     void* Symbol(const char* name) { return handle_ ? dlsym(handle_, name) : nullptr; }
     void Set(const char* key, const char* value) { set_(key, value); }
     std::string Get(const char* key) { return get_(key); }
@@ -33,10 +39,7 @@ private:
     const char* (*get_)(const char*) = nullptr;
 };
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using testsupport::WriteFile;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "api_fixture.h"
+#include "support/scoped_env.h"
 #include "platform/messages.h"
 #include "pos/bmp/cbmp.h"
 
@@ -76,7 +77,7 @@ TEST_F(PosApi, SignedJournalWithPartsCAndDAndTheEndMarker) {
 TEST_F(PosApi, UnexpectedJournalDataIsSavedInAnEmergencyFile) {
     const fs::path temp = dir_.path() / "tmp";
     fs::create_directory(temp);
-    setenv("TEMP", temp.c_str(), 1);
+    const testsupport::ScopedEnv tempFolder("TEMP", temp.c_str());
     const std::string packet = Var({"1;15032024101500;12;7", "A", "\xA7\xA7\xA7", "late"});
     Peer peer;
     peer.ListenTcp(Delivers(packet));
@@ -153,7 +154,7 @@ TEST_F(PosApi, LogoRowsTravelAsRowZeroThenSixPerPacket) {
     const size_t perPacket[] = {1, 6, 6};
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(f[2 + p].type, 25);
-        EXPECT_EQ(Values(f[2 + p].payload).size(), 2 * perPacket[p]) << p;
+        ASSERT_EQ(Values(f[2 + p].payload).size(), 2 * perPacket[p]) << p;
     }
     EXPECT_EQ(Values(f[3].payload)[0], "1");
     EXPECT_EQ(Values(f[4].payload)[0], "7");

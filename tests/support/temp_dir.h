@@ -38,5 +38,7 @@ private:
 
 // The whole content of a file as bytes; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
+// Replaces the file's content with the bytes; throws when it cannot be written.
+void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 
 }  // namespace testsupport

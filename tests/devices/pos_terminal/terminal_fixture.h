@@ -36,8 +36,11 @@ public:
     void RestartStopwatch() override {}
     void WriteStartLine() override {}
     void WriteConnLine() override {}
-    void LogPacket(const pos::Bytes& frame, bool sent) override { (sent ? tracedSent : tracedReceived).push_back(frame); }
-    void WriteRawBytes(const pos::Bytes&, bool) override {}
+    bool LogPacket(const pos::Bytes& frame, bool sent) override {
+        (sent ? tracedSent : tracedReceived).push_back(frame);
+        return true;
+    }
+    bool WriteRawBytes(const pos::Bytes&, bool) override { return true; }
     void LogModem(const std::string& text) override { modem.push_back(text); }
     void AppendLogLine(const std::string& line) override { lines.push_back(line); }
     int DeleteLogs() override { return 0; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/ecr_calls.h"
 #include "ecr.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
@@ -21,32 +22,11 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 };
 
-inline std::string ErrorText(int32_t code = -1) {
-    char buffer[1024] = "untouched";
-    ECR_ErrorText(buffer, sizeof buffer, code);
-    return buffer;
-}
-
-inline std::string Config(const char* name) {
-    char buffer[256] = "untouched";
-    ECR_ConfigGet(name, buffer, sizeof buffer);
-    return buffer;
-}
-
-inline std::string Head(int32_t index) {
-    char buffer[256] = "untouched";
-    ECR_HeadGet(index, buffer, sizeof buffer);
-    return buffer;
-}
-
-inline std::string Data(int32_t index) {
-    char buffer[256] = "untouched";
-    ECR_DataGet(index, buffer, sizeof buffer);
-    return buffer;
-}
-
-// Texts at the interface are Windows-1250; expectations are written in UTF-8.
-inline std::string Cp(const char* utf8) { return platform::Utf8ToCp1250(utf8); }
+using ecrcalls::Config;
+using ecrcalls::Cp;
+using ecrcalls::Data;
+using ecrcalls::ErrorText;
+using ecrcalls::Head;
 
 inline std::string DayLogName() {
     char name[64];

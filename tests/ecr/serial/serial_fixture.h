@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ecr_calls.h"
 #include "devices/serial_register/serial_register.h"
 #include "ecr.h"
 #include "links/varlek/device_endpoint.h"
@@ -20,6 +21,12 @@
 #include "support/temp_dir.h"
 
 namespace serialtest {
+
+using ecrcalls::Data;
+using ecrcalls::ErrorText;
+using ecrcalls::Head;
+using ecrcalls::Record;
+using ecrcalls::Value;
 
 class SerialRegisterTest : public ::testing::Test {
 protected:
@@ -55,12 +62,6 @@ protected:
             ASSERT_EQ(ECR_ConfigSet(name, value), 1) << name << " = " << value << ": " << ErrorText();
     }
 
-    // One record of the host: heads, then values by position.
-    static void Record(const char* heads, const std::vector<const char*>& values) {
-        ECR_HeadRemoveAll();
-        ECR_HeadAdd(heads);
-        for (const char* v : values) ECR_DataAdd(v);
-    }
 
     void SetFaults(const emu::JobFaults& faults) {
         std::lock_guard lock(register_->Mutex());
@@ -70,32 +71,6 @@ protected:
     std::vector<emu::JobRecord> Jobs() { return register_->Jobs(); }
     std::string Journal() { return register_->Journal(); }
     varlek::DeviceFaults& LineFaults() { return endpoint_->Faults(); }
-
-    static std::string ErrorText(int32_t code = -1) {
-        char buffer[1024] = "untouched";
-        ECR_ErrorText(buffer, sizeof buffer, code);
-        return buffer;
-    }
-    static std::string Data(int32_t index) {
-        char buffer[256] = "untouched";
-        ECR_DataGet(index, buffer, sizeof buffer);
-        return buffer;
-    }
-    static std::string Head(int32_t index) {
-        char buffer[256] = "untouched";
-        ECR_HeadGet(index, buffer, sizeof buffer);
-        return buffer;
-    }
-    // The value under a head of the record just received.
-    static std::string Value(const char* head) {
-        for (int32_t i = 0; i < ECR_HeadCount(); ++i) {
-            std::string h = Head(i);
-            std::string wanted = head;
-            for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if (h == wanted) return Data(i);
-        }
-        return "<no head " + std::string(head) + ">";
-    }
 
     static double Millis(std::chrono::steady_clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/pty.h"
 #include "platform/serial_port.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 using namespace varlek;
@@ -87,15 +88,20 @@ public:
 };
 
 // A register on the far end of COM9.
+// A register on a pseudo-terminal that the named port leads to. The library is process-wide:
+// when the line goes, so do the port the test left open, its answer time-out and the device
+// variable, so the next test starts as a fresh process would.
 class Line {
 public:
-    explicit Line(const char* port = "COM9") : endpoint_(OpenPty(), reg) {
-        setenv((std::string(port) + "_DEVICE").c_str(), pty_.SlavePath().c_str(), 1);
+    explicit Line(const char* port = "COM9")
+        : endpoint_(OpenPty(), reg), timeoutAtLoad_(TimeoutAtLoad()), device_(std::string(port) + "_DEVICE", pty_.SlavePath().c_str()) {
         server_ = std::thread([this] {
             while (!stop_) endpoint_.ServeOnce(10);
         });
     }
     ~Line() {
+        VarlekCloseLine();
+        VarlekSetOption(("timeout=" + std::to_string(timeoutAtLoad_)).c_str());
         stop_ = true;
         server_.join();
     }
@@ -110,6 +116,12 @@ private:
     }
     platform::PseudoTerminal pty_;
     DeviceEndpoint endpoint_;
+    static int32_t TimeoutAtLoad() {
+        static const int32_t atLoad = VarlekQueryValue("Timeout", 0, 0);
+        return atLoad;
+    }
+    int32_t timeoutAtLoad_;
+    testsupport::ScopedEnv device_;
     std::atomic<bool> stop_{false};
     std::thread server_;
 };
@@ -305,7 +317,7 @@ TEST(Varlek, DialRefusals) {
 }
 
 TEST(Varlek, AutoDetectFindsTheRegisterOnItsPort) {
-    setenv("COM1_DEVICE", "/nonexistent/port", 1);
+    const testsupport::ScopedEnv noRegister("COM1_DEVICE", "/nonexistent/port");
     Line line("COM2");
     line.reg.modelCode = 1234;
     int32_t port = 0, baud = 0, model = 0;
@@ -334,7 +346,8 @@ TEST(Varlek, OpenPortTellsAPortInUseByTheKindOfFailure) {
     ASSERT_TRUE(holder.Open(pty.SlavePath(), {})) << holder.LastError();
 
     // Messages of the C library in another language, where it has them.
-    ::setenv("LANGUAGE", "sk", 1);
+    const testsupport::ScopedEnv language("LANGUAGE", "sk");
+    const testsupport::ScopedEnv device("COM9_DEVICE", nullptr);
     std::setlocale(LC_ALL, "C.UTF-8");
 
     struct Case {

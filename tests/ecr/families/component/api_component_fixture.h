@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/ecr_calls.h"
 #include "ecr.h"
 #include "links/component/wire.h"
 #include "platform/codepage.h"
@@ -15,6 +16,12 @@
 #include "support/temp_dir.h"
 
 namespace componenttest {
+
+using ecrcalls::Cp;
+using ecrcalls::Data;
+using ecrcalls::ErrorText;
+using ecrcalls::Head;
+using ecrcalls::Record;
 
 class ComponentApi : public ::testing::Test {
 protected:
@@ -31,30 +38,7 @@ protected:
             ASSERT_EQ(ECR_ConfigSet(name, value), 1) << name << " = " << value << ": " << ErrorText();
     }
 
-    // One record: heads, then values by position.
-    static void Record(const char* heads, const std::vector<const char*>& values) {
-        ECR_HeadRemoveAll();
-        ECR_HeadAdd(heads);
-        for (const char* v : values) ECR_DataAdd(v);
-    }
 
-    static std::string ErrorText(int32_t code = -1) {
-        char buffer[1024] = "untouched";
-        ECR_ErrorText(buffer, sizeof buffer, code);
-        return buffer;
-    }
-    static std::string Data(int32_t index) {
-        char buffer[512] = "untouched";
-        ECR_DataGet(index, buffer, sizeof buffer);
-        return buffer;
-    }
-    static std::string Head(int32_t index) {
-        char buffer[256] = "untouched";
-        ECR_HeadGet(index, buffer, sizeof buffer);
-        return buffer;
-    }
-    // Windows-1250 bytes of a UTF-8 text, as texts cross the library's interface.
-    static std::string Cp(const std::string& utf8) { return platform::Utf8ToCp1250(utf8); }
 
     // The component's calls that reached the register since the last look, without the
     // session's own greeting.

@@ -11,11 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "support/ecr_calls.h"
 #include "ecr.h"
 #include "register_line.h"
 #include "support/temp_dir.h"
 
 namespace sessiontest {
+
+using ecrcalls::Data;
+using ecrcalls::ErrorText;
+using ecrcalls::Head;
+using ecrcalls::Record;
+using ecrcalls::Value;
 
 constexpr int kPort = 4;
 constexpr uint32_t kNumber = 3;
@@ -90,34 +97,6 @@ protected:
         return "<no field>";
     }
 
-    static void Record(const char* heads, const std::vector<const char*>& values) {
-        ECR_HeadRemoveAll();
-        ECR_HeadAdd(heads);
-        for (const char* v : values) ECR_DataAdd(v);
-    }
-    static std::string ErrorText(int32_t code = -1) {
-        char buffer[1024] = "untouched";
-        ECR_ErrorText(buffer, sizeof buffer, code);
-        return buffer;
-    }
-    static std::string Data(int32_t index) {
-        char buffer[512] = "untouched";
-        ECR_DataGet(index, buffer, sizeof buffer);
-        return buffer;
-    }
-    static std::string Head(int32_t index) {
-        char buffer[256] = "untouched";
-        ECR_HeadGet(index, buffer, sizeof buffer);
-        return buffer;
-    }
-    // The value under a head of the record just received.
-    static std::string Value(const char* head) {
-        std::string wanted = head;
-        for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (int32_t i = 0; i < ECR_HeadCount(); ++i)
-            if (Head(i) == wanted) return Data(i);
-        return "<no head " + std::string(head) + ">";
-    }
     static std::vector<std::string> AllData() {
         std::vector<std::string> out;
         for (int32_t i = 0; i < ECR_DataCount(); ++i) out.push_back(Data(i));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/ecr_calls.h"
 #include "ecr.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
@@ -14,11 +15,7 @@ using namespace terminaltest;
 
 namespace {
 
-std::string Text(int32_t code = -1) {
-    char buffer[1024] = "";
-    ECR_ErrorText(buffer, sizeof buffer, code);
-    return buffer;
-}
+std::string Text(int32_t code = -1) { return ecrcalls::ErrorText(code); }
 
 class TerminalExchangeEnd : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ecr_calls.h"
 #include "ecr.h"
 #include "platform/codepage.h"
 #include "pos.h"
@@ -19,23 +20,9 @@ using Rows = std::vector<Strings>;
 
 namespace {
 
-std::string Text(int32_t code = -1) {
-    char buffer[1024] = "";
-    ECR_ErrorText(buffer, sizeof buffer, code);
-    return buffer;
-}
-
-std::string Data(int32_t index) {
-    char buffer[512] = "";
-    ECR_DataGet(index, buffer, sizeof buffer);
-    return buffer;
-}
-
-std::string Head(int32_t index) {
-    char buffer[128] = "";
-    ECR_HeadGet(index, buffer, sizeof buffer);
-    return buffer;
-}
+std::string Text(int32_t code = -1) { return ecrcalls::ErrorText(code); }
+using ecrcalls::Data;
+using ecrcalls::Head;
 
 // The record as name -> value after a receive.
 std::string ByName(const char* name) {

@@ -2,10 +2,6 @@
 // The emulated terminal on the far side of a real link: the master of a pseudo-terminal
 // (the register library opens the slave as "COM7" through COM7_DEVICE) or a loopback TCP
 // port (the terminal link connects as client). Each serves on a thread of its own.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +14,7 @@
 #include "devices/pos_terminal/pos_terminal.h"
 #include "ecr.h"
 #include "platform/pty.h"
+#include "support/loopback_server.h"
 #include "pos/link.h"
 
 namespace terminaltest {
@@ -31,13 +28,16 @@ public:
     explicit TerminalPeer(Link link, posemu::TerminalOptions options = {})
         : terminal(std::move(options)), link_(link) {
         if (link == Link::Pty) StartPty();
-        else StartTcp();
+        else tcp_ = std::make_unique<testsupport::LoopbackServer>([this](int fd) {
+            pos::FdLink connection(fd);
+            terminal.Serve(connection);
+        });
     }
     ~TerminalPeer() {
         stop_ = true;
         terminal.Stop();
-        thread_.join();
-        if (listen_ >= 0) ::close(listen_);
+        if (thread_.joinable()) thread_.join();
+        tcp_.reset();
     }
     TerminalPeer(const TerminalPeer&) = delete;
     TerminalPeer& operator=(const TerminalPeer&) = delete;
@@ -52,7 +52,7 @@ public:
         } else {
             ECR_ConfigSet("COM_LPT_TCP", "2");
             ECR_ConfigSet("TCP_IP", "127.0.0.1");
-            ECR_ConfigSet("TCP_IP_PORT", std::to_string(port_).c_str());
+            ECR_ConfigSet("TCP_IP_PORT", std::to_string(tcp_->Port()).c_str());
         }
         ECR_ConfigSet("TIMEOUT", "400");
         ECR_ConfigSet("RETRY", "2");
@@ -71,33 +71,10 @@ private:
             }
         });
     }
-    void StartTcp() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listen_, 5);
-        socklen_t len = sizeof addr;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                pollfd p{listen_, POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0) continue;
-                const int fd = ::accept(listen_, nullptr, nullptr);
-                if (fd < 0) continue;
-                pos::FdLink connection(fd);
-                terminal.Serve(connection);
-            }
-        });
-    }
-
     Link link_;
     platform::PseudoTerminal pty_;
     std::unique_ptr<pos::FdLink> ptyLink_;
-    int listen_ = -1;
-    int port_ = 0;
+    std::unique_ptr<testsupport::LoopbackServer> tcp_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
