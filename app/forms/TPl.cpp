@@ -19,6 +19,7 @@
 #include "app/core/database/company_db.h"
 #include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
+#include "app/core/editing/document_editing.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
@@ -133,7 +134,15 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     CBUhr->setCurrentIndex(start.stav);
     FDOd = start.od;
     FDDo = start.doDna;
-    for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) connect(cb, &QComboBox::currentIndexChanged, this, &TPl::Filter);
+    for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) {
+        connect(cb, &QComboBox::currentIndexChanged, this, &TPl::Filter);
+        // A choice made in the opened list sends the keyboard back to the documents, where
+        // Insert, Enter and the arrows work; the arrow keys on the closed box keep it there.
+        cb->view()->parentWidget()->installEventFilter(this);
+        connect(cb, &QComboBox::activated, this, [this] {
+            if (vyberZoZoznamu_) Gr->setFocus(Qt::OtherFocusReason);
+        });
+    }
 
     setFormulare(PripojeneFormulare());
     // A storage failure anywhere while this window lives may ask for the database check.
@@ -290,12 +299,6 @@ void TPl::setFormulare(const TPlFormulare& formulare) {
 void TPl::povolAkcie() {
     const auto& f = formulare_;
     AIDok->setEnabled(bool(f.editDocument));
-    AEDok->setEnabled(bool(f.editDocument));
-    APrn->setEnabled(bool(f.print));
-    APrnDok->setEnabled(bool(f.print));
-    ACopy->setEnabled(bool(f.copyItems));
-    AFPol->setEnabled(bool(f.itemOverview));
-    AUhr->setEnabled(bool(f.payment));
     AAdr->setEnabled(bool(f.addressBook));
     AUsT->setEnabled(bool(f.userTexts));
     AUsP->setEnabled(bool(f.catalogue));
@@ -422,7 +425,21 @@ void TPl::obnovDoklady() {
     OnOffERP();
 }
 
-void TPl::OnOffERP() { AERP->setEnabled(bool(formulare_.cashRegister) && documents::CanIssueReceipt(dok())); }
+// Called after every change of the list: the actions on a document (or on the listed ones) are
+// enabled while there is one to act on and their form is connected.
+void TPl::OnOffERP() {
+    const bool rows = dok().isOpen() && !listEmpty();
+    const auto& f = formulare_;
+    AEDok->setEnabled(rows && bool(f.editDocument));
+    ADDok->setEnabled(rows);
+    AUDok->setEnabled(rows);
+    APrn->setEnabled(rows && bool(f.print));
+    APrnDok->setEnabled(rows && bool(f.print));
+    ACopy->setEnabled(rows && bool(f.copyItems));
+    AFPol->setEnabled(rows && bool(f.itemOverview));
+    AUhr->setEnabled(rows && bool(f.payment));
+    AERP->setEnabled(rows && bool(f.cashRegister) && documents::CanIssueReceipt(dok()));
+}
 
 void TPl::VypocitajDalsieCislo() {
     const documents::NumberProposal p = documents::VypocitajDalsieCislo(dok());
@@ -459,6 +476,10 @@ void TPl::NovyDoklad() {
     d.setValue(QStringLiteral("Mena"), FiMena->currentIndex());
     d.setValue(QStringLiteral("DVyst"), today);
     d.setValue(QStringLiteral("DDTS"), today);
+    // Due from the start by the settings' days; a chosen customer's own days replace them.
+    // Cash vouchers are paid when issued and carry no due date.
+    if (typ != 7 && typ != 9 && editing::FieldsForType(typ).dueDate)
+        d.setValue(QStringLiteral("DSpl"), editing::DueDate(today, 0, static_cast<int>(tab_.Setup.value(SetupField::DniSplatnosti))));
     d.setValue(QStringLiteral("D1"), static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba)));
     d.setValue(QStringLiteral("D2"), static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba)));
     d.setValue(QStringLiteral("Zaokr"), static_cast<qint64>(tab_.Setup.value(SetupField::Zaokruhlenie)));
@@ -592,6 +613,15 @@ void TPl::VyberSpecifikaciu() { VyberFilter(formulare_.chooseSpecification, FSpc
 void TPl::ZrusSpecifikaciu() { ZrusFilter(FSpc, FiSpc); }
 
 bool TPl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) {
+        for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) {
+            if (watched != cb->view()->parentWidget()) continue;
+            // The opened list closes before the box says what was chosen in it.
+            vyberZoZoznamu_ = true;
+            QTimer::singleShot(0, this, [this] { vyberZoZoznamu_ = false; });
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     const bool click = event->type() == QEvent::MouseButtonPress;
     const bool key = event->type() == QEvent::KeyPress;
     if (watched == FiObd || watched == FiOdb || watched == FiSpc) {
@@ -611,11 +641,11 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (k->key() == Qt::Key_Delete || (keypad && k->key() == Qt::Key_Minus)) {
-            if (!listEmpty()) ADDok->trigger();
+            if (ADDok->isEnabled()) ADDok->trigger();
             return true;
         }
-        if (keypad && k->key() == Qt::Key_Asterisk) {
-            if (!listEmpty() && AEDok->isEnabled()) AEDok->trigger();
+        if ((keypad && k->key() == Qt::Key_Asterisk) || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (AEDok->isEnabled()) AEDok->trigger();
             return true;
         }
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {

@@ -179,6 +179,7 @@ private:
     QTimer* obnova_ = nullptr;
     bool syncing_ = false;
     bool kontrolaZiadana_ = false;
+    bool vyberZoZoznamu_ = false;   // a filter box's opened list has just closed
 };
 
 // The modal forms start-up shows: the company choice and the login.

@@ -2,7 +2,9 @@
 // deleting from the grid, the number proposed for a new document and the period picker.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -162,13 +164,15 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
 TEST(MainWindow, EveryActionIsEnabledAndOpensItsFormAndOneWithoutAFormIsDisabled) {
     Running run;
     TPl pl(*run.tab);
-    // The program's own connections: every form of the main window.
-    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AAdr, pl.AUsT,
-                       pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
+    // The program's own connections: every form of the main window. Those that act on a
+    // document, or on the listed ones, wait for a row.
+    for (QAction* a : {pl.AIDok, pl.ADoT, pl.AAdr, pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn,
+                       pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(pl.SOdb->isEnabled());    // the filter choosers use the editors' lists
     EXPECT_TRUE(pl.SSpc->isEnabled());
-    EXPECT_FALSE(pl.AERP->isEnabled());   // connected, but the list is empty
+    for (QAction* a : {pl.AEDok, pl.ADDok, pl.AUDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();   // connected, but the list is empty
 
     // Each action opens its own form, with a document in the list for those that work on one.
     run.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 10);   // the document's rates: no question
@@ -522,7 +526,24 @@ TEST(PeriodPicker, YearsReachTheCurrentYearAndPeriodsSetBothDates) {
     EXPECT_EQ(p.od(), QDate(2020, 3, 4));   // opens on the current period
     EXPECT_EQ(p.CBRok->itemText(0), "2000");
     EXPECT_EQ(p.CBRok->itemText(p.CBRok->count() - 1), QString::number(y + 1));
-    EXPECT_EQ(p.CBRok->currentText(), QString::number(y));
+    EXPECT_EQ(p.CBRok->currentText(), "2020");   // the period's year
+    // A period beyond the list's usual years widens it; the list shows the period's year.
+    const struct {
+        QDate od, doDna;
+        int first, last;
+    } periods[] = {
+        {QDate(y + 1, 1, 1), QDate(y + 1, 12, 31), 2000, y + 1},
+        {QDate(y + 3, 2, 1), QDate(y + 4, 1, 31), 2000, y + 4},
+        {QDate(1998, 1, 1), QDate(1998, 3, 31), 1998, y + 1},
+    };
+    for (const auto& c : periods) {
+        forms::TSelObd other(c.od, c.doDna);
+        EXPECT_EQ(other.CBRok->currentText(), QString::number(c.od.year())) << c.od.year();
+        EXPECT_EQ(other.CBRok->itemText(0), QString::number(c.first));
+        EXPECT_EQ(other.CBRok->itemText(other.CBRok->count() - 1), QString::number(c.last));
+        EXPECT_EQ(other.od(), c.od);   // opening changes no date
+        EXPECT_EQ(other.doDna(), c.doDna);
+    }
     ASSERT_EQ(p.CBObd->count(), 17);
     EXPECT_EQ(p.CBObd->itemText(2), "2. štvrťrok");
     EXPECT_EQ(p.CBObd->itemText(16), "december");
@@ -767,4 +788,125 @@ TEST(MainWindow, EveryMenuAndEntryHasItsOwnLetter) {
         }
     }
     EXPECT_EQ(bar.size(), 5);
+}
+
+// On an empty list the actions on a document are disabled (in the menu and on the tool bar) and
+// the keys that would start them do nothing; the first row enables them, an empty list again
+// disables them.
+TEST(MainWindow, ActionsOnADocumentWaitForARow) {
+    Running run;
+    TPl pl(*run.tab);
+    int edits = 0;
+    forms::TPlFormulare f = forms::TPlFormulare{};
+    f.editDocument = [&](TPl& w, int) {
+        ++edits;
+        if (w.tab().table("Dok").state() != dataset::DataState::Browse) w.tab().table("Dok").cancel();
+    };
+    f.print = [](TPl&, int) {};
+    f.payment = [](TPl&) {};
+    f.copyItems = [](TPl&) {};
+    f.itemOverview = [](TPl&) {};
+    f.cashRegister = [](TPl&) {};
+    pl.setFormulare(f);
+    pl.show();
+    const QList<QAction*> onADocument = {pl.AEDok, pl.ADDok, pl.AUDok, pl.APrn, pl.APrnDok,
+                                         pl.ACopy, pl.AFPol, pl.AUhr};
+    const auto enabled = [&](bool expected, const char* when) {
+        for (QAction* a : onADocument) EXPECT_EQ(a->isEnabled(), expected) << a->text().toStdString() << " " << when;
+        // The tool bar's buttons follow their actions.
+        for (QAction* a : {pl.AEDok, pl.ADDok, pl.APrn, pl.AUhr})
+            for (QObject* w : a->associatedObjects())
+                if (auto* b = qobject_cast<QToolButton*>(w)) EXPECT_EQ(b->isEnabled(), expected) << when;
+    };
+    enabled(false, "empty");
+    EXPECT_TRUE(pl.AIDok->isEnabled());
+    QTest::keyClick(pl.Gr, Qt::Key_Return);
+    EXPECT_EQ(edits, 0);
+
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    pl.Filter();
+    enabled(true, "one row");
+    EXPECT_TRUE(pl.AERP->isEnabled());
+
+    pl.FiTyp->setCurrentIndex(5);   // a type without documents
+    enabled(false, "another type");
+    EXPECT_FALSE(pl.AERP->isEnabled());
+}
+
+// Enter opens the current document as a double click does, the numeric pad's Enter too; a type
+// chosen in the opened type list sends the keyboard back to the documents, so Insert works.
+TEST(MainWindow, EnterOpensTheDocumentAndAChosenTypeGivesTheKeysBackToTheList) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    run.addDoc(4, 2, QDate(run.year, 1, 6), "DL1");
+    TPl pl(*run.tab);
+    QStringList opened;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int typ) {
+        auto& d = w.tab().table("Dok");
+        opened << QStringLiteral("%1 %2").arg(d.state() == dataset::DataState::Insert ? "nový" : d.asString("Cislo")).arg(typ);
+        d.cancel();
+    };
+    pl.setFormulare(f);
+    pl.show();
+    QApplication::setActiveWindow(&pl);
+    QTest::keyClick(pl.Gr, Qt::Key_Return);
+    QTest::keyClick(pl.Gr, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(opened, (QStringList{"F1 2", "F1 2"}));
+
+    opened.clear();
+    pl.FiTyp->setFocus();
+    pl.FiTyp->showPopup();
+    QAbstractItemView* types = pl.FiTyp->view();
+    ASSERT_TRUE(types->isVisible());
+    types->setCurrentIndex(types->model()->index(4, 0));   // "Dodacie listy"
+    QTest::keyClick(types, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(types->isVisible());
+    EXPECT_EQ(pl.FiTyp->currentIndex(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), pl.Gr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opened, (QStringList{"nový 4", "DL1 4"}));
+
+    // The arrow keys on the closed box go through the types and keep the keyboard there.
+    pl.FiTyp->setFocus();
+    QTest::keyClick(pl.FiTyp, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(pl.FiTyp->currentIndex(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), pl.FiTyp);
+}
+
+// While a dialog works on the current document (its row in edit), the list stays drawn as it
+// was: the rows keep their texts and the grid its picture.
+TEST(MainWindow, TheListStaysDrawnWhileADialogWorksOnADocument) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    run.addDoc(2, 2, QDate(run.year, 1, 6), "F2");
+    TPl pl(*run.tab);
+    QStringList during;
+    QImage before, meanwhile;
+    const auto look = [&](TPl& w) {
+        EXPECT_NE(w.tab().table("Dok").state(), dataset::DataState::Browse);
+        during.clear();
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            during << w.model()->index(r, DocumentModel::kCislo).data().toString() + " " +
+                          w.model()->index(r, DocumentModel::kDatum).data().toString();
+        meanwhile = w.Gr->viewport()->grab().toImage();
+        w.tab().table("Dok").cancel();
+    };
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int) { look(w); };
+    f.payment = look;
+    pl.setFormulare(f);
+    pl.show();
+    QApplication::processEvents();
+    const QStringList rows = {"F1 " + QLocale().toString(QDate(run.year, 1, 5), QLocale::ShortFormat),
+                              "F2 " + QLocale().toString(QDate(run.year, 1, 6), QLocale::ShortFormat)};
+    for (QAction* a : {pl.AUhr, pl.AEDok}) {
+        before = pl.Gr->viewport()->grab().toImage();
+        a->trigger();
+        EXPECT_EQ(during, rows) << a->text().toStdString();
+        EXPECT_EQ(meanwhile, before) << a->text().toStdString();
+    }
 }
