@@ -910,3 +910,29 @@ TEST(MainWindow, TheListStaysDrawnWhileADialogWorksOnADocument) {
         EXPECT_EQ(meanwhile, before) << a->text().toStdString();
     }
 }
+
+// A new document is due from the start by the settings' days where its type has a due date; a
+// customer chosen later replaces them with their own (the editor's part).
+TEST(MainWindow, ANewDocumentIsDueByTheSettingsDays) {
+    Running run;
+    run.tab->Setup.setValue(settings::SetupField::DniSplatnosti, 21);
+    TPl pl(*run.tab);
+    QMap<int, QDate> due;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int typ) {
+        due[typ] = w.tab().table("Dok").asDate("DSpl");
+        w.tab().table("Dok").cancel();
+    };
+    pl.setFormulare(f);
+    const QDate today = QDate::currentDate();
+    const struct {
+        int typ;
+        QDate expected;
+    } cases[] = {{2, today.addDays(21)}, {0, today.addDays(21)}, {4, QDate()}, {8, QDate()}, {7, QDate()}};
+    for (const auto& c : cases) {
+        pl.FiTyp->setCurrentIndex(c.typ);
+        pl.AIDok->trigger();
+        ASSERT_TRUE(due.contains(c.typ)) << c.typ;
+        EXPECT_EQ(due[c.typ], c.expected) << c.typ;
+    }
+}
