@@ -849,3 +849,24 @@ TEST(CatalogueForm, ANewItemStartsAtTheBasicRate) {
     cat.oprav();
     EXPECT_EQ(offered, "0%");
 }
+
+// Home and End in a list go to its first and last row (the rows are chosen whole), with the
+// table's cursor following, in the catalogue as in the address book.
+TEST(ListForms, HomeAndEndGoToTheFirstAndLastRow) {
+    Lists c;
+    c.item(1, "Auto", 10000);
+    const qint64 b = c.item(1, "Bicykel", 10000);
+    c.item(1, "Čln", 10000);
+    forms::TUsP cat(*c.tab, b);
+    Activate(cat);
+    ASSERT_EQ(CurrentName(cat), "Bicykel");
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } keys[] = {{Qt::Key_Home, "Auto"}, {Qt::Key_End, "Čln"}, {Qt::Key_Home, "Auto"}};
+    for (const auto& k : keys) {
+        QTest::keyClick(cat.Gr, k.key);
+        EXPECT_EQ(CurrentName(cat), QString::fromUtf8(k.name)) << k.key;
+        EXPECT_EQ(c.t("UsP").asString("Popis"), QString::fromUtf8(k.name)) << k.key;
+    }
+}
