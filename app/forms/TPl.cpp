@@ -487,9 +487,29 @@ void TPl::NovyDoklad() {
     d.setValue(QStringLiteral("KS"), tab_.Stp.KS);
     d.setValue(QStringLiteral("SpUhr"), tab_.Stp.Uhr);
     d.setValue(QStringLiteral("Ucet"), tab_.Stp.Ucet);
+    const qint64 pc = d.asInt(QStringLiteral("PC_"));   // the number the new row is saved under
     formulare_.editDocument(*this, typ);
     if (d.state() != DataState::Browse) d.cancel();
     obnovDoklady();
+    ukazUlozeny(pc);
+}
+
+void TPl::ukazUlozeny(qint64 pc) {
+    dataset::Table& d = dok();
+    if (pc <= 0 || !d.isOpen() || d.state() != DataState::Browse) return;
+    if (d.locate({QStringLiteral("PC")}, {pc})) {
+        ukazAktualny();
+        OnOffERP();
+        return;
+    }
+    // Saved with a date outside the period: the list does not show it, and says so rather than
+    // seeming to have lost it.
+    const QVariantMap saved = d.lookup(QStringLiteral("PC"), pc);
+    const QDate datum = saved.value(QStringLiteral("DVyst")).toDate();
+    if (saved.isEmpty() || !datum.isValid() || (datum >= FDOd && datum <= FDDo)) return;
+    tab_.dialogs().SpravaInfo(QStringLiteral("Doklad č. %1 s dátumom %2 je mimo zobrazeného obdobia, preto ho zoznam "
+                                             "neukazuje.")
+                                  .arg(saved.value(QStringLiteral("Cislo")).toString(), datum.toString(QStringLiteral("d.M.yyyy"))));
 }
 
 void TPl::OpravDoklad() {
@@ -510,9 +530,11 @@ void TPl::OpravDoklad() {
         d.setValue(QStringLiteral("D1"), d1);
         d.setValue(QStringLiteral("D2"), d2);
     }
+    const qint64 pc = d.asInt(QStringLiteral("PC"));
     formulare_.editDocument(*this, static_cast<int>(d.asInt(QStringLiteral("Typ"))));
     if (d.state() != DataState::Browse) d.cancel();
     obnovDoklady();
+    ukazUlozeny(pc);
 }
 
 void TPl::VymazDoklad() {

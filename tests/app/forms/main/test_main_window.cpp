@@ -936,3 +936,60 @@ TEST(MainWindow, ANewDocumentIsDueByTheSettingsDays) {
         EXPECT_EQ(due[c.typ], c.expected) << c.typ;
     }
 }
+
+// A document saved with a date outside the period shown leaves the list with a note naming it;
+// one saved inside the period, or an editor left without saving, says nothing. The number
+// proposed next skips the numbers in use.
+TEST(MainWindow, ADocumentSavedOutsideThePeriodIsNamedAndTheNextNumberIsFree) {
+    Running run;
+    const int y = run.year;
+    run.addDoc(2, 2, QDate(y, 1, 5), "FA-0001");
+    run.addDoc(2, 2, QDate(y, 12, 31), "FA-0002");
+    run.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 10);   // the documents' rates: no question
+    run.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 20);
+    TPl pl(*run.tab);
+    QDate dateToSave;
+    bool save = true;
+    QString proposed;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int) {
+        auto& d = w.tab().table("Dok");
+        if (d.state() == dataset::DataState::Insert) proposed = d.asString("Cislo");
+        if (!save) return;
+        d.setValue("DVyst", dateToSave);
+        d.post();
+    };
+    pl.setFormulare(f);
+    const QString note = "Doklad č. %1 s dátumom %2 je mimo zobrazeného obdobia, preto ho zoznam neukazuje.";
+    const struct {
+        const char* what;
+        QAction* action;
+        QDate date;
+        bool save;
+        const char* proposed;   // for a new one
+        bool named;             // the note names the document
+    } cases[] = {
+        {"new, next year", pl.AIDok, QDate(y + 1, 1, 1), true, "FA-0003", true},
+        // "FA-0003" is in use, though not listed.
+        {"new, today", pl.AIDok, QDate::currentDate(), true, "FA-0004", false},
+        {"new, not saved", pl.AIDok, QDate(y + 1, 1, 1), false, "FA-0005", false},
+        {"edited into last year", pl.AEDok, QDate(y - 1, 6, 30), true, "", true},
+        {"edited, not saved", pl.AEDok, QDate(y - 1, 6, 30), false, "", false},
+    };
+    for (const auto& c : cases) {
+        run.dialogs.clear();
+        proposed.clear();
+        dateToSave = c.date;
+        save = c.save;
+        if (c.action == pl.AEDok) {
+            ASSERT_TRUE(pl.Gr->model()->rowCount() > 0);
+            pl.Gr->setCurrentIndex(pl.model()->index(pl.model()->rowCount() - 1, 0));   // the last listed
+        }
+        const QString edited = pl.model()->index(pl.model()->rowCount() - 1, DocumentModel::kCislo).data().toString();
+        c.action->trigger();
+        EXPECT_EQ(proposed, QString::fromUtf8(c.proposed)) << c.what;
+        const QString cislo = c.action == pl.AIDok ? QString::fromUtf8(c.proposed) : edited;
+        EXPECT_EQ(run.dialogs.texts(), c.named ? QStringList{note.arg(cislo, c.date.toString("d.M.yyyy"))} : QStringList())
+            << c.what;
+    }
+}
