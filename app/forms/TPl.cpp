@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -705,7 +706,16 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPl::stlpce() {
-    const QList<int> widths = database::StlpceSirky(Gr->viewport()->width(), model_->rowCount(), {10, 12, 22, 37, 15});
+    QList<int> widths = database::StlpceSirky(Gr->viewport()->width(), model_->rowCount(), {10, 12, 22, 37, 15});
+    // A narrow window still shows whole dates: the date column takes what the widest date needs
+    // from the customer's column, which cuts its long names off at their end.
+    const QString widest = QLocale().toString(QDate(2028, 12, 28), QLocale::ShortFormat);
+    const int margin = 2 * (Gr->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Gr) + 1) + 4;
+    const int need = Gr->fontMetrics().horizontalAdvance(widest) + margin;
+    if (widths.size() > DocumentModel::kOdberatel && widths[DocumentModel::kDatum] < need) {
+        widths[DocumentModel::kOdberatel] -= need - widths[DocumentModel::kDatum];
+        widths[DocumentModel::kDatum] = need;
+    }
     for (int i = 0; i < widths.size() && i < DocumentModel::kColumnCount; ++i) Gr->setColumnWidth(i, widths[i]);
 }
 

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QStyle>
 #include <QToolButton>
 
 #include "app/core/database/company_db.h"
@@ -991,5 +992,27 @@ TEST(MainWindow, ADocumentSavedOutsideThePeriodIsNamedAndTheNextNumberIsFree) {
         const QString cislo = c.action == pl.AIDok ? QString::fromUtf8(c.proposed) : edited;
         EXPECT_EQ(run.dialogs.texts(), c.named ? QStringList{note.arg(cislo, c.date.toString("d.M.yyyy"))} : QStringList())
             << c.what;
+    }
+}
+
+// At the main window's smallest width the dates show whole, under every skin's font metrics.
+TEST(MainWindow, DatesShowWholeAtTheSmallestWidth) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 12, 28), "F1");
+    run.addDoc(2, 2, QDate(run.year, 12, 29), "F2");
+    TPl pl(*run.tab);
+    pl.show();
+    for (const int width : {pl.minimumWidth(), 1000}) {
+        pl.resize(width, 600);
+        QApplication::processEvents();
+        const QFontMetrics fm(pl.Gr->font());
+        const int margin = 2 * (pl.Gr->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pl.Gr) + 1);
+        for (int r = 0; r < pl.model()->rowCount(); ++r) {
+            const QString date = pl.model()->index(r, DocumentModel::kDatum).data().toString();
+            EXPECT_LE(fm.horizontalAdvance(date) + margin, pl.Gr->columnWidth(DocumentModel::kDatum)) << width << " " << date.toStdString();
+        }
+        int total = 0;
+        for (int c = 0; c < DocumentModel::kColumnCount; ++c) total += pl.Gr->columnWidth(c);
+        EXPECT_LE(total, pl.Gr->viewport()->width() + DocumentModel::kColumnCount) << width;
     }
 }
