@@ -865,9 +865,10 @@ TEST(MainWindow, EnterOpensTheDocumentAndAChosenTypeGivesTheKeysBackToTheList) {
     QApplication::processEvents();
     EXPECT_FALSE(types->isVisible());
     EXPECT_EQ(pl.FiTyp->currentIndex(), 4);
-    EXPECT_EQ(QApplication::focusWidget(), pl.Gr);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The window's focus (whether or not the desktop made the window active).
+    ASSERT_EQ(pl.focusWidget(), pl.Gr);
+    QTest::keyClick(pl.focusWidget(), Qt::Key_Insert);
+    QTest::keyClick(pl.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(opened, (QStringList{"nový 4", "DL1 4"}));
 
     // The arrow keys on the closed box go through the types and keep the keyboard there.
@@ -875,7 +876,7 @@ TEST(MainWindow, EnterOpensTheDocumentAndAChosenTypeGivesTheKeysBackToTheList) {
     QTest::keyClick(pl.FiTyp, Qt::Key_Down);
     QApplication::processEvents();
     EXPECT_EQ(pl.FiTyp->currentIndex(), 5);
-    EXPECT_EQ(QApplication::focusWidget(), pl.FiTyp);
+    EXPECT_EQ(pl.focusWidget(), pl.FiTyp);
 }
 
 // While a dialog works on the current document (its row in edit), the list stays drawn as it
