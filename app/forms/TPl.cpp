@@ -13,12 +13,14 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/database/company_db.h"
 #include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
+#include "app/core/editing/document_editing.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
@@ -133,7 +135,15 @@ TPl::TPl(startup::TTab& tab, QWidget* parent) : QMainWindow(parent), tab_(tab) {
     CBUhr->setCurrentIndex(start.stav);
     FDOd = start.od;
     FDDo = start.doDna;
-    for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) connect(cb, &QComboBox::currentIndexChanged, this, &TPl::Filter);
+    for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) {
+        connect(cb, &QComboBox::currentIndexChanged, this, &TPl::Filter);
+        // A choice made in the opened list sends the keyboard back to the documents, where
+        // Insert, Enter and the arrows work; the arrow keys on the closed box keep it there.
+        cb->view()->parentWidget()->installEventFilter(this);
+        connect(cb, &QComboBox::activated, this, [this] {
+            if (vyberZoZoznamu_) Gr->setFocus(Qt::OtherFocusReason);
+        });
+    }
 
     setFormulare(PripojeneFormulare());
     // A storage failure anywhere while this window lives may ask for the database check.
@@ -290,12 +300,6 @@ void TPl::setFormulare(const TPlFormulare& formulare) {
 void TPl::povolAkcie() {
     const auto& f = formulare_;
     AIDok->setEnabled(bool(f.editDocument));
-    AEDok->setEnabled(bool(f.editDocument));
-    APrn->setEnabled(bool(f.print));
-    APrnDok->setEnabled(bool(f.print));
-    ACopy->setEnabled(bool(f.copyItems));
-    AFPol->setEnabled(bool(f.itemOverview));
-    AUhr->setEnabled(bool(f.payment));
     AAdr->setEnabled(bool(f.addressBook));
     AUsT->setEnabled(bool(f.userTexts));
     AUsP->setEnabled(bool(f.catalogue));
@@ -422,7 +426,21 @@ void TPl::obnovDoklady() {
     OnOffERP();
 }
 
-void TPl::OnOffERP() { AERP->setEnabled(bool(formulare_.cashRegister) && documents::CanIssueReceipt(dok())); }
+// Called after every change of the list: the actions on a document (or on the listed ones) are
+// enabled while there is one to act on and their form is connected.
+void TPl::OnOffERP() {
+    const bool rows = dok().isOpen() && !listEmpty();
+    const auto& f = formulare_;
+    AEDok->setEnabled(rows && bool(f.editDocument));
+    ADDok->setEnabled(rows);
+    AUDok->setEnabled(rows);
+    APrn->setEnabled(rows && bool(f.print));
+    APrnDok->setEnabled(rows && bool(f.print));
+    ACopy->setEnabled(rows && bool(f.copyItems));
+    AFPol->setEnabled(rows && bool(f.itemOverview));
+    AUhr->setEnabled(rows && bool(f.payment));
+    AERP->setEnabled(rows && bool(f.cashRegister) && documents::CanIssueReceipt(dok()));
+}
 
 void TPl::VypocitajDalsieCislo() {
     const documents::NumberProposal p = documents::VypocitajDalsieCislo(dok());
@@ -459,6 +477,10 @@ void TPl::NovyDoklad() {
     d.setValue(QStringLiteral("Mena"), FiMena->currentIndex());
     d.setValue(QStringLiteral("DVyst"), today);
     d.setValue(QStringLiteral("DDTS"), today);
+    // Due from the start by the settings' days; a chosen customer's own days replace them.
+    // Cash vouchers are paid when issued and carry no due date.
+    if (typ != 7 && typ != 9 && editing::FieldsForType(typ).dueDate)
+        d.setValue(QStringLiteral("DSpl"), editing::DueDate(today, 0, static_cast<int>(tab_.Setup.value(SetupField::DniSplatnosti))));
     d.setValue(QStringLiteral("D1"), static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba)));
     d.setValue(QStringLiteral("D2"), static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba)));
     d.setValue(QStringLiteral("Zaokr"), static_cast<qint64>(tab_.Setup.value(SetupField::Zaokruhlenie)));
@@ -466,9 +488,29 @@ void TPl::NovyDoklad() {
     d.setValue(QStringLiteral("KS"), tab_.Stp.KS);
     d.setValue(QStringLiteral("SpUhr"), tab_.Stp.Uhr);
     d.setValue(QStringLiteral("Ucet"), tab_.Stp.Ucet);
+    const qint64 pc = d.asInt(QStringLiteral("PC_"));   // the number the new row is saved under
     formulare_.editDocument(*this, typ);
     if (d.state() != DataState::Browse) d.cancel();
     obnovDoklady();
+    ukazUlozeny(pc);
+}
+
+void TPl::ukazUlozeny(qint64 pc) {
+    dataset::Table& d = dok();
+    if (pc <= 0 || !d.isOpen() || d.state() != DataState::Browse) return;
+    if (d.locate({QStringLiteral("PC")}, {pc})) {
+        ukazAktualny();
+        OnOffERP();
+        return;
+    }
+    // Saved with a date outside the period: the list does not show it, and says so rather than
+    // seeming to have lost it.
+    const QVariantMap saved = d.lookup(QStringLiteral("PC"), pc);
+    const QDate datum = saved.value(QStringLiteral("DVyst")).toDate();
+    if (saved.isEmpty() || !datum.isValid() || (datum >= FDOd && datum <= FDDo)) return;
+    tab_.dialogs().SpravaInfo(QStringLiteral("Doklad č. %1 s dátumom %2 je mimo zobrazeného obdobia, preto ho zoznam "
+                                             "neukazuje.")
+                                  .arg(saved.value(QStringLiteral("Cislo")).toString(), datum.toString(QStringLiteral("d.M.yyyy"))));
 }
 
 void TPl::OpravDoklad() {
@@ -489,9 +531,11 @@ void TPl::OpravDoklad() {
         d.setValue(QStringLiteral("D1"), d1);
         d.setValue(QStringLiteral("D2"), d2);
     }
+    const qint64 pc = d.asInt(QStringLiteral("PC"));
     formulare_.editDocument(*this, static_cast<int>(d.asInt(QStringLiteral("Typ"))));
     if (d.state() != DataState::Browse) d.cancel();
     obnovDoklady();
+    ukazUlozeny(pc);
 }
 
 void TPl::VymazDoklad() {
@@ -592,6 +636,15 @@ void TPl::VyberSpecifikaciu() { VyberFilter(formulare_.chooseSpecification, FSpc
 void TPl::ZrusSpecifikaciu() { ZrusFilter(FSpc, FiSpc); }
 
 bool TPl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) {
+        for (QComboBox* cb : {FiTyp, FiMena, CBUhr}) {
+            if (watched != cb->view()->parentWidget()) continue;
+            // The opened list closes before the box says what was chosen in it.
+            vyberZoZoznamu_ = true;
+            QTimer::singleShot(0, this, [this] { vyberZoZoznamu_ = false; });
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     const bool click = event->type() == QEvent::MouseButtonPress;
     const bool key = event->type() == QEvent::KeyPress;
     if (watched == FiObd || watched == FiOdb || watched == FiSpc) {
@@ -611,11 +664,11 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (k->key() == Qt::Key_Delete || (keypad && k->key() == Qt::Key_Minus)) {
-            if (!listEmpty()) ADDok->trigger();
+            if (ADDok->isEnabled()) ADDok->trigger();
             return true;
         }
-        if (keypad && k->key() == Qt::Key_Asterisk) {
-            if (!listEmpty() && AEDok->isEnabled()) AEDok->trigger();
+        if ((keypad && k->key() == Qt::Key_Asterisk) || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (AEDok->isEnabled()) AEDok->trigger();
             return true;
         }
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
@@ -653,7 +706,16 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPl::stlpce() {
-    const QList<int> widths = database::StlpceSirky(Gr->viewport()->width(), model_->rowCount(), {10, 12, 22, 37, 15});
+    QList<int> widths = database::StlpceSirky(Gr->viewport()->width(), model_->rowCount(), {10, 12, 22, 37, 15});
+    // A narrow window still shows whole dates: the date column takes what the widest date needs
+    // from the customer's column, which cuts its long names off at their end.
+    const QString widest = QLocale().toString(QDate(2028, 12, 28), QLocale::ShortFormat);
+    const int margin = 2 * (Gr->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Gr) + 1) + 4;
+    const int need = Gr->fontMetrics().horizontalAdvance(widest) + margin;
+    if (widths.size() > DocumentModel::kOdberatel && widths[DocumentModel::kDatum] < need) {
+        widths[DocumentModel::kOdberatel] -= need - widths[DocumentModel::kDatum];
+        widths[DocumentModel::kDatum] = need;
+    }
     for (int i = 0; i < widths.size() && i < DocumentModel::kColumnCount; ++i) Gr->setColumnWidth(i, widths[i]);
 }
 

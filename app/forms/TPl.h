@@ -169,6 +169,9 @@ private:
     void dokladZmizol(const QString& cislo);   // the message, then the list read again
     void obnovDoklady();        // re-read the documents and keep the grid on the current one
     void ukazAktualny();        // select the grid row of the current document
+    // After an editor: the saved document `pc` current in the list, or a note naming it when
+    // its date put it outside the period shown.
+    void ukazUlozeny(qint64 pc);
     void stlpce();
     dataset::Table& dok();
     bool listEmpty();
@@ -179,6 +182,7 @@ private:
     QTimer* obnova_ = nullptr;
     bool syncing_ = false;
     bool kontrolaZiadana_ = false;
+    bool vyberZoZoznamu_ = false;   // a filter box's opened list has just closed
 };
 
 // The modal forms start-up shows: the company choice and the login.

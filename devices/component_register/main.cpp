@@ -18,16 +18,16 @@ namespace {
 volatile std::sig_atomic_t stopped = 0;
 void Stop(int) { stopped = 1; }
 
-int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "emu-component-register: %s\n"
+// The usage text: on stdout when asked for with --help, on stderr with the reason otherwise.
+int Usage(const char* why, std::FILE* out = stderr) {
+    if (why) std::fprintf(out, "emu-component-register: %s\n", why);
+    std::fprintf(out,
                  "usage: emu-component-register --pty [--state DIR] [--baud N] [--verbose] [--model N] [--number N]\n"
                  "  [--silent] [--delay MS] [--damage N] [--lose N] [--only METHOD]\n"
                  "  [--answer METHOD:STATUS[:HRESULT[:COUNT]]] ...\n"
                  "  --answer makes METHOD (a name such as Connect or SendCommand, or its number) answer STATUS\n"
-                 "  (and HRESULT) instead of acting, COUNT times (every time when left out); numbers may be hex (0x...)\n",
-                 why);
-    return 2;
+                 "  (and HRESULT) instead of acting, COUNT times (every time when left out); numbers may be hex (0x...)\n");
+    return why ? 2 : 0;
 }
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
             }
             return v;
         };
+        if (arg == "--help" || arg == "-h") return Usage(nullptr, stdout);
         if (arg == "--pty") pty = true;
         else if (arg == "--verbose") verbose = true;
         else if (arg == "--silent") silent = true;

@@ -15,8 +15,9 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
-void Usage() {
-    std::fprintf(stderr,
+// The usage text: on stdout when asked for with --help, on stderr after a wrong option.
+void Usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: emu-modem --pty [--verbose] [--state DIR] [--baud N]\n"
                  "                 [--dial-answer connect|nocarrier|busy|noanswer|silent]\n"
                  "                 [--busy-digit D] [--no-carrier-digit D] [--silent] [--echo]\n"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--help" || arg == "-h") return Usage(stdout), 0;
         if (arg == "--pty") pty = true;
         else if (arg == "--verbose") verbose = true;
         else if (arg == "--silent") options.silent = true;

@@ -55,11 +55,12 @@ bool SplitHostPort(const std::string& text, sockaddr_in& address) {
     return inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
 }
 
-int Usage() {
-    std::cerr << "usage: emu-pos-terminal (--pty | --listen HOST:PORT | --connect HOST:PORT) "
+// The usage text: on stdout when asked for with --help, on stderr after a wrong option.
+int Usage(std::ostream& out = std::cerr) {
+    out << "usage: emu-pos-terminal (--pty | --listen HOST:PORT | --connect HOST:PORT) "
                  "[--state DIR] [--baud N] [--verbose] [--sequence] [--password TEXT] [--app N] "
                  "[--pos N] [--modem] [--dial-answer TEXT] [--fault SPEC]... [--job N]\n";
-    return 2;
+    return &out == &std::cerr ? 2 : 0;
 }
 
 }  // namespace
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) return {};
             return argv[++i];
         };
+        if (arg == "--help" || arg == "-h") return Usage(std::cout);
         if (arg == "--pty") pty = true;
         else if (arg == "--listen") listen = value();
         else if (arg == "--connect") connect = value();

@@ -19,13 +19,15 @@ namespace {
 volatile std::sig_atomic_t stopped = 0;
 void Stop(int) { stopped = 1; }
 
-int Usage(const char* why) {
-    std::fprintf(stderr, "emu-serial-register: %s\nusage: emu-serial-register --pty [--state DIR] [--baud N] [--verbose]\n"
+// The usage text: on stdout when asked for with --help, on stderr with the reason otherwise.
+int Usage(const char* why, std::FILE* out = stderr) {
+    if (why) std::fprintf(out, "emu-serial-register: %s\n", why);
+    std::fprintf(out, "usage: emu-serial-register --pty [--state DIR] [--baud N] [--verbose]\n"
                  "  [--number N] [--model N] [--silent] [--silent-jobs N] [--refuse-init 1|2|3] [--device-status N]\n"
                  "  [--final-status N] [--last-error N] [--fault-jobs N] [--tax-order 0|1|2] [--delay MS]\n"
                  "  [--damage N] [--lose N] [--only TYPE] [--group N] [--plu-capacity N] [--cashiers N]\n"
-                 "  [--ident-baud N] [--behind-modem]\n", why);
-    return 2;
+                 "  [--ident-baud N] [--behind-modem]\n");
+    return why ? 2 : 0;
 }
 
 }  // namespace
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
             if (*end || v < low || v > high) { Usage(("bad value for " + arg).c_str()); std::exit(2); }
             return v;
         };
+        if (arg == "--help" || arg == "-h") return Usage(nullptr, stdout);
         if (arg == "--pty") pty = true;
         else if (arg == "--verbose") verbose = true;
         else if (arg == "--silent") silent = true;

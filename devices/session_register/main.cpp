@@ -20,15 +20,15 @@ namespace {
 volatile std::sig_atomic_t stopped = 0;
 void Stop(int) { stopped = 1; }
 
-int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "emu-session-register: %s\n"
+// The usage text: on stdout when asked for with --help, on stderr with the reason otherwise.
+int Usage(const char* why, std::FILE* out = stderr) {
+    if (why) std::fprintf(out, "emu-session-register: %s\n", why);
+    std::fprintf(out,
                  "usage: emu-session-register --pty [--state DIR] [--baud N] [--verbose] [--number N]\n"
                  "  [--silent] [--damage N] [--lose N] [--delay MS] [--only OP] [--fault OP=CODE[,CODE...]]\n"
                  "  [--reply-word WORD:N] [--busy-polls N] [--refuse-delete TABLE:KEY] [--refuse-clear TABLE]\n"
-                 "  [--lock-status N] [--memory-objects N] [--extra-journal-records N]\n",
-                 why);
-    return 2;
+                 "  [--lock-status N] [--memory-objects N] [--extra-journal-records N]\n");
+    return why ? 2 : 0;
 }
 
 long Number(const std::string& text, long low, long high, const std::string& option) {
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
             }
             return std::pair{text.substr(0, at), text.substr(at + 1)};
         };
+        if (arg == "--help" || arg == "-h") return Usage(nullptr, stdout);
         if (arg == "--pty") pty = true;
         else if (arg == "--verbose") verbose = true;
         else if (arg == "--silent") silent = true;

@@ -141,6 +141,22 @@ bool CanIssueReceipt(const Table& dok) {
     return typ >= 0 && typ <= 3 && dok.asInt("Mena") == kCurrencyEur;
 }
 
+namespace {
+
+// Whether a document of the type already carries the number (in any currency or period).
+bool NumberExists(Table& dok, qint64 typ, const QString& cislo) {
+    sql::Stmt st(dok.connection(), QStringLiteral("SELECT 1 FROM %1 WHERE %2=? AND %3=? LIMIT 1")
+                                       .arg(sql::Quote("Dok"), sql::Quote("Typ"), sql::Quote("Cislo")));
+    st.bind(1, typ);
+    st.bind(2, cislo);
+    return st.step();
+}
+
+// How far the proposal goes past numbers in use before it gives up on a free one.
+constexpr int kMaxSkipped = 10000;
+
+}  // namespace
+
 NumberProposal VypocitajDalsieCislo(Table& dok) {
     const int count = dok.recordCount();
     const auto* field = dok.def().field(QStringLiteral("Cislo"));
@@ -149,10 +165,23 @@ NumberProposal VypocitajDalsieCislo(Table& dok) {
     const int keep = dok.recNo();
     dok.moveTo(count - 1);
     const QString last = dok.asString("Cislo");
+    const qint64 typ = dok.asInt("Typ");
     dok.moveTo(count - 2);
     const QString previous = dok.asString("Cislo");
     dok.moveTo(keep);
-    return ProposeNextNumber(count, last, previous, width);
+    NumberProposal p = ProposeNextNumber(count, last, previous, width);
+    // The list runs by date, so the last two listed need not hold the highest number (a
+    // document dated back, one dated ahead): the proposal goes on past the numbers in use,
+    // which the save would refuse.
+    QString before = last;
+    for (int skipped = 0; p.message.isEmpty() && p.number != QLatin1String("?") && NumberExists(dok, typ, p.number);
+         ++skipped) {
+        if (skipped == kMaxSkipped) return ProposeNextNumber(count, last, {}, width);   // "cannot number", naming the last one
+        const QString taken = p.number;
+        p = ProposeNextNumber(count, taken, before, width);
+        before = taken;
+    }
+    return p;
 }
 
 bool IsLastInList(const Table& dok) { return !dok.isEmpty() && dok.recNo() == dok.recordCount() - 1; }

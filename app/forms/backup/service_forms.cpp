@@ -29,6 +29,15 @@ QString ChooseFile(QWidget* parent, const QString& caption, const QString& propo
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
 }
 
+// A backup file's name: the typed name with the extension "fab" once. A company name ending in a
+// dot ("… s.r.o.") gives one dot before "fab", and a name with a dot of its own ("s.r.o") still
+// gets the extension, or the restore would not list it.
+QString BackupFileName(QString file) {
+    if (QFileInfo(file).suffix().compare(QLatin1String("fab"), Qt::CaseInsensitive) == 0) return file;
+    while (file.endsWith('.') || file.endsWith(' ')) file.chop(1);
+    return file + QStringLiteral(".fab");
+}
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -46,15 +55,19 @@ bool JeAdministrator(TPl& w) { return w.tab().AU == 1; }
 
 void Zalohovanie(TPl& w) {
     startup::TTab& tab = w.tab();
-    QString file = ChooseFile(&w, QStringLiteral("Zálohovanie údajov"), QDir::home().filePath(tab.Firma + QStringLiteral(".fab")), true);
+    QString file = ChooseFile(&w, QStringLiteral("Zálohovanie údajov"), QDir::home().filePath(BackupFileName(tab.Firma)), true);
     if (file.isEmpty()) return;
-    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".fab");
+    file = BackupFileName(file);
     backup::BackupResult r;
     {
         WaitCursor wait;
         r = backup::Zalohuj(tab.DataDB().folder(), tab.LBckTab, file);
     }
-    if (!r.ok) tab.dialogs().SpravaChyba(QStringLiteral("Pri zálohovaní vznikla chyba !"));
+    if (!r.ok) {
+        tab.dialogs().SpravaChyba(QStringLiteral("Pri zálohovaní vznikla chyba !"));
+        return;
+    }
+    tab.dialogs().SpravaInfo(QStringLiteral("Záloha údajov bola uložená do súboru\n") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
 }
 
 void ObnovaZoZalohy(TPl& w) {

@@ -55,7 +55,7 @@ void TEdDoT::reject() {
 
 bool TEdDoT::eventFilter(QObject* watched, QEvent* event) {
     if (watched == MInfo && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        reject();
+        close();   // as the title bar: a changed text is not dropped without asking
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -47,7 +47,7 @@ QLineEdit* Edit(QWidget* parent, const char* name) {
 
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& value, bool mayBeEmpty) {
     // An empty stored date shows as a blank field.
-    auto* d = mayBeEmpty ? new editors::DateOrEmpty(parent) : new QDateEdit(parent);
+    auto* d = mayBeEmpty ? new editors::DateOrEmpty(parent) : new DateField(parent);
     d->setObjectName(QString::fromUtf8(name));
     d->setCalendarPopup(true);
     d->setDate(value.isValid() ? value : d->minimumDate());
@@ -259,7 +259,6 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     lay->addLayout(bottom);
     resize(900, 720);
     TabInLayoutOrder(this);
-    new FormStorage(this, tab_.IniName, QStringLiteral("EdDok"));
 
     // ----- visibility by type -----
     const editing::DocumentFields f = editing::FieldsForType(typ);
@@ -551,12 +550,18 @@ void TEdDok::uloz() {
 
 void TEdDok::reject() {
     // Escape and the title bar count as Back. Once an item was saved or deleted an edited
-    // document must be saved (its stored bases follow its items), so the editor stays open.
-    // A new document can always be given up, its items with it: otherwise a document that
-    // cannot be saved (no customer yet) would hold the user in the editor.
+    // document must be saved (its stored bases follow its items): the user is told so and
+    // offered the save; otherwise the editor stays open. A new document can always be given
+    // up, its items with it: otherwise a document that cannot be saved (no customer yet) would
+    // hold the user in the editor.
     dataset::Table& d = dok();
     const bool isNew = d.state() == DataState::Insert;
-    if (!xBut->BNavrat->isEnabled() && !isNew) return;
+    if (!xBut->BNavrat->isEnabled() && !isNew) {
+        if (utils::SpravaOtazka(QStringLiteral("Položky dokladu boli zmenené, preto je potrebné doklad uložiť. "
+                                               "Mám ho uložiť teraz ?")) == 2)
+            uloz();
+        return;
+    }
     if (isNew) {
         const bool ask = !xBut->BNavrat->isEnabled() || !dop().isEmpty();
         if (ask && utils::SpravaOtazka(QStringLiteral("Skutočne mám zrušiť celý doklad a všetky jeho položky ?")) != 2)

@@ -51,7 +51,7 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     EdCis = new QLineEdit(d.asString("Cislo"), this);
     EdCis->setObjectName(QStringLiteral("EdCis"));
     LimitToField(EdCis, d, "Cislo");
-    DVyst = new QDateEdit(d.asDate("DVyst").isValid() ? d.asDate("DVyst") : QDate::currentDate(), this);
+    DVyst = new DateField(d.asDate("DVyst").isValid() ? d.asDate("DVyst") : QDate::currentDate(), this);
     DVyst->setObjectName(QStringLiteral("DVyst"));
     DVyst->setCalendarPopup(true);
     LOdb = new QLabel(payment ? QStringLiteral("Vyplatené komu") : QStringLiteral("Prijaté od"), this);

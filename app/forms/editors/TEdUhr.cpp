@@ -63,7 +63,7 @@ void TEdUhr::reject() {
 
 bool TEdUhr::eventFilter(QObject* watched, QEvent* event) {
     if (watched == MUhrS && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        reject();
+        close();   // as the title bar: a changed text is not dropped without asking
         return true;
     }
     return QDialog::eventFilter(watched, event);

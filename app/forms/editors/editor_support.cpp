@@ -63,7 +63,7 @@ void NumberValidator::fixup(QString& input) const {
 
 void NumberInput(QLineEdit* edit, int decimals) { edit->setValidator(new NumberValidator(decimals, edit)); }
 
-DateOrEmpty::DateOrEmpty(QWidget* parent) : QDateEdit(parent) {
+DateOrEmpty::DateOrEmpty(QWidget* parent) : DateField(parent) {
     setMinimumDate(QDate(1900, 1, 1));
     setSpecialValueText(QStringLiteral(" "));
 }
@@ -73,7 +73,7 @@ bool DateOrEmpty::isBlank() const { return date() == minimumDate(); }
 bool DateOrEmpty::focusNextPrevChild(bool next) {
     // Blank, the edit has no sections to walk and would swallow the Tab key.
     if (isBlank()) return QWidget::focusNextPrevChild(next);
-    return QDateEdit::focusNextPrevChild(next);
+    return DateField::focusNextPrevChild(next);
 }
 
 Money MoneyOf(const dataset::Table& t, const QString& field) { return Money::FromRaw(t.asInt(field)); }

@@ -8,6 +8,7 @@
 #include <QValidator>
 
 #include "app/core/amounts/money.h"
+#include "app/forms/dialogs/date_field.h"
 
 class QEvent;
 class QLineEdit;
@@ -49,7 +50,7 @@ void NumberInput(QLineEdit* edit, int decimals);
 // A date that may be left empty, shown blank (its lowest date stands for "no date"). Tab
 // leaves it while it is blank as well; a plain date edit would keep the focus on the blank
 // text for ever.
-class DateOrEmpty : public QDateEdit {
+class DateOrEmpty : public DateField {
 public:
     explicit DateOrEmpty(QWidget* parent = nullptr);
     bool isBlank() const;

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
@@ -53,6 +54,12 @@ void ListGrid::showCurrent() {
         selectionModel()->clearSelection();
     }
     following_ = false;
+}
+
+QModelIndex ListGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if ((action == MoveHome || action == MoveEnd) && model_->rowCount() > 0)
+        return model_->index(action == MoveHome ? 0 : model_->rowCount() - 1, std::max(0, currentIndex().column()));
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void ListGrid::resizeEvent(QResizeEvent* e) {

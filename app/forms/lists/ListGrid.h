@@ -29,6 +29,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Home and End go to the first and the last row: rows are chosen whole, so the columns
+    // of one row are no place to move between.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void sizeColumns();

@@ -41,7 +41,8 @@ TEdUsP::TEdUsP(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     CBDPH->addItems(editing::RateLabels(static_cast<int>(tab_.Setup.value(SetupField::ZnizenaSadzba)),
                                         static_cast<int>(tab_.Setup.value(SetupField::ZakladnaSadzba))));
     const int dph = static_cast<int>(usp.asInt(QStringLiteral("DPH")));
-    CBDPH->setCurrentIndex(dph >= 0 && dph <= 2 ? dph : 0);
+    // A new item starts at the basic rate, the one most goods and services carry.
+    CBDPH->setCurrentIndex(usp.state() == dataset::DataState::Insert ? 2 : dph >= 0 && dph <= 2 ? dph : 0);
     xBut = new TxBut(this);
     auto* lay = new QFormLayout(this);
     lay->addRow(QStringLiteral("Názov"), EPopis);

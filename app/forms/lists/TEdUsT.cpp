@@ -54,7 +54,7 @@ void TEdUsT::reject() {
 
 bool TEdUsT::eventFilter(QObject* watched, QEvent* event) {
     if (watched == MText && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        reject();
+        close();   // as the title bar: a changed text is not dropped without asking
         return true;
     }
     return QDialog::eventFilter(watched, event);

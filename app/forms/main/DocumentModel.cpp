@@ -25,6 +25,7 @@ void DocumentModel::reset() {
     beginResetModel();
     rows_ = dok_.isOpen() ? dok_.recordCount() : 0;
     cache_.clear();
+    shown_.clear();
     failure_.reset();
     rowsRead_ = 0;
     endResetModel();
@@ -32,6 +33,9 @@ void DocumentModel::reset() {
 
 void DocumentModel::reread() {
     const int count = dok_.isOpen() ? dok_.recordCount() : 0;
+    // Rows shown so far stay on screen while the table cannot be read (a dialog has the current
+    // document in edit), rather than going blank until it closes.
+    shown_ = count == rows_ ? std::move(cache_) : QHash<int, Row>();
     cache_.clear();
     failure_.reset();
     if (count != rows_) {
@@ -114,15 +118,21 @@ const DocumentModel::Row* DocumentModel::row(int r) const {
     auto it = cache_.constFind(r);
     if (it != cache_.constEnd()) return &*it;
     // While a document is being edited (or the tables are being checked) the cursor stays
-    // where it is; rows not read before show empty until then.
-    if (!dok_.isOpen() || dok_.state() != dataset::DataState::Browse || r >= dok_.recordCount()) return nullptr;
-    if (items_.isOpen() && items_.state() != dataset::DataState::Browse) return nullptr;
+    // where it is; rows show as they were read last, those never read empty until then.
+    const auto before = [&]() -> const Row* {
+        auto was = shown_.constFind(r);
+        return was != shown_.constEnd() ? &*was : nullptr;
+    };
+    if (!dok_.isOpen() || dok_.state() != dataset::DataState::Browse || r >= dok_.recordCount()) return before();
+    if (items_.isOpen() && items_.state() != dataset::DataState::Browse) return before();
     if (failure_) return nullptr;   // no new read until the list is read again
     // The grid asks for its rows from the top down, so a page starts at the row asked for;
     // when the row below is read already the grid is scrolling up and the page ends there.
     readPage(cache_.contains(r + 1) ? std::max(0, r - pageRows_ + 1) : r);
     it = cache_.constFind(r);
-    return it != cache_.constEnd() ? &*it : nullptr;
+    if (it == cache_.constEnd()) return nullptr;
+    shown_.remove(r);
+    return &*it;
 }
 
 QVariant DocumentModel::data(const QModelIndex& index, int role) const {

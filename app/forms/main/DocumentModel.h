@@ -71,6 +71,7 @@ private:
     int rows_ = 0;
     int pageRows_ = 64;
     mutable QHash<int, Row> cache_;
+    mutable QHash<int, Row> shown_;   // rows as read before the last re-read, until read again
     mutable int rowsRead_ = 0;
     mutable std::optional<dataset::DbError> failure_;
     mutable bool failureReported_ = false;

@@ -5,7 +5,10 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "app/forms/dialogs/date_field.h"
 #include "app/forms/dialogs/tab_order.h"
+
+#include <algorithm>
 
 namespace morvane::forms {
 
@@ -26,17 +29,17 @@ TSelObd::TSelObd(const QDate& od, const QDate& doDna, QWidget* parent) : QDialog
     setObjectName(QStringLiteral("SelObd"));
     setWindowTitle(QStringLiteral("Obdobie"));
     auto* grid = new QGridLayout(this);
-    DOd = new QDateEdit(od, this);
-    DDo = new QDateEdit(doDna, this);
-    for (QDateEdit* e : {DOd, DDo}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("d.M.yyyy"));
-    }
+    DOd = new DateField(od, this);
+    DDo = new DateField(doDna, this);
+    for (QDateEdit* e : {DOd, DDo}) e->setCalendarPopup(true);
     CBRok = new QComboBox(this);
-    // The list reaches a year past the current one, so the current year can always be chosen.
-    const int lastYear = QDate::currentDate().year() + 1;
-    for (int y = kFirstYear; y <= lastYear; ++y) CBRok->addItem(QString::number(y), y);
-    CBRok->setCurrentIndex(CBRok->findData(QDate::currentDate().year()));
+    // The list reaches a year past the current one, so the current year can always be chosen,
+    // and the years of the period shown, which the list is set to.
+    const int shownYear = od.isValid() ? od.year() : QDate::currentDate().year();
+    const int firstYear = std::min(kFirstYear, shownYear);
+    const int lastYear = std::max({QDate::currentDate().year() + 1, shownYear, doDna.isValid() ? doDna.year() : 0});
+    for (int y = firstYear; y <= lastYear; ++y) CBRok->addItem(QString::number(y), y);
+    CBRok->setCurrentIndex(CBRok->findData(shownYear));
     CBObd = new QComboBox(this);
     CBObd->addItem(QStringLiteral("rok"));
     for (int q = 1; q <= 4; ++q) CBObd->addItem(QStringLiteral("%1. štvrťrok").arg(q));

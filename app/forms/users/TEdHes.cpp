@@ -13,6 +13,7 @@
 #include "app/forms/dialogs/TxBut.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
+#include "app/forms/users/password_field.h"
 
 namespace morvane::forms {
 
@@ -20,7 +21,7 @@ namespace {
 QLineEdit* Masked(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setEchoMode(QLineEdit::Password);
+    PasswordField(e);
     return e;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/tab_order.h"
+#include "app/forms/users/password_field.h"
 
 namespace morvane::forms {
 
@@ -34,7 +35,7 @@ TLog::TLog(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
 
     EdHeslo = new QLineEdit(this);
     EdHeslo->setObjectName(QStringLiteral("EdHeslo"));
-    EdHeslo->setEchoMode(QLineEdit::Password);
+    PasswordField(EdHeslo);
     BOK = new QPushButton(QStringLiteral("OK"), this);
     BOK->setObjectName(QStringLiteral("BOK"));
     BOK->setDefault(true);

@@ -22,7 +22,9 @@
 #include "app/forms/dialogs/TxBut.h"
 #include "app/forms/settings/TOst.h"
 #include "app/forms/settings/TStp.h"
+#include "app/forms/settings/Skins.h"
 #include "app/forms/users/TEdHes.h"
+#include "app/forms/users/TLog.h"
 #include "app/forms/users/TEdUsr.h"
 #include "app/forms/users/TUsr.h"
 #include "forms_fixture.h"
@@ -213,4 +215,23 @@ TEST(UserForms, ListKeysWorkWhileTheGridHasTheFocus) {
     // Back left nothing behind.
     EXPECT_EQ(list.Gr->rowCount(), 1);
     EXPECT_EQ(run.usr().state(), dataset::DataState::Browse);
+}
+
+// Password fields hide what is typed behind "*", the mark the program's texts use, under every
+// skin.
+TEST(UserForms, PasswordsAreMaskedWithStarsUnderEverySkin) {
+    Running run;
+    forms::TEdHes change(*run.tab);
+    forms::TLog login(*run.tab);
+    const QList<QLineEdit*> fields = {change.EdStare, change.EdNove, change.EdPotvrdenie, login.EdHeslo};
+    for (QLineEdit* f : fields) f->setText("heslo");
+    const QString style = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    for (int skin = 0; skin <= forms::kNoSkin; ++skin) {
+        forms::NahrajSkin(skin);
+        QApplication::processEvents();
+        for (QLineEdit* f : fields) EXPECT_EQ(f->displayText(), "*****") << f->objectName().toStdString() << " skin " << skin;
+    }
+    QApplication::setStyle(style);
+    QApplication::setPalette(palette);
 }

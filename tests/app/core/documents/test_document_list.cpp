@@ -285,6 +285,39 @@ TEST_F(DocumentList, NextNumberFollowsTheLastTwoListedDocuments) {
     EXPECT_EQ(cannot.message, "Nemôžem vypočítať číslo nového dokladu, zadajte ho prosím ručne.\nPosledný doklad má číslo : 9");
 }
 
+// The list runs by date: a document dated back or ahead leaves a number in use after the last
+// two listed. The proposal goes on past every number a document of the type has (in any
+// currency or period), and never proposes one the save refuses.
+TEST_F(DocumentList, NextNumberSkipsNumbersInUse) {
+    const struct {
+        const char* name;
+        int typ;                                              // each case its own type
+        std::vector<std::pair<QDate, const char*>> docs;      // listed, in EUR
+        std::vector<std::pair<int, const char*>> elsewhere;   // the type's in other currencies
+        const char* expected;
+    } cases[] = {
+        {"a later one dated today after one dated ahead", 0,
+         {{QDate(2025, 3, 1), "FA-0001"}, {QDate(2025, 6, 1), "FA-0003"}, {QDate(2025, 12, 31), "FA-0002"}},
+         {},
+         "FA-0004"},
+        {"several in use in a row", 1,
+         {{QDate(2025, 1, 1), "FA-0003"}, {QDate(2025, 1, 2), "FA-0004"}, {QDate(2025, 1, 3), "FA-0005"},
+          {QDate(2025, 2, 3), "FA-0001"}, {QDate(2025, 2, 4), "FA-0002"}},
+         {},
+         "FA-0006"},
+        {"in use in another currency", 3, {{QDate(2025, 1, 1), "7"}, {QDate(2025, 1, 2), "8"}}, {{0, "9"}}, "10"},
+        {"nothing in the way", 4, {{QDate(2025, 1, 1), "A1"}, {QDate(2025, 1, 2), "A2"}}, {}, "A3"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& d : c.docs) addDoc({c.typ, 2, 0, 0, d.first, false, d.second});
+        for (const auto& e : c.elsewhere) addDoc({c.typ, e.first, 0, 0, QDate(2025, 1, 1), false, e.second});
+        ApplyFilter(*db, Year(c.typ, 2));
+        const NumberProposal p = VypocitajDalsieCislo(dok());
+        EXPECT_EQ(p.number, c.expected) << c.name;
+        EXPECT_TRUE(p.message.isEmpty()) << c.name;
+    }
+}
+
 TEST_F(DocumentList, DeleteAsksTwiceInTheMiddleOnceAtTheEndAndTakesTheItems) {
     const qint64 a = addDoc({2, 2, 0, 0, QDate(2025, 1, 1), false, "A"});
     const qint64 b = addDoc({2, 2, 0, 0, QDate(2025, 2, 1), false, "B"});

@@ -32,9 +32,13 @@ QString TempPath(const formstest::RunningCompany& run, const QString& name) {
 
 struct Seams {
     QString file;
+    QString proposed;
     int ended = 0;
     Seams() {
-        forms::ServiceSeamsOf().fileName = [this](QWidget*, const QString&, const QString&, bool) { return file; };
+        forms::ServiceSeamsOf().fileName = [this](QWidget*, const QString&, const QString& p, bool) {
+            proposed = p;
+            return file;
+        };
         forms::ServiceSeamsOf().endProgram = [this](TPl&) { ++ended; };
     }
     ~Seams() { forms::ServiceSeamsOf() = {}; }
@@ -54,8 +58,11 @@ TEST(ServiceForms, BackupAndRestoreThroughTheMenu) {
     seams.file = TempPath(run, "zaloha");   // no extension typed: ".fab" is added
     pl.AZal->trigger();
     EXPECT_TRUE(QFileInfo(seams.file + ".fab").isFile());
-    EXPECT_TRUE(run.dialogs.texts().isEmpty());
+    // A finished backup says where it was written.
+    EXPECT_EQ(run.dialogs.texts(), QStringList({"Záloha údajov bola uložená do súboru\n" +
+                                                QDir::toNativeSeparators(seams.file + ".fab")}));
 
+    run.dialogs.clear();
     seams.file = TempPath(run, "nie je/zaloha.fab");
     pl.AZal->trigger();
     EXPECT_EQ(run.dialogs.texts(), QStringList({"Pri zálohovaní vznikla chyba !"}));
@@ -145,4 +152,42 @@ TEST(ServiceForms, TheAboutBoxShowsTheVersionAndEscapeClosesIt) {
     QTest::keyClick(&about, Qt::Key_Escape);
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.result(), QDialog::Rejected);
+}
+
+// The proposed name is the company's with one dot before "fab", and a typed name gets the
+// extension once, whatever dots the name has of its own.
+TEST(ServiceForms, BackupFileNamesHaveOneDotBeforeFab) {
+    formstest::RunningCompany run;
+    TPl pl(*run.tab);
+    Seams seams;
+    const struct {
+        const char* firma;
+        const char* proposed;
+    } companies[] = {
+        {"Firma", "Firma.fab"},
+        {"Drevovýroba Kováč s.r.o.", "Drevovýroba Kováč s.r.o.fab"},
+        {"Obchod a.s. ", "Obchod a.s.fab"},
+    };
+    for (const auto& c : companies) {
+        run.tab->Firma = QString::fromUtf8(c.firma);
+        seams.file.clear();   // cancelled
+        pl.AZal->trigger();
+        EXPECT_EQ(QFileInfo(seams.proposed).fileName(), QString::fromUtf8(c.proposed)) << c.firma;
+    }
+    const struct {
+        const char* typed;
+        const char* written;
+    } typed[] = {
+        {"zaloha s.r.o.", "zaloha s.r.o.fab"},
+        {"zaloha s.r.o", "zaloha s.r.o.fab"},
+        {"zaloha.FAB", "zaloha.FAB"},
+        {"zaloha.fab", "zaloha.fab"},
+    };
+    for (const auto& t : typed) {
+        run.dialogs.clear();
+        seams.file = TempPath(run, QString::fromUtf8(t.typed));
+        pl.AZal->trigger();
+        EXPECT_TRUE(QFileInfo(TempPath(run, QString::fromUtf8(t.written))).isFile()) << t.typed;
+        EXPECT_TRUE(run.dialogs.texts().value(0).endsWith(QString::fromUtf8(t.written))) << t.typed;
+    }
 }

@@ -583,7 +583,8 @@ TEST(OtherEditors, CashVoucherPaymentNoteAndCommonText) {
     EXPECT_EQ(dok.asInt("S2"), Amount("100"));
     EXPECT_EQ(p.logRows(30, voucher), 1);
 
-    // The payment note: logged and saved; Escape in the note cancels.
+    // The payment note: logged and saved; Escape in the note cancels, after asking once the
+    // user changed something.
     dok.edit();
     formstest::WhenShown<forms::TEdUhr>([](forms::TEdUhr* ed) {
         ed->MUhrS->setPlainText("zaplatené v hotovosti");
@@ -596,11 +597,13 @@ TEST(OtherEditors, CashVoucherPaymentNoteAndCommonText) {
     EXPECT_EQ(dok.asString("UhrS"), "zaplatené v hotovosti");
     EXPECT_EQ(p.logRows(30, voucher), 2);
     dok.edit();
-    formstest::WhenShown<forms::TEdUhr>([](forms::TEdUhr* ed) {
+    formstest::WhenShown<forms::TEdUhr>([&p](forms::TEdUhr* ed) {
         ed->CBUhr->setChecked(false);
+        p.dialogs.answer(DialogButton::Nie);
         QTest::keyClick(ed->MUhrS, Qt::Key_Escape);
     });
     EXPECT_FALSE(forms::EditPayment(nullptr, *p.tab));
+    EXPECT_EQ(p.dialogs.texts().last(), "Údaje boli zmenené. Chcete zmeny uložiť ?");
     EXPECT_EQ(dok.state(), DataState::Browse);
     EXPECT_TRUE(dok.asBool("Uhr"));
 
@@ -858,4 +861,118 @@ TEST(DocumentEditor, TextEntriesTakeNoMoreThanTheirFieldHolds) {
         ed.reject();
     }
     EXPECT_EQ(wrong, QStringList());
+}
+
+// An edited document whose items were changed cannot go back without saving: Escape and the
+// title bar say so and offer the save. "Nie" keeps the editor open, "Áno" saves and closes.
+TEST(DocumentEditor, EscapeAfterAnItemChangeOffersTheSave) {
+    Program p;
+    const qint64 odb = p.addCustomer("A");
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.addItem(doc, "a", "1", "10", 2);
+    p.addItem(doc, "b", "1", "20", 2);
+    Table& dok = p.t("Dok");
+    dok.edit();
+    forms::TEdDok ed(*p.tab);
+    ed.show();
+    p.dialogs.answer(DialogButton::Ano);
+    ed.deleteItem();
+    ASSERT_FALSE(ed.xBut->BNavrat->isEnabled());
+    const QString why = "Položky dokladu boli zmenené, preto je potrebné doklad uložiť. Mám ho uložiť teraz ?";
+    p.dialogs.clear();
+    p.dialogs.answer(DialogButton::Nie);
+    QTest::keyClick(&ed, Qt::Key_Escape);
+    EXPECT_EQ(p.dialogs.texts(), QStringList{why});
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(dok.state(), DataState::Edit);
+    p.dialogs.answer(DialogButton::Ano);
+    ed.close();   // the title bar
+    EXPECT_EQ(p.dialogs.texts(), (QStringList{why, why}));
+    EXPECT_FALSE(ed.isVisible());
+    EXPECT_EQ(ed.result(), QDialog::Accepted);
+    EXPECT_EQ(dok.state(), DataState::Browse);
+    ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+    EXPECT_TRUE(dok.asInt("S2") == Amount("10") || dok.asInt("S2") == Amount("20"));
+}
+
+// A changed field is not dropped by Escape or the title bar without asking: "Zruš" stays,
+// "Nie" goes back as "Návrat" does, "Áno" saves as "Ulož" does. Unchanged, they go back at once.
+TEST(Editors, EscapeAsksBeforeDroppingChangedFields) {
+    Program p;
+    const qint64 odb = p.addCustomer("A");
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    Table& dok = p.t("Dok");
+    const QString question = "Údaje boli zmenené. Chcete zmeny uložiť ?";
+    const auto popis = [&] {
+        Table probe(database::CompanyTableDef("Dok"), p.tab->PthData);
+        probe.open();
+        return probe.locate({"PC"}, {doc}) ? probe.asString("Popis") : QString("?");
+    };
+    struct Case {
+        const char* how;
+        DialogButton answer;       // None: no question expected
+        bool change;
+        bool open;                 // the editor is still open
+        const char* saved;         // the description on disk afterwards
+    };
+    const Case cases[] = {
+        {"escape", DialogButton::None, false, false, ""},
+        {"close", DialogButton::None, false, false, ""},
+        {"escape", DialogButton::Zrus, true, true, ""},
+        {"close", DialogButton::Nie, true, false, ""},
+        {"escape", DialogButton::Nie, true, false, ""},
+        {"escape", DialogButton::Ano, true, false, "oprava"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.how) + " " + std::to_string(int(c.answer));
+        ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+        dok.edit();
+        p.dialogs.clear();
+        {
+            forms::TEdDok ed(*p.tab);
+            ed.show();
+            if (c.change) Type(ed.EdPop, "oprava");
+            if (c.answer != DialogButton::None) p.dialogs.answer(c.answer);
+            if (std::string(c.how) == "escape") QTest::keyClick(ed.EdPop, Qt::Key_Escape);
+            else ed.close();
+            EXPECT_EQ(p.dialogs.texts(), c.answer == DialogButton::None ? QStringList() : QStringList{question}) << what;
+            EXPECT_EQ(ed.isVisible(), c.open) << what;
+            EXPECT_EQ(dok.state() != DataState::Browse, c.open) << what;
+            if (c.open) ed.reject();
+        }
+        EXPECT_EQ(popis(), QString::fromUtf8(c.saved)) << what;
+    }
+    // The common text's memo: Escape there asks as well.
+    Table& dot = p.t("DoT");
+    dot.insert();
+    dot.setValue("TypDok", 2);
+    p.dialogs.clear();
+    formstest::WhenShown<forms::TEdDoT>([&p](forms::TEdDoT* ed) {
+        ed->MInfo->setPlainText("Ďakujeme.");
+        p.dialogs.answer(DialogButton::Ano);
+        QTest::keyClick(ed->MInfo, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(forms::EditCommonText(nullptr, *p.tab, "Faktúry"));
+    EXPECT_EQ(p.dialogs.texts(), QStringList{question});
+    EXPECT_EQ(dot.asString("Info"), "Ďakujeme.");
+}
+
+// The document editor opens at its own size every time: a size the user gave it once is not
+// kept for the next run.
+TEST(DocumentEditor, KeepsNoPlacement) {
+    Program p;
+    ASSERT_FALSE(p.tab->IniName.isEmpty());   // where placements are kept
+    p.newDocument(2, "FA-1");
+    QSize first;
+    {
+        forms::TEdDok ed(*p.tab);
+        first = ed.size();
+        ed.show();
+        ed.resize(200, 150);
+        ed.reject();
+    }
+    p.newDocument(2, "FA-2");
+    forms::TEdDok again(*p.tab);
+    EXPECT_EQ(again.size(), first);
+    again.reject();
 }

@@ -273,13 +273,15 @@ TEST(AddressBook, NewPartnerGetsItsCorrespondenceAddressFieldByField) {
     EXPECT_EQ(c.logRows(21, saved), 1);
     EXPECT_EQ(CurrentName(book), "Nova firma");
 
-    // Back cancels: nothing saved, nothing held.
-    formstest::WhenShown<forms::TEdAdr>([](forms::TEdAdr* ed) {
+    // Back cancels, after asking about the changed field: nothing saved, nothing held.
+    formstest::WhenShown<forms::TEdAdr>([&c](forms::TEdAdr* ed) {
         Activate(*ed);
         ed->E["Nazov1"]->setText("zmenené");
+        c.dialogs.answer(DialogButton::Nie);
         QTest::keyClick(ed, Qt::Key_Escape);
     });
     QTest::keyClick(book.Gr, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(c.dialogs.texts().last(), "Údaje boli zmenené. Chcete zmeny uložiť ?");
     EXPECT_EQ(c.row("Adr", saved).value("Nazov1").toString(), "Nova firma");
     EXPECT_EQ(c.t("Adr").state(), DataState::Browse);
     // Delete after the question.
@@ -537,9 +539,10 @@ TEST(RegisterLists, UserTextAndSpecificationEditorsSaveAndLog) {
             ed->xBut->BUloz->click();
         });
         QTest::keyClick(list->Gr, Qt::Key_Insert);
-        formstest::WhenShown<forms::TEdUsT>([](forms::TEdUsT* ed) {
+        formstest::WhenShown<forms::TEdUsT>([&c](forms::TEdUsT* ed) {
         Activate(*ed);
             ed->MText->setPlainText("iné");
+            c.dialogs.answer(DialogButton::Nie);          // not saved when asked
             QTest::keyClick(ed->MText, Qt::Key_Escape);   // Escape in the memo cancels
         });
         QTest::keyClick(list->Gr, Qt::Key_Asterisk, Qt::KeypadModifier);
@@ -812,4 +815,58 @@ TEST(CompanyEditor, PictureButtonsTakeEnterAndClearOnlyAPictureThatIsThere) {
     EXPECT_EQ(ed.result(), QDialog::Accepted);
     fir.refresh();
     EXPECT_TRUE(fir.value("Logo").toByteArray().isEmpty());
+}
+
+// A new catalogue item starts at the basic rate of the settings; an item stored at another
+// class keeps its own.
+TEST(CatalogueForm, ANewItemStartsAtTheBasicRate) {
+    Lists c;
+    c.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 10);
+    c.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 23);
+    const qint64 a = c.item(1, "Auto", 100000);
+    forms::TUsP cat(*c.tab, a);
+    QString offered;
+    formstest::WhenShown<forms::TEdUsP>([&](forms::TEdUsP* ed) {
+        offered = ed->CBDPH->currentText();
+        ed->EPopis->setText("Nová položka");
+        ed->xBut->BUloz->click();
+    });
+    cat.novy();
+    EXPECT_EQ(offered, "23%");
+    const QVariantMap added = c.row("UsP", c.t("UsP").lastAutoInc());
+    EXPECT_EQ(added.value("Popis").toString(), "Nová položka");
+    EXPECT_EQ(added.value("DPH").toLongLong(), 2);
+
+    ASSERT_TRUE(c.t("UsP").locate({"PC"}, {a}));
+    c.t("UsP").edit();
+    c.t("UsP").setValue("DPH", 0);
+    c.t("UsP").post();
+    formstest::WhenShown<forms::TEdUsP>([&](forms::TEdUsP* ed) {
+        offered = ed->CBDPH->currentText();
+        ed->reject();
+    });
+    ASSERT_TRUE(cat.selectPc(a));
+    cat.oprav();
+    EXPECT_EQ(offered, "0%");
+}
+
+// Home and End in a list go to its first and last row (the rows are chosen whole), with the
+// table's cursor following, in the catalogue as in the address book.
+TEST(ListForms, HomeAndEndGoToTheFirstAndLastRow) {
+    Lists c;
+    c.item(1, "Auto", 10000);
+    const qint64 b = c.item(1, "Bicykel", 10000);
+    c.item(1, "Čln", 10000);
+    forms::TUsP cat(*c.tab, b);
+    Activate(cat);
+    ASSERT_EQ(CurrentName(cat), "Bicykel");
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } keys[] = {{Qt::Key_Home, "Auto"}, {Qt::Key_End, "Čln"}, {Qt::Key_Home, "Auto"}};
+    for (const auto& k : keys) {
+        QTest::keyClick(cat.Gr, k.key);
+        EXPECT_EQ(CurrentName(cat), QString::fromUtf8(k.name)) << k.key;
+        EXPECT_EQ(c.t("UsP").asString("Popis"), QString::fromUtf8(k.name)) << k.key;
+    }
 }

@@ -2,7 +2,9 @@
 // deleting from the grid, the number proposed for a new document and the period picker.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -15,6 +17,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QStyle>
 #include <QToolButton>
 
 #include "app/core/database/company_db.h"
@@ -162,13 +165,15 @@ TEST(MainWindow, FilterBarNarrowsTheGridAndDescribesTheList) {
 TEST(MainWindow, EveryActionIsEnabledAndOpensItsFormAndOneWithoutAFormIsDisabled) {
     Running run;
     TPl pl(*run.tab);
-    // The program's own connections: every form of the main window.
-    for (QAction* a : {pl.AIDok, pl.AEDok, pl.APrn, pl.APrnDok, pl.ACopy, pl.AFPol, pl.AUhr, pl.ADoT, pl.AAdr, pl.AUsT,
-                       pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn, pl.AKon, pl.AAb, pl.AHlp})
+    // The program's own connections: every form of the main window. Those that act on a
+    // document, or on the listed ones, wait for a row.
+    for (QAction* a : {pl.AIDok, pl.ADoT, pl.AAdr, pl.AUsT, pl.AUsP, pl.ASpc, pl.ADod, pl.AUct, pl.AZal, pl.AObn,
+                       pl.AKon, pl.AAb, pl.AHlp})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(pl.SOdb->isEnabled());    // the filter choosers use the editors' lists
     EXPECT_TRUE(pl.SSpc->isEnabled());
-    EXPECT_FALSE(pl.AERP->isEnabled());   // connected, but the list is empty
+    for (QAction* a : {pl.AEDok, pl.ADDok, pl.AUDok, pl.APrn, pl.APrnDok, pl.AERP, pl.ACopy, pl.AFPol, pl.AUhr})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();   // connected, but the list is empty
 
     // Each action opens its own form, with a document in the list for those that work on one.
     run.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 10);   // the document's rates: no question
@@ -522,7 +527,24 @@ TEST(PeriodPicker, YearsReachTheCurrentYearAndPeriodsSetBothDates) {
     EXPECT_EQ(p.od(), QDate(2020, 3, 4));   // opens on the current period
     EXPECT_EQ(p.CBRok->itemText(0), "2000");
     EXPECT_EQ(p.CBRok->itemText(p.CBRok->count() - 1), QString::number(y + 1));
-    EXPECT_EQ(p.CBRok->currentText(), QString::number(y));
+    EXPECT_EQ(p.CBRok->currentText(), "2020");   // the period's year
+    // A period beyond the list's usual years widens it; the list shows the period's year.
+    const struct {
+        QDate od, doDna;
+        int first, last;
+    } periods[] = {
+        {QDate(y + 1, 1, 1), QDate(y + 1, 12, 31), 2000, y + 1},
+        {QDate(y + 3, 2, 1), QDate(y + 4, 1, 31), 2000, y + 4},
+        {QDate(1998, 1, 1), QDate(1998, 3, 31), 1998, y + 1},
+    };
+    for (const auto& c : periods) {
+        forms::TSelObd other(c.od, c.doDna);
+        EXPECT_EQ(other.CBRok->currentText(), QString::number(c.od.year())) << c.od.year();
+        EXPECT_EQ(other.CBRok->itemText(0), QString::number(c.first));
+        EXPECT_EQ(other.CBRok->itemText(other.CBRok->count() - 1), QString::number(c.last));
+        EXPECT_EQ(other.od(), c.od);   // opening changes no date
+        EXPECT_EQ(other.doDna(), c.doDna);
+    }
     ASSERT_EQ(p.CBObd->count(), 17);
     EXPECT_EQ(p.CBObd->itemText(2), "2. štvrťrok");
     EXPECT_EQ(p.CBObd->itemText(16), "december");
@@ -767,4 +789,231 @@ TEST(MainWindow, EveryMenuAndEntryHasItsOwnLetter) {
         }
     }
     EXPECT_EQ(bar.size(), 5);
+}
+
+// On an empty list the actions on a document are disabled (in the menu and on the tool bar) and
+// the keys that would start them do nothing; the first row enables them, an empty list again
+// disables them.
+TEST(MainWindow, ActionsOnADocumentWaitForARow) {
+    Running run;
+    TPl pl(*run.tab);
+    int edits = 0;
+    forms::TPlFormulare f = forms::TPlFormulare{};
+    f.editDocument = [&](TPl& w, int) {
+        ++edits;
+        if (w.tab().table("Dok").state() != dataset::DataState::Browse) w.tab().table("Dok").cancel();
+    };
+    f.print = [](TPl&, int) {};
+    f.payment = [](TPl&) {};
+    f.copyItems = [](TPl&) {};
+    f.itemOverview = [](TPl&) {};
+    f.cashRegister = [](TPl&) {};
+    pl.setFormulare(f);
+    pl.show();
+    const QList<QAction*> onADocument = {pl.AEDok, pl.ADDok, pl.AUDok, pl.APrn, pl.APrnDok,
+                                         pl.ACopy, pl.AFPol, pl.AUhr};
+    const auto enabled = [&](bool expected, const char* when) {
+        for (QAction* a : onADocument) EXPECT_EQ(a->isEnabled(), expected) << a->text().toStdString() << " " << when;
+        // The tool bar's buttons follow their actions.
+        for (QAction* a : {pl.AEDok, pl.ADDok, pl.APrn, pl.AUhr})
+            for (QObject* w : a->associatedObjects())
+                if (auto* b = qobject_cast<QToolButton*>(w)) EXPECT_EQ(b->isEnabled(), expected) << when;
+    };
+    enabled(false, "empty");
+    EXPECT_TRUE(pl.AIDok->isEnabled());
+    QTest::keyClick(pl.Gr, Qt::Key_Return);
+    EXPECT_EQ(edits, 0);
+
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    pl.Filter();
+    enabled(true, "one row");
+    EXPECT_TRUE(pl.AERP->isEnabled());
+
+    pl.FiTyp->setCurrentIndex(5);   // a type without documents
+    enabled(false, "another type");
+    EXPECT_FALSE(pl.AERP->isEnabled());
+}
+
+// Enter opens the current document as a double click does, the numeric pad's Enter too; a type
+// chosen in the opened type list sends the keyboard back to the documents, so Insert works.
+TEST(MainWindow, EnterOpensTheDocumentAndAChosenTypeGivesTheKeysBackToTheList) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    run.addDoc(4, 2, QDate(run.year, 1, 6), "DL1");
+    TPl pl(*run.tab);
+    QStringList opened;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int typ) {
+        auto& d = w.tab().table("Dok");
+        opened << QStringLiteral("%1 %2").arg(d.state() == dataset::DataState::Insert ? "nový" : d.asString("Cislo")).arg(typ);
+        d.cancel();
+    };
+    pl.setFormulare(f);
+    pl.show();
+    QApplication::setActiveWindow(&pl);
+    QTest::keyClick(pl.Gr, Qt::Key_Return);
+    QTest::keyClick(pl.Gr, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(opened, (QStringList{"F1 2", "F1 2"}));
+
+    opened.clear();
+    pl.FiTyp->setFocus();
+    pl.FiTyp->showPopup();
+    QAbstractItemView* types = pl.FiTyp->view();
+    ASSERT_TRUE(types->isVisible());
+    types->setCurrentIndex(types->model()->index(4, 0));   // "Dodacie listy"
+    QTest::keyClick(types, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(types->isVisible());
+    EXPECT_EQ(pl.FiTyp->currentIndex(), 4);
+    // The window's focus (whether or not the desktop made the window active).
+    ASSERT_EQ(pl.focusWidget(), pl.Gr);
+    QTest::keyClick(pl.focusWidget(), Qt::Key_Insert);
+    QTest::keyClick(pl.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opened, (QStringList{"nový 4", "DL1 4"}));
+
+    // The arrow keys on the closed box go through the types and keep the keyboard there.
+    pl.FiTyp->setFocus();
+    QTest::keyClick(pl.FiTyp, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(pl.FiTyp->currentIndex(), 5);
+    EXPECT_EQ(pl.focusWidget(), pl.FiTyp);
+}
+
+// While a dialog works on the current document (its row in edit), the list stays drawn as it
+// was: the rows keep their texts and the grid its picture.
+TEST(MainWindow, TheListStaysDrawnWhileADialogWorksOnADocument) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    run.addDoc(2, 2, QDate(run.year, 1, 6), "F2");
+    TPl pl(*run.tab);
+    QStringList during;
+    QImage before, meanwhile;
+    const auto look = [&](TPl& w) {
+        EXPECT_NE(w.tab().table("Dok").state(), dataset::DataState::Browse);
+        during.clear();
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            during << w.model()->index(r, DocumentModel::kCislo).data().toString() + " " +
+                          w.model()->index(r, DocumentModel::kDatum).data().toString();
+        meanwhile = w.Gr->viewport()->grab().toImage();
+        w.tab().table("Dok").cancel();
+    };
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int) { look(w); };
+    f.payment = look;
+    pl.setFormulare(f);
+    pl.show();
+    QApplication::processEvents();
+    const QStringList rows = {"F1 " + QLocale().toString(QDate(run.year, 1, 5), QLocale::ShortFormat),
+                              "F2 " + QLocale().toString(QDate(run.year, 1, 6), QLocale::ShortFormat)};
+    for (QAction* a : {pl.AUhr, pl.AEDok}) {
+        before = pl.Gr->viewport()->grab().toImage();
+        a->trigger();
+        EXPECT_EQ(during, rows) << a->text().toStdString();
+        EXPECT_EQ(meanwhile, before) << a->text().toStdString();
+    }
+}
+
+// A new document is due from the start by the settings' days where its type has a due date; a
+// customer chosen later replaces them with their own (the editor's part).
+TEST(MainWindow, ANewDocumentIsDueByTheSettingsDays) {
+    Running run;
+    run.tab->Setup.setValue(settings::SetupField::DniSplatnosti, 21);
+    TPl pl(*run.tab);
+    QMap<int, QDate> due;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int typ) {
+        due[typ] = w.tab().table("Dok").asDate("DSpl");
+        w.tab().table("Dok").cancel();
+    };
+    pl.setFormulare(f);
+    const QDate today = QDate::currentDate();
+    const struct {
+        int typ;
+        QDate expected;
+    } cases[] = {{2, today.addDays(21)}, {0, today.addDays(21)}, {4, QDate()}, {8, QDate()}, {7, QDate()}};
+    for (const auto& c : cases) {
+        pl.FiTyp->setCurrentIndex(c.typ);
+        pl.AIDok->trigger();
+        ASSERT_TRUE(due.contains(c.typ)) << c.typ;
+        EXPECT_EQ(due[c.typ], c.expected) << c.typ;
+    }
+}
+
+// A document saved with a date outside the period shown leaves the list with a note naming it;
+// one saved inside the period, or an editor left without saving, says nothing. The number
+// proposed next skips the numbers in use.
+TEST(MainWindow, ADocumentSavedOutsideThePeriodIsNamedAndTheNextNumberIsFree) {
+    Running run;
+    const int y = run.year;
+    run.addDoc(2, 2, QDate(y, 1, 5), "FA-0001");
+    run.addDoc(2, 2, QDate(y, 12, 31), "FA-0002");
+    run.tab->Setup.setValue(settings::SetupField::ZnizenaSadzba, 10);   // the documents' rates: no question
+    run.tab->Setup.setValue(settings::SetupField::ZakladnaSadzba, 20);
+    TPl pl(*run.tab);
+    QDate dateToSave;
+    bool save = true;
+    QString proposed;
+    forms::TPlFormulare f;
+    f.editDocument = [&](TPl& w, int) {
+        auto& d = w.tab().table("Dok");
+        if (d.state() == dataset::DataState::Insert) proposed = d.asString("Cislo");
+        if (!save) return;
+        d.setValue("DVyst", dateToSave);
+        d.post();
+    };
+    pl.setFormulare(f);
+    const QString note = "Doklad č. %1 s dátumom %2 je mimo zobrazeného obdobia, preto ho zoznam neukazuje.";
+    const struct {
+        const char* what;
+        QAction* action;
+        QDate date;
+        bool save;
+        const char* proposed;   // for a new one
+        bool named;             // the note names the document
+    } cases[] = {
+        {"new, next year", pl.AIDok, QDate(y + 1, 1, 1), true, "FA-0003", true},
+        // "FA-0003" is in use, though not listed.
+        {"new, today", pl.AIDok, QDate::currentDate(), true, "FA-0004", false},
+        {"new, not saved", pl.AIDok, QDate(y + 1, 1, 1), false, "FA-0005", false},
+        {"edited into last year", pl.AEDok, QDate(y - 1, 6, 30), true, "", true},
+        {"edited, not saved", pl.AEDok, QDate(y - 1, 6, 30), false, "", false},
+    };
+    for (const auto& c : cases) {
+        run.dialogs.clear();
+        proposed.clear();
+        dateToSave = c.date;
+        save = c.save;
+        if (c.action == pl.AEDok) {
+            ASSERT_TRUE(pl.Gr->model()->rowCount() > 0);
+            pl.Gr->setCurrentIndex(pl.model()->index(pl.model()->rowCount() - 1, 0));   // the last listed
+        }
+        const QString edited = pl.model()->index(pl.model()->rowCount() - 1, DocumentModel::kCislo).data().toString();
+        c.action->trigger();
+        EXPECT_EQ(proposed, QString::fromUtf8(c.proposed)) << c.what;
+        const QString cislo = c.action == pl.AIDok ? QString::fromUtf8(c.proposed) : edited;
+        EXPECT_EQ(run.dialogs.texts(), c.named ? QStringList{note.arg(cislo, c.date.toString("d.M.yyyy"))} : QStringList())
+            << c.what;
+    }
+}
+
+// At the main window's smallest width the dates show whole, under every skin's font metrics.
+TEST(MainWindow, DatesShowWholeAtTheSmallestWidth) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 12, 28), "F1");
+    run.addDoc(2, 2, QDate(run.year, 12, 29), "F2");
+    TPl pl(*run.tab);
+    pl.show();
+    for (const int width : {pl.minimumWidth(), 1000}) {
+        pl.resize(width, 600);
+        QApplication::processEvents();
+        const QFontMetrics fm(pl.Gr->font());
+        const int margin = 2 * (pl.Gr->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pl.Gr) + 1);
+        for (int r = 0; r < pl.model()->rowCount(); ++r) {
+            const QString date = pl.model()->index(r, DocumentModel::kDatum).data().toString();
+            EXPECT_LE(fm.horizontalAdvance(date) + margin, pl.Gr->columnWidth(DocumentModel::kDatum)) << width << " " << date.toStdString();
+        }
+        int total = 0;
+        for (int c = 0; c < DocumentModel::kColumnCount; ++c) total += pl.Gr->columnWidth(c);
+        EXPECT_LE(total, pl.Gr->viewport()->width() + DocumentModel::kColumnCount) << width;
+    }
 }
