@@ -627,16 +627,28 @@ void CompanyDb::computeCalc(Table& t) {
         computeDokCalc(t);
     } else if (n == QLatin1String("DoP") || n == QLatin1String("DoPt")) {
         // The VAT per cent of the item's class comes from its document.
+        // Its item total has the precision its document's stored bases were summed at.
         QVariant d1, d2;
+        std::optional<std::array<amounts::Money, 3>> bases;
+        auto basesOf = [](auto value) {
+            return std::array<amounts::Money, 3>{amounts::Money::FromRaw(value("S0").toLongLong()),
+                                                 amounts::Money::FromRaw(value("S1").toLongLong()),
+                                                 amounts::Money::FromRaw(value("S2").toLongLong())};
+        };
         Table* dok = t.master();
         if (dok && dok->isOpen() && dok->value("PC_") == t.value("PCDok")) {
             d1 = dok->value("D1");
             d2 = dok->value("D2");
+            bases = basesOf([dok](const char* f) { return dok->value(QString::fromLatin1(f)); });
         } else if (hasTable("Dok") && table("Dok").isOpen()) {
             const QVariantMap r = table("Dok").lookup("PC_", t.value("PCDok"));
             d1 = r.value("D1");
             d2 = r.value("D2");
+            if (!r.isEmpty()) bases = basesOf([&r](const char* f) { return r.value(QString::fromLatin1(f)); });
         }
+        AmountSettings set = amountSettings();
+        if (n == QLatin1String("DoP") && bases)
+            set.presnostCC = itemPrecision_.of(t.connection(), t.asInt("PCDok"), *bases, set.presnostCC);
         const qint64 cls = t.asInt("DPH");
         const qint64 xdph = cls == 1 ? d1.toLongLong() : cls == 2 ? d2.toLongLong() : 0;
         t.setCalc("xDPH", xdph);
@@ -653,7 +665,7 @@ void CompanyDb::computeCalc(Table& t) {
             t.setCalc("xMJ", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "MJ"));
         }
         const amounts::ItemAmounts a = amounts::ItemAmountsOf(t, static_cast<int>(d1.toLongLong()),
-                                                              static_cast<int>(d2.toLongLong()), amountSettings());
+                                                              static_cast<int>(d2.toLongLong()), set);
         t.setCalc("xJCsD", Raw(a.xJCsD, a.fits));
         t.setCalc("xCS", Raw(a.xCS, a.fits));
         t.setCalc("xCSsD", Raw(a.xCSsD, a.fits));

@@ -16,6 +16,7 @@
 
 #include "app/core/amounts/document_inputs.h"
 #include "app/core/amounts/money.h"
+#include "app/core/database/item_precision.h"
 #include "app/core/dataset/table.h"
 
 namespace morvane::utils { class Dialogs; }
@@ -154,6 +155,7 @@ private:
     std::map<QString, dataset::View> openViews_;
     std::map<QString, dataset::TableMeta> metasRead_;   // by the last check of the table set
     std::unique_ptr<dataset::MemoryDatabase> memory_;
+    ItemPrecision itemPrecision_;
 };
 
 // Whether `name`, an entry of the data folder, is the private folder of a company creation

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/core/amounts/document_precision.h"
 #include "app/core/amounts/rounding.h"
 #include "app/core/amounts/words.h"
 #include "app/core/database/company_db.h"
@@ -65,6 +66,14 @@ Prepocet Prepocitaj(Table& dok, Table& dop, bool platca, const AmountSettings& s
     r.shownS2 = M(dok, "S2");
     r.fits = DocumentAmountsOf(dok, QString(), s).fits;
     return r;
+}
+
+int ItemPrecisionOf(const Table& dok, Table& dop, int current) {
+    std::vector<amounts::ItemInputs> items;
+    const qint64 keep = dop.bookmark();
+    for (dop.first(); !dop.eof(); dop.next()) items.push_back(amounts::ItemInputsOf(dop));
+    if (keep) dop.gotoBookmark(keep);
+    return amounts::PrecisionOfBases({M(dok, "S0"), M(dok, "S1"), M(dok, "S2")}, items, current).value_or(current);
 }
 
 DocumentFields FieldsForType(int typ) {

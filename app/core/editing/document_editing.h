@@ -29,7 +29,9 @@ using amounts::ItemAmountsOf;
 // Prepocet: the bases of the document in edit or insert. With items S0, S1, S2 become the
 // sums of the items' totals by VAT class and none of the bases may be typed; without items
 // the stored bases stay, S0 may be typed, S1 and S2 only at a non-zero rate for a VAT payer
-// (otherwise they are set to 0). The item position is kept.
+// (otherwise they are set to 0). The item position is kept. The items' totals are summed at
+// `s.presnostCC`: for a stored document, the precision of ItemPrecisionOf, so its bases come
+// out as it stores them and opening and saving it leaves its total as the list shows it.
 struct Prepocet {
     bool hasItems = false;
     Money shownS0, shownS1, shownS2;   // what the base edits show
@@ -40,6 +42,11 @@ struct Prepocet {
     bool fits = true;
 };
 Prepocet Prepocitaj(Table& dok, Table& dop, bool platca, const AmountSettings& s);
+
+// The precision index of the item totals of the document in `dok` with its items in `dop`:
+// the one its stored bases were summed at (the settings' `current` first), or `current` when
+// it has no items or none adds up to them. The item position is kept.
+int ItemPrecisionOf(const Table& dok, Table& dop, int current);
 
 // Which of the document editor's fields a type shows.
 struct DocumentFields {

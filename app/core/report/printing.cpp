@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
+#include "app/core/amounts/document_precision.h"
 #include "app/core/database/company_db.h"
 #include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
+#include "app/core/editing/document_editing.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/basic.h"
 #include "app/core/utils/dialogs.h"
@@ -86,6 +88,21 @@ bool DocumentHasNoDiscount(startup::TTab& tab) {
     return none;
 }
 
+DocumentDecimals DocumentPrintDecimals(startup::TTab& tab) {
+    DocumentDecimals out;
+    if (!tab.hasDataDB()) return out;
+    auto& dok = tab.DataDB().table(QStringLiteral("Dok"));
+    auto& dop = tab.DataDB().table(QStringLiteral("DoP"));
+    if (dok.isEmpty() || dop.isEmpty()) return out;
+    const qint64 bm = dop.bookmark();
+    for (dop.first(); !dop.eof(); dop.next())
+        out.prices = std::max(out.prices, amounts::DecimalsNeeded(amounts::Money::FromRaw(dop.asInt(QStringLiteral("Cena")))));
+    if (bm) dop.gotoBookmark(bm);
+    const int current = static_cast<int>(tab.Setup.value(settings::SetupField::PresnostCC));
+    out.totals = amounts::DecimalsOfPrecision(editing::ItemPrecisionOf(dok, dop, current));
+    return out;
+}
+
 bool Tlac(startup::TTab& tab, const QString& file, const QString& reportName, const PrintVariables& vars,
           const PrintUi& ui) {
     auto& dialogs = tab.dialogs();
@@ -144,6 +161,11 @@ void TlacDokladu(startup::TTab& tab, int printType, const PrintUi& ui, const QSt
     PrintVariables vars;
     vars.polFlt = polFlt;
     vars.bezZliav = printType < 100 && DocumentHasNoDiscount(tab);
+    if (printType < 100) {
+        const DocumentDecimals decimals = DocumentPrintDecimals(tab);
+        vars.priceDecimals = decimals.prices;
+        vars.totalDecimals = decimals.totals;
+    }
     auto print = [&](int i) {
         if (i < 0 || i >= static_cast<int>(entries.size())) return;
         Tlac(tab, entries[i].path, ReportName(entries[i].shown, cislo), vars, ui);

@@ -63,5 +63,12 @@ void TlacDokladu(startup::TTab& tab, int printType, const PrintUi& ui, const QSt
 
 // Whether no item of the current document has a discount (BezZliav).
 bool DocumentHasNoDiscount(startup::TTab& tab);
+// The decimals the current document's stored unit prices need and those of its item totals
+// (the precision its bases were summed at); 0 and 0 without a document or items.
+struct DocumentDecimals {
+    int prices = 0;
+    int totals = 0;
+};
+DocumentDecimals DocumentPrintDecimals(startup::TTab& tab);
 
 }  // namespace morvane::report

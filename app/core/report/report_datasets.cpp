@@ -1,5 +1,7 @@
 #include "app/core/report/report_datasets.h"
 
+#include <algorithm>
+
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
 #include "app/core/editing/document_editing.h"
@@ -120,10 +122,11 @@ ProgramReportData::ProgramReportData(startup::TTab& tab, const PrintVariables& v
     v.insert(QStringLiteral("UsrBObj"), Value::Bool(s.UBObj));
     v.insert(QStringLiteral("UsrVyst"), Value::Text(s.UVyst));
     v.insert(QStringLiteral("UsrPrev"), Value::Text(s.UPrev));
-    // Unit prices and item totals print at the precision the settings give them, so every
-    // printed item line can be recomputed from its printed figures.
-    v.insert(QStringLiteral("FormatJC"), Value::Text(PriceFormat(tab.DecimalsJC)));
-    v.insert(QStringLiteral("FormatCC"), Value::Text(PriceFormat(tab.DecimalsCC)));
+    // Unit prices and item totals print at the precision the settings give them, or at the
+    // finer one the printed document's stored amounts need, so every printed item line can be
+    // recomputed from its printed figures.
+    v.insert(QStringLiteral("FormatJC"), Value::Text(PriceFormat(std::max(tab.DecimalsJC, vars.priceDecimals))));
+    v.insert(QStringLiteral("FormatCC"), Value::Text(PriceFormat(std::max(tab.DecimalsCC, vars.totalDecimals))));
 }
 
 }  // namespace morvane::report

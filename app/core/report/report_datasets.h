@@ -55,6 +55,11 @@ private:
 struct PrintVariables {
     QString polFlt;                // catalogue item the item overview is limited to
     bool bezZliav = false;         // no item of the printed document has a discount
+    // The decimals the printed document's unit prices and item totals need (0: none printed):
+    // the variables FormatJC and FormatCC show at least these, so a document made at a
+    // finer precision than the settings now give prints its lines as it stores them.
+    int priceDecimals = 0;
+    int totalDecimals = 0;
 };
 
 class ProgramReportData {

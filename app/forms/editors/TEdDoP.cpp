@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "app/core/amounts/document_precision.h"
 #include "app/core/amounts/words.h"
 #include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
@@ -34,9 +35,11 @@ using editors::ParseMoney;
 
 dataset::Table& TEdDoP::dop() { return tab_.table(QStringLiteral("DoP")); }
 
-TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent) : QDialog(parent), tab_(tab), zlava_(zlava) {
+TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent, int presnostCC)
+    : QDialog(parent), tab_(tab), zlava_(zlava) {
     setObjectName(QStringLiteral("EdDoP"));
     amounts_ = AmountSettingsOf(tab_);
+    if (presnostCC >= 0) amounts_.presnostCC = presnostCC;
     platca_ = SupplierIsVatPayer(tab_);
     const dataset::Table& dok = tab_.table(QStringLiteral("Dok"));
     d1_ = static_cast<int>(dok.asInt("D1"));
@@ -168,7 +171,7 @@ void TEdDoP::showTotal() {
     p.setValue("Mnoz", qint64(ParseMoney(EMnoz->text(), MoneyOf(p, "Mnoz")).raw()));
     p.setValue("Zlava", EZlava->value());
     const amounts::ItemAmounts a = editing::ItemAmountsOf(p, d1_, d2_, amounts_);
-    LSpolu->setText(a.fits ? MoneyText(a.xCS, tab_.DecimalsCC) : QString());
+    LSpolu->setText(a.fits ? MoneyText(a.xCS, amounts::DecimalsOfPrecision(amounts_.presnostCC)) : QString());
 }
 
 void TEdDoP::vatChanged(int index) {

@@ -23,7 +23,8 @@ class TEdDoP : public QDialog {
     Q_OBJECT
 public:
     // `zlava`: the discount a chosen catalogue item gets (the document's customer's).
-    TEdDoP(startup::TTab& tab, int zlava, QWidget* parent = nullptr);
+    // `presnostCC`: the precision index of the document's item totals; -1 the settings'.
+    TEdDoP(startup::TTab& tab, int zlava, QWidget* parent = nullptr, int presnostCC = -1);
 
     QLineEdit* LNazov;        // catalogue item's name (read-only; a click or a key chooses)
     QPushButton* BSel;

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "app/core/amounts/document_precision.h"
 #include "app/core/amounts/words.h"
 #include "app/core/database/company_db.h"
 #include "app/core/database/storage_failure.h"
@@ -78,6 +81,9 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
     amounts_ = AmountSettingsOf(tab_);
     platca_ = SupplierIsVatPayer(tab_);
     dataset::Table& d = dok();
+    // A stored document keeps the precision its item totals were made with, whatever the
+    // settings say now; a new one takes the settings'.
+    amounts_.presnostCC = editing::ItemPrecisionOf(d, dop(), amounts_.presnostCC);
     const int typ = static_cast<int>(d.asInt("Typ"));
     setWindowTitle(d.asString("xTypPop") + QStringLiteral(" (") + d.asString("xMena") + QLatin1Char(')'));
 
@@ -377,10 +383,10 @@ void TEdDok::refreshGrid() {
         const QStringList cells = {p.asString("xPopis"),
                                    amounts::SumaNaText(MoneyOf(p, "Mnoz"), amounts_.format),
                                    p.asString("xMJ"),
-                                   MoneyText(MoneyOf(p, "Cena"), tab_.DecimalsJC),
+                                   MoneyText(MoneyOf(p, "Cena"), std::max(tab_.DecimalsJC, amounts::DecimalsNeeded(MoneyOf(p, "Cena")))),
                                    p.asString("xDPHPerc"),
                                    p.asString("xZlPerc"),
-                                   a.fits ? MoneyText(a.xCS, tab_.DecimalsCC) : QString()};
+                                   a.fits ? MoneyText(a.xCS, amounts::DecimalsOfPrecision(amounts_.presnostCC)) : QString()};
         const bool free = p.asInt("PCUsP") == 0;
         for (int c = 0; c < cells.size(); ++c) {
             auto* it = new QTableWidgetItem(cells[c]);
@@ -454,7 +460,7 @@ void TEdDok::addUserText(QPlainTextEdit* target) {
 }
 
 void TEdDok::itemEditor() {
-    TEdDoP ed(tab_, OdbZl, this);
+    TEdDoP ed(tab_, OdbZl, this, amounts_.presnostCC);
     const bool saved = ed.exec() == QDialog::Accepted;
     if (saved) itemSavedOrDeleted();
     Prepocet();

@@ -7,9 +7,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <optional>
+
 #include "app/core/amounts/document_amounts.h"
 #include "app/core/amounts/rounding.h"
 #include "app/core/report/page_painter.h"
+#include "app/core/report/printing.h"
 #include "app/core/report/report_datasets.h"
 #include "app/core/report/report_engine.h"
 #include "app/core/report/report_template.h"
@@ -115,6 +118,49 @@ int PdfImages(const QString& pdf) {
     return std::max(0, static_cast<int>(lines.size()) - 2);   // two header lines
 }
 
+// What a reader checks on the printed invoice's item lines: each recomputes from its printed
+// figures (quantity x price less discount at the printed total's precision `presnost`, its
+// unit price shown with `decimals` places), the column adds up to the stored bases, and
+// rounded to the cent it is the printed total without VAT.
+void CheckItemLines(Company& c, const PreparedReport& r, size_t items, int presnost, int decimals) {
+    ASSERT_EQ(r.pages.size(), 1u);
+    const PreparedPage& page = r.pages[0];
+    int lines = 0;
+    Money column;
+    for (const auto& it : page.items) {
+        if (it.kind != PreparedItem::Kind::Text || it.text != "Tovar") continue;
+        // Columns: quantity 81, unit price 107, VAT 129, discount 141, total 153, with VAT 177.
+        const auto row = RowAt(page, it.rect.top());
+        ASSERT_EQ(row.count(81) + row.count(107) + row.count(141) + row.count(153) + row.count(177), 5u);
+        const Money q = Printed(row.at(81)), p = Printed(row.at(107)), total = Printed(row.at(153)),
+                    gross = Printed(row.at(177));
+        const Money z = row.at(141).isEmpty() ? Money() : Printed(row.at(141));
+        const int vat = static_cast<int>(Printed(row.at(129)).raw() / Money::kScale);
+        const QString shownPrice = row.at(107);
+        EXPECT_EQ(shownPrice.size() - shownPrice.lastIndexOf(QRegularExpression("[,.]")) - 1, decimals) << shownPrice.toStdString();
+        // The reader's own computation from what is printed: q × p less z %, at the
+        // printed total's precision, and the total with its VAT.
+        const amounts::ItemAmounts a =
+            amounts::ComputeItem({p, q, z, vat == 0 ? 0 : vat == 10 ? 1 : 2}, 10, 20, presnost, presnost);
+        EXPECT_EQ(a.xCS, total) << row.at(81).toStdString() << " x " << shownPrice.toStdString() << " = "
+                                << row.at(153).toStdString();
+        EXPECT_EQ(a.xCSsD, gross) << row.at(177).toStdString();
+        column += total;
+        ++lines;
+    }
+    EXPECT_EQ(lines, static_cast<int>(items));
+    // The column adds up to the document's bases, and rounded to the cent it is the printed
+    // total without VAT.
+    const auto& d = c.t("Dok");
+    EXPECT_EQ(column.raw(), d.asInt("S0") + d.asInt("S1") + d.asInt("S2"));
+    double labelTop = -1;
+    for (const auto& it : page.items)
+        if (it.kind == PreparedItem::Kind::Text && it.text == "Spolu bez DPH:") labelTop = it.rect.top();
+    const auto totals = RowAt(page, labelTop);
+    ASSERT_EQ(totals.count(165), 1u);
+    EXPECT_EQ(Printed(totals.at(165)), amounts::ZaokruhliTyp(7, column)) << totals.at(165).toStdString();
+}
+
 }  // namespace
 
 TEST(ShippedTemplates, EveryItemLineRecomputesFromItsPrintedFigures) {
@@ -132,46 +178,36 @@ TEST(ShippedTemplates, EveryItemLineRecomputesFromItsPrintedFigures) {
         c.tab->Setup.setValue(SetupField::PresnostCC, pc.presnost);
         c.tab->NastavFormatJC();
         c.tab->NastavFormatCC();
-        const int decimals = pc.presnost + 2;
         Invoice(c, "2026001", pc.items);
-        const PreparedReport r = PrepareFile(c, "Faktura/Faktúra.xml");
-        ASSERT_EQ(r.pages.size(), 1u);
-        const PreparedPage& page = r.pages[0];
-        int lines = 0;
-        Money column;
-        for (const auto& it : page.items) {
-            if (it.kind != PreparedItem::Kind::Text || it.text != "Tovar") continue;
-            // Columns: quantity 81, unit price 107, VAT 129, discount 141, total 153, with VAT 177.
-            const auto row = RowAt(page, it.rect.top());
-            ASSERT_EQ(row.count(81) + row.count(107) + row.count(141) + row.count(153) + row.count(177), 5u);
-            const Money q = Printed(row.at(81)), p = Printed(row.at(107)), total = Printed(row.at(153)),
-                        gross = Printed(row.at(177));
-            const Money z = row.at(141).isEmpty() ? Money() : Printed(row.at(141));
-            const int vat = static_cast<int>(Printed(row.at(129)).raw() / Money::kScale);
-            const QString shownPrice = row.at(107);
-            EXPECT_EQ(shownPrice.size() - shownPrice.lastIndexOf(QRegularExpression("[,.]")) - 1, decimals) << shownPrice.toStdString();
-            // The reader's own computation from what is printed: q × p less z %, at the
-            // printed total's precision, and the total with its VAT.
-            const amounts::ItemAmounts a =
-                amounts::ComputeItem({p, q, z, vat == 0 ? 0 : vat == 10 ? 1 : 2}, 10, 20, pc.presnost, pc.presnost);
-            EXPECT_EQ(a.xCS, total) << row.at(81).toStdString() << " x " << shownPrice.toStdString() << " = "
-                                    << row.at(153).toStdString();
-            EXPECT_EQ(a.xCSsD, gross) << row.at(177).toStdString();
-            column += total;
-            ++lines;
-        }
-        EXPECT_EQ(lines, static_cast<int>(pc.items.size()));
-        // The column adds up to the document's bases, and rounded to the cent it is the printed
-        // total without VAT.
-        const auto& d = c.t("Dok");
-        EXPECT_EQ(column.raw(), d.asInt("S0") + d.asInt("S1") + d.asInt("S2"));
-        double labelTop = -1;
-        for (const auto& it : page.items)
-            if (it.kind == PreparedItem::Kind::Text && it.text == "Spolu bez DPH:") labelTop = it.rect.top();
-        const auto totals = RowAt(page, labelTop);
-        ASSERT_EQ(totals.count(165), 1u);
-        EXPECT_EQ(Printed(totals.at(165)), amounts::ZaokruhliTyp(7, column)) << totals.at(165).toStdString();
+        CheckItemLines(c, PrepareFile(c, "Faktura/Faktúra.xml"), pc.items.size(), pc.presnost, pc.presnost + 2);
     }
+}
+
+// An invoice made while prices and item totals had three places, printed after the settings
+// went down to two: its lines print as it stores them and still add up to its bases.
+TEST(ShippedTemplates, AnOlderInvoicePrintsItsLinesAtThePlacesItWasMadeWith) {
+    Company c(0);
+    c.tab->Setup.setValue(SetupField::PresnostJC, 1);
+    c.tab->Setup.setValue(SetupField::PresnostCC, 1);
+    const std::vector<Item> items = {{"7", "0.999", 0, 2}, {"2", "1.001", 0, 2}, {"3", "12.345", 10, 1}};
+    Invoice(c, "2026001", items);
+    ASSERT_EQ(c.t("Dok").asInt("S2"), M("8.995").raw());   // 6.993 + 2.002
+    c.tab->Setup.setValue(SetupField::PresnostJC, 0);
+    c.tab->Setup.setValue(SetupField::PresnostCC, 0);
+    c.tab->NastavFormatJC();
+    c.tab->NastavFormatCC();
+
+    // Printed as the program prints a document: its type's template list, the invoice chosen.
+    std::optional<PreparedReport> printed;
+    PrintUi ui;
+    ui.chooseTemplate = [](const std::vector<TemplateEntry>& entries, const std::function<void(int)>& print) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].shown == QStringLiteral("Faktúra")) print(static_cast<int>(i));
+    };
+    ui.preview = [&printed](PrintJob& job) { printed = job.prepared; };
+    TlacDokladu(*c.tab, 2, ui);
+    ASSERT_TRUE(printed.has_value());
+    CheckItemLines(c, *printed, items.size(), 1, 3);
 }
 
 TEST(ShippedTemplates, InvoicePrintsTheLogoTheStampAndTheIban) {

@@ -976,3 +976,48 @@ TEST(DocumentEditor, KeepsNoPlacement) {
     EXPECT_EQ(again.size(), first);
     again.reject();
 }
+
+// An invoice made while item totals had three places keeps its amounts after the settings move
+// to two (or four): the editor shows the total the list shows, its item lines as stored, and
+// saving it unchanged stores the same bases.
+TEST(DocumentEditor, AnOlderDocumentKeepsItsAmountsAfterThePrecisionChanges) {
+    for (int later : {0, 2}) {
+        Program p;
+        p.tab->Setup.setValue(settings::SetupField::PresnostJC, 1);
+        p.tab->Setup.setValue(settings::SetupField::PresnostCC, 1);
+        const qint64 odb = p.addCustomer("Odberateľ A");
+        p.newDocument(2, "FA-1");
+        Table& dok = p.t("Dok");
+        dok.setValue("Odb", odb);
+        const qint64 doc = dok.asInt("PC");
+        p.addItem(dok.asInt("PC_"), "a", "7", "0,999", 2);   // 6,993; at two places 6,99
+        p.addItem(dok.asInt("PC_"), "b", "2", "1,001", 2);   // 2,002; at two places 2,00
+        {
+            forms::TEdDok made(*p.tab);
+            made.uloz();
+        }
+        ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+        ASSERT_EQ(dok.asInt("S2"), Amount("8,995"));
+
+        p.tab->Setup.setValue(settings::SetupField::PresnostJC, later);
+        p.tab->Setup.setValue(settings::SetupField::PresnostCC, later);
+        p.tab->NastavFormatJC();
+        p.tab->NastavFormatCC();
+        EXPECT_EQ(dok.asInt("xU"), Amount("10,80")) << later;   // 9,00 + 1,80 VAT
+        const QString listed = Shown("10,80", 2) + ' ' + dok.asString("xMena");
+        const int shownDecimals = later == 2 ? 4 : 3;   // the settings' places, or more as stored
+
+        dok.edit();
+        forms::TEdDok ed(*p.tab);
+        EXPECT_EQ(ed.xU->text().toStdString(), listed.toStdString()) << later;
+        EXPECT_EQ(ed.EdD2->text(), Shown("9", 2)) << later;
+        ASSERT_EQ(ed.Gr->rowCount(), 2);
+        EXPECT_EQ(ed.Gr->item(0, 3)->text(), Shown("0,999", shownDecimals)) << later;   // price as stored
+        EXPECT_EQ(ed.Gr->item(0, 6)->text(), Shown("6,993", shownDecimals)) << later;   // total as summed
+        ed.uloz();
+        ASSERT_TRUE(dok.locate({"PC"}, {doc}));
+        EXPECT_EQ(dok.state(), DataState::Browse);
+        EXPECT_EQ(dok.asInt("S2"), Amount("8,995")) << later;
+        EXPECT_EQ(dok.asInt("xU"), Amount("10,80")) << later;
+    }
+}
