@@ -109,6 +109,13 @@ public:
     }
 
     // ---- heads, values and index ranges of the current family ----
+    // The head list a table of this family starts with (CEcrRecord::ResetHeadsForTable) for
+    // the model group; null when the family has none.
+    virtual const char* DefaultHeads(int32_t tableId, int32_t modelGroup) const {
+        (void)tableId;
+        (void)modelGroup;
+        return nullptr;
+    }
     virtual void HeadAdd(const std::string& heads) { (void)heads; }
     virtual int32_t HeadCount() { return 0; }
     // nullopt: the caller's buffer stays as it was.
