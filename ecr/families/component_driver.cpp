@@ -18,14 +18,6 @@ namespace ecr {
 
 namespace {
 
-// The source name and lines the caller-buffer copies of the slots report in their errors.
-constexpr const char* kCopySource = "Vexacom";
-constexpr int kLineHeadGet = 987;
-constexpr int kLineDataHeadGet = 1020;
-constexpr int kLineDataGet = 1042;
-constexpr int kLineGetIndex = 1109;
-constexpr int kLineErrorText = 1117;
-
 // The library field whose values are secret: they never go into an error text or a log.
 constexpr const char* kSecretField = "operator_pswd";
 
@@ -123,8 +115,7 @@ int32_t CComponentDriver::Open() {
     return 1;
 }
 
-int32_t CComponentDriver::Close(bool& deleteMe) {
-    (void)deleteMe;   // left as the frame set it: the driver goes with every close
+int32_t CComponentDriver::Close() {
     if (tableOpen_) {
         tableOpen_ = false;
         ComCloseDocument();
@@ -162,10 +153,9 @@ int32_t CComponentDriver::ConfigSet(const char* name, const char* value) {
 
 // The frame's configuration answers while a session is open: the host reads what it set. The
 // driver's own raw store path answers for "store_raw".
-void CComponentDriver::ConfigGet(const char* name, char* buffer, int32_t size) {
+std::string CComponentDriver::ConfigGet(const char* name) {
     theError.SetError(0);
-    const std::string value = LowerCp1250(name) == "store_raw" ? storeRaw_ : theConfig.Get(name);
-    CopyToCaller(buffer, value, size, kCopySource, __LINE__);
+    return LowerCp1250(name) == "store_raw" ? storeRaw_ : theConfig.Get(name);
 }
 
 void CComponentDriver::Clear() { tableId_ = -1; }
@@ -181,10 +171,10 @@ void CComponentDriver::HeadAdd(const char* heads) {
     else row_.AddHeads(heads);
 }
 
-void CComponentDriver::HeadGet(int32_t index, char* buffer, int32_t size) {
+std::string CComponentDriver::HeadGet(int32_t index) {
     std::string name;
     row_.GetHeadAt(index, name);
-    CopyToCaller(buffer, name, size, kCopySource, kLineHeadGet);
+    return name;
 }
 
 int32_t CComponentDriver::HeadCount() { return row_.GetPositionCount(); }
@@ -209,21 +199,15 @@ void CComponentDriver::DataHeadSet(const char* head, const char* value) {
     row_.SetValue(head, value);
 }
 
-void CComponentDriver::DataHeadGet(const char* head, char* buffer, int32_t size) {
-    std::string value;
-    row_.GetValue(head, value);
-    CopyToCaller(buffer, value, size, kCopySource, kLineDataHeadGet);
-}
-
 void CComponentDriver::DataAdd(const char* value) {
     if (RefuseControlCharacters(value, row_.NextValuePosition())) return;
     row_.AddValue(value);
 }
 
-void CComponentDriver::DataGet(int32_t index, char* buffer, int32_t size) {
+std::string CComponentDriver::DataGet(int32_t index) {
     std::string value;
     row_.GetValueAt(index, value);
-    CopyToCaller(buffer, value, size, kCopySource, kLineDataGet);
+    return value;
 }
 
 int32_t CComponentDriver::DataCount() { return row_.GetPositionCount(); }
@@ -234,19 +218,9 @@ void CComponentDriver::IndexFieldSet(const char* from, const char* to) { ranges_
 
 void CComponentDriver::IndexFieldRemoveAll() { ranges_.Reset(); }
 
-void CComponentDriver::GetIndex(char* buffer, int32_t size) {
-    CopyToCaller(buffer, IndexText(), size, kCopySource, kLineGetIndex);
-}
+std::string CComponentDriver::GetIndex() { return IndexText(); }
 
 int32_t CComponentDriver::ErrorCode() { return theError.GetError(); }
-
-int32_t CComponentDriver::ErrorLevel() { return theError.GetLevel(); }
-
-void CComponentDriver::ErrorText(char* buffer, int32_t size, int32_t code) {
-    CopyToCaller(buffer, theError.GetFullText(code), size, kCopySource, kLineErrorText);
-}
-
-void CComponentDriver::ErrorWrite(int32_t code) { theError.WriteError(code); }
 
 std::string CComponentDriver::GetLibraryErrorText(int32_t code, int32_t language) {
     (void)language;

@@ -1,7 +1,7 @@
 #pragma once
-// CComponentDriver: the component family's session driver. ECR_Open makes one for a row of the
-// third family; while it exists every export reaches it first through the 29 slots of
-// IEcrDriver, and ECR_Close deletes it. It drives the register through the communication
+// CComponentDriver: the component family's session. ECR_Open makes one for a row of the third
+// family; while it exists every export reaches it first through the family's driver
+// (component_family.h), and ECR_Close deletes it. It drives the register through the communication
 // component (links/component/comm_lib.h): its session, its tables record by record, its
 // reports, logo and fiscal information, its sales journal as XML receipts, and the online sale.
 //
@@ -14,7 +14,6 @@
 
 #include "ecr/families/component_field_row.h"
 #include "ecr/families/component_record_builder.h"
-#include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/index_ranges.h"
 #include "links/component/comm_lib.h"
 
@@ -36,40 +35,38 @@ enum class ComMode {
     ClearJournal = 9,
 };
 
-class CComponentDriver final : public IEcrDriver {
+class CComponentDriver final {
 public:
     CComponentDriver(int32_t typeRow, kelvox::ICommLib& component);
-    ~CComponentDriver() override;
+    ~CComponentDriver();
 
-    int32_t ConfigSet(const char* name, const char* value) override;
-    void ConfigGet(const char* name, char* buffer, int32_t size) override;
-    void Clear() override;
-    int32_t Open() override;
-    int32_t Close(bool& deleteMe) override;
-    void Abort() override;
-    int32_t Action(const char* table, int32_t type) override;
-    void HeadRemoveAll() override;
-    void HeadAdd(const char* heads) override;
-    void HeadGet(int32_t index, char* buffer, int32_t size) override;
-    int32_t HeadCount() override;
-    void DataRemoveAll() override;
-    void DataHeadSet(const char* head, const char* value) override;
-    void DataHeadGet(const char* head, char* buffer, int32_t size) override;
-    void DataAdd(const char* value) override;
-    void DataGet(int32_t index, char* buffer, int32_t size) override;
-    int32_t DataCount() override;
-    int32_t Receive() override;
-    int32_t Send() override;
-    int32_t Update() override;
-    void IndexFieldSet(const char* from, const char* to) override;
-    void IndexFieldRemoveAll() override;
-    void GetIndex(char* buffer, int32_t size) override;
-    int32_t ErrorCode() override;
-    int32_t ErrorLevel() override;
-    void ErrorText(char* buffer, int32_t size, int32_t code) override;
-    void ErrorWrite(int32_t code) override;
-    std::string GetLibraryErrorText(int32_t code, int32_t language) override;
-    void DeleteLog() override;
+    // kDriverHandled for "store_raw", which the session keeps; 0 (the library sets it) for
+    // every other name.
+    int32_t ConfigSet(const char* name, const char* value);
+    std::string ConfigGet(const char* name);
+    void Clear();
+    int32_t Open();
+    int32_t Close();
+    void Abort();
+    int32_t Action(const char* table, int32_t type);
+    void HeadRemoveAll();
+    void HeadAdd(const char* heads);
+    std::string HeadGet(int32_t index);
+    int32_t HeadCount();
+    void DataRemoveAll();
+    void DataHeadSet(const char* head, const char* value);
+    void DataAdd(const char* value);
+    std::string DataGet(int32_t index);
+    int32_t DataCount();
+    int32_t Receive();
+    int32_t Send();
+    int32_t Update();
+    void IndexFieldSet(const char* from, const char* to);
+    void IndexFieldRemoveAll();
+    std::string GetIndex();
+    int32_t ErrorCode();
+    std::string GetLibraryErrorText(int32_t code, int32_t language);
+    void DeleteLog();
 
     // The reporters of every step: the error state from a number, a component status and a
     // context; 1 when the resulting error number is 0, else 0.

@@ -57,7 +57,7 @@ int CTlvDriver::Detect() {
     theConfig.Set("ECR_TYPE", std::to_string(row));
     theConfig.SetTableId(kTableCompc);
     theRecord.RemoveAllData();
-    theRecord.ResetHeadsForTable();
+    theRecord.ResetHeadsForTable(*this);
     for (const char* rate : kRates) {
         for (int port = 1; port <= kHighestPort; ++port) {
             // Every candidate starts from a clean session: a silent port before it must not

@@ -8,6 +8,7 @@
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
+#include "ecr/frame/default_heads.h"
 #include "ecr/frame/error_codes.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
@@ -137,8 +138,12 @@ void CTlvDriver::PrepareAction() {
     if (config_.TableId() == kTablePlu) LoadLinkCache();
 }
 
+const char* CTlvDriver::DefaultHeads(int32_t tableId, int32_t) const {
+    return DefaultHeadList(tableId, kFamilySession);
+}
+
 bool CTlvDriver::BeginAction(int32_t, int32_t type) {
-    theRecord.ResetHeadsForTable();
+    theRecord.ResetHeadsForTable(*this);
     write_ = type == 1;
     if (Login() != 0) return false;
     PrepareAction();

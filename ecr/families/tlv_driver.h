@@ -52,6 +52,7 @@ public:
     void Clear() override { Reset(); }
     // The table's default heads, the write direction, the log-in and the preparation.
     bool BeginAction(int32_t tableId, int32_t type) override;
+    const char* DefaultHeads(int32_t tableId, int32_t modelGroup) const override;
     void EndExchange(bool aborted) override;
     void Send() override;
     void Update() override { Send(); }

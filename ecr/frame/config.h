@@ -36,7 +36,7 @@ inline constexpr int kSetOutOfRange = 34002;
 inline constexpr int kSetNotNumber = 34004;      // or a type row that is not selectable
 inline constexpr int kSetRefused = 34005;        // cannot be set (bad text, empty, JOB)
 
-// Further answers of the component family's session driver (IEcrDriver::ConfigSet).
+// Further answers of the component family's session driver (IFamilyDriver::SessionConfigSet).
 inline constexpr int kDriverHandled = 2;             // the driver kept the value: success
 inline constexpr int kDriverStop = 3;                // the export returns 0, error untouched
 inline constexpr int kDriverSetAccepted = 34001;     // the library sets it too; success

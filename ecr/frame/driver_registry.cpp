@@ -30,6 +30,21 @@ IFamilyDriver& DefaultDriver() {
     return none;
 }
 
+// A component-family row without its driver: its session cannot be opened.
+class CMissingSessionFamily final : public IFamilyDriver {
+public:
+    bool OpensSession() const override { return true; }
+};
+
+IFamilyDriver& DefaultDriverOf(int32_t family) {
+    static CMissingSessionFamily missingSession;
+    if (family == kFamilyComponent) return missingSession;
+    return DefaultDriver();
+}
+
+// The families ECR_AutoDetect searches, in this order.
+constexpr int32_t kAutoDetectOrder[] = {kFamilySerial, kFamilySession};
+
 }  // namespace
 
 void InstallFamilyBinder(FamilyBinder binder) noexcept {
@@ -62,7 +77,7 @@ IFamilyDriver& FamilyDriverOf(int32_t family) {
     BindFamilyDrivers();
     if (family < kLowestFamily || family > kHighestFamily) return DefaultDriver();
     IFamilyDriver* driver = gRegistry.byFamily[static_cast<size_t>(family)];
-    return driver ? *driver : DefaultDriver();
+    return driver ? *driver : DefaultDriverOf(family);
 }
 
 bool HasFamilyDriver(int32_t family) {
@@ -76,6 +91,25 @@ IFamilyDriver& CurrentFamilyDriver() { return FamilyDriverOf(CurrentFamily()); }
 void ForEachFamilyDriver(const std::function<void(IFamilyDriver&)>& step) {
     BindFamilyDrivers();
     for (size_t i = 0; i < gRegistry.count; ++i) step(*gRegistry.inOrder[i]);
+}
+
+IFamilyDriver* SessionDriver() {
+    BindFamilyDrivers();
+    for (size_t i = 0; i < gRegistry.count; ++i)
+        if (gRegistry.inOrder[i]->HasSession()) return gRegistry.inOrder[i];
+    return nullptr;
+}
+
+IFamilyDriver& ServingDriver() {
+    IFamilyDriver* session = SessionDriver();
+    return session ? *session : CurrentFamilyDriver();
+}
+
+IFamilyDriver& SettingsDriver() { return FamilyDriverOf(kFamilyTerminal); }
+
+void ForEachDetectingDriver(const std::function<bool(IFamilyDriver&)>& step) {
+    for (const int32_t family : kAutoDetectOrder)
+        if (!step(FamilyDriverOf(family))) return;
 }
 
 bool ComponentFamilySupports(int32_t tableId, int32_t modelGroup) {

@@ -6,7 +6,8 @@
 // destroyed before them, and the frame's static library links without the drivers' ones.
 //
 // A family without a bound driver is served by the default operations of IFamilyDriver (the
-// frame's behaviour for a hidden row).
+// frame's behaviour for a hidden row); the component family's rows then fail to open their
+// session with 36000 and serve no table.
 #include <cstdint>
 #include <functional>
 
@@ -36,6 +37,16 @@ bool HasFamilyDriver(int32_t family);
 IFamilyDriver& CurrentFamilyDriver();
 // Every bound driver, in binding order.
 void ForEachFamilyDriver(const std::function<void(IFamilyDriver&)>& step);
+
+// The bound driver whose session is open, or null.
+IFamilyDriver* SessionDriver();
+// The driver an export asks: the one whose session is open, else the current family's.
+IFamilyDriver& ServingDriver();
+// The driver that keeps settings of its own under the library's names and is offered every
+// ECR_ConfigSet, whatever the current family (the terminal family's).
+IFamilyDriver& SettingsDriver();
+// ECR_AutoDetect asks these families, in this order.
+void ForEachDetectingDriver(const std::function<bool(IFamilyDriver&)>& step);
 
 // The capability question for component-family rows (catalogue.h's ComTableQuery): the
 // component family's SupportsTable, false while no driver is bound to it.

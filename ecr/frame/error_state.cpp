@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/type_tables.h"
 
@@ -116,8 +115,7 @@ std::string CEcrError::GetBaseText(int32_t code, int32_t language) const {
     const bool slovak = language == kLanguageCzech || language == kLanguageSlovak;
     if (code == -1) code = kErrUnknownError;
     if (const char* text = LookupBaseText(code, slovak)) return text;
-    if (theComDriver) return theComDriver->GetLibraryErrorText(code, language);
-    return "";
+    return SessionErrorText(code, language);
 }
 
 std::string CEcrError::GetFullText(int32_t code) const {
@@ -139,10 +137,7 @@ std::string CEcrError::GetFullText(int32_t code) const {
         if (!terminal.empty()) return n + terminal;
     }
     if (family == kFamilySerial || family == kFamilySession) return n + GetFamilyText(code);
-    if (theComDriver) {
-        std::string own = theComDriver->GetLibraryErrorText(code, -1);
-        if (!own.empty()) return n + own;
-    }
+    if (std::string own = SessionErrorText(code, -1); !own.empty()) return n + own;
     return n + GetExceptionText(code);
 }
 

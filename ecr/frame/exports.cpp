@@ -1,7 +1,7 @@
 // The 38 exports of the register library. Each runs in the frame of guard.h and dispatches:
-// to the component family's session driver while one exists (theComDriver), else to the driver
-// bound to the family of the current type row (looked up anew at every call,
-// driver_registry.h), whose defaults leave a row without a driver to the shared record alone.
+// to the driver whose session is open while there is one, else to the driver bound to the
+// family of the current type row (looked up anew at every call, driver_registry.h), whose
+// defaults leave a row without a driver to the shared record alone.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -14,7 +14,6 @@
 #include "ecr/frame/connection.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/driver_registry.h"
-#include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/globals.h"
@@ -30,9 +29,6 @@ using namespace ecr;
 namespace {
 
 constexpr int32_t kOperationOfActionType[] = {kOpReadAction, kOpWriteAction, kOpAnySupport};
-
-// The families ECR_AutoDetect searches, in this order.
-constexpr int32_t kAutoDetectOrder[] = {kFamilySerial, kFamilySession};
 
 // 1 exactly when ECR_ErrorCode reports no error: a failure the family keeps to itself (the
 // terminal link's own error) fails the export too.
@@ -128,17 +124,13 @@ bool ValuesFitTheirFields(const IFamilyDriver& family) {
     return false;
 }
 
-// A component-family row is served by a session driver that its family driver makes. Without
-// a component family driver (or when it makes none) the creation fails the way a driver that
-// cannot be loaded fails.
-void CreateComDriverForCurrentRow() {
-    if (CurrentFamily() != kFamilyComponent) return;
+// A row of a family served by a session opens that session. When the family cannot open one
+// the opening fails the way a driver that cannot be loaded fails.
+void OpenSessionForCurrentRow() {
+    IFamilyDriver& family = CurrentFamilyDriver();
+    if (!family.OpensSession()) return;
     try {
-        std::unique_ptr<IEcrDriver> driver;
-        if (HasFamilyDriver(kFamilyComponent))
-            driver = FamilyDriverOf(kFamilyComponent).CreateSessionDriver(theConfig.TypeIndex());
-        if (!driver) throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
-        theComDriver = driver.release();
+        if (!family.OpenSession(theConfig.TypeIndex())) throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
     } catch (const C_ECR_Except& e) {
         theError.SetError(e.Value());
     } catch (...) {
@@ -161,8 +153,7 @@ ECR_API void ECR_Abort(void) {
         } catch (...) {
             theError.SetError(ExceptErrorNumber(0, kErrUserAbort));
         }
-        if (theComDriver) return theComDriver->Abort();
-        CurrentFamilyDriver().Abort();
+        ServingDriver().Abort();
     });
 }
 
@@ -170,13 +161,13 @@ ECR_API int32_t ECR_Action(const char* table, int32_t type) {
     return Guarded("ECR_Action()", int32_t{0}, __LINE__, [&]() -> int32_t {
         const char* name = OrEmpty(table);
         theConfig.SetStoreRaw("");
-        if (theComDriver) return theComDriver->Action(name, type);
+        if (IFamilyDriver* session = SessionDriver()) return session->SessionAction(name, type);
         ECR_Close();
         ECR_Clear();
         exchangeClosed = false;
         if (!theConnection.IsPortOpen(theConfig)) {
             if (ECR_Open() == 0) return 0;
-            if (theComDriver) return theComDriver->Action(name, type);
+            if (IFamilyDriver* session = SessionDriver()) return session->SessionAction(name, type);
         }
         ForEachFamilyDriver([](IFamilyDriver& driver) { driver.LinkOption("modem+"); });
         const int32_t id = FindTableId(name);
@@ -193,12 +184,15 @@ ECR_API int32_t ECR_Action(const char* table, int32_t type) {
 
 ECR_API int32_t ECR_AutoDetect(void) {
     return Guarded("ECR_AutoDetect()", int32_t{0}, __LINE__, []() -> int32_t {
-        for (const int32_t family : kAutoDetectOrder) {
-            const int result = FamilyDriverOf(family).AutoDetect();
-            if (result < 0) break;
+        bool found = false;
+        ForEachDetectingDriver([&](IFamilyDriver& family) {
+            const int result = family.AutoDetect();
+            if (result < 0) return false;
             theError.SetError(0);
-            if (result == 0) return 1;
-        }
+            found = result == 0;
+            return !found;
+        });
+        if (found) return 1;
         // An abort stays an abort; a search that already said why the register cannot be used
         // (error 8 with its detail) keeps its words.
         const int32_t error = theError.GetError();
@@ -215,7 +209,6 @@ ECR_API void ECR_Clear(void) {
         theError.Clear();
         theConfig.SetTableId(-1);
         ForEachFamilyDriver([](IFamilyDriver& driver) { driver.Clear(); });
-        if (theComDriver) theComDriver->Clear();
     });
 }
 
@@ -223,15 +216,7 @@ ECR_API int32_t ECR_Close(void) {
     return Guarded("ECR_Close()", int32_t{0}, __LINE__, []() -> int32_t {
         theConfig.SetStoreRaw("");
         exchangeClosed = true;
-        if (theComDriver) {
-            bool deleteMe = true;
-            const int32_t result = theComDriver->Close(deleteMe);
-            if (deleteMe) {
-                delete theComDriver;
-                theComDriver = nullptr;
-            }
-            return result;
-        }
+        if (IFamilyDriver* session = SessionDriver()) return session->SessionClose();
         const int32_t code = ECR_ErrorCode();
         if (code == kErrUserAbort) {
             // An aborted exchange still lets go of the line and ends its session; the abort
@@ -253,7 +238,7 @@ ECR_API void ECR_ConfigGet(const char* name, char* buffer, int32_t size) {
     GuardedVoid("ECR_ConfigGet()", __LINE__, [&] {
         CheckBuffer(buffer, size, __LINE__);
         const std::string key = OrEmpty(name);
-        if (theComDriver) return theComDriver->ConfigGet(key.c_str(), buffer, size);
+        if (IFamilyDriver* session = SessionDriver()) return CopyOut(buffer, session->SessionConfigGet(key), size);
         std::string value = CurrentFamilyDriver().ConfigGet(key);
         if (value.empty()) value = theConfig.Get(key);
         CopyOut(buffer, value, size);
@@ -264,17 +249,15 @@ ECR_API int32_t ECR_ConfigSet(const char* name, const char* value) {
     return Guarded("ECR_ConfigSet()", int32_t{0}, __LINE__, [&]() -> int32_t {
         const std::string key = OrEmpty(name);
         const std::string text = OrEmpty(value);
-        ConfigSetFn component;
-        if (theComDriver)
-            component = [](std::string_view n, std::string_view v) {
-                return static_cast<int>(theComDriver->ConfigSet(std::string(n).c_str(), std::string(v).c_str()));
+        ConfigSetFn session;
+        if (IFamilyDriver* driver = SessionDriver())
+            session = [driver](std::string_view n, std::string_view v) {
+                return driver->SessionConfigSet(std::string(n), std::string(v));
             };
-        ConfigSetFn terminal;
-        if (HasFamilyDriver(kFamilyTerminal))
-            terminal = [](std::string_view n, std::string_view v) {
-                return FamilyDriverOf(kFamilyTerminal).ConfigSet(std::string(n), std::string(v));
-            };
-        const ConfigSetOutcome outcome = ConfigSetChain(theConfig, key, text, component, terminal);
+        const ConfigSetFn ownSettings = [](std::string_view n, std::string_view v) {
+            return SettingsDriver().ConfigSet(std::string(n), std::string(v));
+        };
+        const ConfigSetOutcome outcome = ConfigSetChain(theConfig, key, text, session, ownSettings);
         if (outcome.leaveError) return outcome.result;
         theError.SetError(outcome.error);
         // A refusal names the variable, so a host that sets many of them learns which one.
@@ -286,23 +269,20 @@ ECR_API int32_t ECR_ConfigSet(const char* name, const char* value) {
 ECR_API void ECR_DataAdd(const char* value) {
     GuardedVoid("ECR_DataAdd()", __LINE__, [&] {
         const char* text = OrEmpty(value);
-        if (theComDriver) return theComDriver->DataAdd(text);
-        CurrentFamilyDriver().DataAdd(text);
+        ServingDriver().DataAdd(text);
     });
 }
 
 ECR_API int32_t ECR_DataCount(void) {
     return Guarded("ECR_DataCount()", int32_t{0}, __LINE__, []() -> int32_t {
-        if (theComDriver) return theComDriver->DataCount();
-        return CurrentFamilyDriver().DataCount();
+        return ServingDriver().DataCount();
     });
 }
 
 ECR_API void ECR_DataGet(int32_t index, char* buffer, int32_t size) {
     GuardedVoid("ECR_DataHeadGet()", __LINE__, [&] {
         CheckBuffer(buffer, size, __LINE__);
-        if (theComDriver) return theComDriver->DataGet(index, buffer, size);
-        if (const auto value = CurrentFamilyDriver().DataGet(index)) CopyOut(buffer, *value, size);
+        if (const auto value = ServingDriver().DataGet(index)) CopyOut(buffer, *value, size);
     });
 }
 
@@ -310,14 +290,12 @@ ECR_API void ECR_DataHeadSet(const char* head, const char* value) {
     GuardedVoid("ECR_DataHeadSet()", __LINE__, [&] {
         const char* name = OrEmpty(head);
         const char* text = OrEmpty(value);
-        if (theComDriver) return theComDriver->DataHeadSet(name, text);
-        CurrentFamilyDriver().DataHeadSet(name, text);
+        ServingDriver().DataHeadSet(name, text);
     });
 }
 
 ECR_API void ECR_DataRemoveAll(void) {
     GuardedVoid("ECR_DataRemoveAll()", __LINE__, [] {
-        if (theComDriver) theComDriver->DataRemoveAll();
         ForEachFamilyDriver([](IFamilyDriver& driver) { driver.DataRemoveAll(); });
         theRecord.RemoveAllData();
     });
@@ -328,15 +306,13 @@ ECR_API void ECR_DeleteLog(void) {
         theError.DeleteLogs(true);
         theError.DeleteFile(kRawLogName);
         ForEachFamilyDriver([](IFamilyDriver& driver) { driver.DeleteLogs(); });
-        if (theComDriver) theComDriver->DeleteLog();
     });
 }
 
 ECR_API int32_t ECR_ErrorCode(void) {
     return Guarded("ECR_ErrorCode()", int32_t{-1}, __LINE__, []() -> int32_t {
-        if (theComDriver) return theError.GetError() == 0 ? theComDriver->ErrorCode() : theError.GetError();
         if (theError.GetError() != 0) return theError.GetError();
-        const int32_t family = CurrentFamilyDriver().ErrorCode();
+        const int32_t family = ServingDriver().ErrorCode();
         if (family != 0) theError.SetError(family);
         return theError.GetError();
     });
@@ -344,7 +320,6 @@ ECR_API int32_t ECR_ErrorCode(void) {
 
 ECR_API int32_t ECR_ErrorLevel(void) {
     return Guarded("ECR_ErrorLevel()", int32_t{-1}, __LINE__, []() -> int32_t {
-        if (theComDriver) return theComDriver->ErrorLevel();
         return theError.GetLevel();
     });
 }
@@ -352,11 +327,6 @@ ECR_API int32_t ECR_ErrorLevel(void) {
 ECR_API void ECR_ErrorText(char* buffer, int32_t size, int32_t code) {
     GuardedVoid("ECR_ErrorText()", __LINE__, [&] {
         CheckBuffer(buffer, size, __LINE__);
-        if (theComDriver) {
-            theComDriver->ErrorText(buffer, size, code);
-            CopyOut(buffer, theError.GetFullText(code), size);
-            return;
-        }
         if (code == -1) code = ECR_ErrorCode();
         CopyOut(buffer, theError.GetFullText(code), size);
     });
@@ -364,7 +334,6 @@ ECR_API void ECR_ErrorText(char* buffer, int32_t size, int32_t code) {
 
 ECR_API void ECR_ErrorWrite(int32_t code) {
     GuardedVoid("ECR_ErrorWrite()", __LINE__, [&] {
-        if (theComDriver) return theComDriver->ErrorWrite(code);
         theError.WriteError(code);
     });
 }
@@ -372,45 +341,39 @@ ECR_API void ECR_ErrorWrite(int32_t code) {
 ECR_API void ECR_GetIndex(char* buffer, int32_t size) {
     GuardedVoid("ECR_GetIndex()", __LINE__, [&] {
         CheckBuffer(buffer, size, __LINE__);
-        if (theComDriver) return theComDriver->GetIndex(buffer, size);
-        if (const auto index = CurrentFamilyDriver().GetIndex()) CopyOut(buffer, *index, size);
+        if (const auto index = ServingDriver().GetIndex()) CopyOut(buffer, *index, size);
     });
 }
 
 ECR_API void ECR_HeadAdd(const char* heads) {
     GuardedVoid("ECR_HeadAdd()", __LINE__, [&] {
         const char* text = OrEmpty(heads);
-        if (theComDriver) return theComDriver->HeadAdd(text);
-        CurrentFamilyDriver().HeadAdd(text);
+        ServingDriver().HeadAdd(text);
     });
 }
 
 ECR_API int32_t ECR_HeadCount(void) {
     return Guarded("ECR_HeadCount()", int32_t{0}, __LINE__, []() -> int32_t {
-        if (theComDriver) return theComDriver->HeadCount();
-        return CurrentFamilyDriver().HeadCount();
+        return ServingDriver().HeadCount();
     });
 }
 
 ECR_API void ECR_HeadGet(int32_t index, char* buffer, int32_t size) {
     GuardedVoid("ECR_HeadGet()", __LINE__, [&] {
         CheckBuffer(buffer, size, __LINE__);
-        if (theComDriver) return theComDriver->HeadGet(index, buffer, size);
-        if (const auto head = CurrentFamilyDriver().HeadGet(index)) CopyOut(buffer, *head, size);
+        if (const auto head = ServingDriver().HeadGet(index)) CopyOut(buffer, *head, size);
     });
 }
 
 ECR_API void ECR_HeadRemoveAll(void) {
     GuardedVoid("ECR_HeadRemoveAll", __LINE__, [] {
-        if (theComDriver) return theComDriver->HeadRemoveAll();
-        CurrentFamilyDriver().HeadRemoveAll();
+        ServingDriver().HeadRemoveAll();
     });
 }
 
 ECR_API void ECR_IndexFieldRemoveAll(void) {
     GuardedVoid("ECR_IndexFieldRemoveAll()", __LINE__, [] {
-        if (theComDriver) return theComDriver->IndexFieldRemoveAll();
-        CurrentFamilyDriver().IndexFieldRemoveAll();
+        ServingDriver().IndexFieldRemoveAll();
     });
 }
 
@@ -427,8 +390,7 @@ ECR_API void ECR_IndexFieldSet(const char* from, const char* to) {
             theError.SetErrorDetail(kErrBadParameter, "ECR_IndexFieldSet()", true);
             return;
         }
-        if (theComDriver) return theComDriver->IndexFieldSet(first, last);
-        CurrentFamilyDriver().IndexFieldSet(first, last);
+        ServingDriver().IndexFieldSet(first, last);
     });
 }
 
@@ -451,11 +413,11 @@ ECR_API int32_t ECR_ModemStatus(void) {
 
 ECR_API int32_t ECR_Open(void) {
     return Guarded("ECR_Open()", int32_t{0}, __LINE__, []() -> int32_t {
-        if (theComDriver) return theComDriver->Open();
+        if (IFamilyDriver* session = SessionDriver()) return session->SessionOpen();
         theError.SetError(0);
-        CreateComDriverForCurrentRow();
+        OpenSessionForCurrentRow();
         if (theError.GetError() != 0) return 0;
-        if (theComDriver) return theComDriver->Open();
+        if (IFamilyDriver* session = SessionDriver()) return session->SessionOpen();
         if (theConnection.IsPortOpen(theConfig)) return 1;
         return theConnection.OpenPort(theConfig);
     });
@@ -476,7 +438,7 @@ ECR_API int32_t ECR_OpenCorrect(const char* type, const char* kind) {
 
 ECR_API int32_t ECR_Receive(void) {
     return Guarded("ECR_Receive()", int32_t{0}, __LINE__, []() -> int32_t {
-        if (theComDriver) return theComDriver->Receive();
+        if (IFamilyDriver* session = SessionDriver()) return session->SessionReceive();
         if (RefusedAfterClose("ECR_Receive()")) return 0;
         IFamilyDriver& family = CurrentFamilyDriver();
         const int32_t table = theConfig.TableId();
@@ -519,7 +481,7 @@ ECR_API int32_t ECR_Receive(void) {
 
 ECR_API int32_t ECR_Send(void) {
     return Guarded("ECR_Send()", int32_t{0}, __LINE__, []() -> int32_t {
-        if (theComDriver) return theComDriver->Send();
+        if (IFamilyDriver* session = SessionDriver()) return session->SessionSend();
         if (RefusedAfterClose("ECR_Send()")) return 0;
         if (ECR_ErrorCode() == kErrUnsupportedInType) return 0;
         ClearLevelTwoError();
@@ -571,7 +533,7 @@ ECR_API int32_t ECR_TypeGet(int32_t index, char* buffer, int32_t size) {
 
 ECR_API int32_t ECR_Update(void) {
     return Guarded("ECR_Update()", int32_t{0}, __LINE__, []() -> int32_t {
-        if (theComDriver) return theComDriver->Update();
+        if (IFamilyDriver* session = SessionDriver()) return session->SessionUpdate();
         if (RefusedAfterClose("ECR_Update()")) return 0;
         ClearLevelTwoError();
         if (!CurrentSupports(kOpUpdate)) {

@@ -13,6 +13,9 @@
 //  - every family: the frame calls the step on every bound driver, whatever the current
 //    family (Clear, DataRemoveAll, DeleteLogs, LinkOption). A family with nothing of its own
 //    to clear, delete or pass on keeps the default.
+// A family may also serve whole exports through a session of its own (the component family):
+// while a driver's HasSession is true, the frame asks that driver first, whatever the current
+// family, through the Session* operations and the steps above (see the last section).
 // Errors are reported through theError (error_state.h) or by throwing C_ECR_Except
 // (exceptions.h), which the export's frame turns into a number and text; nothing else may
 // leave a driver except what the frame's catch frame expects (it maps any other exception to
@@ -23,7 +26,6 @@
 #include <optional>
 #include <string>
 
-#include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/value_capacity.h"
 
 namespace ecr {
@@ -107,6 +109,13 @@ public:
     }
 
     // ---- heads, values and index ranges of the current family ----
+    // The head list a table of this family starts with (CEcrRecord::ResetHeadsForTable) for
+    // the model group; null when the family has none.
+    virtual const char* DefaultHeads(int32_t tableId, int32_t modelGroup) const {
+        (void)tableId;
+        (void)modelGroup;
+        return nullptr;
+    }
     virtual void HeadAdd(const std::string& heads) { (void)heads; }
     virtual int32_t HeadCount() { return 0; }
     // nullopt: the caller's buffer stays as it was.
@@ -145,16 +154,40 @@ public:
     // Every family: ECR_DeleteLog, after the library's own logs are deleted.
     virtual void DeleteLogs() {}
 
-    // ---- a family served by a driver object per session (the component family) ----
-    // ECR_Open of a row of this family makes its session driver: while it exists every
-    // export calls it first (IEcrDriver), and ECR_Close deletes it. Throw C_ECR_Except to
-    // fail with the exception's value as the error (36000 when the component cannot be made);
-    // any other exception fails with error 8. The frame answers 36000 itself while the
-    // component family has no driver bound, or when this returns null.
-    virtual std::unique_ptr<IEcrDriver> CreateSessionDriver(int32_t typeRow) {
-        (void)typeRow;
-        return nullptr;
+    // ---- a family served by a session of its own (the component family) ----
+    // ECR_Open of a row whose family answers true here opens the family's session in place of
+    // the frame's link. OpenSession throws C_ECR_Except to fail with the exception's value
+    // (36000 when the component cannot be made); any other exception fails with error 8, and
+    // false with 36000.
+    virtual bool OpensSession() const { return false; }
+    virtual bool OpenSession(int32_t typeRow) { (void)typeRow; return false; }
+    // While a session is open every export asks this driver first, whatever the current
+    // family: the steps above (Abort, heads, values, index ranges, ErrorCode, and the
+    // every-family steps after the family's own part) and the whole exports below.
+    virtual bool HasSession() const { return false; }
+    // ECR_Open, ECR_Action, ECR_Receive, ECR_Send and ECR_Update of an open session.
+    virtual int32_t SessionOpen() { return 0; }
+    virtual int32_t SessionAction(const std::string& table, int32_t type) { (void)table; (void)type; return 0; }
+    virtual int32_t SessionReceive() { return 0; }
+    virtual int32_t SessionSend() { return 0; }
+    virtual int32_t SessionUpdate() { return 0; }
+    // ECR_Close of an open session; the session ends with it unless the family keeps it.
+    virtual int32_t SessionClose() { return 0; }
+    // ECR_ConfigSet of an open session, asked before the library's own setting:
+    // kSetUnknownName, kSetStored, kDriverSetAccepted, kDriverSetUnsupported: the library sets
+    // the variable too; kSetBadModemSwitch, kDriverHandled, kSetOutOfRange, kSetRefused: the
+    // driver's answer stands; kDriverStop: the export returns 0 at once; anything else: error
+    // 34006 (config.h).
+    virtual int SessionConfigSet(const std::string& name, const std::string& value) {
+        (void)name;
+        (void)value;
+        return 0;
     }
+    // ECR_ConfigGet of an open session: the value the host reads.
+    virtual std::string SessionConfigGet(const std::string& name) { (void)name; return ""; }
+    // The session's text for an error number the library's tables do not list; language -1
+    // means LANGUAGE. "" when it has none.
+    virtual std::string SessionErrorText(int32_t code, int32_t language) { (void)code; (void)language; return ""; }
     // Whether a row of this family with the model group serves the table: asked for
     // component-family rows in place of the catalogue's capability letters, also outside a
     // session (ECR_ActionCorrect, ECR_Action).

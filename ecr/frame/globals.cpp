@@ -9,7 +9,6 @@
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/driver_registry.h"
-#include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
@@ -22,7 +21,6 @@ CEcrConfig theConfig{theConnection};
 CEcrError theError;
 CEcrRecord theRecord{theConfig};
 CReceiptLines theReceiptLines{theConfig};
-IEcrDriver* theComDriver = nullptr;
 
 namespace {
 LibraryState gLibrary;
@@ -59,6 +57,11 @@ std::string CurrentTypeName() {
 int TypeCount() { return gLibrary.typeCount; }
 
 std::string TerminalErrorText(int32_t code) { return FamilyDriverOf(kFamilyTerminal).ErrorText(code); }
+
+std::string SessionErrorText(int32_t code, int32_t language) {
+    IFamilyDriver* session = SessionDriver();
+    return session ? session->SessionErrorText(code, language) : "";
+}
 
 std::string IndexText() {
     const int index = theConfig.Index();

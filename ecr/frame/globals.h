@@ -6,8 +6,6 @@
 // The family drivers (terminal, serial, session) come after them: the library's binding file
 // builds them at the first export call and binds them to their families (driver_registry.h),
 // and they are destroyed before these objects at unload.
-// theComDriver (the component family's session driver) lives on the heap between ECR_Open and
-// ECR_Close.
 #include <cstdint>
 #include <string>
 
@@ -18,7 +16,6 @@ class CEcrConfig;
 class CEcrError;
 class CEcrRecord;
 class CReceiptLines;
-class IEcrDriver;
 
 // The global objects, all defined in globals.cpp (one translation unit, so they are built in
 // the order above and destroyed in reverse).
@@ -27,7 +24,6 @@ extern CEcrConfig theConfig;
 extern CEcrError theError;
 extern CEcrRecord theRecord;
 extern CReceiptLines theReceiptLines;
-extern IEcrDriver* theComDriver;
 
 // First-call state of the exports.
 struct LibraryState {
@@ -47,6 +43,9 @@ int TypeCount();              // rows counted at the first call (the default tab
 
 // What the error state and the logs read of the other objects.
 std::string TerminalErrorText(int32_t code);  // the terminal family's text, "" when none
+// The text of the open session (driver_registry.h's SessionDriver) for a number the library's
+// tables do not list; "" without a session or a text.
+std::string SessionErrorText(int32_t code, int32_t language);
 std::string IndexText();     // the record's key text when INDEX is not 0, else the serial
                              // family's current index
 int32_t EcrNumber();

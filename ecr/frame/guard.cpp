@@ -31,7 +31,6 @@ void InitialiseLibrary() noexcept {
         state.typeCount = 0;
     }
     theConfig.SetTypeCount(state.typeCount);
-    theComDriver = nullptr;
     state.ready = state.typeCount > 0;
     // The family drivers are built now, after the frame's globals.
     try {

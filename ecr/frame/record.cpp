@@ -6,15 +6,13 @@
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
-#include "ecr/frame/default_heads.h"
+#include "ecr/frame/family_driver.h"
 #include "ecr/frame/register_codepage.h"
 #include "ecr/frame/type_tables.h"
 
 namespace ecr {
 
 namespace {
-
-ModelHeadListFn gModelHeadLists = nullptr;
 
 struct DefaultValue {
     const char* name;
@@ -117,8 +115,6 @@ CEcrRecord::CEcrRecord(const CEcrConfig& config) : config_(config) {}
 
 CEcrRecord::~CEcrRecord() = default;
 
-void CEcrRecord::SetModelHeadLists(ModelHeadListFn fn) { gModelHeadLists = fn; }
-
 void CEcrRecord::RemoveAllHeads() { heads_.clear(); }
 
 void CEcrRecord::AddHeads(std::string_view text) {
@@ -150,18 +146,9 @@ int CEcrRecord::FindHead(std::string_view name) const {
     return -1;
 }
 
-void CEcrRecord::ResetHeadsForTable() {
+void CEcrRecord::ResetHeadsForTable(const IFamilyDriver& family) {
     heads_.clear();
-    const int32_t tableId = config_.TableId();
-    const int32_t family = config_.CurrentFamily();
-    const char* list = nullptr;
-    if (family == kFamilySerial && gModelHeadLists) {
-        // The catalogue look-up by id falls back to the PLU entry; so does the model's list.
-        const int32_t id = FindTableIndex(tableId, true) < 0 ? kTablePlu : tableId;
-        list = gModelHeadLists(id, config_.CurrentGroup());
-    }
-    if (!list) list = DefaultHeadList(tableId, family);
-    if (list) AddHeads(list);
+    if (const char* list = family.DefaultHeads(config_.TableId(), config_.CurrentGroup())) AddHeads(list);
 }
 
 void CEcrRecord::RemoveAllData() { values_.clear(); }

@@ -11,11 +11,7 @@
 namespace ecr {
 
 class CEcrConfig;
-
-// The serial family's model-specific default head list of a table for a model group, or null
-// when the model has none (then the catalogue's family-1 list is taken). The serial driver
-// installs it; until then the catalogue decides.
-using ModelHeadListFn = const char* (*)(int32_t tableId, int32_t modelGroup);
+class IFamilyDriver;
 
 class CEcrRecord {
 public:
@@ -34,9 +30,9 @@ public:
     void SetHead(int index, std::string_view name);     // nothing outside 0 .. count - 1
     int FindHead(std::string_view name) const;          // first equal to the upper-cased name
     const std::vector<std::string>& Heads() const { return heads_; }
-    // The default head list of the current table for the current family.
-    void ResetHeadsForTable();
-    static void SetModelHeadLists(ModelHeadListFn fn);
+    // The default head list of the current table, as the family's driver gives it for the
+    // current model group.
+    void ResetHeadsForTable(const IFamilyDriver& family);
 
     // Values.
     void RemoveAllData();

@@ -8,6 +8,7 @@
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/default_heads.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/globals.h"
@@ -74,10 +75,6 @@ constexpr CommandRow kCommands[] = {
 }  // namespace
 
 CVexaDriver::CVexaDriver(const CEcrConfig& config) : config_(config), ranges_(config) {
-    // The driver's own default heads (fiscal other-language mode) replace the catalogue's.
-    CEcrRecord::SetModelHeadLists([](int32_t tableId, int32_t) {
-        return SerialDefaultHeadList(tableId, theConfig.Fiscal() && theConfig.Language() != kCzechLanguage);
-    });
     Reset();
     writePending_ = false;
     writeJob_ = false;
@@ -146,8 +143,17 @@ void CVexaDriver::ClosePort() {
 
 void CVexaDriver::SetLinkOption(const std::string& option) { VarlekSetOption(option.c_str()); }
 
+// The driver's own default heads (fiscal other-language mode) replace the catalogue's; the
+// catalogue's look-up by id falls back to the PLU entry, and so does the driver's.
+const char* CVexaDriver::DefaultHeads(int32_t tableId, int32_t) const {
+    const int32_t id = FindTableIndex(tableId, true) < 0 ? kTablePlu : tableId;
+    if (const char* own = SerialDefaultHeadList(id, config_.Fiscal() && config_.Language() != kCzechLanguage))
+        return own;
+    return DefaultHeadList(tableId, kFamilySerial);
+}
+
 bool CVexaDriver::BeginAction(int32_t, int32_t type) {
-    theRecord.ResetHeadsForTable();
+    theRecord.ResetHeadsForTable(*this);
     SetWriteJob(type == 1);
     return true;
 }

@@ -87,6 +87,7 @@ public:
     void Clear() override { Reset(); }
     // The table's default heads; a write action (type 1) makes the job a write job.
     bool BeginAction(int32_t tableId, int32_t type) override;
+    const char* DefaultHeads(int32_t tableId, int32_t modelGroup) const override;
     // Sends what an online sale still holds, and logs the successful close.
     void EndExchange(bool aborted) override;
     // A lookup-PLU send runs as an update.

@@ -12,7 +12,6 @@
 
 #include "ecr.h"
 #include "ecr/frame/driver_registry.h"
-#include "ecr/frame/ecr_driver.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/type_tables.h"
@@ -93,91 +92,78 @@ private:
     std::string tag_;
 };
 
-// The component family's session driver: logs as "S:<slot>".
-class RecordingSession : public IEcrDriver {
-public:
-    static inline bool keepAfterClose = false;
-
-    ~RecordingSession() override { Log("S:deleted"); }
-    int32_t ConfigSet(const char* name, const char*) override {
-        Log(std::string("S:ConfigSet(") + name + ")");
-        return 0;
-    }
-    void ConfigGet(const char*, char*, int32_t) override { Log("S:ConfigGet"); }
-    void Clear() override { Log("S:Clear"); }
-    int32_t Open() override {
-        Log("S:Open");
-        return 1;
-    }
-    int32_t Close(bool& deleteMe) override {
-        Log("S:Close");
-        if (keepAfterClose) deleteMe = false;
-        return 1;
-    }
-    void Abort() override { Log("S:Abort"); }
-    int32_t Action(const char* table, int32_t type) override {
-        Log(std::string("S:Action(") + table + "," + std::to_string(type) + ")");
-        return 1;
-    }
-    void HeadRemoveAll() override { Log("S:HeadRemoveAll"); }
-    void HeadAdd(const char* heads) override { Log(std::string("S:HeadAdd(") + heads + ")"); }
-    void HeadGet(int32_t, char*, int32_t) override { Log("S:HeadGet"); }
-    int32_t HeadCount() override { return 3; }
-    void DataRemoveAll() override { Log("S:DataRemoveAll"); }
-    void DataHeadSet(const char*, const char*) override { Log("S:DataHeadSet"); }
-    void DataHeadGet(const char*, char*, int32_t) override { Log("S:DataHeadGet"); }
-    void DataAdd(const char*) override { Log("S:DataAdd"); }
-    void DataGet(int32_t, char*, int32_t) override { Log("S:DataGet"); }
-    int32_t DataCount() override { return 5; }
-    int32_t Receive() override {
-        Log("S:Receive");
-        return 1;
-    }
-    int32_t Send() override {
-        Log("S:Send");
-        return 1;
-    }
-    int32_t Update() override {
-        Log("S:Update");
-        return 1;
-    }
-    void IndexFieldSet(const char*, const char*) override { Log("S:IndexFieldSet"); }
-    void IndexFieldRemoveAll() override { Log("S:IndexFieldRemoveAll"); }
-    void GetIndex(char*, int32_t) override { Log("S:GetIndex"); }
-    int32_t ErrorCode() override { return 0; }
-    int32_t ErrorLevel() override { return 0; }
-    void ErrorText(char*, int32_t, int32_t) override { Log("S:ErrorText"); }
-    void ErrorWrite(int32_t) override { Log("S:ErrorWrite"); }
-    std::string GetLibraryErrorText(int32_t, int32_t) override { return ""; }
-    void DeleteLog() override { Log("S:DeleteLog"); }
-};
-
 // How the component family's driver answers ECR_Open.
 enum class Creation { Session, Null, ComponentMissing, OtherValue, Foreign };
 
+// The component family's driver: outside a session it logs as "3:<step>", its open session as
+// "S:<step>".
 class RecordingComponentFamily : public RecordingFamily {
 public:
     RecordingComponentFamily() : RecordingFamily(kFamilyComponent) {}
 
     Creation creation = Creation::Session;
+    bool keepAfterClose = false;
     std::vector<std::pair<int32_t, int32_t>> supported;  // {table id, model group}
 
-    std::unique_ptr<IEcrDriver> CreateSessionDriver(int32_t typeRow) override {
-        Log("3:CreateSessionDriver(" + std::to_string(typeRow) + ")");
+    bool OpensSession() const override { return true; }
+    bool OpenSession(int32_t typeRow) override {
+        Log("3:OpenSession(" + std::to_string(typeRow) + ")");
         switch (creation) {
-            case Creation::Session: return std::make_unique<RecordingSession>();
-            case Creation::Null: return nullptr;
+            case Creation::Session: session_ = true; return true;
+            case Creation::Null: return false;
             case Creation::ComponentMissing: throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
             case Creation::OtherValue: throw C_ECR_Except(kCategoryComponentLoad, 321, 0);
             case Creation::Foreign: throw std::runtime_error("no component");
         }
-        return nullptr;
+        return false;
     }
+    bool HasSession() const override { return session_; }
+    int32_t SessionOpen() override { return Logged("S:Open"); }
+    int32_t SessionAction(const std::string& table, int32_t type) override {
+        return Logged("S:Action(" + table + "," + std::to_string(type) + ")");
+    }
+    int32_t SessionReceive() override { return Logged("S:Receive"); }
+    int32_t SessionSend() override { return Logged("S:Send"); }
+    int32_t SessionUpdate() override { return Logged("S:Update"); }
+    int32_t SessionClose() override {
+        Log("S:Close");
+        if (!keepAfterClose) {
+            session_ = false;
+            Log("S:ended");
+        }
+        return 1;
+    }
+    int SessionConfigSet(const std::string& name, const std::string&) override {
+        Log("S:ConfigSet(" + name + ")");
+        return 0;
+    }
+    std::string SessionConfigGet(const std::string&) override {
+        Log("S:ConfigGet");
+        return "";
+    }
+
+    void HeadAdd(const std::string& heads) override {
+        if (!session_) return RecordingFamily::HeadAdd(heads);
+        Log("S:HeadAdd(" + heads + ")");
+    }
+    int32_t DataCount() override { return session_ ? 5 : RecordingFamily::DataCount(); }
+    void DataRemoveAll() override {
+        RecordingFamily::DataRemoveAll();
+        if (session_) Log("S:DataRemoveAll");
+    }
+
     bool SupportsTable(int32_t tableId, int32_t modelGroup) override {
         for (const auto& [table, group] : supported)
             if (table == tableId && group == modelGroup) return true;
         return false;
     }
+
+private:
+    static int32_t Logged(const std::string& call) {
+        Log(call);
+        return 1;
+    }
+    bool session_ = false;
 };
 
 RecordingFamily gSerial{kFamilySerial};
@@ -358,10 +344,10 @@ TEST_F(DriverBinding, AutoDetectAsksTheSerialThenTheSessionFamily) {
     }
 }
 
-TEST_F(DriverBinding, TheComponentSessionDriverServesEveryExportUntilClose) {
+TEST_F(DriverBinding, TheComponentSessionServesEveryExportUntilClose) {
     UseRow(kComponentRow);
     ASSERT_EQ(ECR_Open(), 1);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"3:CreateSessionDriver(32)", "S:Open"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"3:OpenSession(32)", "S:Open"}));
 
     ECR_HeadAdd("A;B");
     EXPECT_EQ(ECR_DataCount(), 5);
@@ -369,21 +355,28 @@ TEST_F(DriverBinding, TheComponentSessionDriverServesEveryExportUntilClose) {
     EXPECT_EQ(ECR_Action("PLU", 0), 1);
     EXPECT_EQ(Take(), (std::vector<std::string>{"S:HeadAdd(A;B)", "S:Send", "S:Action(PLU,0)"}));
 
-    // Steps of every family still reach the family drivers, after or before the session's.
+    // Steps of every family still reach every family driver; the session's part comes with its
+    // family's.
     ECR_DataRemoveAll();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"S:DataRemoveAll", "4:DataRemoveAll", "1:DataRemoveAll",
-                                                "2:DataRemoveAll", "3:DataRemoveAll"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"4:DataRemoveAll", "1:DataRemoveAll", "2:DataRemoveAll",
+                                                "3:DataRemoveAll", "S:DataRemoveAll"}));
+
+    // A session that is open is asked whatever the current row.
+    UseRow(kSerialRow);
+    ECR_HeadAdd("B");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"S:HeadAdd(B)"}));
+    UseRow(kComponentRow);
 
     EXPECT_EQ(ECR_Close(), 1);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"S:Close", "S:deleted"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"S:Close", "S:ended"}));
 
-    // Without a session driver the family driver of the row is asked again.
+    // Without a session the family driver of the row is asked again.
     ECR_HeadAdd("C");
     EXPECT_EQ(Take(), (std::vector<std::string>{"3:HeadAdd(C)"}));
 }
 
-TEST_F(DriverBinding, ASessionDriverThatAsksToStayOutlivesTheClose) {
-    RecordingSession::keepAfterClose = true;
+TEST_F(DriverBinding, ASessionItsFamilyKeepsOutlivesTheClose) {
+    gComponent.keepAfterClose = true;
     UseRow(kComponentRow);
     ASSERT_EQ(ECR_Open(), 1);
     EXPECT_EQ(ECR_Close(), 1);
@@ -392,7 +385,7 @@ TEST_F(DriverBinding, ASessionDriverThatAsksToStayOutlivesTheClose) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"S:HeadAdd(D)"}));
 }
 
-TEST_F(DriverBinding, AFailedCreationOfTheSessionDriverSetsItsError) {
+TEST_F(DriverBinding, AFailedOpeningOfTheSessionSetsItsError) {
     struct Case {
         Creation creation;
         int32_t error;
@@ -409,7 +402,7 @@ TEST_F(DriverBinding, AFailedCreationOfTheSessionDriverSetsItsError) {
         EXPECT_EQ(ECR_Open(), 0);
         EXPECT_EQ(ECR_ErrorCode(), c.error) << static_cast<int>(c.creation);
     }
-    // No session driver exists: the row's family driver answers.
+    // No session is open: the row's family driver answers.
     Take();
     ECR_HeadAdd("E");
     EXPECT_EQ(Take(), (std::vector<std::string>{"3:HeadAdd(E)"}));

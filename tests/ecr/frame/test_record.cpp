@@ -9,6 +9,7 @@
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/default_heads.h"
+#include "ecr/frame/family_driver.h"
 #include "ecr/frame/record.h"
 
 using namespace ecr;
@@ -266,36 +267,29 @@ TEST_F(Record, SavedRecordComesBackOnEveryWayOut) {
 }
 
 namespace {
-const char* ModelList(int32_t tableId, int32_t group) {
-    return tableId == kTablePlu && group == 4 ? "Model_A;Model_B" : nullptr;
-}
+// A family whose PLU table of model group 4 starts with two heads of its own.
+class ModelListFamily : public IFamilyDriver {
+public:
+    const char* DefaultHeads(int32_t tableId, int32_t group) const override {
+        return tableId == kTablePlu && group == 4 ? "Model_A;Model_B" : nullptr;
+    }
+};
 }  // namespace
 
 TEST_F(Record, HeadResetTakesTheListOfTheFamily) {
-    struct Case { const char* type; int32_t family; };
-    const Case cases[] = {{"0", 1}, {"22", 2}, {"23", 4}};
-    for (const auto& c : cases) {
-        ASSERT_EQ(config.Set("ECR_TYPE", c.type), kSetStored);
-        config.SetTableId(kTablePlu);
-        record.AddHeads("OLD");
-        record.ResetHeadsForTable();
-        CEcrRecord expected(config);
-        expected.AddHeads(DefaultHeadList(kTablePlu, c.family));
-        EXPECT_EQ(record.Heads(), expected.Heads()) << c.type;
-        EXPECT_GT(record.GetHeadCount(), 0) << c.type;
-    }
-    ASSERT_EQ(config.Set("ECR_TYPE", "31"), kSetStored);  // component family: no list
-    record.ResetHeadsForTable();
+    const ModelListFamily family;
+    ASSERT_EQ(config.Set("ECR_TYPE", "0"), kSetStored);  // model group 4
+    config.SetTableId(kTablePlu);
+    record.AddHeads("OLD");
+    record.ResetHeadsForTable(family);
+    EXPECT_EQ(record.Heads(), (Texts{"MODEL_A", "MODEL_B"}));
+    config.SetTableId(kTableDpt);  // the family has no list: no heads
+    record.ResetHeadsForTable(family);
     EXPECT_EQ(record.GetHeadCount(), 0);
-
-    ASSERT_EQ(config.Set("ECR_TYPE", "0"), kSetStored);
-    CEcrRecord::SetModelHeadLists(&ModelList);
-    record.ResetHeadsForTable();
-    EXPECT_EQ(record.Heads(), (Texts{"MODEL_A", "MODEL_B"}));
-    config.SetTableId(12345);  // an unknown table falls back to PLU
-    record.ResetHeadsForTable();
-    EXPECT_EQ(record.Heads(), (Texts{"MODEL_A", "MODEL_B"}));
-    CEcrRecord::SetModelHeadLists(nullptr);
+    record.AddHeads("OLD");
+    config.SetTableId(kTablePlu);
+    record.ResetHeadsForTable(IFamilyDriver{});  // a row without a driver of its own
+    EXPECT_EQ(record.GetHeadCount(), 0);
 }
 
 TEST_F(Record, DeviceTextsPassThroughTheRegistersCharacterTable) {

@@ -12,7 +12,11 @@
 
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
+#include "ecr/frame/default_heads.h"
 #include "ecr/frame/record.h"
+#include "ecr/frame/table_ids.h"
+#include "ecr/frame/type_tables.h"
+#include "ecr/serial/vexa_driver.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/pole.h"
 #include "ecr/serial/records/entry_records.h"
@@ -140,6 +144,22 @@ TEST(SerialHeadLists, FiscalOtherLanguageListsAndNoneElsewhere) {
     }
     EXPECT_EQ(SerialDefaultHeadList(11, true), nullptr) << "MONTHLY keeps the catalogue's";
     EXPECT_STREQ(SerialDefaultHeadList(12, true), "GT2");
+}
+
+// The driver gives the record its own lists in fiscal other-language mode, the catalogue's
+// family-1 lists otherwise, and the PLU list for a table the catalogue does not know.
+TEST(SerialHeadLists, TheDriverStartsATableWithItsOwnListOrTheCatalogues) {
+    CEcrConnection connection;
+    CEcrConfig config{connection};
+    CVexaDriver driver{config};
+    ASSERT_EQ(config.Set("ECR_TYPE", "0"), kSetStored);
+    EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kFamilySerial)) << "Slovak, not fiscal";
+    ASSERT_EQ(config.Set("FISCAL", "1"), kSetStored);
+    EXPECT_STREQ(driver.DefaultHeads(12, 4), "GT2");
+    EXPECT_STREQ(driver.DefaultHeads(11, 4), DefaultHeadList(11, kFamilySerial)) << "MONTHLY keeps the catalogue's";
+    EXPECT_STREQ(driver.DefaultHeads(12345, 4), driver.DefaultHeads(kTablePlu, 4));
+    ASSERT_EQ(config.Set("LANGUAGE", std::to_string(kCzechLanguage)), kSetStored);
+    EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kFamilySerial)) << "Czech";
 }
 
 class FieldTables : public ::testing::Test {
