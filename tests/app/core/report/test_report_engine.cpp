@@ -337,6 +337,59 @@ TEST(ReportEngine, PageCountingPassAgreesWithTheFullLayout) {
     }
 }
 
+// The page count is filled into the texts that print it after the pages are laid out, unless
+// it is read where it can move bands (a band shown by it, a stretched text) or together with the
+// data; every way must print the count of the pages made.
+TEST(ReportEngine, PageCountIsPrintedWhereverTheTemplateReadsIt) {
+    Company c(6);
+    const QString longText = QString("slovo ").repeated(400);
+    struct Case {
+        const char* what;
+        QString footer;       // the page footer's text; must print "strana n z total"
+        QString extraBand;    // another band
+        QString extraText;    // a text that band prints, or empty
+    } cases[] = {
+        {"footer alone", "strana [Page] z [TotalPages]", {}, {}},
+        {"footer with a field", "strana [Page] z [TotalPages] [Dok.\"Cislo\"]", {}, {}},
+        {"footer with an aggregate", "strana [Page] z [TotalPages] ([COUNT('DoP')])", {}, {}},
+        {"title choosing by the count", "strana [Page] z [TotalPages]",
+         "<band type='title' name='T' height='6'><text x='0' y='0' w='60' h='5'>[IIF(TotalPages > 1, 'viac strán', "
+         "'jedna strana')]</text></band>",
+         "viac strán"},
+        {"band shown by the count", "strana [Page] z [TotalPages]",
+         "<band type='summary' name='S' height='6' visible='TotalPages &gt; 1'><text x='0' y='0' w='60' "
+         "h='5'>súhrn</text></band>",
+         "súhrn"},
+        {"stretched text printing the count", "strana [Page] z [TotalPages]",
+         "<band type='summary' name='S' height='6' stretch='1'><text x='0' y='0' w='60' h='5' wrap='1' "
+         "stretch='1'>spolu strán: [TotalPages]</text></band>",
+         "spolu strán: "},
+    };
+    for (const Case& k : cases) {
+        const ReportTemplate t = ReportTemplate::FromBytes(
+            QString("<report name='x'>%3"
+                    "<band type='master' name='P' dataset='DoP' height='6' stretch='1'>"
+                    "<text x='0' y='0' w='40' h='5'>riadok [Line]</text>"
+                    "<text x='50' y='0' w='60' h='5' wrap='1' stretch='1'>[IIF(Line = 2, '%1', 'krátky')]</text>"
+                    "</band>"
+                    "<band type='pageFooter' name='F' height='6'>"
+                    "<text x='0' y='0' w='60' h='5'>%2</text></band></report>")
+                .arg(longText, k.footer.toHtmlEscaped(), k.extraBand)
+                .toUtf8());
+        ProgramReportData data(*c.tab, {});
+        const PreparedReport r = Prepare(t, data.data());
+        ASSERT_GE(r.pages.size(), 2u) << k.what;
+        const int total = static_cast<int>(r.pages.size());
+        for (int n = 1; n <= total; ++n)
+            EXPECT_TRUE(FindText(r.pages[n - 1], QString("strana %1 z %2").arg(n).arg(total))) << k.what << " " << n;
+        if (!k.extraText.isEmpty()) {
+            EXPECT_EQ(CountText(r, k.extraText), 1) << k.what;
+            if (k.extraText.startsWith("spolu")) EXPECT_EQ(CountText(r, QString("spolu strán: %1").arg(total)), 1);
+        }
+        for (int line = 1; line <= 6; ++line) EXPECT_EQ(CountText(r, QString("riadok %1").arg(line)), 1) << k.what;
+    }
+}
+
 // A template asks for the same fields on every row; the datasets remember what each name stands
 // for, and every answer must stay what the first one was: a money amount scaled, a calculated
 // field computed, a print field, a name in any case, and a hidden or unknown field refused.
