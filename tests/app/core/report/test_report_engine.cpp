@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "app/core/report/page_painter.h"
 #include "app/core/report/prepared_report.h"
@@ -293,6 +294,38 @@ TEST(ReportEngine, PageLists) {
         if (c.ok) {
             EXPECT_EQ(pages, c.expected) << c.list;
         }
+    }
+}
+
+// The invoice of a thousand items as a reader of the PDF sees it: every item once, on a line with
+// its own unit price and total, and every page numbered of the right count.
+TEST(ReportEngine, ThousandItemInvoiceReadsBackFromItsPdf) {
+    Company c(1000);
+    const PreparedReport r = PrepareInvoice(c);
+    const QString pdf = c.env.home + "/faktura-1000.pdf";
+    ASSERT_TRUE(ExportPdf(r, pdf, {"Faktúra", "Faktúra", {}}));
+    const QStringList lines = PdfText(pdf).split('\n');
+    const int pages = static_cast<int>(r.pages.size());
+    ASSERT_GE(pages, 10);
+    QHash<QString, QString> lineOf;
+    int pageFooters = 0;
+    for (const QString& l : lines) {
+        static const QRegularExpression item("Položka (\\d{4})");
+        if (const auto m = item.match(l); m.hasMatch()) {
+            EXPECT_FALSE(lineOf.contains(m.captured(1))) << m.captured(1).toStdString();
+            lineOf.insert(m.captured(1), l);
+        }
+        if (l.contains(QString("Strana %1 / %2").arg(pageFooters + 1).arg(pages))) ++pageFooters;
+    }
+    EXPECT_EQ(pageFooters, pages);
+    ASSERT_EQ(lineOf.size(), 1000);
+    for (int i = 0; i < 1000; ++i) {
+        const QString l = lineOf.value(QString("%1").arg(i + 1, 4, 10, QChar('0')));
+        const QString price = FormatNumber(PriceFormat(c.tab->DecimalsJC), amounts::Money::FromUnits(10 + i));
+        const QString total = FormatNumber(PriceFormat(c.tab->DecimalsCC), amounts::Money::FromUnits(2 * (10 + i)));
+        const qsizetype at = l.indexOf(" " + price + " ");
+        ASSERT_GE(at, 0) << l.toStdString();
+        EXPECT_GT(l.indexOf(" " + total, at + price.size()), at) << l.toStdString();
     }
 }
 
