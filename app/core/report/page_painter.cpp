@@ -1,12 +1,16 @@
 #include "app/core/report/page_painter.h"
 
 #include <QFile>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 #include <set>
+#include <vector>
 
 #include "app/core/report/report_engine.h"
 
@@ -31,9 +35,70 @@ QColor FillColour(QRgb rgba, const PaintOptions& o) {
     return QColor(g, g, g, qAlpha(rgba));
 }
 
-}  // namespace
+// Texts of one line, shaped once per font and text: an item list repeats its units, quantities,
+// rates and amounts on every row, and shaping them again for every row was most of an export's
+// text layout. A text drawn from here gives the same glyphs at the same places as QPainter's
+// drawText into the same rectangle: the line is laid out as drawText lays out a line that is not
+// wrapped, and placed by the same rules.
+class LineCache {
+public:
+    struct Line {
+        QList<QGlyphRun> runs;   // positions from the line's top-left corner
+        double width = 0;        // with trailing spaces, as drawText measures the block
+        double advance = 0;      // as drawText aligns the line
+        double height = 0;
+    };
+    // The line of `text` in the font made for `fontKey`; null for a text drawText would treat
+    // otherwise (line breaks, tabs, controls, right-to-left scripts).
+    const Line* line(const QFont& font, const QString& fontKey, const QString& text) {
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() >= 0x0590) return nullptr;
+        QHash<QString, Line>& lines = byFont_[fontKey];
+        if (const auto it = lines.constFind(text); it != lines.cend()) return &*it;
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        l.setLineWidth(0x01000000);
+        const bool more = layout.createLine().isValid();
+        layout.endLayout();
+        if (more) return nullptr;
+        Line out;
+        out.runs = l.glyphRuns();
+        out.width = l.naturalTextWidth();
+        out.advance = l.horizontalAdvance();
+        out.height = l.ascent() + l.descent();
+        return &*lines.insert(text, std::move(out));
+    }
 
-void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOptions& options) {
+private:
+    QHash<QString, QHash<QString, Line>> byFont_;
+};
+
+// Draws `text` as drawText(r, flags, text) would, from the cache; false when it cannot (the
+// caller then uses drawText): a wrapped or underlined text, or one drawText would clip.
+bool DrawCachedLine(QPainter& p, LineCache& cache, const QFont& font, const QString& fontKey, const QRectF& r, int flags,
+                    const QString& text) {
+    if (flags & Qt::TextWordWrap) return false;
+    const LineCache::Line* line = cache.line(font, fontKey, text);
+    if (!line) return false;
+    double yoff = 0, xoff = 0;
+    if (flags & Qt::AlignBottom) yoff = r.height() - line->height;
+    else if (flags & Qt::AlignVCenter) yoff = (r.height() - line->height) / 2;
+    if (flags & Qt::AlignRight) xoff = r.width() - line->width;
+    else if (flags & Qt::AlignHCenter) xoff = (r.width() - line->width) / 2;
+    if (!r.contains(QRectF(r.x() + xoff, r.y() + yoff, line->width, line->height))) return false;
+    if (flags & Qt::AlignRight) xoff = r.width() - line->advance;
+    else if (flags & Qt::AlignHCenter) xoff = (r.width() - line->advance) / 2;
+    else xoff = 0;
+    for (const QGlyphRun& run : line->runs) p.drawGlyphRun(QPointF(r.x() + xoff, r.y() + yoff), run);
+    return true;
+}
+
+void Paint(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOptions& options, LineCache* lines) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -44,6 +109,8 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
         return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
     };
     bool fontSet = false;
+    QFont font;
+    QString fontKey;
     QString fontFamily;
     double fontSize = 0;
     bool fontBold = false, fontItalic = false, fontUnderline = false;
@@ -87,7 +154,9 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
                 fontBold = it.bold;
                 fontItalic = it.italic;
                 fontUnderline = it.underline;
-                p.setFont(ReportFont(it.font, it.size, it.bold, it.italic, it.underline));
+                font = ReportFont(it.font, it.size, it.bold, it.italic, it.underline);
+                fontKey = font.key();
+                p.setFont(font);
             }
             p.setPen(options.withoutColours ? QColor(Qt::black) : Colour(it.color));
             int flags = it.align == 1 ? Qt::AlignHCenter : it.align == 2 ? Qt::AlignRight : Qt::AlignLeft;
@@ -95,12 +164,20 @@ void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const Pain
             if (it.wrap) flags |= Qt::TextWordWrap;
             // A small inner gap keeps framed texts off their frame.
             const QRectF inner = it.frame ? rect.adjusted(80, 30, -80, -30) : rect;
-            p.drawText(inner, flags, it.text);
+            if (it.text.isEmpty()) break;   // drawText draws nothing either
+            if (!lines || it.underline || !DrawCachedLine(p, *lines, font, fontKey, inner, flags, it.text))
+                p.drawText(inner, flags, it.text);
             break;
         }
         }
     }
     p.restore();
+}
+
+}  // namespace
+
+void PaintPage(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOptions& options) {
+    Paint(p, page, pxPerMm, options, nullptr);
 }
 
 bool ExportPdf(const PreparedReport& report, const QString& path, const PdfOptions& options, QString* error) {
@@ -133,13 +210,14 @@ bool ExportPdf(const PreparedReport& report, const QString& path, const PdfOptio
         return false;
     }
     const double pxPerMm = writer.resolution() / 25.4;
+    LineCache lines;
     for (size_t i = 0; i < report.pages.size(); ++i) {
         const PreparedPage& page = report.pages[i];
         if (i > 0) {
             writer.setPageSize(QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter));
             writer.newPage();
         }
-        PaintPage(painter, page, pxPerMm, options.paint);
+        Paint(painter, page, pxPerMm, options.paint, &lines);
     }
     if (!painter.end()) {
         if (error) *error = QStringLiteral("Nemôžem zapísať súbor %1").arg(path);

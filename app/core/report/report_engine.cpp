@@ -83,6 +83,17 @@ private:
 // texts whose height cannot change and the pictures.
 enum class Pass { Full, PagesOnly };
 
+// The page count of a pass that does not know it yet.
+constexpr int kPagesUnknown = -1;
+
+// A text that printed TotalPages before the count was known, to be evaluated again once it is:
+// where it is on the page, and the page number and line it was evaluated with.
+struct PendingText {
+    size_t page = 0, item = 0;
+    const CompiledObject* object = nullptr;
+    int pageNo = 0, line = 0;
+};
+
 class Preparer : public EvalContext {
 public:
     Preparer(const ReportTemplate& t, ReportData& d, int totalPages, Pass pass, TextHeights& heights)
@@ -126,6 +137,7 @@ public:
 
     // ----- EvalContext -----
     Value field(const QString& dataset, const QString& field) override {
+        ++dataReads_;
         ReportDataset* ds = find(dataset);
         if (!ds->hasField(field)) throw ExprError(QStringLiteral("Neznáme pole %1.\"%2\"").arg(dataset, field));
         if (ds->eof()) return {};
@@ -133,7 +145,11 @@ public:
     }
     bool variable(const QString& name, Value& out) override {
         if (name.compare(QLatin1String("Page"), Qt::CaseInsensitive) == 0) { out = Value::Integer(pageNo()); return true; }
-        if (name.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0) { out = Value::Integer(totalPages_); return true; }
+        if (name.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0) {
+            if (totalPages_ == kPagesUnknown) ++totalReads_;
+            out = Value::Integer(std::max(totalPages_, 0));
+            return true;
+        }
         if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) { out = Value::DateV(d_.today); return true; }
         if (name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0) { out = Value::Text(d_.now.toString(QStringLiteral("H:mm"))); return true; }
         if (name.compare(QLatin1String("Line"), Qt::CaseInsensitive) == 0) { out = Value::Integer(line_); return true; }
@@ -144,6 +160,7 @@ public:
     }
     Value aggregate(bool count, const NodePtr& expr, const QString& dataset) override {
         const QString name = dataset.isEmpty() ? defaultDataset_ : dataset;
+        ++dataReads_;
         if (name.isEmpty()) throw ExprError(QStringLiteral("SUM/COUNT potrebuje údaje (napr. SUM(x, 'DoP'))"));
         // A sum inside a sum multiplies the rows read with every level; a template could
         // stall the program that way, so aggregates do not nest.
@@ -174,7 +191,7 @@ private:
         if (it == d_.datasets.end()) throw ExprError(QStringLiteral("Neznáme údaje %1").arg(name));
         return it->second;
     }
-    int pageNo() const { return static_cast<int>(rep_.pages.size()); }
+    int pageNo() const { return pageOverride_ >= 0 ? pageOverride_ : static_cast<int>(rep_.pages.size()); }
     const CompiledBand* bandOfType(Band::Type type) const {
         for (const auto& b : compiled_) if (b.band->type == type) return &b;
         return nullptr;
@@ -211,7 +228,7 @@ private:
     }
 
     // Lays the band's objects out at the current position; returns its height.
-    double measure(const CompiledBand& b, std::vector<PreparedItem>& out) {
+    double measure(const CompiledBand& b, std::vector<PreparedItem>& out, std::vector<PendingText>& pending) {
         double height = b.band->height;
         const bool pagesOnly = pass_ == Pass::PagesOnly;
         for (const CompiledObject& co : b.objects) {
@@ -243,7 +260,14 @@ private:
             }
             case ReportObject::Kind::Text: {
                 it.kind = PreparedItem::Kind::Text;
+                const int totalReads = totalReads_, dataReads = dataReads_;
                 it.text = co.text.evaluate(*this, o.skipEmpty);
+                // A text that cannot change the layout and reads nothing but variables can
+                // take the page count once it is known.
+                if (totalReads_ != totalReads && !(o.stretch && o.wrap) && dataReads_ == dataReads) {
+                    pending.push_back({0, out.size(), &co, pageNo(), line_});
+                    claimedReads_ += totalReads_ - totalReads;
+                }
                 it.font = o.font;
                 it.size = o.size;
                 it.bold = o.bold;
@@ -278,13 +302,20 @@ private:
     void placeBand(const CompiledBand& b, bool breakable) {
         if (!b.visible.isEmpty() && !b.visible.evaluate(*this).truthy()) return;
         std::vector<PreparedItem> items;
-        double h = measure(b, items);
+        std::vector<PendingText> pending;
+        double h = measure(b, items, pending);
         if (breakable && y_ + h > bottomLimit() + 1e-6 && !pageEmpty()) {
             newPage();
             items.clear();
-            h = measure(b, items);   // Page changed: texts may show it
+            pending.clear();
+            h = measure(b, items, pending);   // Page changed: texts may show it
         }
         PreparedPage& page = rep_.pages.back();
+        for (PendingText& p : pending) {
+            p.page = rep_.pages.size() - 1;
+            p.item += page.items.size();
+            pending_.push_back(p);
+        }
         for (PreparedItem& it : items) {
             it.rect.translate(t_.page.left, y_);
             page.items.push_back(std::move(it));
@@ -355,6 +386,31 @@ private:
         finishPage();
     }
 
+public:
+    // After a pass run without the page count: puts the count into the texts that printed it.
+    // False when the count was read where it can move bands or pages, or with the datasets
+    // (the pass must then be run again knowing the count).
+    bool completeTotalPages(PreparedReport& r) {
+        if (totalReads_ != claimedReads_) return false;
+        totalPages_ = static_cast<int>(r.pages.size());
+        struct Reset { int& page; ~Reset() { page = -1; } } reset{pageOverride_};
+        for (const PendingText& p : pending_) {
+            pageOverride_ = p.pageNo;
+            line_ = p.line;
+            const int dataReads = dataReads_;
+            QString text;
+            try {
+                text = p.object->text.evaluate(*this, p.object->obj->skipEmpty);
+            } catch (const std::exception&) {
+                return false;
+            }
+            if (dataReads_ != dataReads) return false;
+            r.pages[p.page].items[p.item].text = std::move(text);
+        }
+        return true;
+    }
+
+private:
     const ReportTemplate& t_;
     ReportData& d_;
     int totalPages_;
@@ -367,6 +423,11 @@ private:
     bool contentOnPage_ = false;
     bool inAggregate_ = false;
     int line_ = 0;
+    int pageOverride_ = -1;
+    // Reads of TotalPages while it was not known, those of them in texts completed afterwards,
+    // and reads of the datasets: counted to tell whether a pass needs the page count beforehand.
+    int totalReads_ = 0, claimedReads_ = 0, dataReads_ = 0;
+    std::vector<PendingText> pending_;
     QString defaultDataset_;
     std::vector<const CompiledBand*> activeHeaders_;
 
@@ -382,6 +443,16 @@ PreparedReport Prepare(const ReportTemplate& t, ReportData& data) {
     if (t.page.height - t.page.top - t.page.bottom < 5 || t.page.width - t.page.left - t.page.right < 5)
         throw TemplateError(QStringLiteral("Okraje strany sú príliš veľké"));
     TextHeights heights;
+    // Mostly the page count is printed only by texts that cannot move anything (a footer's
+    // "page 2 / 5"): one pass lays the report out and those texts are completed after it.
+    try {
+        Preparer once(t, data, kPagesUnknown, Pass::Full, heights);
+        PreparedReport r = once.run();
+        if (once.completeTotalPages(r)) return r;
+    } catch (const std::exception&) {
+        // Told as the passes below meet it.
+    }
+    // The count decides the layout: a pass counts the pages first.
     size_t pages = 0;
     try {
         pages = Preparer(t, data, 0, Pass::PagesOnly, heights).run().pages.size();

@@ -7,7 +7,8 @@
 // runs its rows after every master row, each header before and each footer after the rows of
 // its data band; the summary at the end. A band that does not fit starts a new page.
 //
-// Preparation runs twice: the first pass counts the pages, so TotalPages is known in the second.
+// TotalPages printed only by texts that cannot move anything is filled in after one pass; where
+// it could move bands, a first pass counts the pages, so TotalPages is known in the second.
 #include <QDate>
 #include <QHash>
 #include <QString>

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "app/core/report/page_painter.h"
 #include "app/core/report/prepared_report.h"
@@ -296,6 +297,38 @@ TEST(ReportEngine, PageLists) {
     }
 }
 
+// The invoice of a thousand items as a reader of the PDF sees it: every item once, on a line with
+// its own unit price and total, and every page numbered of the right count.
+TEST(ReportEngine, ThousandItemInvoiceReadsBackFromItsPdf) {
+    Company c(1000);
+    const PreparedReport r = PrepareInvoice(c);
+    const QString pdf = c.env.home + "/faktura-1000.pdf";
+    ASSERT_TRUE(ExportPdf(r, pdf, {"Faktúra", "Faktúra", {}}));
+    const QStringList lines = PdfText(pdf).split('\n');
+    const int pages = static_cast<int>(r.pages.size());
+    ASSERT_GE(pages, 10);
+    QHash<QString, QString> lineOf;
+    int pageFooters = 0;
+    for (const QString& l : lines) {
+        static const QRegularExpression item("Položka (\\d{4})");
+        if (const auto m = item.match(l); m.hasMatch()) {
+            EXPECT_FALSE(lineOf.contains(m.captured(1))) << m.captured(1).toStdString();
+            lineOf.insert(m.captured(1), l);
+        }
+        if (l.contains(QString("Strana %1 / %2").arg(pageFooters + 1).arg(pages))) ++pageFooters;
+    }
+    EXPECT_EQ(pageFooters, pages);
+    ASSERT_EQ(lineOf.size(), 1000);
+    for (int i = 0; i < 1000; ++i) {
+        const QString l = lineOf.value(QString("%1").arg(i + 1, 4, 10, QChar('0')));
+        const QString price = FormatNumber(PriceFormat(c.tab->DecimalsJC), amounts::Money::FromUnits(10 + i));
+        const QString total = FormatNumber(PriceFormat(c.tab->DecimalsCC), amounts::Money::FromUnits(2 * (10 + i)));
+        const qsizetype at = l.indexOf(" " + price + " ");
+        ASSERT_GE(at, 0) << l.toStdString();
+        EXPECT_GT(l.indexOf(" " + total, at + price.size()), at) << l.toStdString();
+    }
+}
+
 // The first pass only counts pages and skips the texts that cannot stretch their band; the
 // pages it counts must still be those of the full pass (long wrapped texts push rows onto new
 // pages and the footer prints the total), and a faulty template reports the fault a full pass
@@ -334,6 +367,59 @@ TEST(ReportEngine, PageCountingPassAgreesWithTheFullLayout) {
         ADD_FAILURE() << "no fault";
     } catch (const ExprError& e) {
         EXPECT_TRUE(QString::fromStdString(e.what()).contains("Heslo")) << e.what();
+    }
+}
+
+// The page count is filled into the texts that print it after the pages are laid out, unless
+// it is read where it can move bands (a band shown by it, a stretched text) or together with the
+// data; every way must print the count of the pages made.
+TEST(ReportEngine, PageCountIsPrintedWhereverTheTemplateReadsIt) {
+    Company c(6);
+    const QString longText = QString("slovo ").repeated(400);
+    struct Case {
+        const char* what;
+        QString footer;       // the page footer's text; must print "strana n z total"
+        QString extraBand;    // another band
+        QString extraText;    // a text that band prints, or empty
+    } cases[] = {
+        {"footer alone", "strana [Page] z [TotalPages]", {}, {}},
+        {"footer with a field", "strana [Page] z [TotalPages] [Dok.\"Cislo\"]", {}, {}},
+        {"footer with an aggregate", "strana [Page] z [TotalPages] ([COUNT('DoP')])", {}, {}},
+        {"title choosing by the count", "strana [Page] z [TotalPages]",
+         "<band type='title' name='T' height='6'><text x='0' y='0' w='60' h='5'>[IIF(TotalPages > 1, 'viac strán', "
+         "'jedna strana')]</text></band>",
+         "viac strán"},
+        {"band shown by the count", "strana [Page] z [TotalPages]",
+         "<band type='summary' name='S' height='6' visible='TotalPages &gt; 1'><text x='0' y='0' w='60' "
+         "h='5'>súhrn</text></band>",
+         "súhrn"},
+        {"stretched text printing the count", "strana [Page] z [TotalPages]",
+         "<band type='summary' name='S' height='6' stretch='1'><text x='0' y='0' w='60' h='5' wrap='1' "
+         "stretch='1'>spolu strán: [TotalPages]</text></band>",
+         "spolu strán: "},
+    };
+    for (const Case& k : cases) {
+        const ReportTemplate t = ReportTemplate::FromBytes(
+            QString("<report name='x'>%3"
+                    "<band type='master' name='P' dataset='DoP' height='6' stretch='1'>"
+                    "<text x='0' y='0' w='40' h='5'>riadok [Line]</text>"
+                    "<text x='50' y='0' w='60' h='5' wrap='1' stretch='1'>[IIF(Line = 2, '%1', 'krátky')]</text>"
+                    "</band>"
+                    "<band type='pageFooter' name='F' height='6'>"
+                    "<text x='0' y='0' w='60' h='5'>%2</text></band></report>")
+                .arg(longText, k.footer.toHtmlEscaped(), k.extraBand)
+                .toUtf8());
+        ProgramReportData data(*c.tab, {});
+        const PreparedReport r = Prepare(t, data.data());
+        ASSERT_GE(r.pages.size(), 2u) << k.what;
+        const int total = static_cast<int>(r.pages.size());
+        for (int n = 1; n <= total; ++n)
+            EXPECT_TRUE(FindText(r.pages[n - 1], QString("strana %1 z %2").arg(n).arg(total))) << k.what << " " << n;
+        if (!k.extraText.isEmpty()) {
+            EXPECT_EQ(CountText(r, k.extraText), 1) << k.what;
+            if (k.extraText.startsWith("spolu")) EXPECT_EQ(CountText(r, QString("spolu strán: %1").arg(total)), 1);
+        }
+        for (int line = 1; line <= 6; ++line) EXPECT_EQ(CountText(r, QString("riadok %1").arg(line)), 1) << k.what;
     }
 }
 
