@@ -1,7 +1,7 @@
 #pragma once
 // The device tables of the emulated register: records of numbered fields, kept in the order
 // of their key (field 0). The field definitions are the register's data model shared with the
-// register library (ecr/families/session_device_tables.h).
+// register library (ecr/session/session_device_tables.h).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ecr/families/session_device_tables.h"
+#include "ecr/session/session_device_tables.h"
 
 namespace emu::session {
 
