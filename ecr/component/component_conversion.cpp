@@ -75,36 +75,36 @@ bool CComponentDriver::PrepareSendValues() {
                 row_.SetLibValue("plu_otherprice", n == 1 || n == 3 ? "1" : "0");
             }
             return true;
-        case 2:
+        case kTableAddon:
             if (row_.GetLibValue("_type", value) && ToInt(value) != 0)
                 return ReportError(kErrInvalidData, "Type_Add_On = " + value), false;
             if (!row_.IsLibFieldSelected("_DiscSur")) return ReportError(kErrCannotSend, "Disc_Add_On = ???"), false;
             row_.SetKey("1");
             return true;
-        case 3:
+        case kTableTax:
             if (selectedValue("taxgroup_type")) {
                 const int32_t n = ToInt(value);
                 row_.SetLibValue("taxgroup_type", n == 1 ? "TAXFREE" : n == 2 ? "INVOICE" : "VAT");
             }
             return true;
-        case 6:
-        case 200: row_.SetKey("1"); return true;
-        case 100: return PrepareCurrency();
+        case kTableLogo:
+        case kTableReceiptSet: row_.SetKey("1"); return true;
+        case kTableCurrency: return PrepareCurrency();
         case kTableLplu:
             if (selectedValue("plu_barcode") && value.empty()) row_.SetLibValue("plu_barcode", kEmptyBarcode);
             return true;
-        case 129: return PrepareDateTime();
-        case 133:
+        case kTableDtime: return PrepareDateTime();
+        case kTableComsc:
             if (selectedValue("dev_type")) {
                 const char* kind = LookupNamePair(value.c_str(), kLineEnds, true);
                 if (kind) row_.SetLibValue("dev_type", kind);
             }
             [[fallthrough]];
-        case 134:
-        case 135:
+        case kTableScales:
+        case kTableCredit:
             if (selectedValue("_Use") && ToInt(value) == 0) row_.SetLibValue("dev_port", "");
             return true;
-        case 208:
+        case kTableBasicKeys:
             for (const char* field : {"prgkey_key", "prgkey_keyshift"})
                 if (selectedValue(field))
                     if (const char* name = LookupNamePair(value.c_str(), kKeyNameMap, true)) row_.SetLibValue(field, name);
@@ -119,27 +119,27 @@ bool CComponentDriver::AfterReceive() {
         case kTablePlu:
             if (row_.GetLibValue("plu_otherprice", value)) row_.SetLibValue("plu_otherprice", ToInt(value) != 0 ? "3" : "2");
             return true;
-        case 2:
+        case kTableAddon:
             if (!row_.GetKey(key) || key.empty()) return false;
             if (ToInt(key) == 1) row_.SetLibValue("_DiscSur", "0");
             else if (ToInt(key) == 2) row_.SetLibValue("_DiscSur", "1");
             row_.SetLibValue("_type", "0");
             return true;
-        case 3:
+        case kTableTax:
             if (row_.GetLibValue("taxgroup_type", value)) {
                 if (value == "TAXFREE") row_.SetLibValue("taxgroup_type", "1");
                 else if (value == "VAT") row_.SetLibValue("taxgroup_type", "0");
                 else if (value == "INVOICE") row_.SetLibValue("taxgroup_type", "2");
             }
             return true;
-        case 10:
-        case 11:
-        case 12:
-        case 169:
+        case kTableDaily:
+        case kTableMonthly:
+        case kTableGt:
+        case kTableYearly:
             if (row_.GetLibValue("finrep_gt3", value) && !value.empty() && value.front() == '-')
                 row_.SetLibValue("finrep_gt3", value.substr(1));
             return true;
-        case 100: {
+        case kTableCurrency: {
             if (!row_.GetKey(key) || key.empty()) return false;
             const int32_t record = ToInt(key);
             if (record == 1) row_.SetLibValue("_base", "1");
@@ -156,7 +156,7 @@ bool CComponentDriver::AfterReceive() {
             }
             return true;
         }
-        case 129: {
+        case kTableDtime: {
             row_.SetLibValue("_DateFormat", "DD-MM-YYYY");
             row_.SetLibValue("_TimeFormat", "HH:MM:SS");
             const EcrTypeRow* row = TypeRow();
@@ -164,15 +164,15 @@ bool CComponentDriver::AfterReceive() {
             row_.SetLibValue("_resY1", std::to_string(row ? row->logoH : 0));
             return true;
         }
-        case 133:
+        case kTableComsc:
             if (row_.GetLibValue("dev_type", value))
                 if (const char* kind = LookupNamePair(value.c_str(), kLineEnds, false)) row_.SetLibValue("dev_type", kind);
             [[fallthrough]];
-        case 134:
-        case 135:
+        case kTableScales:
+        case kTableCredit:
             if (row_.GetLibValue("dev_port", value)) row_.SetLibValue("_Use", value.empty() ? "0" : "1");
             return true;
-        case 208:
+        case kTableBasicKeys:
             for (const char* field : {"prgkey_key", "prgkey_keyshift"})
                 if (row_.IsLibFieldSelected(field) && row_.GetLibValue(field, value))
                     if (const char* name = LookupNamePair(value.c_str(), kKeyNameMap, false)) row_.SetLibValue(field, name);

@@ -29,6 +29,12 @@ constexpr uint8_t kKindPayment = 30;
 constexpr uint8_t kKindTax = 40;
 constexpr uint8_t kKindCustomer = 50;
 constexpr uint8_t kKindTotals = 60;
+// Kinds the decoder steps over: two short records and three report records.
+constexpr uint8_t kKindShortA = 70;
+constexpr uint8_t kKindShortB = 80;
+constexpr uint8_t kKindReportA = 90;
+constexpr uint8_t kKindReportB = 100;
+constexpr uint8_t kKindReportC = 110;
 
 // Payment type byte whose payment number is a byte instead of a long.
 constexpr uint8_t kShortPaymentNumber = 14;
@@ -216,11 +222,11 @@ bool DecodeRecord(uint8_t kind, FieldReader& r, const JournalContext& context, i
         case kKindTax: DecodeTax(r, context); return true;
         case kKindCustomer: DecodeCustomer(r); return true;
         case kKindTotals: DecodeTotals(r); return true;
-        case 70:
-        case 80: r.Skip(kShortSkip); return true;
-        case 90:
-        case 100:
-        case 110: r.Skip(kReportSkip); return true;
+        case kKindShortA:
+        case kKindShortB: r.Skip(kShortSkip); return true;
+        case kKindReportA:
+        case kKindReportB:
+        case kKindReportC: r.Skip(kReportSkip); return true;
         default: return false;
     }
 }
