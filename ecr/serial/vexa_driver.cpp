@@ -73,7 +73,7 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-CVexaDriver::CVexaDriver(const CEcrConfig& config) : config_(config), ranges_(config) {
+CVexaDriver::CVexaDriver(CEcrConfig& config) : config_(config), ranges_(config) {
     // The driver's own default heads (fiscal other-language mode) replace the catalogue's.
     CEcrRecord::SetModelHeadLists([](int32_t tableId, int32_t) {
         return SerialDefaultHeadList(tableId, theConfig.Fiscal() && theConfig.Language() != kCzechLanguage);
@@ -107,7 +107,7 @@ int32_t CVexaDriver::Variant() const {
 
 int32_t CVexaDriver::Table() const { return config_.TableId(); }
 
-void CVexaDriver::SetTable(int32_t id) const { theConfig.SetTableId(id); }
+void CVexaDriver::SetTable(int32_t id) const { config_.SetTableId(id); }
 
 // ---- entry points ----------------------------------------------------------------------------
 
@@ -339,7 +339,7 @@ void CVexaDriver::AfterReceive() {
 void CVexaDriver::Send() {
     theError.SetSendFlag(true);
     const bool clearOnline = config_.ClearOnline();
-    theConfig.SetClearOnline(false);
+    config_.SetClearOnline(false);
     writePending_ = true;
     try {
         const int32_t table = Table();

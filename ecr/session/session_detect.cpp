@@ -37,7 +37,7 @@ int CTlvDriver::AutoDetect() {
     for (const auto& head : heads) theRecord.AddHeads(head);
     theRecord.RemoveAllData();
     for (const auto& value : values) theRecord.AddValue(value, true);
-    theConfig.SetTableId(table);
+    config_.SetTableId(table);
     const int32_t error = theError.GetError();
     Reset();
     theError.SetError(error);
@@ -54,8 +54,8 @@ int CTlvDriver::Detect() {
         theError.SetErrorDetail(kErrBadEcrType, CurrentTypeName(), true);
         return kNoFamilyRow;
     }
-    theConfig.Set("ECR_TYPE", std::to_string(row));
-    theConfig.SetTableId(kTableCompc);
+    config_.Set("ECR_TYPE", std::to_string(row));
+    config_.SetTableId(kTableCompc);
     theRecord.RemoveAllData();
     theRecord.ResetHeadsForTable();
     for (const char* rate : kRates) {
@@ -70,22 +70,22 @@ int CTlvDriver::Detect() {
                 theError.SetError(kErrUserAbort);
                 return kAborted;
             }
-            theConfig.Set("COM_BAUD", rate);
-            theConfig.Set("COM_PORT", "COM" + std::to_string(port));
+            config_.Set("COM_BAUD", rate);
+            config_.Set("COM_PORT", "COM" + std::to_string(port));
             theError.SetError(0);
-            if (theConnection.OpenPort(theConfig) != 1) continue;
+            if (theConnection.OpenPort(config_) != 1) continue;
             Receive();
             const int32_t error = theError.GetError();
             const std::string baud = theRecord.GetValueByName("Baud", false);
-            theConnection.ClosePort(theConfig);
+            theConnection.ClosePort(config_);
             if (error == kErrUserAbort || abort_) {
                 theError.SetError(kErrUserAbort);
                 return kAborted;
             }
             if (error != 0) continue;
             theError.SetError(0);
-            theConfig.Set("COM_YN", "1");
-            if (!baud.empty()) theConfig.Set("COM_BAUD", baud);
+            config_.Set("COM_YN", "1");
+            if (!baud.empty()) config_.Set("COM_BAUD", baud);
             return kFound;
         }
     }

@@ -15,7 +15,7 @@
 
 namespace ecr {
 
-CTlvDriver::CTlvDriver(const CEcrConfig& config) : config_(config), ranges_(config) { Reset(); }
+CTlvDriver::CTlvDriver(CEcrConfig& config) : config_(config), ranges_(config) { Reset(); }
 
 CTlvDriver::~CTlvDriver() {
     sink_.reset();

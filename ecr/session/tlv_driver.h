@@ -39,7 +39,7 @@ struct LinkEntry {
 
 class CTlvDriver : public CRecordFamilyDriver {
 public:
-    explicit CTlvDriver(const CEcrConfig& config);
+    explicit CTlvDriver(CEcrConfig& config);
     ~CTlvDriver() override;
     CTlvDriver(const CTlvDriver&) = delete;
     CTlvDriver& operator=(const CTlvDriver&) = delete;
@@ -165,7 +165,8 @@ private:
     void ReadLogo();
     int Detect();
 
-    const CEcrConfig& config_;
+    // The frame's configuration; detection sets the table id and link settings in it.
+    CEcrConfig& config_;
     CLinkSession session_;
     TlvMessage payload_{};
     std::vector<uint16_t> fieldList_;     // device field numbers (read) or triples (write)
