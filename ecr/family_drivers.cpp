@@ -6,9 +6,9 @@
 // A family joins the library with one line in BindFamilies: its driver object (a
 // function-local static, built at the first export call after the frame's globals and in the
 // order written; destroyed before the frame's globals at unload) bound to its family number.
-#include "ecr/families/component_family.h"
-#include "ecr/families/terminal_link.h"
-#include "ecr/families/tlv_driver.h"
+#include "ecr/component/component_family.h"
+#include "ecr/terminal/terminal_link.h"
+#include "ecr/session/tlv_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/driver_registry.h"
 #include "ecr/frame/type_tables.h"

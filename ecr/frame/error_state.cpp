@@ -24,23 +24,29 @@ bool InRange(int32_t code, int32_t lo, int32_t hi) { return code >= lo && code <
 // value must not read as an unknown error or as a terminal's message.
 bool IsPlainCode(int32_t code) {
     switch (code) {
-        case 0: case 8: case 9: case 16: case 49: case 60: case 67: case 78: case 82: case 83: case 84:
-        case 998:
-        case 36000:
+        case kErrNone: case kErrBadEcrType: case kErrModem: case kErrUserAbort: case kErrBadParameter:
+        case kErrForbiddenCall: case kErrTextFile: case kErrActionUnsupported: case kErrRangeNumber:
+        case kErrRangeText: case kErrRangeBoolean:
+        case kErrNoMemory:
+        case kErrDriverLoad:
             return true;
         default:
-            return InRange(code, 34000, 34006);
+            return InRange(code, kErrConfigNotSet, kErrConfigUnexpected);
     }
 }
 
 // Codes that every first- and second-family message takes from the base table.
 bool IsCommonFamilyCode(int32_t code) {
     switch (code) {
-        case 10: case 11: case 60: case 78: case 79: case 106: case 108: case 109: case 270:
+        case kErrLinkTimeout: case kErrNotConnected: case kErrForbiddenCall: case kErrActionUnsupported:
+        case kErrUpdateWithoutIndex: case kErrPortNotOpen: case kErrDataNotAdded: case kErrNoStoreRaw:
+        case kErrModemInUse:
             return true;
         default:
-            return InRange(code, 0, 4) || InRange(code, 220, 226) || InRange(code, 240, 242) ||
-                   InRange(code, 390, 398);
+            return InRange(code, kErrNone, kErrPortOpen) ||
+                   InRange(code, kErrIndexCorrected, kErrInvalidValue) ||
+                   InRange(code, kErrWrongData, kErrSendFailedUnknown) ||
+                   InRange(code, kErrPluCount, kErrIrrelevant);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/family_driver.h"
 #include "ecr/frame/register_codepage.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/frame/type_tables.h"
 
 namespace ecr {
@@ -244,26 +245,27 @@ std::string CEcrRecord::GetValueByNameForDevice(std::string_view name, bool with
 std::string CEcrRecord::GetDefaultValue(std::string_view name) const {
     const std::string upper = UpperCp1250(name);
     switch (config_.TableId()) {
-        case 0: return OrEmpty(FindDefault(kPluDefaults, upper));
-        case 1: return OrEmpty(FindDefault(kDptDefaults, upper));
-        case 2: return OrEmpty(FindDefault(kAddonDefaults, upper));
-        case 3: return OrEmpty(FindDefault(kTaxDefaults, upper));
-        case 4:
+        case kTablePlu: return OrEmpty(FindDefault(kPluDefaults, upper));
+        case kTableDpt: return OrEmpty(FindDefault(kDptDefaults, upper));
+        case kTableAddon: return OrEmpty(FindDefault(kAddonDefaults, upper));
+        case kTableTax: return OrEmpty(FindDefault(kTaxDefaults, upper));
+        case kTableCashier:
             if (upper.compare(0, 6, "RIGHTS") == 0) return "1";
             return OrEmpty(FindDefault(kCashierDefaults, upper));
-        case 6: return OrEmpty(FindDefault(kLogoDefaults, upper));
-        case 100: return OrEmpty(FindDefault(kCurrencyDefaults, upper));
-        case 101: return OrEmpty(FindDefault(kFunctextDefaults, upper));
-        case 102:
+        case kTableLogo: return OrEmpty(FindDefault(kLogoDefaults, upper));
+        case kTableCurrency: return OrEmpty(FindDefault(kCurrencyDefaults, upper));
+        case kTableFunctext: return OrEmpty(FindDefault(kFunctextDefaults, upper));
+        case kTableService:
             if (const char* v = FindDefault(kServiceDefaults, upper)) return v;
             return OrEmpty(FindDefault(kPayDefaults, upper));
-        case 105: return OrEmpty(FindDefault(kPayDefaults, upper));
-        case 107: return OrEmpty(FindDefault(kClientDefaults, upper));
-        case 111: return OrEmpty(FindDefault(kAppltextDefaults, upper));
-        case 119: return OrEmpty(FindDefault(kPluAddDefaults, upper));
-        case 132: case 133: case 134: case 135: case 136: case 147: case 164: case 165:
+        case kTablePay: return OrEmpty(FindDefault(kPayDefaults, upper));
+        case kTableClient: return OrEmpty(FindDefault(kClientDefaults, upper));
+        case kTableAppltext: return OrEmpty(FindDefault(kAppltextDefaults, upper));
+        case kTablePluAdd: return OrEmpty(FindDefault(kPluAddDefaults, upper));
+        case kTableCompc: case kTableComsc: case kTableScales: case kTableCredit: case kTableExtern:
+        case kTablePrinter: case kTableEcm: case kTableScales2:
             return OrEmpty(FindDefault(kPortDefaults, upper));
-        case 170: return OrEmpty(FindDefault(kOnlineDefaults, upper));
+        case kTableOnline: return OrEmpty(FindDefault(kOnlineDefaults, upper));
         default: return "";
     }
 }

@@ -16,11 +16,12 @@ namespace ecr {
 namespace {
 
 constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
-constexpr uint32_t I = 0;  // integer
-constexpr uint32_t B = 1;  // boolean
-constexpr uint32_t L = 2;  // 64-bit integer
-constexpr uint32_t T = 3;  // text length
-constexpr uint32_t N = 4;  // number
+// Short names of the rule kinds, so the rule tables below read as columns.
+constexpr uint32_t I = static_cast<uint32_t>(RuleKind::Integer);
+constexpr uint32_t B = static_cast<uint32_t>(RuleKind::Boolean);
+constexpr uint32_t L = static_cast<uint32_t>(RuleKind::Integer64);
+constexpr uint32_t T = static_cast<uint32_t>(RuleKind::TextLength);
+constexpr uint32_t N = static_cast<uint32_t>(RuleKind::Number);
 
 constexpr ValueRule kSerialRules[] = {
     {"PLU", L, "PLU_id", 1, 65535},
@@ -320,20 +321,20 @@ std::span<const ValueRule> ValueRules(int32_t family) {
 
 int CheckValue(const ValueRule& rule, const char* value) {
     const std::string_view text = value ? value : "";
-    switch (rule.kind) {
-        case 0:
-        case 5:
-        case 6: {
+    switch (static_cast<RuleKind>(rule.kind)) {
+        case RuleKind::Integer:
+        case RuleKind::Integer5:
+        case RuleKind::Integer6: {
             const int64_t v = ToInt(text);
             return v >= rule.minimum && v <= rule.maximum ? 0 : kErrRangeInteger;
         }
-        case 1: return text == "0" || text == "1" ? 0 : kErrRangeBoolean;
-        case 2: {
+        case RuleKind::Boolean: return text == "0" || text == "1" ? 0 : kErrRangeBoolean;
+        case RuleKind::Integer64: {
             const int64_t v = ToBigInt(text);
             return v >= rule.minimum && v <= rule.maximum ? 0 : kErrRangeInteger64;
         }
-        case 3: return static_cast<int64_t>(text.size()) <= rule.maximum ? 0 : kErrRangeText;
-        case 4: {
+        case RuleKind::TextLength: return static_cast<int64_t>(text.size()) <= rule.maximum ? 0 : kErrRangeText;
+        case RuleKind::Number: {
             const int64_t v = ToBigInt(text);
             return v >= rule.minimum && v <= rule.maximum ? 0 : kErrRangeNumber;
         }

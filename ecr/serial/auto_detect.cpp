@@ -59,9 +59,9 @@ int CVexaDriver::AutoDetectSerial() {
         {"COM_Baud", std::to_string(baud)},
     };
     for (const auto& [name, value] : settings) {
-        if (theConfig.Set(name, value) == kSetStored) continue;
-        theConfig.SetTypeIndex(oldType);
-        theConfig.SetComYn(oldComYn);
+        if (config_.Set(name, value) == kSetStored) continue;
+        config_.SetTypeIndex(oldType);
+        config_.SetComYn(oldComYn);
         theConnection.RestoreLinkSettings(oldLink);
         theError.SetErrorDetail(kErrBadEcrType, std::string(name) + " = " + value, true);
         return kSearchEnded;

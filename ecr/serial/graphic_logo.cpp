@@ -34,8 +34,8 @@ constexpr int32_t kFirstGroupWithSecondLogo = 11;
 constexpr int32_t kLastGroupWithSecondLogo = 15;
 
 // "Can't open bmp file with graphic logo", with the file's name, in the host's language.
-void ReportLogoFile(const std::string& name) {
-    const int32_t language = theConfig.Language();
+void ReportLogoFile(const std::string& name, const CEcrConfig& config) {
+    const int32_t language = config.Language();
     const bool slovak = language == kLanguageSlovak || language == kLanguageCzech;
     const std::string text = slovak ? platform::Utf8ToCp1250("Nemôžem otvoriť súbor s grafickým logom")
                                     : std::string("Can't open bmp file with graphic logo");
@@ -86,7 +86,7 @@ void CVexaDriver::ReadGraphicLogo() {
     const std::string name = LogoFileName();
     pos::CBMP bitmap;
     if (!bitmap.SaveBits(name, wide.GetData(), static_cast<int32_t>(width), static_cast<int32_t>(height)))
-        ReportLogoFile(name);
+        ReportLogoFile(name, config_);
 }
 
 void CVexaDriver::WriteGraphicLogo() {
@@ -102,7 +102,7 @@ void CVexaDriver::WriteGraphicLogo() {
     if (!bitmap.LoadBits(name, wide.GetData(), static_cast<int32_t>(width), static_cast<int32_t>(height))) {
         writePending_ = false;
         finished_ = true;
-        ReportLogoFile(name);
+        ReportLogoFile(name, config_);
         return;
     }
     RunJob(0, static_cast<int32_t>(height), wide.GetData(), static_cast<int32_t>(size), true);

@@ -74,7 +74,7 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-CVexaDriver::CVexaDriver(const CEcrConfig& config) : config_(config), ranges_(config) {
+CVexaDriver::CVexaDriver(CEcrConfig& config) : config_(config), ranges_(config) {
     Reset();
     writePending_ = false;
     writeJob_ = false;
@@ -104,7 +104,7 @@ int32_t CVexaDriver::Variant() const {
 
 int32_t CVexaDriver::Table() const { return config_.TableId(); }
 
-void CVexaDriver::SetTable(int32_t id) const { theConfig.SetTableId(id); }
+void CVexaDriver::SetTable(int32_t id) const { config_.SetTableId(id); }
 
 // ---- entry points ----------------------------------------------------------------------------
 
@@ -345,7 +345,7 @@ void CVexaDriver::AfterReceive() {
 void CVexaDriver::Send() {
     theError.SetSendFlag(true);
     const bool clearOnline = config_.ClearOnline();
-    theConfig.SetClearOnline(false);
+    config_.SetClearOnline(false);
     writePending_ = true;
     try {
         const int32_t table = Table();

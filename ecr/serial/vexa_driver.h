@@ -33,7 +33,7 @@ class CVexaDriver : public CRecordFamilyDriver {
 public:
     static constexpr int kStatusTextSize = 36000;
 
-    explicit CVexaDriver(const CEcrConfig& config);
+    explicit CVexaDriver(CEcrConfig& config);
     ~CVexaDriver() override;
     CVexaDriver(const CVexaDriver&) = delete;
     CVexaDriver& operator=(const CVexaDriver&) = delete;
@@ -194,7 +194,8 @@ private:
     void ReadOnlineTax();
     void PutScaled(int from, const char* field, int selector, bool* negative = nullptr);
 
-    const CEcrConfig& config_;
+    // The frame's configuration; the driver sets the table id and detection settings in it.
+    CEcrConfig& config_;
 
     bool writeJob_ = false;
     bool finished_ = false;

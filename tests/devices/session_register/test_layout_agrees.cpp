@@ -6,7 +6,7 @@
 #include <string>
 
 #include "devices/session_register/layout.h"
-#include "ecr/families/session_device_tables.h"
+#include "ecr/session/session_device_tables.h"
 
 namespace {
 
