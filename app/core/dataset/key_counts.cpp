@@ -114,4 +114,13 @@ bool KeyCountsAgree(sqlite3* db, const TableDef& def, const QStringList& fileCol
     return true;
 }
 
+QHash<QString, QString> KeyCountObjects(const TableDef& def) {
+    QHash<QString, QString> objects;
+    const sql::Connection mem = sql::Connection::Open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+    CreateSchema(mem.get(), def);
+    Stmt s(mem.get(), QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name LIKE '\\_count.%' ESCAPE '\\'"));
+    while (s.step()) objects.insert(s.text(0) + QLatin1Char(':') + s.text(1), s.text(2));
+    return objects;
+}
+
 }  // namespace morvane::dataset::format

@@ -3,6 +3,7 @@
 // and their row counts and three triggers that keep it in step with the rows in the same
 // transaction as every write (another program instance's writes included, the triggers being
 // part of the file). A file made before an index was counted gets them when it is opened.
+#include <QHash>
 #include <QString>
 
 #include "app/core/dataset/table_def.h"
@@ -30,5 +31,9 @@ bool HasKeyCounts(sqlite3* db, const IndexDef& idx);
 
 // Whether the counts of every counted index agree with the rows (missing counts agree).
 bool KeyCountsAgree(sqlite3* db, const TableDef& def, const QStringList& fileColumns);
+
+// The schema objects of the counts of `def` ("type:name" -> their SQL as SQLite keeps it): what
+// a file of this table may hold of them and nothing else (a restore accepts no other trigger).
+QHash<QString, QString> KeyCountObjects(const TableDef& def);
 
 }  // namespace morvane::dataset::format
