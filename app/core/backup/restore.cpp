@@ -1,4 +1,5 @@
 #include "app/core/backup/restore.h"
+#include "app/core/dataset/key_counts.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "app/core/backup/table_locks.h"
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/connection.h"
+#include "app/core/dataset/key_counts.h"
 #include "app/core/dataset/table.h"
 #include "app/core/utils/dialogs.h"
 #include "app/core/utils/regular_file.h"
@@ -127,8 +129,13 @@ bool SchemaIsOurs(const QString& path, const dataset::TableDef& def, QString* de
     };
     auto text = [](sqlite3_stmt* st, int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))); };
     QStringList indexes;
-    each("SELECT type, name FROM sqlite_master", QString(), [&](sqlite3_stmt* st) {
+    // The keys' counts of a counted index: only exactly as this program makes them (their
+    // triggers run on every write).
+    const QHash<QString, QString> counts = dataset::format::KeyCountObjects(def);
+    each("SELECT type, name, sql FROM sqlite_master", QString(), [&](sqlite3_stmt* st) {
         const QString key = text(st, 0) + QLatin1Char(':') + text(st, 1);
+        const auto count = counts.constFind(key);
+        if (count != counts.constEnd() && sqlite3_column_type(st, 2) == SQLITE_TEXT && *count == text(st, 2)) return true;
         if (!allowed.contains(key)) {
             *detail = QStringLiteral("foreign schema object %1").arg(key);
             return false;

@@ -21,6 +21,12 @@ IndexDef X(const char* name, QStringList fields, bool ci = false, bool compresse
     return IndexDef{QString::fromUtf8(name), std::move(fields), ci, compressed};
 }
 
+// The main window's list: its length is known from the keys' counts, whatever its range.
+IndexDef Counted(IndexDef idx) {
+    idx.counted = true;
+    return idx;
+}
+
 QList<TableDef> BuildCompanyTables() {
     QList<TableDef> t;
     // `Heslo` is wider than a bare digest: it keeps the salted, stretched password form.
@@ -69,7 +75,7 @@ QList<TableDef> BuildCompanyTables() {
                    F("Obj", S, 40), F("KS", S, 4), F("SpUhr", SI), F("S0", C), F("S1", C), F("S2", C), F("D1", SI),
                    F("D2", SI), F("Zal", C), F("ZalDPH", C), F("Text1", M), F("Text2", M), F("Zaokr", SI), F("Uhr", B),
                    F("UhrS", M)},
-                  {X("idx", {"Typ", "Mena", "DVyst"}), X("idxO", {"Typ", "Mena", "Odb", "DVyst"}),
+                  {Counted(X("idx", {"Typ", "Mena", "DVyst"})), X("idxO", {"Typ", "Mena", "Odb", "DVyst"}),
                    X("idxS", {"Typ", "Mena", "Spc", "DVyst"}), X("idxU", {"Typ", "Mena", "Uhr", "DVyst"}),
                    X("idxOU", {"Typ", "Mena", "Odb", "Uhr", "DVyst"}), X("idxOS", {"Typ", "Mena", "Odb", "Spc", "DVyst"}),
                    X("idxSU", {"Typ", "Mena", "Spc", "Uhr", "DVyst"}),

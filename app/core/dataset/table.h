@@ -201,8 +201,8 @@ public:
     void prior();                                         // at the first row: bof() turns true
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    bool isEmpty() const { return rowIds_.empty(); }
-    int recordCount() const { return static_cast<int>(rowIds_.size()); }
+    bool isEmpty() const { return rowCount() == 0; }
+    int recordCount() const { return rowCount(); }
     int recNo() const { return pos_; }                    // 0-based; -1 when empty
     void moveTo(int position);
     qint64 bookmark() const;                              // row id of the current row, 0 when none
@@ -301,6 +301,26 @@ public:
 private:
     struct Lock;
     void loadRows(qint64 keepRowId);
+    // The view's rows by position. A view of an index whose keys the file counts (see
+    // IndexDef::counted) holds only its keys and their counts, read from the small count
+    // table: its length and where each key's rows begin are known at once, and a key's row
+    // ids are read from the index when a position among them is first asked for. Any other
+    // view holds every row id, read when it is set.
+    int rowCount() const { return keyed_ ? keyStart_.back() : static_cast<int>(rowIds_.size()); }
+    qint64 idAt(int position) const { return keyed_ ? keyedIdAt(position) : rowIds_[static_cast<size_t>(position)]; }
+    int positionOf(qint64 rowId) const;                   // -1 when not in the view
+    std::vector<qint64> allIds() const;
+    bool loadKeyed(qint64 keepRowId);                     // false: the view's index is not counted
+    qint64 keyedIdAt(int position) const;
+    const std::vector<qint64>& keyIds(int key) const;
+    void dropKeys();
+    QStringList countedIndexes_;                          // indexes whose keys the file counts
+    bool keyed_ = false;
+    std::vector<int> keyStart_;                           // per key of the view its first position; then the length
+    std::vector<QByteArray> keyValues_;                   // per key its values as stored, to bind (see KeyBytes)
+    QHash<QByteArray, int> keyOf_;                        // a key's values as stored -> the key's number
+    mutable std::vector<std::vector<qint64>> keyIds_;     // per key its row ids, once read
+    mutable std::vector<bool> keyRead_;
     void readCurrent() const;
     void readCurrentFresh() const;
     void readBlock(int from) const;
@@ -332,6 +352,7 @@ private:
     ViewTerms viewTerms() const;
     void setPositionAfterLoad(qint64 rowId);
     void readSchema();
+    void findKeyCounts(const QStringList& fileColumns);   // counts made where missing; countedIndexes_
     void closeConnection();
     QString keyExpr(const QString& field, bool ci) const;
     bool rowLock(qint64 rowId);
@@ -403,7 +424,7 @@ private:
     mutable int inOrderNext_ = -1;                         // position whose predecessor is lastKey_
     mutable int blockStart_ = -1;
     mutable qint64 rowsFetched_ = 0;
-    qint64 idsRead_ = 0;
+    mutable qint64 idsRead_ = 0;
     // Lookups of other tables' rows by one field (calculated fields run them on every row
     // read): one prepared statement per field, kept while the connection lives.
     mutable std::vector<sql::StmtHandle> lookupStmts_;

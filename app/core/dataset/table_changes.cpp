@@ -229,8 +229,8 @@ void Table::remove() {
     rowUnlock(id);
     const int keep = pos_;
     loadRows(0);
-    if (!rowIds_.empty()) {
-        pos_ = std::clamp(keep, 0, static_cast<int>(rowIds_.size()) - 1);
+    if (rowCount() > 0) {
+        pos_ = std::clamp(keep, 0, rowCount() - 1);
         invalidateRow();
     }
     notifyDetails();
@@ -252,7 +252,7 @@ int Table::updateRows(const QStringList& fields, const std::function<void(QVaria
     if (cols.empty()) return 0;
     // Every row of the view is held before anything is written, so a row someone is editing
     // refuses the whole change instead of leaving it half done.
-    const std::vector<qint64> ids = rowIds_;
+    const std::vector<qint64> ids = allIds();
     std::vector<qint64> held;
     held.reserve(ids.size());
     auto release = [&] {

@@ -49,6 +49,7 @@ constexpr size_t kViewStatements = 32;
 }  // namespace
 
 void Table::loadRows(qint64 keepRowId) {
+    if (loadKeyed(keepRowId)) return;
     joinSnapshot();
     std::vector<QVariant> binds;
     const QString where = whereClause(binds);
@@ -84,16 +85,15 @@ sqlite3_stmt* Table::viewStmt(const QString& text) const {
 
 void Table::setPositionAfterLoad(qint64 rowId) {
     invalidateRow();
-    if (rowIds_.empty()) {
+    if (rowCount() == 0) {
         pos_ = -1;
         eof_ = bof_ = true;
         return;
     }
     int p = 0;
     if (rowId > 0) {
-        const auto it = std::find(rowIds_.begin(), rowIds_.end(), rowId);
-        if (it != rowIds_.end()) p = static_cast<int>(it - rowIds_.begin());
-        else p = std::clamp(pos_, 0, static_cast<int>(rowIds_.size()) - 1);
+        p = positionOf(rowId);
+        if (p < 0) p = std::clamp(pos_, 0, rowCount() - 1);
     }
     pos_ = p;
     eof_ = bof_ = false;
@@ -101,25 +101,25 @@ void Table::setPositionAfterLoad(qint64 rowId) {
 
 void Table::first() {
     ensureBrowseRow();
-    pos_ = rowIds_.empty() ? -1 : 0;
+    pos_ = rowCount() == 0 ? -1 : 0;
     bof_ = true;
-    eof_ = rowIds_.empty();
+    eof_ = rowCount() == 0;
     invalidateRow();
     notifyDetails();
 }
 
 void Table::last() {
     ensureBrowseRow();
-    pos_ = static_cast<int>(rowIds_.size()) - 1;
+    pos_ = rowCount() - 1;
     eof_ = true;
-    bof_ = rowIds_.empty();
+    bof_ = rowCount() == 0;
     invalidateRow();
     notifyDetails();
 }
 
 void Table::next() {
     ensureBrowseRow();
-    if (pos_ + 1 < static_cast<int>(rowIds_.size())) {
+    if (pos_ + 1 < rowCount()) {
         ++pos_;
         bof_ = eof_ = false;
         invalidateRow();
@@ -143,23 +143,23 @@ void Table::prior() {
 
 void Table::moveTo(int position) {
     ensureBrowseRow();
-    if (rowIds_.empty()) return;
-    pos_ = std::clamp(position, 0, static_cast<int>(rowIds_.size()) - 1);
+    if (rowCount() == 0) return;
+    pos_ = std::clamp(position, 0, rowCount() - 1);
     bof_ = eof_ = false;
     invalidateRow();
     notifyDetails();
 }
 
 qint64 Table::bookmark() const {
-    if (pos_ < 0 || pos_ >= static_cast<int>(rowIds_.size())) return 0;
-    return rowIds_[pos_];
+    if (pos_ < 0 || pos_ >= rowCount()) return 0;
+    return idAt(pos_);
 }
 
 bool Table::gotoBookmark(qint64 rowId) {
     ensureBrowseRow();
-    const auto it = std::find(rowIds_.begin(), rowIds_.end(), rowId);
-    if (it == rowIds_.end()) return false;
-    moveTo(static_cast<int>(it - rowIds_.begin()));
+    const int p = positionOf(rowId);
+    if (p < 0) return false;
+    moveTo(p);
     return true;
 }
 
@@ -214,7 +214,7 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, bool c
 
 void Table::findNearest(const QVariantList& values) {
     ensureBrowseRow();
-    if (rowIds_.empty()) return;
+    if (rowCount() == 0) return;
     const IndexDef* idx = def_.index(index_);
     QStringList fields;
     bool ci = false;

@@ -33,6 +33,11 @@ struct IndexDef {
     QStringList fields;
     bool caseInsensitive = false;  // text fields compare in the Slovak collation, case ignored
     bool compressed = false;       // kept as a property of the definition; storage decides
+    // The file keeps how many rows hold each key of this index (a small table the file's own
+    // triggers keep in step with every insert, delete and key change, whoever writes): a view
+    // of the index then knows its length, and where each key's rows begin, without walking
+    // its row ids. Not for a case-insensitive index.
+    bool counted = false;
 };
 
 struct TableDef {

@@ -9,6 +9,7 @@
 
 #include "app/core/dataset/collation.h"
 #include "app/core/dataset/file_steps.h"
+#include "app/core/dataset/key_counts.h"
 #include "app/core/dataset/sql.h"
 #include "app/core/dataset/stale_journals.h"
 #include "app/core/dataset/table_format.h"
@@ -112,6 +113,7 @@ void Table::readSchema() {
             throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 lacks %2").arg(def_.name, def_.fields[i].name));
     }
     selectList_ = select.join(QLatin1Char(','));
+    findKeyCounts(cols);
     readStmt_.reset();
     dropBlockStmts();
     lookupStmts_.clear();
@@ -119,6 +121,30 @@ void Table::readSchema() {
     readStmt_ = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)));
     wanted_.assign(def_.fields.size(), false);
     invalidateBlock();
+}
+
+void Table::findKeyCounts(const QStringList& cols) {
+    countedIndexes_.clear();
+    bool missing = false;
+    for (const auto& idx : def_.indexes)
+        if (CanCountKeys(def_, idx, cols) && !HasKeyCounts(db_, idx)) missing = true;
+    if (missing) {
+        // A file made before its keys were counted: counted now, once, for every later open. A
+        // file that cannot be written to now keeps being read by its row ids.
+        try {
+            sql::Exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                CreateKeyCounts(db_, def_, cols);
+                sql::Exec(db_, QStringLiteral("COMMIT"));
+            } catch (...) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        } catch (const DbError&) {
+        }
+    }
+    for (const auto& idx : def_.indexes)
+        if (CanCountKeys(def_, idx, cols) && HasKeyCounts(db_, idx)) countedIndexes_ << idx.name;
 }
 
 void Table::closeConnection() {
@@ -138,6 +164,7 @@ void Table::closeConnection() {
     exclusive_ = false;
     state_ = DataState::Inactive;
     rowIds_.clear();
+    dropKeys();
     std::vector<qint64>().swap(spareIds_);
     pos_ = -1;
     eof_ = bof_ = true;

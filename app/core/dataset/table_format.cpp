@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "app/core/dataset/collation.h"
+#include "app/core/dataset/key_counts.h"
 
 namespace morvane::dataset::format {
 
@@ -57,6 +58,9 @@ void CreateSchema(sqlite3* db, const TableDef& def) {
     sql::Exec(db, QStringLiteral("CREATE TABLE %1(%2)").arg(Quote(def.name), cols.join(QLatin1Char(','))));
     for (const auto& idx : def.indexes)
         if (!IndexIsRowOrder(def, idx)) sql::Exec(db, CreateIndexSql(def, idx));
+    QStringList names;
+    for (const auto& f : def.fields) names << f.name;
+    CreateKeyCounts(db, def, names);
 }
 
 void SetNewFilePragmas(sqlite3* db, const TableMeta& meta) {

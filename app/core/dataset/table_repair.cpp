@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "app/core/dataset/file_steps.h"
+#include "app/core/dataset/key_counts.h"
 #include "app/core/dataset/sql.h"
 #include "app/core/dataset/table_format.h"
 #include "app/core/dataset/table_lock.h"
@@ -49,6 +50,7 @@ VerifyResult Table::Verify(const TableDef& def, const QString& folder) {
         }
         QString problem;
         if (!IntegrityOk(db, &problem)) throw DbError(DbError::Kind::Damaged, problem);
+        if (!KeyCountsAgree(db, def, cols)) throw DbError(DbError::Kind::Damaged, QStringLiteral("key counts differ from the rows"));
         r.ok = true;
     } catch (const DbError& e) {
         r.detail = e.text();
@@ -191,6 +193,15 @@ bool Table::Repair(const TableDef& def, const QString& folder, QString* detail, 
         } catch (const DbError&) {
         }
         if (!cols.isEmpty() && IntegrityOk(db)) {
+            // The keys' counts are made again from the rows with the indexes.
+            sql::Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                RecountKeys(db, def, cols);
+                sql::Exec(db, QStringLiteral("COMMIT"));
+            } catch (...) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
             say(QStringLiteral("indexes rebuilt"));
             if (report) {
                 Stmt count(db, QStringLiteral("SELECT count(*) FROM %1").arg(Quote(def.name)));

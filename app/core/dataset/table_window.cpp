@@ -159,7 +159,7 @@ bool Table::readBlockInOrder(int from, int n, Window& rows) const {
         int rc = SQLITE_DONE;
         while (got < n && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(st, 0);
-            if (id != rowIds_[static_cast<size_t>(from + got)]) {
+            if (id != idAt(from + got)) {
                 sqlite3_reset(st);
                 return false;
             }
@@ -222,7 +222,7 @@ void Table::readBlock(int from) const {
     std::swap(block_, spareBlock_);
     invalidateBlock();
     inOrderNext_ = -1;
-    const int n = std::min<int>(kBlockRows, static_cast<int>(rowIds_.size()) - from);
+    const int n = std::min<int>(kBlockRows, rowCount() - from);
     if (n <= 0 || !db_) return;
     if (!blockStmt_) prepareBlock();
     Window& rows = spareBlock_;
@@ -230,7 +230,7 @@ void Table::readBlock(int from) const {
         // A reader walking on through the view gets ever larger windows: fewer reads of the file.
         const int size = from == 0 ? n
                                    : std::min<int>(std::min(std::max(kBlockRows, 2 * lastSize), kInOrderRowsMax),
-                                                   static_cast<int>(rowIds_.size()) - from);
+                                                   rowCount() - from);
         if (readBlockInOrder(from, size, rows)) {
             rowsFetched_ += size;
             rows.found.assign(static_cast<size_t>(size), true);
@@ -242,10 +242,10 @@ void Table::readBlock(int from) const {
     }
     sqlite3_stmt* const st = blockStmt_.get();
     sqlite3_reset(st);
-    for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(st, i + 1, i < n ? rowIds_[from + i] : 0);
+    for (int i = 0; i < kBlockRows; ++i) sqlite3_bind_int64(st, i + 1, i < n ? idAt(from + i) : 0);
     // SQLite answers an IN list in row id order; each answer finds its place in the window.
     std::pair<qint64, int> slot[kBlockRows];
-    for (int i = 0; i < n; ++i) slot[i] = {rowIds_[from + i], i};
+    for (int i = 0; i < n; ++i) slot[i] = {idAt(from + i), i};
     std::sort(slot, slot + n);
     rows.reset(static_cast<int>(blockFields_.size()), n);
     int rc;
@@ -327,7 +327,7 @@ void Table::readCurrent() const {
     raw_ = nullptr;
     rowFound_ = false;
     rowLoaded_ = true;
-    if (pos_ >= 0 && pos_ < static_cast<int>(rowIds_.size())) {
+    if (pos_ >= 0 && pos_ < rowCount()) {
         if (blockStart_ < 0 || pos_ < blockStart_ || pos_ >= blockStart_ + block_.rows) {
             // Moving backwards reads the block that ends here, so prior() is served too.
             const bool backwards = blockStart_ >= 0 && pos_ < blockStart_;
