@@ -196,7 +196,8 @@ QGridLayout* TPl::buildFilterBar(QWidget* parent) {
     label("Typ", 0, 0);
     bar->addWidget(FiTyp, 0, 1);
     label("Mena", 0, 2);
-    bar->addWidget(FiMena, 0, 3);
+    // The currency keeps its own width; the customer below takes the column's room.
+    bar->addWidget(FiMena, 0, 3, Qt::AlignLeft);
     label("Obdobie", 0, 4);
     bar->addWidget(FiObd, 0, 5);
     bar->addWidget(SObd, 0, 6);

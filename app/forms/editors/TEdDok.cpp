@@ -397,6 +397,9 @@ void TEdDok::refreshGrid() {
     }
     if (current >= 0) Gr->selectRow(current);
     DBMemo1->setPlainText(current >= 0 ? p.asString("Info") : QString());
+    // Editing and deleting wait for an item to act on.
+    BE->setEnabled(Gr->rowCount() > 0);
+    BD->setEnabled(Gr->rowCount() > 0);
 }
 
 void TEdDok::refreshTotals() {
