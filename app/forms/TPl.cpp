@@ -175,6 +175,13 @@ QGridLayout* TPl::buildFilterBar(QWidget* parent) {
         KeepStartInView(e);
         e->installEventFilter(this);
     }
+    // The period is seen whole whatever its months (their names in some languages' dates).
+    int widestPeriod = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDate day(2000, month, 28);
+        widestPeriod = std::max(widestPeriod, FiObd->fontMetrics().horizontalAdvance(documents::PeriodText(day, day, QLocale())));
+    }
+    FiObd->setMinimumWidth(widestPeriod + 2 * FiObd->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     SObd = Tlacidlo(QStringLiteral("..."), parent);
     SOdb = Tlacidlo(QStringLiteral("..."), parent);
     COdb = Tlacidlo(QStringLiteral("X"), parent);
@@ -189,7 +196,8 @@ QGridLayout* TPl::buildFilterBar(QWidget* parent) {
     label("Typ", 0, 0);
     bar->addWidget(FiTyp, 0, 1);
     label("Mena", 0, 2);
-    bar->addWidget(FiMena, 0, 3);
+    // The currency keeps its own width; the customer below takes the column's room.
+    bar->addWidget(FiMena, 0, 3, Qt::AlignLeft);
     label("Obdobie", 0, 4);
     bar->addWidget(FiObd, 0, 5);
     bar->addWidget(SObd, 0, 6);
@@ -210,9 +218,11 @@ QGridLayout* TPl::buildFilterBar(QWidget* parent) {
     LKop = new QLabel(parent);
     LKop->setObjectName(QStringLiteral("LKop"));
     bar->addWidget(LKop, 0, 7, 2, 1);
+    // The customer's column takes most of the room: a company's name on both its lines is
+    // the longest value shown here.
     bar->setColumnStretch(1, 1);
-    bar->setColumnStretch(3, 2);
-    bar->setColumnStretch(5, 2);
+    bar->setColumnStretch(3, 4);
+    bar->setColumnStretch(5, 1);
     return bar;
 }
 

@@ -106,6 +106,8 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent, int presnostCC)
     lay->addRow(QStringLiteral("Spolu bez DPH"), LSpolu);
     lay->addRow(xBut);
     setMinimumWidth(520);
+    // Wide enough at first for a catalogue item's whole name.
+    resize(660, sizeHint().height());
     TabInLayoutOrder(this);
     new FormStorage(this, tab_.IniName, QStringLiteral("EdDoP"));
 

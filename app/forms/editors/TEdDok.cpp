@@ -193,27 +193,30 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
         row->addWidget(button);
         return row;
     };
+    // The values chosen from lists (the customer, the account, the specification) take the
+    // whole width beside their labels: a full company name or an IBAN with the bank's name is
+    // seen whole, not cut at the middle of the form.
     int r = 0;
     head->addWidget(new QLabel(QStringLiteral("Číslo"), this), r, 0);
     head->addWidget(EdCis, r, 1);
-    head->addWidget(new QLabel(QStringLiteral("Odberateľ"), this), r, 2);
-    head->addLayout(withButton(EdM, BA), r++, 3);
-    head->addWidget(new QLabel(QStringLiteral("Dátum vystavenia"), this), r, 0);
-    head->addWidget(DVyst, r, 1);
-    head->addWidget(LDDod, r, 2);
-    head->addWidget(DDod, r++, 3);
-    head->addWidget(LDSpl, r, 0);
-    head->addWidget(DSpl, r, 1);
-    head->addWidget(LUhr, r, 2);
-    head->addWidget(EUhr, r++, 3);
-    head->addWidget(LKS, r, 0);
-    head->addWidget(EKS, r, 1);
-    head->addWidget(new QLabel(QStringLiteral("Bankový účet"), this), r, 2);
-    head->addLayout(withButton(EdBU, SBU), r++, 3);
+    head->addWidget(new QLabel(QStringLiteral("Dátum vystavenia"), this), r, 2);
+    head->addWidget(DVyst, r++, 3);
+    head->addWidget(new QLabel(QStringLiteral("Odberateľ"), this), r, 0);
+    head->addLayout(withButton(EdM, BA), r++, 1, 1, 3);
+    head->addWidget(LDDod, r, 0);
+    head->addWidget(DDod, r, 1);
+    head->addWidget(LDSpl, r, 2);
+    head->addWidget(DSpl, r++, 3);
+    head->addWidget(LUhr, r, 0);
+    head->addWidget(EUhr, r, 1);
+    head->addWidget(LKS, r, 2);
+    head->addWidget(EKS, r++, 3);
+    head->addWidget(new QLabel(QStringLiteral("Bankový účet"), this), r, 0);
+    head->addLayout(withButton(EdBU, SBU), r++, 1, 1, 3);
+    head->addWidget(new QLabel(QStringLiteral("Špecifikácia"), this), r, 0);
+    head->addLayout(withButton(EdSpc, SSpc), r++, 1, 1, 3);
     head->addWidget(LObj, r, 0);
-    head->addWidget(EObj, r, 1);
-    head->addWidget(new QLabel(QStringLiteral("Špecifikácia"), this), r, 2);
-    head->addLayout(withButton(EdSpc, SSpc), r++, 3);
+    head->addWidget(EObj, r++, 1, 1, 3);
     head->addWidget(new QLabel(QStringLiteral("Popis"), this), r, 0);
     head->addWidget(EdPop, r++, 1, 1, 3);
     head->addWidget(new QLabel(QStringLiteral("Text nad položkami"), this), r, 0);
@@ -404,6 +407,9 @@ void TEdDok::refreshGrid() {
     }
     if (current >= 0) Gr->selectRow(current);
     DBMemo1->setPlainText(current >= 0 ? p.asString("Info") : QString());
+    // Editing and deleting wait for an item to act on.
+    BE->setEnabled(Gr->rowCount() > 0);
+    BD->setEnabled(Gr->rowCount() > 0);
 }
 
 void TEdDok::refreshTotals() {

@@ -112,6 +112,8 @@ TEdPrD::TEdPrD(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
     lay->addWidget(xBut);
     TabInLayoutOrder(this);
     setMinimumWidth(560);
+    // Wide enough at first for a customer's whole name on both its lines.
+    resize(820, sizeHint().height());
     new FormStorage(this, tab_.IniName, QStringLiteral("EdPrD"));
     refreshTotal();
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,9 +44,9 @@ GroupedListForm::Spec AddressBookSpec() {
     return s;
 }
 
-QLabel* DetailLabel(QWidget* parent, const char* name) {
+QLabel* DetailLabel(QWidget* parent, const QString& name) {
     auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
+    l->setObjectName(name);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long name or address is shown from its start as far as the panel reaches, never
     // widening the window; its whole text is the label's tooltip.
@@ -62,30 +61,17 @@ TAdr::TAdr(startup::TTab& tab, qint64 startPc, QWidget* parent)
     // The detail panel: the current customer at a glance.
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Detail"));
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(4, 4, 4, 4);
-    LNazov = DetailLabel(panel, "LNazov");
+    auto* lines = new QVBoxLayout(panel);
+    lines->setContentsMargins(4, 4, 4, 4);
+    LNazov = DetailLabel(panel, QStringLiteral("LNazov"));
     QFont bold = LNazov->font();
     bold.setBold(true);
     LNazov->setFont(bold);
-    LAdresa = DetailLabel(panel, "LAdresa");
-    LTel = DetailLabel(panel, "LTel");
-    LMobil = DetailLabel(panel, "LMobil");
-    LFax = DetailLabel(panel, "LFax");
-    LEmail = DetailLabel(panel, "LEmail");
-    LWWW = DetailLabel(panel, "LWWW");
-    LID = DetailLabel(panel, "LID");
-    grid->addWidget(LNazov, 0, 0, 1, 3);
-    grid->addWidget(LAdresa, 1, 0, 1, 3);
-    grid->addWidget(LTel, 2, 0);
-    grid->addWidget(LMobil, 2, 1);
-    grid->addWidget(LFax, 2, 2);
-    grid->addWidget(LEmail, 3, 0);
-    grid->addWidget(LWWW, 3, 1, 1, 2);
-    grid->addWidget(LID, 4, 0, 1, 3);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
+    lines->addWidget(LNazov);
+    for (int i = 0; i < kDetailLines; ++i) {
+        LRiadok[i] = DetailLabel(panel, QStringLiteral("LRiadok%1").arg(i + 1));
+        lines->addWidget(LRiadok[i]);
+    }
 
     Srch = new QLineEdit(this);
     Srch->setObjectName(QStringLiteral("Srch"));
@@ -150,20 +136,43 @@ bool TAdr::editGroup() {
 void TAdr::rowChanged() {
     const dataset::Table& a = rows();
     const bool any = a.isOpen() && !a.isEmpty() && a.state() == dataset::DataState::Browse;
-    auto text = [&](const char* field) { return any ? a.asString(QString::fromLatin1(field)) : QString(); };
-    auto labelled = [&](const char* label, const char* field) {
-        const QString v = text(field);
-        return v.isEmpty() ? QString() : QString::fromUtf8(label) + v;
+    // Trimmed: the address of a customer without one is made of the blanks between its parts.
+    auto text = [&](const char* field) { return any ? a.asString(QString::fromLatin1(field)).trimmed() : QString(); };
+    // The parts of a line that have a value, one after another: a missing phone leaves no
+    // gap before the mobile, and a line with nothing to show gives its place to the next.
+    const auto joined = [&](std::initializer_list<std::pair<const char*, const char*>> parts) {
+        QStringList shown;
+        for (const auto& [label, field] : parts)
+            if (const QString v = text(field); !v.isEmpty()) shown << QString::fromUtf8(label) + v;
+        return shown.join(QStringLiteral(",   "));
     };
-    const std::pair<QLabel*, QString> shown[] = {
-        {LNazov, text("xNazov")},  {LAdresa, text("xAdresa")},
-        {LTel, labelled("Tel.: ", "Tel")}, {LMobil, labelled("Mobil: ", "Mobil")}, {LFax, labelled("Fax: ", "Fax")},
-        {LEmail, text("Email")},   {LWWW, text("WWW")}, {LID, text("xID")},
+    const QString details[] = {
+        text("xAdresa"),
+        joined({{"Tel.: ", "Tel"}, {"Mobil: ", "Mobil"}, {"Fax: ", "Fax"}}),
+        joined({{"", "Email"}, {"", "WWW"}}),
+        text("xID"),
     };
-    for (const auto& [label, value] : shown) {
-        label->setText(value);
-        label->setToolTip(value);
+    LNazov->setText(text("xNazov"));
+    LNazov->setToolTip(LNazov->text());
+    int line = 0;
+    for (const QString& value : details)
+        if (!value.isEmpty()) {
+            LRiadok[line]->setText(value);
+            LRiadok[line++]->setToolTip(value);
+        }
+    // The lines left over stay empty below the shown ones: the panel keeps its height and the
+    // list under it does not move from one customer to the next.
+    for (; line < kDetailLines; ++line) {
+        LRiadok[line]->clear();
+        LRiadok[line]->setToolTip(QString());
     }
+}
+
+QStringList TAdr::detailLines() const {
+    QStringList shown;
+    for (const QLabel* l : LRiadok)
+        if (!l->text().isEmpty()) shown << l->text();
+    return shown;
 }
 
 bool TAdr::rowKey(QKeyEvent* k) {

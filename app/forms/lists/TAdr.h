@@ -18,14 +18,12 @@ public:
 
     QLineEdit* Srch;
     QPushButton* BS;
+    // The detail panel: the name, then the address, the phones, the e-mail and web address,
+    // and the identification numbers, each line that has a value under the one before.
+    static constexpr int kDetailLines = 4;
     QLabel* LNazov;
-    QLabel* LAdresa;
-    QLabel* LTel;
-    QLabel* LMobil;
-    QLabel* LFax;
-    QLabel* LEmail;
-    QLabel* LWWW;
-    QLabel* LID;
+    QLabel* LRiadok[kDetailLines];
+    QStringList detailLines() const;
 
     // Text search (BS, F3, Enter in the search edit).
     void hladaj();

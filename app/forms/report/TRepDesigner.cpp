@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -58,6 +59,55 @@ std::function<bool(const QString&)> SetChoice(QString& target, QStringList allow
     };
 }
 
+// The values of a switch and of the alignments as the template file writes them, and as the
+// property table shows them.
+using Choices = QList<std::pair<QString, QString>>;
+const Choices& Switch() {
+    static const Choices c = {{QStringLiteral("0"), QStringLiteral("nie")}, {QStringLiteral("1"), QStringLiteral("áno")}};
+    return c;
+}
+const Choices& Alignments() {
+    static const Choices c = {{QStringLiteral("left"), QStringLiteral("vľavo")},
+                              {QStringLiteral("center"), QStringLiteral("na stred")},
+                              {QStringLiteral("right"), QStringLiteral("vpravo")}};
+    return c;
+}
+const Choices& VerticalAlignments() {
+    static const Choices c = {{QStringLiteral("top"), QStringLiteral("hore")},
+                              {QStringLiteral("center"), QStringLiteral("na stred")},
+                              {QStringLiteral("bottom"), QStringLiteral("dole")}};
+    return c;
+}
+QStringList FileValues(const Choices& choices) {
+    QStringList v;
+    for (const auto& c : choices) v << c.first;
+    return v;
+}
+
+// The table's role holding the shown values of a property that is a choice.
+constexpr int kChoicesRole = Qt::UserRole + 1;
+
+// A value that is a choice is edited in a list of its shown values; any other is typed.
+class ChoiceDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QStringList shown = index.data(kChoicesRole).toStringList();
+        if (shown.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* box = new QComboBox(parent);
+        box->addItems(shown);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) box->setCurrentText(index.data(Qt::EditRole).toString());
+        else QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) model->setData(index, box->currentText(), Qt::EditRole);
+        else QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
 const Band::Type kBandTypes[] = {Band::Type::Title, Band::Type::PageHeader, Band::Type::Header, Band::Type::Master,
                                  Band::Type::Detail, Band::Type::Footer, Band::Type::PageFooter, Band::Type::Summary};
 
@@ -102,6 +152,7 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
     props_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     props_->setWordWrap(false);
     props_->verticalHeader()->hide();
+    props_->setItemDelegateForColumn(1, new ChoiceDelegate(props_));
     auto* left = new QSplitter(Qt::Vertical);
     left->addWidget(tree_);
     left->addWidget(props_);
@@ -125,7 +176,7 @@ TRepDesigner::TRepDesigner(report::ReportTemplate& tmpl, QString file, PrepareFn
     connect(props_, &QTableWidget::cellChanged, this, [this](int row, int col) {
         if (filling_ || col != 1) return;
         const QString name = props_->item(row, 0)->data(Qt::UserRole).toString();
-        if (!setProperty(name, props_->item(row, 1)->text())) fillProperties();
+        if (!setProperty(name, fileValue(name, props_->item(row, 1)->text()))) fillProperties();
     });
 
     rebuildTree();
@@ -136,6 +187,13 @@ std::vector<TRepDesigner::Prop> TRepDesigner::propsOf(int b, int o) {
     std::vector<Prop> p;
     auto add = [&p](const char* name, const char* label, std::function<QString()> get, std::function<bool(const QString&)> set) {
         p.push_back({QString::fromLatin1(name), QString::fromUtf8(label), {}, std::move(get), std::move(set)});
+    };
+    auto addChoice = [&p](const char* name, const char* label, std::function<QString()> get, const Choices& choices,
+                          std::function<bool(const QString&)> set) {
+        p.push_back({QString::fromLatin1(name), QString::fromUtf8(label), choices, std::move(get), std::move(set)});
+    };
+    auto addSwitch = [&addChoice](const char* name, const char* label, bool& target) {
+        addChoice(name, label, [&target] { return QString::number(target); }, Switch(), SetFlag(target));
     };
     if (b < 0) {
         auto& pg = work_.page;
@@ -155,7 +213,7 @@ std::vector<TRepDesigner::Prop> TRepDesigner::propsOf(int b, int o) {
         add("dataset", "Údaje", [&band] { return band.dataset; }, SetText(band.dataset));
         add("for", "Patrí k pásu", [&band] { return band.forBand; }, SetText(band.forBand));
         add("visible", "Tlačiť, keď platí", [&band] { return band.visible; }, SetText(band.visible));
-        add("stretch", "Rásť s textom (0/1)", [&band] { return QString::number(band.stretch); }, SetFlag(band.stretch));
+        addSwitch("stretch", "Rásť s textom", band.stretch);
         return p;
     }
     ReportObject& ob = band.objects[static_cast<size_t>(o)];
@@ -169,19 +227,16 @@ std::vector<TRepDesigner::Prop> TRepDesigner::propsOf(int b, int o) {
         add("text", "Text", [&ob] { return ob.text; }, SetText(ob.text));
         add("font", "Písmo", [&ob] { return ob.font; }, SetText(ob.font));
         add("size", "Veľkosť písma (body)", [&ob] { return Num(ob.size); }, SetNum(ob.size, 1, 400));
-        add("bold", "Tučné (0/1)", [&ob] { return QString::number(ob.bold); }, SetFlag(ob.bold));
-        add("italic", "Kurzíva (0/1)", [&ob] { return QString::number(ob.italic); }, SetFlag(ob.italic));
-        add("underline", "Podčiarknuté (0/1)", [&ob] { return QString::number(ob.underline); }, SetFlag(ob.underline));
-        add("align", "Zarovnanie", [&ob] { return ob.align; },
-            SetChoice(ob.align, {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}));
-        p.back().hint = QStringLiteral("left (vľavo), center (na stred), right (vpravo)");
-        add("valign", "Zvislé zarovnanie", [&ob] { return ob.valign; },
-            SetChoice(ob.valign, {QStringLiteral("top"), QStringLiteral("center"), QStringLiteral("bottom")}));
-        p.back().hint = QStringLiteral("top (hore), center (na stred), bottom (dole)");
-        add("wrap", "Zalamovať riadky (0/1)", [&ob] { return QString::number(ob.wrap); }, SetFlag(ob.wrap));
-        add("stretch", "Rásť s textom (0/1)", [&ob] { return QString::number(ob.stretch); }, SetFlag(ob.stretch));
-        add("skipempty", "Vynechať prázdne riadky (0/1)", [&ob] { return QString::number(ob.skipEmpty); }, SetFlag(ob.skipEmpty));
-        add("frame", "Rámček (0/1)", [&ob] { return QString::number(ob.frame); }, SetFlag(ob.frame));
+        addSwitch("bold", "Tučné", ob.bold);
+        addSwitch("italic", "Kurzíva", ob.italic);
+        addSwitch("underline", "Podčiarknuté", ob.underline);
+        addChoice("align", "Zarovnanie", [&ob] { return ob.align; }, Alignments(), SetChoice(ob.align, FileValues(Alignments())));
+        addChoice("valign", "Zvislé zarovnanie", [&ob] { return ob.valign; }, VerticalAlignments(),
+                  SetChoice(ob.valign, FileValues(VerticalAlignments())));
+        addSwitch("wrap", "Zalamovať riadky", ob.wrap);
+        addSwitch("stretch", "Rásť s textom", ob.stretch);
+        addSwitch("skipempty", "Vynechať prázdne riadky", ob.skipEmpty);
+        addSwitch("frame", "Rámček", ob.frame);
     }
     add("color", "Farba", [&ob] { return ob.color.name(); }, SetColor(ob.color, false));
     if (ob.kind == ReportObject::Kind::Text || ob.kind == ReportObject::Kind::Rect)
@@ -232,9 +287,14 @@ void TRepDesigner::fillProperties() {
         auto* name = new QTableWidgetItem(props[i].label);
         name->setData(Qt::UserRole, props[i].name);
         name->setFlags(Qt::ItemIsEnabled);
-        auto* value = new QTableWidgetItem(props[i].get());
-        name->setToolTip(props[i].hint);
-        value->setToolTip(props[i].hint);
+        auto* value = new QTableWidgetItem(shownValue(props[i], props[i].get()));
+        if (!props[i].choices.isEmpty()) {
+            QStringList shown;
+            for (const auto& c : props[i].choices) shown << c.second;
+            value->setData(kChoicesRole, shown);
+            name->setToolTip(shown.join(QStringLiteral(", ")));
+            value->setToolTip(name->toolTip());
+        }
         props_->setItem(static_cast<int>(i), 0, name);
         props_->setItem(static_cast<int>(i), 1, value);
     }
@@ -247,6 +307,21 @@ void TRepDesigner::select(int band, int object) {
     band_ = band;
     object_ = object;
     rebuildTree();
+}
+
+QString TRepDesigner::shownValue(const Prop& p, const QString& value) {
+    for (const auto& [file, shown] : p.choices)
+        if (file == value) return shown;
+    return value;
+}
+
+QString TRepDesigner::fileValue(const QString& name, const QString& shown) {
+    for (const auto& p : propsOf(band_, object_)) {
+        if (p.name != name) continue;
+        for (const auto& [file, text] : p.choices)
+            if (text.compare(shown.trimmed(), Qt::CaseInsensitive) == 0) return file;
+    }
+    return shown;
 }
 
 bool TRepDesigner::setProperty(const QString& name, const QString& value) {

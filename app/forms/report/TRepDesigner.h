@@ -34,8 +34,8 @@ public:
 
     // Selection: -1/-1 = the report and its page, band b / -1, band b / object o.
     void select(int band, int object);
-    // Sets a property of the selected node as the property table would, by the name the
-    // template file gives it ("size"); false when refused.
+    // Sets a property of the selected node, by the name and value the template file gives it
+    // ("size", "align" and "center"); false when refused.
     bool setProperty(const QString& name, const QString& value);
     void addBand(report::Band::Type type);
     void addObject(report::ReportObject::Kind kind);
@@ -46,11 +46,15 @@ private:
     struct Prop {
         QString name;                      // as the template file writes it
         QString label;                     // as the property table shows it
-        QString hint;                      // the values it takes, where they are a choice
+        // The values it takes, where they are a choice: as the file writes them, as shown.
+        QList<std::pair<QString, QString>> choices;
         std::function<QString()> get;
         std::function<bool(const QString&)> set;
     };
     std::vector<Prop> propsOf(int band, int object);
+    static QString shownValue(const Prop& p, const QString& value);
+    // The file's value of a property of the selected node from the text the table shows.
+    QString fileValue(const QString& name, const QString& shown);
     void rebuildTree();
     void fillProperties();
     void refreshPreview();

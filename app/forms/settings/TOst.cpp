@@ -45,6 +45,8 @@ TOst::TOst(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
         if (keep != 0) uct.gotoBookmark(keep);
     }
     CBUcet->setCurrentIndex(CBUcet->findData(qint64{s.Ucet}));
+    // An account is told by its number and its bank's name together: the box shows them whole.
+    CBUcet->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     EdNazov = Text(this, "EdNazov", s.UNazov);
     EdOdb = Text(this, "EdOdb", s.UOdb);
@@ -96,6 +98,9 @@ TOst::TOst(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab) {
     lay->addLayout(buttons);
     TabInLayoutOrder(this);
     setMinimumWidth(460);
+    // Its whole width from the start: left to itself the window would be held to a part of a
+    // small screen's width, narrower than a long account.
+    resize(sizeHint());
 
     connect(BUloz, &QPushButton::clicked, this, &TOst::uloz);
     connect(BNavrat, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #pragma once
 // What a person looking at a form would see wrong, measured: texts cut off (a label, button,
-// box title, list entry, column header or window title wider than the room it has), a long
+// box title, list entry, column header, read-only field or window title wider than the room it
+// has), a text left mid-line or a line left empty by an empty value beside it, a long
 // field shown from its end, a disabled control drawn in the colours of an enabled one, a Tab
 // chain that jumps back up the form, and a control Tab cannot get past. Each check returns one
 // line per fault found.
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
@@ -111,6 +113,17 @@ inline QStringList CutTexts(QWidget* window) {
             opt.editable = cb->isEditable();
             const int room = cb->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, cb).width();
             if (fm.horizontalAdvance(cb->currentText()) > room) fault(cb, cb->currentText(), fm.horizontalAdvance(cb->currentText()), room);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly()) {
+            // A read-only field shows a value chosen elsewhere (a customer, an account): the
+            // user cannot type it shorter, so the whole of it must be seen.
+            if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal) continue;
+            QStyleOptionFrame opt;
+            opt.initFrom(e);
+            opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+            const QMargins m = e->textMargins();
+            // Two pixels each side are the field's own margin round its text.
+            const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - m.left() - m.right() - 4;
+            if (fm.horizontalAdvance(e->text()) > room) fault(e, e->text(), fm.horizontalAdvance(e->text()), room);
         } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
             if (h->orientation() != Qt::Horizontal || !h->model()) continue;
             const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
@@ -138,6 +151,45 @@ inline QStringList CutTexts(QWidget* window) {
                     if (need > t->columnWidth(col)) fault(t, item->text(), need, t->columnWidth(col));
                 }
             }
+        }
+    }
+    return faults;
+}
+
+// The gaps an empty value leaves among texts set side by side or one under another: a text
+// standing mid-line after an empty place (its line starts further left), and an empty line
+// between lines of text. Texts count as neighbours when they are labels of one parent.
+inline QStringList Gaps(QWidget* window) {
+    QStringList faults;
+    const auto sameLine = [](const QWidget* a, const QWidget* b) {
+        return a->y() < b->y() + b->height() && b->y() < a->y() + a->height();
+    };
+    QList<QWidget*> parents = window->findChildren<QWidget*>();
+    parents.prepend(window);
+    for (QWidget* parent : parents) {
+        if (parent != window && (!Shown(parent) || parent->window() != window)) continue;
+        QList<QLabel*> empty, full;
+        QList<QWidget*> others;
+        for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!Shown(w) || w->isWindow()) continue;
+            auto* l = qobject_cast<QLabel*>(w);
+            if (l && l->pixmap().isNull() && !l->movie()) (l->text().isEmpty() ? empty : full) << l;
+            else others << w;
+        }
+        for (QLabel* e : empty) {
+            for (QLabel* f : full)
+                if (sameLine(e, f) && f->x() > e->x())
+                    faults << QStringLiteral("%1: \"%2\" stands after an empty place").arg(Describe(f), Plain(f->text()));
+            // A line only when the empty label takes a line's height.
+            if (e->height() < QFontMetrics(e->font()).height() / 2) continue;
+            bool lineHasText = false, above = false, below = false;
+            for (QLabel* f : full) {
+                lineHasText |= sameLine(e, f);
+                above |= f->y() + f->height() <= e->y();
+                below |= f->y() >= e->y() + e->height();
+            }
+            for (QWidget* o : others) lineHasText |= sameLine(e, o);
+            if (!lineHasText && above && below) faults << QStringLiteral("%1: an empty line between texts").arg(Describe(e));
         }
     }
     return faults;

@@ -70,6 +70,9 @@ namespace {
 // A customer's name on two lines as long as they may be, as real company names are.
 const QString kLongName1 = QStringLiteral("Stredoslovenská energetická distribúcia");
 const QString kLongName2 = QStringLiteral("a. s., Žilina, divízia Západ");
+// A bank account as a Slovak company writes it: the IBAN in groups and the bank's full name.
+const QString kLongAccount = QStringLiteral("SK31 1200 0000 1987 4263 7541");
+const QString kLongBank = QStringLiteral("Slovenská sporiteľňa, a. s., pobočka Banská Bystrica");
 
 // Looks at one form: the texts, fields and Tab order in the default scheme, the disabled
 // controls in every scheme; writes its picture when asked to.
@@ -86,6 +89,7 @@ public:
             for (const QString& f : found) faults << name + " [" + what + "] " + f;
         };
         add(formstest::CutTexts(w), "cut");
+        add(formstest::Gaps(w), "gap");
         add(formstest::FieldsShownFromTheEnd(w), "field");
         add(formstest::TabOutOfOrder(w), "tab");
         add(formstest::MenusWithoutLetters(w), "menu");
@@ -121,8 +125,28 @@ TEST(Screenshots, EveryForm) {
     adr.setValue("PCSk", 1);
     adr.setValue("Nazov1", kLongName1);
     adr.setValue("Nazov2", kLongName2);
+    // No phone, a mobile and a fax; a web address but no e-mail.
+    adr.setValue("Mobil", QStringLiteral("+421 905 123 456"));
+    adr.setValue("Fax", QStringLiteral("+421 41 562 33 44"));
+    adr.setValue("WWW", QStringLiteral("www.ssd.sk"));
     adr.post();
     const qint64 longCustomer = adr.lastAutoInc();
+    // A customer with no number to call, his e-mail under his address.
+    adr.insert();
+    adr.setValue("PCSk", 1);
+    adr.setValue("Nazov1", QStringLiteral("Ján Kováč"));
+    adr.setValue("Ulica", QStringLiteral("Hlavná 12"));
+    adr.setValue("Mesto", QStringLiteral("Martin"));
+    adr.setValue("Email", QStringLiteral("jan.kovac@post.sk"));
+    adr.setValue("ICO", QStringLiteral("12345678"));
+    adr.post();
+    const qint64 noPhoneCustomer = adr.lastAutoInc();
+    Table& uct = c.t("Uct");
+    uct.first();
+    uct.edit();
+    uct.setValue("Ucet", kLongAccount);
+    uct.setValue("Banka", kLongBank);
+    uct.post();
     ASSERT_TRUE(adr.locate({"PC"}, {longCustomer}));
     const QString longName = adr.asString("xNazov");
     Table& dok = c.t("Dok");
@@ -130,6 +154,7 @@ TEST(Screenshots, EveryForm) {
     dok.edit();
     dok.setValue("Odb", longCustomer);
     dok.setValue("DVyst", QDate::currentDate());   // in the main window's period
+    dok.setValue("Ucet", uct.asInt("PC"));
     dok.post();
     Table& usp = c.t("UsP");
     usp.insert();
@@ -244,7 +269,8 @@ TEST(Screenshots, EveryForm) {
     forms::ChooseCustomer(*c.tab, longCustomer, nullptr);
 
     // The lists and their editors.
-    { forms::TAdr f(*c.tab); looker.look(&f, "TAdr"); f.reject(); }
+    { forms::TAdr f(*c.tab, longCustomer); looker.look(&f, "TAdr"); f.reject(); }
+    { forms::TAdr f(*c.tab, noPhoneCustomer); looker.look(&f, "TAdr-bez-telefonu"); f.reject(); }
     {
         forms::TUsP f(*c.tab);
         looker.look(&f, "TUsP");
@@ -326,7 +352,7 @@ TEST(Screenshots, EveryForm) {
     const QStringList expected = {"TSelDir", "TEdDir", "TLog", "TUsr", "TEdUsr", "TEdHes", "TLogn", "TStp",
                                   "TOst", "SpravaOtazka", "TPl", "TSelObd", "TEdDok", "TEdDoP-volna",
                                   "TEdDoP-sortiment", "TEdDok-novy", "TEdUhr", "TEdPrD-7", "TEdPrD-9", "TEdDoT", "TFPol",
-                                  "TAdr-vyber", "TAdr", "TUsP", "TPrec", "TUct", "TSpc", "TUsT", "TEdAdr", "TEdAdS",
+                                  "TAdr-vyber", "TAdr", "TAdr-bez-telefonu", "TUsP", "TPrec", "TUct", "TSpc", "TUsT", "TEdAdr", "TEdAdS",
                                   "TEdUsS", "TEdUsP", "TEdUct", "TEdSpc", "TEdUsT", "TEdFir", "TKonv", "TAbo", "TERP", "TPrt", "TPrnPreview", "TPrnDlg", "TRepDesigner"};
     EXPECT_EQ(looker.looked, expected);
     EXPECT_TRUE(looker.faults.isEmpty()) << looker.faults.join("\n").toStdString();

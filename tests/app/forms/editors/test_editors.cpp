@@ -302,6 +302,27 @@ TEST(DocumentEditor, DeletingAnItemOfAnEditedDocumentKeepsItAndRequiresSave) {
     EXPECT_TRUE(dok.asInt("S2") == Amount("10") || dok.asInt("S2") == Amount("20"));
 }
 
+// The item buttons "Oprav" and "Vymaž" wait for an item, as the list's own actions do.
+TEST(DocumentEditor, ItemButtonsWaitForAnItem) {
+    Program p;
+    const qint64 odb = p.addCustomer("A");
+    const qint64 doc = p.saveDocument(2, "FA-1", odb);
+    p.addItem(doc, "a", "1", "10", 2);
+    p.t("Dok").edit();
+    forms::TEdDok ed(*p.tab);
+    EXPECT_TRUE(ed.BE->isEnabled() && ed.BD->isEnabled());
+    p.dialogs.answer(DialogButton::Ano);
+    ed.deleteItem();
+    ASSERT_EQ(ed.Gr->rowCount(), 0);
+    EXPECT_FALSE(ed.BE->isEnabled());
+    EXPECT_FALSE(ed.BD->isEnabled());
+    p.addItem(doc, "b", "1", "20", 2);
+    ed.Prepocet();
+    EXPECT_EQ(ed.Gr->rowCount(), 1);
+    EXPECT_TRUE(ed.BE->isEnabled() && ed.BD->isEnabled());
+    ed.uloz();
+}
+
 TEST(DocumentEditor, FieldsFollowTheType) {
     Program p;
     p.newDocument(4, "DL-1");

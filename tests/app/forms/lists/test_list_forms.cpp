@@ -176,7 +176,7 @@ TEST(AddressBook, TextSearchGoesOnWithF3AndRestartsOnANewText) {
     EXPECT_TRUE(book.Gr->hasFocus());             // a hit puts the focus on the grid
     QTest::keyClick(book.Gr, Qt::Key_F3);
     EXPECT_EQ(CurrentName(book), "Beta");
-    EXPECT_EQ(book.LTel->text(), "Tel.: 02/811 22 33");
+    EXPECT_TRUE(book.detailLines().contains("Tel.: 02/811 22 33")) << book.detailLines().join('|').toStdString();
     book.BS->click();                              // no further hit: the grid at its end
     EXPECT_EQ(CurrentName(book), "Gama");
     book.Srch->setText("žilina");
@@ -189,6 +189,39 @@ TEST(AddressBook, TextSearchGoesOnWithF3AndRestartsOnANewText) {
     QTest::keyClick(book.Gr, Qt::Key_Escape);      // Escape closes without choosing
     EXPECT_EQ(book.result(), QDialog::Rejected);
     EXPECT_EQ(book.chosenPc(), 0);
+}
+
+TEST(AddressBook, TheDetailPanelShowsTheValuesGivenOneLineUnderAnother) {
+    Lists c;
+    const struct {
+        QVariantMap fields;
+        QStringList lines;
+    } cases[] = {
+        {{{"Tel", "02/811 22 33"}, {"Mobil", "0905 123 456"}, {"Fax", "02/811 22 34"}, {"Email", "a@b.sk"}, {"WWW", "b.sk"}},
+         {"Tel.: 02/811 22 33,   Mobil: 0905 123 456,   Fax: 02/811 22 34", "a@b.sk,   b.sk"}},
+        // No phone: the mobile starts the line.
+        {{{"Mobil", "0905 123 456"}, {"Fax", "02/811 22 34"}}, {"Mobil: 0905 123 456,   Fax: 02/811 22 34"}},
+        {{{"Tel", "02/811 22 33"}, {"Fax", "02/811 22 34"}}, {"Tel.: 02/811 22 33,   Fax: 02/811 22 34"}},
+        {{{"WWW", "b.sk"}}, {"b.sk"}},
+        // No number to call: the e-mail right under the address, no empty line between.
+        {{{"Ulica", "Hlavná 1"}, {"Mesto", "Martin"}, {"Email", "a@b.sk"}}, {"Hlavná 1,   Martin", "a@b.sk"}},
+        {{{"Mesto", "Martin"}, {"ICO", "12345678"}}, {"Martin", "IČO: 12345678"}},
+        // Nothing but the name: no line of blanks where the address would be.
+        {{}, {}},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const qint64 pc = c.address(1, QStringLiteral("Odberateľ %1").arg(++n), k.fields);
+        forms::TAdr book(*c.tab, pc);
+        book.show();
+        QApplication::processEvents();
+        const QStringList& expected = k.lines;
+        EXPECT_EQ(book.LNazov->text(), QStringLiteral("Odberateľ %1").arg(n));
+        EXPECT_EQ(book.detailLines(), expected) << n;
+        // The lines shown are the panel's first ones.
+        for (int i = 0; i < forms::TAdr::kDetailLines; ++i)
+            EXPECT_EQ(book.LRiadok[i]->text(), i < expected.size() ? expected[i] : QString()) << n << " line " << i;
+    }
 }
 
 TEST(AddressBook, DroppedOnAGroupAnAddressMovesThereAndStaysChosen) {

@@ -531,3 +531,99 @@ TEST(TemplateDesigner, PropertiesAndBandKindsAreShownInSlovak) {
     EXPECT_FALSE(saved.contains("Veľkosť") || saved.contains("Hlavička zostavy"));
     EXPECT_EQ(report::ReportTemplate::Load(c.faktura()).bands[0].type, report::Band::Type::Title);
 }
+
+// The switches and alignments show their values in Slovak and are chosen from a list of them;
+// the file keeps the values it is written with, and a template saved unchanged is the same file.
+TEST(TemplateDesigner, SwitchesAndAlignmentsAreShownInSlovakAndSavedAsTheFileWritesThem) {
+    OneTemplate c(3);
+    // The template as the program writes it, before the designer opens it.
+    const QByteArray before = report::ReportTemplate::Load(c.faktura()).toBytes();
+    ASSERT_FALSE(before.isEmpty());
+    const QMap<QString, QStringList> shownValues = {
+        {"align", {"vľavo", "na stred", "vpravo"}}, {"valign", {"hore", "na stred", "dole"}},
+        {"bold", {"nie", "áno"}},     {"italic", {"nie", "áno"}},   {"underline", {"nie", "áno"}},
+        {"wrap", {"nie", "áno"}},     {"stretch", {"nie", "áno"}},  {"skipempty", {"nie", "áno"}},
+        {"frame", {"nie", "áno"}},
+    };
+    QByteArray savedUnchanged;
+    // A failed check must still close the designer, or the test would wait for it.
+    auto check = [&](forms::TRepDesigner* d) {
+        QTableWidget* props = d->properties();
+        const auto rowOf = [&](const QString& name) {
+            for (int r = 0; r < props->rowCount(); ++r)
+                if (props->item(r, 0)->data(Qt::UserRole).toString() == name) return r;
+            return -1;
+        };
+        // Every switch and alignment of every band and object shows one of its Slovak values.
+        const auto& bands = d->working().bands;
+        QSet<QString> seen;
+        for (int b = 0; b < static_cast<int>(bands.size()); ++b)
+            for (int o = -1; o < static_cast<int>(bands[b].objects.size()); ++o) {
+                d->select(b, o);
+                for (auto it = shownValues.begin(); it != shownValues.end(); ++it) {
+                    const int r = rowOf(it.key());
+                    if (r < 0) continue;
+                    seen.insert(it.key());
+                    EXPECT_TRUE(it.value().contains(props->item(r, 1)->text()))
+                        << it.key().toStdString() << ": " << props->item(r, 1)->text().toStdString();
+                }
+            }
+        EXPECT_EQ(seen.size(), shownValues.size());
+        // Saved as it was opened: the same file.
+        EXPECT_TRUE(d->save());
+        savedUnchanged = Bytes(c.faktura());
+
+        // The title: chosen from the lists by the keyboard, centred and not bold.
+        int title = -1, object = -1;
+        for (int b = 0; b < static_cast<int>(bands.size()); ++b)
+            for (int o = 0; o < static_cast<int>(bands[b].objects.size()); ++o)
+                if (bands[b].objects[o].name == "Nadpis") { title = b; object = o; }
+        ASSERT_GE(object, 0);
+        d->select(title, object);
+        ASSERT_EQ(props->item(rowOf("align"), 1)->text(), "vpravo");
+        ASSERT_EQ(props->item(rowOf("bold"), 1)->text(), "áno");
+        const struct { const char* name; const char* choose; } edits[] = {{"align", "na stred"}, {"bold", "nie"}};
+        for (const auto& e : edits) {
+            props->setFocus();
+            props->setCurrentCell(rowOf(e.name), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the last edit's editor
+            QTest::keyClick(props, Qt::Key_F2);
+            auto* box = props->viewport()->findChild<QComboBox*>();
+            ASSERT_TRUE(box) << e.name;
+            QStringList offered;
+            for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+            EXPECT_EQ(offered, shownValues[e.name]);
+            box->setCurrentIndex(box->findText(QString::fromUtf8(e.choose)));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();   // the view takes the edited value when its editor closes
+            EXPECT_EQ(props->item(rowOf(e.name), 1)->text(), QString::fromUtf8(e.choose));
+        }
+        EXPECT_EQ(d->working().bands[title].objects[object].align, "center");
+        EXPECT_FALSE(d->working().bands[title].objects[object].bold);
+        // A value typed in Slovak counts as well; one outside the list is refused.
+        props->item(rowOf("valign"), 1)->setText("Dole");
+        EXPECT_EQ(d->working().bands[title].objects[object].valign, "bottom");
+        props->item(rowOf("italic"), 1)->setText("možno");
+        EXPECT_FALSE(d->working().bands[title].objects[object].italic);
+        EXPECT_EQ(props->item(rowOf("italic"), 1)->text(), "nie");
+        EXPECT_TRUE(d->save());
+    };
+    WhenShown<TPrnPreview>([&](TPrnPreview* p) {
+        p->attach();
+        WhenShown<forms::TRepDesigner>([&](forms::TRepDesigner* d) {
+            check(d);
+            d->accept();
+        });
+        p->button(TPrnPreview::Design)->click();
+        p->reject();
+    });
+    forms::PrintDocument(nullptr);
+    EXPECT_EQ(savedUnchanged, before);
+    const QByteArray saved = Bytes(c.faktura());
+    EXPECT_FALSE(saved.contains("vľavo") || saved.contains("na stred") || saved.contains("áno") || saved.contains("\"nie\""));
+    bool found = false;
+    for (const auto& b : report::ReportTemplate::Load(c.faktura()).bands)
+        for (const auto& o : b.objects)
+            found |= o.name == "Nadpis" && o.align == "center" && o.valign == "bottom" && !o.bold && !o.italic;
+    EXPECT_TRUE(found);
+}
