@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "app/core/database/storage_failure.h"
@@ -12,10 +14,28 @@
 #include "app/forms/dialogs/message_box.h"
 #include "app/forms/dialogs/qt_translation.h"
 
+namespace {
+
+bool Unset(const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v || std::strcmp(v, "C") == 0 || std::strcmp(v, "POSIX") == 0 || std::strncmp(v, "C.", 2) == 0;
+}
+
+// Dates and amounts follow the user's regional settings. A machine without any (the bare C
+// locale) would show English month names ("1Jan2026") and a decimal point in a Slovak program:
+// there the program takes the Slovak region, which Qt knows without the system locale installed.
+void UseSlovakRegionWhereNoneIsSet() {
+    if (Unset("LC_ALL") && Unset("LC_TIME") && Unset("LC_NUMERIC") && Unset("LC_MONETARY") && Unset("LANG"))
+        qputenv("LANG", "sk_SK.UTF-8");
+}
+
+}  // namespace
+
 // HlavnyProgram: the data module first (folders, settings, company, login), then the main
 // window; the program ends when the main window closes or when start-up ends it.
 int main(int argc, char** argv) {
     morvane::startup::TuneHeap();
+    UseSlovakRegionWhereNoneIsSet();
     morvane::forms::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     // Without the packaged translation Qt's own dialogs stay English; the program still runs.
