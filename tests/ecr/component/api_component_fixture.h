@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "support/component_register_fixture.h"
 #include "support/temp_dir.h"
+#include "support/ecr_load_state.h"
 
 namespace componenttest {
 
@@ -25,6 +26,7 @@ using ecrcalls::Record;
 
 class ComponentApi : public ::testing::Test {
 protected:
+    ComponentApi() { ecrcalls::RestoreLoadState(); }
     testsupport::TempDir dir;
     testsupport::WorkingDir cwd{dir.path()};
     testsupport::ComponentRegisterOnPty ecr;

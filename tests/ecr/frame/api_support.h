@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/ecr_calls.h"
+#include "support/ecr_load_state.h"
 #include "ecr.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
@@ -15,6 +16,8 @@ namespace apitest {
 
 class ApiTest : public ::testing::Test {
 protected:
+    ApiTest() { ecrcalls::RestoreLoadState(); }
+
     testsupport::TempDir dir_;
     testsupport::WorkingDir cwd_{dir_.path()};
 

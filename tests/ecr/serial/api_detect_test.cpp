@@ -18,6 +18,7 @@
 #include "platform/pty.h"
 #include "register_line.h"
 #include "support/temp_dir.h"
+#include "support/ecr_load_state.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ std::string ErrorText() {
 
 class SerialDetect : public ::testing::Test {
 protected:
+    SerialDetect() { ecrcalls::RestoreLoadState(); }
     void SetUp() override {
         // Only the ports a test maps lead anywhere.
         for (int port = 1; port <= 4; ++port)

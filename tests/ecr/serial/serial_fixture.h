@@ -19,6 +19,7 @@
 #include "links/varlek/device_endpoint.h"
 #include "platform/pty.h"
 #include "support/temp_dir.h"
+#include "support/ecr_load_state.h"
 
 namespace serialtest {
 
@@ -30,6 +31,7 @@ using ecrcalls::Value;
 
 class SerialRegisterTest : public ::testing::Test {
 protected:
+    SerialRegisterTest() { ecrcalls::RestoreLoadState(); }
     // Starts the register with its number and model code.
     void StartRegister(uint32_t number, uint16_t model, int taxOrder = 0) {
         emu::SerialRegisterOptions options;

@@ -15,6 +15,7 @@
 #include "ecr.h"
 #include "register_line.h"
 #include "support/temp_dir.h"
+#include "support/ecr_load_state.h"
 
 namespace sessiontest {
 
@@ -41,6 +42,7 @@ inline const Settings kFiscalSettings = {
 
 class SessionTest : public ::testing::Test {
 protected:
+    SessionTest() { ecrcalls::RestoreLoadState(); }
     void StartRegister(const Settings& settings = kPlainSettings) {
         emu::session::SessionRegisterOptions options;
         options.number = kNumber;

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
 #include "terminal_peer.h"
+#include "support/ecr_load_state.h"
 
 using namespace terminaltest;
 
@@ -19,6 +20,7 @@ std::string Text(int32_t code = -1) { return ecrcalls::ErrorText(code); }
 
 class TerminalExchangeEnd : public ::testing::Test {
 protected:
+    TerminalExchangeEnd() { ecrcalls::RestoreLoadState(); }
     void SetUp() override {
         ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
         peer_.Configure();

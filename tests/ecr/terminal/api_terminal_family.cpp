@@ -13,6 +13,7 @@
 #include "pos.h"
 #include "support/temp_dir.h"
 #include "terminal_peer.h"
+#include "support/ecr_load_state.h"
 
 using namespace terminaltest;
 using Strings = std::vector<std::string>;
@@ -50,6 +51,7 @@ posemu::Sale CardSale() {
 
 class TerminalFamily : public ::testing::TestWithParam<Link> {
 protected:
+    TerminalFamily() { ecrcalls::RestoreLoadState(); }
     void SetUp() override {
         ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
         // The terminal link keeps signed journals only with a file pattern, and in fiscal

@@ -15,6 +15,7 @@
 #include "ecr.h"
 #include "pos.h"
 #include "support/temp_dir.h"
+#include "support/ecr_load_state.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool Has(const std::vector<std::string>& commands, const std::string& command) {
 
 class TerminalModem : public ::testing::Test {
 protected:
+    TerminalModem() { ecrcalls::RestoreLoadState(); }
     void UseModem(devices::ModemOptions options) {
         modem_ = std::make_unique<devices::ModemPtyServer>(std::move(options));
         ASSERT_TRUE(modem_->Start());

@@ -12,6 +12,7 @@
 #include "ecr.h"
 #include "support/temp_dir.h"
 #include "terminal_peer.h"
+#include "support/ecr_load_state.h"
 
 using namespace terminaltest;
 
@@ -45,6 +46,7 @@ std::string Text() {
 
 class TerminalWaits : public ::testing::TestWithParam<WaitCase> {
 protected:
+    TerminalWaits() { ecrcalls::RestoreLoadState(); }
     void SetUp() override {
         ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
         ASSERT_EQ(ECR_ConfigSet("FISCAL", "0"), 1);
