@@ -1,6 +1,8 @@
 #include "app/forms/dialogs/field_width.h"
 #include "app/forms/editors/TEdDoP.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -113,7 +115,8 @@ TEdDoP::TEdDoP(startup::TTab& tab, int zlava, QWidget* parent, int presnostCC)
 
     // Quantities keep the four places they are stored with; prices those the settings give.
     editors::NumberInput(EMnoz, 4);
-    editors::NumberInput(ECena, tab_.DecimalsJC);
+    priceDecimals_ = std::max(tab_.DecimalsJC, amounts::DecimalsNeeded(MoneyOf(p, "Cena")));
+    editors::NumberInput(ECena, priceDecimals_);
     editors::NumberInput(ECsD, tab_.DecimalsJC);
 
     if (!platca_) {
@@ -146,7 +149,7 @@ void TEdDoP::readRow() {
     EPopisFree->setText(p.asString("PopisFree"));
     EMJFree->setText(p.asString("MJFree"));
     EMnoz->setText(amounts::SumaNaText(MoneyOf(p, "Mnoz"), amounts_.format));
-    ECena->setText(MoneyText(MoneyOf(p, "Cena"), tab_.DecimalsJC));
+    ECena->setText(MoneyText(MoneyOf(p, "Cena"), priceDecimals_));
     const int cls = static_cast<int>(p.asInt("DPH"));
     CBDPH->setCurrentIndex(cls >= 0 && cls <= 2 ? cls : 0);
     EZlava->setValue(static_cast<int>(p.asInt("Zlava")));
@@ -193,7 +196,7 @@ void TEdDoP::grossTyped() {
     const auto gross = ParseMoney(ECsD->text());
     const auto cena = editing::NetFromGross(gross, xdph(), amounts_.presnostJC);
     if (cena) dop().setValue("Cena", qint64(cena->raw()));
-    ECena->setText(MoneyText(cena, tab_.DecimalsJC));
+    ECena->setText(MoneyText(cena, priceDecimals_));
     showTotal();
 }
 

@@ -67,6 +67,9 @@ private:
     bool free_ = false;
     bool shown_ = false;
     editing::AmountSettings amounts_;
+    // Places the net price is shown and typed with: the settings', or more where the stored
+    // price has more (an item made before the precision went down shows its own price).
+    int priceDecimals_ = 2;
 };
 
 }  // namespace morvane::forms

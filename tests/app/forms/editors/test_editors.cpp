@@ -1035,6 +1035,17 @@ TEST(DocumentEditor, AnOlderDocumentKeepsItsAmountsAfterThePrecisionChanges) {
         ASSERT_EQ(ed.Gr->rowCount(), 2);
         EXPECT_EQ(ed.Gr->item(0, 3)->text(), Shown("0,999", shownDecimals)) << later;   // price as stored
         EXPECT_EQ(ed.Gr->item(0, 6)->text(), Shown("6,993", shownDecimals)) << later;   // total as summed
+        // The item editor shows the current item's price as the grid does, not cut to the
+        // settings' places, and saving it unchanged changes nothing.
+        const QStringList prices = {ed.Gr->item(0, 3)->text(), ed.Gr->item(1, 3)->text()};
+        bool itemShown = false;
+        formstest::WhenShown<forms::TEdDoP>([&](forms::TEdDoP* item) {
+            itemShown = true;
+            EXPECT_TRUE(prices.contains(item->ECena->text())) << item->ECena->text().toStdString() << " " << later;
+            item->xBut->BUloz->click();
+        });
+        ed.editItem();
+        EXPECT_TRUE(itemShown) << later;
         ed.uloz();
         ASSERT_TRUE(dok.locate({"PC"}, {doc}));
         EXPECT_EQ(dok.state(), DataState::Browse);
