@@ -193,7 +193,7 @@ TEdDok::TEdDok(startup::TTab& tab, DocumentEditorHooks hooks, QWidget* parent)
         row->addWidget(button);
         return row;
     };
-    // The values chosen from lists (the customer, the account, the specification) take the
+    // The values chosen from lists (the customer, the account, the "Špecifikácia" entry) take the
     // whole width beside their labels: a full company name or an IBAN with the bank's name is
     // seen whole, not cut at the middle of the form.
     int r = 0;
