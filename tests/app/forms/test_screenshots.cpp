@@ -231,7 +231,7 @@ TEST(Screenshots, EveryForm) {
         }
         f.reject();
     }
-    // A new invoice: no customer yet, so no due date either.
+    // A new invoice row made directly: no customer yet and no due date.
     dok.insert();
     dok.setValue("Typ", 2);
     dok.setValue("Mena", 2);

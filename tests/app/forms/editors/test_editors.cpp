@@ -263,7 +263,7 @@ TEST(DocumentEditor, PrintButtonOnlyForAStoredDocument) {
     forms::Printing() = before;
 }
 
-// A blank date (no due date before a customer is chosen) does not hold the keyboard: Tab and
+// A blank due date (a document row made without one) does not hold the keyboard: Tab and
 // Shift+Tab leave it.
 TEST(DocumentEditor, TabLeavesABlankDate) {
     Program p;
