@@ -449,17 +449,19 @@ void CPosConfig::ClearVariant(POS_VARIANT& v) {
 }
 
 CPosConfig& PosConfig() {
-    static CPosConfig* config = [] {
-        auto* c = new CPosConfig();
+    // An object of the library, not of the heap: a host that unloads the library gets its
+    // memory back, and the session, built after it, is gone before it.
+    static CPosConfig config;
+    static CPosConfig& loaded = [](CPosConfig& c) -> CPosConfig& {
         // The decimal separator follows the user's locale, which the library switches to at
         // load for the whole process.
         std::setlocale(LC_ALL, "");
         const std::lconv* lc = std::localeconv();
-        if (lc && lc->decimal_point && lc->decimal_point[0]) c->decimal = lc->decimal_point[0];
-        c->LoadFile("POSdll.cfg");
+        if (lc && lc->decimal_point && lc->decimal_point[0]) c.decimal = lc->decimal_point[0];
+        c.LoadFile("POSdll.cfg");
         return c;
-    }();
-    return *config;
+    }(config);
+    return loaded;
 }
 
 }  // namespace pos
