@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ecr/frame/family_driver.h"
+#include "ecr/serial/serial_frame_tables.h"
 
 namespace kelvox {
 class ICommLib;
@@ -37,6 +38,9 @@ public:
     std::string SessionConfigGet(const std::string& name) override;
     std::string SessionErrorText(int32_t code, int32_t language) override;
     bool SupportsTable(int32_t tableId, int32_t modelGroup) override;
+    bool AnswersTableSupport() const override { return true; }
+    // The component family's rows share the serial family's error levels.
+    std::span<const ErrorLevel> ErrorLevels() const override { return SerialErrorLevels(); }
 
     // The steps go to the open session; without one the defaults stand.
     void Abort() override;

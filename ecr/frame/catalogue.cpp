@@ -283,6 +283,12 @@ bool CapabilityAllows(int operation, char letter) {
     return letter != '\0' && std::strchr(allowing, letter) != nullptr;
 }
 
+const char* DefaultHeadList(int32_t tableId, HeadsColumn column) {
+    if (!column) return "";
+    const char* list = TableCatalog()[FindTableIndex(tableId)].*column;
+    return list ? list : "";
+}
+
 char CapabilityLetter(const EcrTableDef& entry, int row) {
     if (!entry.mask || row < 0) return '\0';
     // The last two letters of every mask belong to rows that no mask ever serves.
@@ -293,28 +299,28 @@ char CapabilityLetter(const EcrTableDef& entry, int row) {
 namespace {
 
 bool RowSupports(int32_t language, bool fiscal, int typeCount, int row, const EcrTableDef* entry,
-                 int operation, ComTableQuery comQuery) {
+                 int operation, FamilyTableQuery familyQuery) {
     if (!IsTypeSelectable(language, fiscal, typeCount, row)) return false;
     const EcrTypeRow* type = TypeRowAt(language, fiscal, row);
     if (!type || type->family == kFamilyHidden) return false;
     if (!entry) return false;
-    if (type->family == kFamilyComponent)
-        return comQuery != nullptr && comQuery(entry->id, type->group);
+    if (familyQuery)
+        if (const std::optional<bool> own = familyQuery(type->family, entry->id, type->group)) return *own;
     return CapabilityAllows(operation, CapabilityLetter(*entry, row));
 }
 
 }  // namespace
 
 bool IsTableSupported(int32_t language, bool fiscal, int typeCount, int row, int32_t tableId,
-                      int operation, ComTableQuery comQuery) {
+                      int operation, FamilyTableQuery familyQuery) {
     return RowSupports(language, fiscal, typeCount, row, FindTableDef(tableId), operation,
-                       comQuery);
+                       familyQuery);
 }
 
 bool IsTableSupportedByName(int32_t language, bool fiscal, int typeCount, int row,
-                            std::string_view tableName, int operation, ComTableQuery comQuery) {
+                            std::string_view tableName, int operation, FamilyTableQuery familyQuery) {
     return RowSupports(language, fiscal, typeCount, row, FindTableDefByName(tableName),
-                       operation, comQuery);
+                       operation, familyQuery);
 }
 
 }  // namespace ecr

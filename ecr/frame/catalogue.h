@@ -4,6 +4,7 @@
 // The letters are compared with their case, and a blank is a letter of its own (it allows the
 // online job and nothing else); data and tests keep both intact.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -21,6 +22,10 @@ struct EcrTableDef {
 };
 
 inline constexpr int kCatalogEntryCount = 108;
+
+// One family's column of default head lists (each family names its own, IFamilyDriver's
+// CatalogueHeads).
+using HeadsColumn = const char* EcrTableDef::*;
 
 // Operations the library asks the capability letters about.
 inline constexpr int kOpUpdate = 1;       // ECR_Update
@@ -41,6 +46,11 @@ int FindTableIndex(int32_t id, bool noDefault = false);
 const EcrTableDef* FindTableDef(int32_t id);
 const EcrTableDef* FindTableDefByName(std::string_view name);
 
+// The column's list for the table: a ";"-separated text, or "" when the column has none for the
+// table or no column is given. An unknown table id gets the lists of the PLU entry, as the
+// catalogue look-up by id does.
+const char* DefaultHeadList(int32_t tableId, HeadsColumn column);
+
 // Whether a capability letter allows the operation. "." allows nothing; an unknown operation
 // is allowed by no letter.
 bool CapabilityAllows(int operation, char letter);
@@ -49,17 +59,17 @@ bool CapabilityAllows(int operation, char letter);
 // row is not covered (only the letters before the last two of a mask are ever consulted).
 char CapabilityLetter(const EcrTableDef& entry, int row);
 
-// The component driver's answer for a family-3 row: whether its field map serves the table for
-// the model group. Family-3 rows never read the mask.
-using ComTableQuery = bool (*)(int32_t tableId, int32_t modelGroup);
+// The answer of the family of a row for its own rows: whether it serves the table for the
+// model group, or nullopt when the family's rows read the catalogue's letters.
+using FamilyTableQuery = std::optional<bool> (*)(int32_t family, int32_t tableId, int32_t modelGroup);
 
 // Whether type row `row` of the table in force supports the table for the operation. A row that
-// is not selectable or hidden, or a table the catalogue lacks, gets false; a family-3 row asks
-// `comQuery` and gets false while no component driver can answer.
+// is not selectable or hidden, or a table the catalogue lacks, gets false; a row whose family
+// answers `familyQuery` gets its answer, any other reads the letters.
 bool IsTableSupported(int32_t language, bool fiscal, int typeCount, int row, int32_t tableId,
-                      int operation, ComTableQuery comQuery = nullptr);
+                      int operation, FamilyTableQuery familyQuery = nullptr);
 bool IsTableSupportedByName(int32_t language, bool fiscal, int typeCount, int row,
                             std::string_view tableName, int operation,
-                            ComTableQuery comQuery = nullptr);
+                            FamilyTableQuery familyQuery = nullptr);
 
 }  // namespace ecr

@@ -5,6 +5,7 @@
 
 #include "ecr/frame/connection.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/family_driver.h"
 
 namespace ecr {
 
@@ -151,7 +152,8 @@ const std::string& LoadText(const CEcrConfig& config, const ConfigVarRow::Target
 
 }  // namespace
 
-CEcrConfig::CEcrConfig(CEcrConnection& connection) : connection_(connection) {
+CEcrConfig::CEcrConfig(CEcrConnection& connection, FamilyDriverLookup driverOf)
+    : connection_(connection), driverOf_(driverOf) {
     for (const ConfigVarRow& row : Variables()) {
         if (row.initialText) StoreText(*this, row.target, row.initialText);
         else Store(*this, row.target, row.initial);
@@ -171,6 +173,11 @@ const EcrTypeRow* CEcrConfig::CurrentTypeRow() const {
 int32_t CEcrConfig::CurrentFamily() const {
     const EcrTypeRow* row = CurrentTypeRow();
     return row && row->family > 0 ? row->family : kFamilyHidden;
+}
+
+const IFamilyDriver& CEcrConfig::FamilyDriver() const {
+    static const IFamilyDriver none;
+    return driverOf_ ? driverOf_(CurrentFamily()) : none;
 }
 
 int32_t CEcrConfig::CurrentGroup() const {

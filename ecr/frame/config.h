@@ -27,6 +27,7 @@
 namespace ecr {
 
 class CEcrConnection;
+class IFamilyDriver;
 
 // Internal results of CEcrConfig::Set and of the connection's setters.
 inline constexpr int kSetUnknownName = 0;        // the library does not know the name
@@ -91,7 +92,10 @@ public:
 
     // `connection` keeps COM_PORT, COM_BAUD and the modem variables; it may be built before
     // this object and is only used from Set and Get.
-    explicit CEcrConfig(CEcrConnection& connection);
+    // `driverOf` finds the driver of a family (the registry's FamilyDriverOf for the library's
+    // theConfig); without one every row gets the frame's defaults.
+    using FamilyDriverLookup = IFamilyDriver& (*)(int32_t family);
+    explicit CEcrConfig(CEcrConnection& connection, FamilyDriverLookup driverOf = nullptr);
     virtual ~CEcrConfig();
     CEcrConfig(const CEcrConfig&) = delete;
     CEcrConfig& operator=(const CEcrConfig&) = delete;
@@ -113,6 +117,9 @@ public:
     const EcrTypeRow* CurrentTypeRow() const;
     // Family of the current row; 0 (hidden) when there is no row.
     int32_t CurrentFamily() const;
+    // The driver of the current row's family: the frame's objects read the family's tables
+    // (family_driver.h) through it.
+    const IFamilyDriver& FamilyDriver() const;
     // Model group of the current row; -1 when there is no row.
     int32_t CurrentGroup() const;
 
@@ -181,6 +188,7 @@ public:
 
 private:
     CEcrConnection& connection_;
+    FamilyDriverLookup driverOf_ = nullptr;
     int typeCount_ = -1;
     int tableId_ = -1;
     int modemReplyTimeout_ = 1000;

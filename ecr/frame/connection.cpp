@@ -4,6 +4,7 @@
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/driver_registry.h"
 #include "ecr/frame/error_state.h"
+#include "ecr/frame/family_driver.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/modem_dialer.h"
 
@@ -71,27 +72,8 @@ int CEcrConnection::SetBaudText(std::string_view text, const CEcrConfig& config)
 }
 
 int CEcrConnection::SetBaud(uint32_t value, const CEcrConfig& config) {
-    const int32_t family = config.CurrentFamily();
-    const bool serialOrSession = family == kFamilySerial || family == kFamilySession;
-    bool accepted = false;
-    switch (value) {
-        case 9600:
-        case 38400: accepted = true; break;
-        case 19200: accepted = family != kFamilySerial; break;
-        case 57600:
-            accepted = family == kFamilySerial
-                           ? config.Fiscal() && !config.IsLanguage(kCzechLanguage)
-                           : family != kFamilySession;
-            break;
-        case 1200:
-        case 2400:
-        case 4800:
-        case 56000:
-        case 115200:
-        case 128000:
-        case 256000: accepted = !serialOrSession; break;
-        default: break;
-    }
+    const bool fiscalForeign = config.Fiscal() && !config.IsLanguage(kCzechLanguage);
+    const bool accepted = AcceptsBaud(config.FamilyDriver().BaudRates(), value, fiscalForeign);
     if (!accepted) return kSetOutOfRange;
     baud_ = value;
     return kSetStored;

@@ -1,7 +1,5 @@
 #include "ecr/frame/default_heads.h"
 
-#include "ecr/frame/catalogue.h"
-
 namespace ecr {
 namespace heads {
 
@@ -388,17 +386,5 @@ extern const char kReports1[] =
     "Report;Type;Monthly";
 
 }  // namespace heads
-
-const char* DefaultHeadList(int32_t tableId, int32_t family) {
-    const EcrTableDef& entry = TableCatalog()[FindTableIndex(tableId)];
-    const char* list = nullptr;
-    switch (family) {
-    case 1: list = entry.headsFamily1; break;
-    case 2: list = entry.headsFamily2; break;
-    case 4: list = entry.headsFamily4; break;
-    default: break;
-    }
-    return list ? list : "";
-}
 
 }  // namespace ecr

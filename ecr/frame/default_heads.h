@@ -1,7 +1,8 @@
 #pragma once
-// Default head lists of the catalogue: the field names in which the serial (1), session (2) and
-// terminal (4) families deliver and expect a table's values. The record takes one of them when
-// a table is selected; encoders and decoders look fields up by these names.
+// Default head lists of the catalogue: the field names in which the serial, session and
+// terminal families deliver and expect a table's values. The record takes one of them when a
+// table is selected (catalogue.h's DefaultHeadList, by the family's column); encoders and
+// decoders look fields up by these names.
 #include <cstdint>
 
 namespace ecr {
@@ -111,10 +112,5 @@ extern const char kProgKeys1[];
 extern const char kBasicKeys1[];
 extern const char kReports1[];
 }  // namespace heads
-
-// The catalogue list of the table for the family: a ";"-separated text, or "" when the family
-// has no list for the table or the family has no lists at all (0, 3). An unknown table id
-// gets the lists of the PLU entry, as the catalogue look-up by id does.
-const char* DefaultHeadList(int32_t tableId, int32_t family);
 
 }  // namespace ecr

@@ -30,11 +30,21 @@ IFamilyDriver& DefaultDriver() {
     return none;
 }
 
-// A component-family row without its driver: its session cannot be opened.
+// A component-family row without its driver: its session cannot be opened and it serves no
+// table.
 class CMissingSessionFamily final : public IFamilyDriver {
 public:
     bool OpensSession() const override { return true; }
+    bool AnswersTableSupport() const override { return true; }
 };
+
+// The first bound driver that answers true, else the default driver.
+IFamilyDriver& FirstBoundWhere(bool (IFamilyDriver::*answers)() const) {
+    BindFamilyDrivers();
+    for (size_t i = 0; i < gRegistry.count; ++i)
+        if ((gRegistry.inOrder[i]->*answers)()) return *gRegistry.inOrder[i];
+    return DefaultDriver();
+}
 
 IFamilyDriver& DefaultDriverOf(int32_t family) {
     static CMissingSessionFamily missingSession;
@@ -105,15 +115,19 @@ IFamilyDriver& ServingDriver() {
     return session ? *session : CurrentFamilyDriver();
 }
 
-IFamilyDriver& SettingsDriver() { return FamilyDriverOf(kFamilyTerminal); }
+IFamilyDriver& SettingsDriver() { return FirstBoundWhere(&IFamilyDriver::KeepsOwnSettings); }
+
+IFamilyDriver& LogIndexDriver() { return FirstBoundWhere(&IFamilyDriver::StampsLogIndex); }
 
 void ForEachDetectingDriver(const std::function<bool(IFamilyDriver&)>& step) {
     for (const int32_t family : kAutoDetectOrder)
         if (!step(FamilyDriverOf(family))) return;
 }
 
-bool ComponentFamilySupports(int32_t tableId, int32_t modelGroup) {
-    return FamilyDriverOf(kFamilyComponent).SupportsTable(tableId, modelGroup);
+std::optional<bool> FamilySupportsTable(int32_t family, int32_t tableId, int32_t modelGroup) {
+    IFamilyDriver& driver = FamilyDriverOf(family);
+    if (!driver.AnswersTableSupport()) return std::nullopt;
+    return driver.SupportsTable(tableId, modelGroup);
 }
 
 }  // namespace ecr

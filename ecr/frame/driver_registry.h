@@ -10,6 +10,7 @@
 // session with 36000 and serve no table.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "ecr/frame/family_driver.h"
 
@@ -43,13 +44,16 @@ IFamilyDriver* SessionDriver();
 // The driver an export asks: the one whose session is open, else the current family's.
 IFamilyDriver& ServingDriver();
 // The driver that keeps settings of its own under the library's names and is offered every
-// ECR_ConfigSet, whatever the current family (the terminal family's).
+// ECR_ConfigSet, whatever the current family (the first bound one that KeepsOwnSettings).
 IFamilyDriver& SettingsDriver();
+// The driver whose CurrentIndex the error log's stamp shows when INDEX is 0 (the first bound
+// one that StampsLogIndex).
+IFamilyDriver& LogIndexDriver();
 // ECR_AutoDetect asks these families, in this order.
 void ForEachDetectingDriver(const std::function<bool(IFamilyDriver&)>& step);
 
-// The capability question for component-family rows (catalogue.h's ComTableQuery): the
-// component family's SupportsTable, false while no driver is bound to it.
-bool ComponentFamilySupports(int32_t tableId, int32_t modelGroup);
+// The capability question of catalogue.h (FamilyTableQuery): the SupportsTable of a family
+// that AnswersTableSupport, nullopt for a family whose rows read the catalogue's letters.
+std::optional<bool> FamilySupportsTable(int32_t family, int32_t tableId, int32_t modelGroup);
 
 }  // namespace ecr

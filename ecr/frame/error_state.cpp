@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include "ecr/frame/config.h"
+#include "ecr/frame/family_driver.h"
 #include "ecr/frame/globals.h"
-#include "ecr/frame/type_tables.h"
 
 namespace ecr {
 namespace {
@@ -102,7 +103,7 @@ void CEcrError::Clear() {
 
 int32_t CEcrError::GetLevel() const {
     if (code_ == 0) return 0;
-    return LevelFor(CurrentFamily(), code_);
+    return LevelIn(theConfig.FamilyDriver().ErrorLevels(), code_);
 }
 
 int32_t CEcrError::WriteError(int32_t code) {
@@ -129,20 +130,20 @@ std::string CEcrError::GetFullText(int32_t code) const {
     if (code == textCode_) return fullText_;
     const std::string n = Num(code) + ": ";
     if (IsPlainCode(code)) return n + GetBaseText(code);
-    const int32_t family = CurrentFamily();
+    const FamilyTexts kind = theConfig.FamilyDriver().ErrorTextKind();
     if (code == 700 || code == 701 || code == 702 || code == 710) {
-        if (family == kFamilyTerminal) {
-            std::string terminal = TerminalErrorText(code);
-            if (!terminal.empty()) return n + terminal;
+        if (kind == FamilyTexts::Device) {
+            std::string own = FamilyErrorText(code);
+            if (!own.empty()) return n + own;
         }
         return n + GetBaseText(code);
     }
     if (code == kErrUnsupportedInType) return n + GetBaseText(code) + CurrentTypeName();
-    if (family == kFamilyTerminal) {
-        std::string terminal = TerminalErrorText(code);
-        if (!terminal.empty()) return n + terminal;
+    if (kind == FamilyTexts::Device) {
+        std::string own = FamilyErrorText(code);
+        if (!own.empty()) return n + own;
     }
-    if (family == kFamilySerial || family == kFamilySession) return n + GetFamilyText(code);
+    if (kind == FamilyTexts::Serial || kind == FamilyTexts::Session) return n + GetFamilyText(code);
     if (std::string own = SessionErrorText(code, -1); !own.empty()) return n + own;
     return n + GetExceptionText(code);
 }
@@ -151,9 +152,9 @@ std::string CEcrError::GetFamilyText(int32_t code) const {
     if (IsCommonFamilyCode(code)) return GetBaseText(code);
     if (InRange(code, 250, 254)) return GetBaseText(254);
     if (InRange(code, 255, 259)) return GetBaseText(259);
-    switch (CurrentFamily()) {
-        case kFamilySession: return GetSessionText(code);
-        case kFamilySerial: return GetSerialText(code);
+    switch (theConfig.FamilyDriver().ErrorTextKind()) {
+        case FamilyTexts::Session: return GetSessionText(code);
+        case FamilyTexts::Serial: return GetSerialText(code);
         default: return GetExceptionText(code);
     }
 }

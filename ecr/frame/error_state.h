@@ -19,10 +19,6 @@ const char* LookupBaseText(int32_t code, bool slovak);
 int BaseTextCount();
 int32_t BaseTextCodeAt(int i);
 
-// Level of `code` in the level table of a family (1 and 3 share one); 1 when unlisted or for
-// a family without a table, 0 for code 0.
-int32_t LevelFor(int32_t family, int32_t code);
-
 class CEcrError {
 public:
     CEcrError() = default;

@@ -535,32 +535,6 @@ constexpr BaseText kBaseTexts[] = {
      "Communication driver loading error."},
 };
 
-struct LevelRow {
-    uint8_t level;
-    int32_t code;
-};
-
-// First match wins; the end row has code 0.
-constexpr LevelRow kLevelsSerial[] = {
-    {2, 3}, {2, 49}, {4, 50}, {0, 108}, {2, 390}, {2, 391}, {2, 392}, {3, 220}, {2, 221},
-    {3, 222}, {3, 223}, {2, 224}, {3, 225}, {2, 226}, {3, 393}, {3, 394}, {2, 395}, {2, 396},
-    {2, 397}, {3, 398}, {2, 318}, {3, 317}, {5, 250}, {5, 251}, {5, 252}, {5, 253}, {5, 254},
-    {0, 208}, {0, 0},
-};
-constexpr LevelRow kLevelsSession[] = {
-    {2, 49}, {0, 108}, {5, 250}, {5, 251}, {5, 252}, {5, 253}, {5, 254}, {3, 220}, {2, 221},
-    {3, 222}, {3, 223}, {2, 224}, {3, 225}, {2, 390}, {2, 391}, {2, 392}, {3, 393}, {3, 394},
-    {2, 395}, {2, 396}, {2, 397}, {3, 398}, {2, 12292}, {2, 12296}, {0, 0},
-};
-constexpr LevelRow kLevelsTerminal[] = {
-    {2, 4}, {2, 5}, {2, 8}, {3, 11}, {2, 15}, {2, 19}, {2, 27}, {2, 32}, {2, 49}, {2, 56},
-    {2, 57}, {2, 58}, {2, 59}, {3, 62}, {3, 63}, {2, 71}, {3, 77}, {3, 80}, {3, 81}, {3, 82},
-    {3, 83}, {3, 84}, {0, 0},
-};
-static_assert(std::size(kLevelsSerial) == 29);
-static_assert(std::size(kLevelsSession) == 25);
-static_assert(std::size(kLevelsTerminal) == 23);
-
 constexpr size_t kTextCount = std::size(kBaseTexts);
 
 // The Windows-1250 forms, converted once on first use.
@@ -595,21 +569,6 @@ int BaseTextCount() { return static_cast<int>(kTextCount); }
 
 int32_t BaseTextCodeAt(int i) {
     return i >= 0 && i < static_cast<int>(kTextCount) ? kBaseTexts[i].code : -1;
-}
-
-int32_t LevelFor(int32_t family, int32_t code) {
-    if (code == 0) return 0;
-    const LevelRow* rows = nullptr;
-    switch (family) {
-        case 1:
-        case 3: rows = kLevelsSerial; break;
-        case 2: rows = kLevelsSession; break;
-        case 4: rows = kLevelsTerminal; break;
-        default: return 1;
-    }
-    for (; rows->code != 0; ++rows)
-        if (rows->code == code) return rows->level;
-    return 1;
 }
 
 }  // namespace ecr

@@ -51,7 +51,7 @@ bool RefusedAfterClose(const char* trace) {
 // the catalogue's capability letters.
 bool CurrentSupports(int operation) {
     return IsTableSupported(CurrentLanguage(), CurrentFiscal(), TypeCount(), theConfig.TypeIndex(),
-                            theConfig.TableId(), operation, ComponentFamilySupports);
+                            theConfig.TableId(), operation, FamilySupportsTable);
 }
 
 // A type given as text: "" is the current ECR_TYPE, else a display name or a row number.
@@ -431,7 +431,7 @@ ECR_API int32_t ECR_OpenCorrect(const char* type, const char* kind) {
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (upper == "COM" || upper == "MODEM") return 1;
         if (upper == "TCP/IP")
-            return TypeFamily(CurrentLanguage(), CurrentFiscal(), row) == kFamilyTerminal ? 1 : 0;
+            return FamilyDriverOf(TypeFamily(CurrentLanguage(), CurrentFiscal(), row)).ReachedOverTcp() ? 1 : 0;
         return 0;
     });
 }
@@ -510,7 +510,7 @@ ECR_API int32_t ECR_TypePluCorrect(const char* type, const char* plu, const char
         if (!typeRow) return 0;
         const int64_t number = LenientInt64(plu);
         if (number < 1 || number > typeRow->highestPlu) return 0;
-        if (typeRow->family == kFamilyTerminal && *OrEmpty(barcode) != '\0') return 0;
+        if (!FamilyDriverOf(typeRow->family).TakesPluBarcode() && *OrEmpty(barcode) != '\0') return 0;
         return 1;
     });
 }
@@ -553,7 +553,7 @@ ECR_API int32_t ECR_ActionCorrect(const char* type, const char* table) {
         const int row = ResolveSelectableType(type);
         if (row < 0) return 0;
         return IsTableSupportedByName(CurrentLanguage(), CurrentFiscal(), TypeCount(), row,
-                                      OrEmpty(table), kOpAnySupport, ComponentFamilySupports)
+                                      OrEmpty(table), kOpAnySupport, FamilySupportsTable)
                    ? 1
                    : 0;
     });

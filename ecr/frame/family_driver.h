@@ -26,7 +26,11 @@
 #include <optional>
 #include <string>
 
+#include "ecr/frame/catalogue.h"
+#include "ecr/frame/family_tables.h"
+#include "ecr/frame/register_codepage.h"
 #include "ecr/frame/value_capacity.h"
+#include "ecr/frame/value_checks.h"
 
 namespace ecr {
 
@@ -44,6 +48,36 @@ inline constexpr int kRegisterModemRefused = 33;
 class IFamilyDriver {
 public:
     virtual ~IFamilyDriver() = default;
+
+    // ---- the family's tables the frame reads (family_tables.h) ----
+    // Each answers constant data the family keeps in its own folder; the defaults are what the
+    // frame does for a row without tables of its own.
+    // The range checks of AHEAD_TEST (value_checks.h); none: nothing is checked.
+    virtual std::span<const ValueRule> ValueRules() const { return {}; }
+    // The catalogue column of the family's default head lists; null: the family has none.
+    virtual HeadsColumn CatalogueHeads() const { return nullptr; }
+    // ECR_ErrorLevel's levels; none: every number has level 1.
+    virtual std::span<const ErrorLevel> ErrorLevels() const { return {}; }
+    // How the error state composes the full text of a number.
+    virtual FamilyTexts ErrorTextKind() const { return FamilyTexts::Exception; }
+    // The rates COM_BAUD takes while a row of the family is current.
+    virtual std::span<const BaudRate> BaudRates() const { return AnyBaudRates(); }
+    // The register's character table for a model group; no rows: texts pass as they are.
+    virtual CharsetChoice Charset(int32_t modelGroup) const { (void)modelGroup; return {{}, 255}; }
+    // Name fields kept shorter than the type row says.
+    virtual std::span<const NameLimit> NameLimits() const { return {}; }
+    // ECR_OpenCorrect: whether the family's registers are reached over TCP/IP.
+    virtual bool ReachedOverTcp() const { return false; }
+    // ECR_TypePluCorrect: whether a PLU of the family may carry a barcode.
+    virtual bool TakesPluBarcode() const { return true; }
+    // Whether the family answers its rows' capability itself (SupportsTable) in place of the
+    // catalogue's letters.
+    virtual bool AnswersTableSupport() const { return false; }
+    // Whether the family keeps settings of its own under the library's names and is offered
+    // every ECR_ConfigSet (driver_registry.h's SettingsDriver).
+    virtual bool KeepsOwnSettings() const { return false; }
+    // Whether the error log's stamp shows this family's CurrentIndex when INDEX is 0.
+    virtual bool StampsLogIndex() const { return false; }
 
     // ---- the link (CEcrConnection, for ECR_Open, ECR_Action and ECR_Close) ----
     // Opens the family's link to the register; false leaves the frame to report error 4.

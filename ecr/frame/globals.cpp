@@ -17,7 +17,7 @@
 namespace ecr {
 
 CEcrConnection theConnection;
-CEcrConfig theConfig{theConnection};
+CEcrConfig theConfig{theConnection, &FamilyDriverOf};
 CEcrError theError;
 CEcrRecord theRecord{theConfig};
 CReceiptLines theReceiptLines{theConfig};
@@ -56,7 +56,7 @@ std::string CurrentTypeName() {
 
 int TypeCount() { return gLibrary.typeCount; }
 
-std::string TerminalErrorText(int32_t code) { return FamilyDriverOf(kFamilyTerminal).ErrorText(code); }
+std::string FamilyErrorText(int32_t code) { return CurrentFamilyDriver().ErrorText(code); }
 
 std::string SessionErrorText(int32_t code, int32_t language) {
     IFamilyDriver* session = SessionDriver();
@@ -65,7 +65,7 @@ std::string SessionErrorText(int32_t code, int32_t language) {
 
 std::string IndexText() {
     const int index = theConfig.Index();
-    if (index == 0) return std::to_string(FamilyDriverOf(kFamilySerial).CurrentIndex());
+    if (index == 0) return std::to_string(LogIndexDriver().CurrentIndex());
     // A cashier's password is never written into a log line as the record's key.
     if (index > 0) {
         const std::string head = theRecord.GetHead(index - 1);

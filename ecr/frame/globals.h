@@ -42,12 +42,12 @@ std::string CurrentTypeName();  // display name of the current row, "" when none
 int TypeCount();              // rows counted at the first call (the default table's 35)
 
 // What the error state and the logs read of the other objects.
-std::string TerminalErrorText(int32_t code);  // the terminal family's text, "" when none
+std::string FamilyErrorText(int32_t code);  // the current family's own text, "" when none
 // The text of the open session (driver_registry.h's SessionDriver) for a number the library's
 // tables do not list; "" without a session or a text.
 std::string SessionErrorText(int32_t code, int32_t language);
-std::string IndexText();     // the record's key text when INDEX is not 0, else the serial
-                             // family's current index
+std::string IndexText();     // the record's key text when INDEX is not 0, else the current
+                             // index of the family that stamps the logs (StampsLogIndex)
 int32_t EcrNumber();
 int32_t AppNumber();
 bool DeleteLogFileOn();

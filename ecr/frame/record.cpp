@@ -175,7 +175,8 @@ bool CEcrRecord::CutName(std::string_view field, std::string& value) const {
     const EcrTypeRow* row = config_.CurrentTypeRow();
     if (!row) return false;
     size_t limit = row->nameLength;
-    if (row->family == kFamilySerial && tableId == kTableDpt) limit = 14;
+    for (const NameLimit& own : config_.FamilyDriver().NameLimits())
+        if (own.tableId == tableId) limit = own.length;
     if (value.size() <= limit) return false;
     value.resize(limit);
     return true;

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "ecr/frame/config.h"
-#include "ecr/frame/type_tables.h"
+#include "ecr/frame/family_driver.h"
 
 namespace ecr {
 
@@ -47,12 +47,6 @@ uint8_t Column(const CharsetRow& row, bool czech) { return czech ? row.czech : r
 std::span<const CharsetRow> CharsetTableA() { return kTableA; }
 std::span<const CharsetRow> CharsetTableB() { return kTableB; }
 
-CharsetChoice ChooseCharset(int32_t family, int32_t group) {
-    if (family == kFamilySerial) return group == 3 ? CharsetChoice{kTableA, 122} : CharsetChoice{kTableB, 127};
-    if (family == kFamilySession) return {kTableA, 127};
-    return {{}, 255};
-}
-
 std::string FromDeviceCharset(std::string_view text, const CharsetChoice& choice, bool czech) {
     std::string out(text);
     if (choice.rows.empty()) return out;
@@ -94,12 +88,12 @@ std::string ToDeviceCharset(std::string_view text, const CharsetChoice& choice, 
 }
 
 std::string FromDeviceCharset(std::string_view text, const CEcrConfig& config) {
-    return FromDeviceCharset(text, ChooseCharset(config.CurrentFamily(), config.CurrentGroup()),
+    return FromDeviceCharset(text, config.FamilyDriver().Charset(config.CurrentGroup()),
                              config.IsLanguage(kCzechLanguage));
 }
 
 std::string ToDeviceCharset(std::string_view text, const CEcrConfig& config) {
-    return ToDeviceCharset(text, ChooseCharset(config.CurrentFamily(), config.CurrentGroup()),
+    return ToDeviceCharset(text, config.FamilyDriver().Charset(config.CurrentGroup()),
                            config.IsLanguage(kCzechLanguage), config.UnknownCharacter());
 }
 

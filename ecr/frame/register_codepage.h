@@ -25,13 +25,12 @@ struct CharsetRow {
 std::span<const CharsetRow> CharsetTableA();  // 44 rows
 std::span<const CharsetRow> CharsetTableB();  // 42 rows
 
-// The table and the highest character kept as it is, for a family and model group; an empty
-// span for families without a table.
+// The table and the highest character kept as it is, as a family chooses them for a model
+// group (IFamilyDriver::Charset); an empty span for families without a table.
 struct CharsetChoice {
     std::span<const CharsetRow> rows;
     uint8_t limit;
 };
-CharsetChoice ChooseCharset(int32_t family, int32_t group);
 
 // The conversions for an explicit choice, column (Czech or not) and unknown character
 // ('\0': not set).

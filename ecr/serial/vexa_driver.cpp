@@ -149,7 +149,7 @@ const char* CVexaDriver::DefaultHeads(int32_t tableId, int32_t) const {
     const int32_t id = FindTableIndex(tableId, true) < 0 ? kTablePlu : tableId;
     if (const char* own = SerialDefaultHeadList(id, config_.Fiscal() && config_.Language() != kCzechLanguage))
         return own;
-    return DefaultHeadList(tableId, kFamilySerial);
+    return DefaultHeadList(tableId, CatalogueHeads());
 }
 
 bool CVexaDriver::BeginAction(int32_t, int32_t type) {

@@ -11,6 +11,7 @@
 #include "ecr/frame/index_ranges.h"
 #include "ecr/frame/record_family.h"
 #include "ecr/serial/pole.h"
+#include "ecr/serial/serial_frame_tables.h"
 #include "ecr/serial/tables/record_tables.h"
 
 namespace ecr {
@@ -99,6 +100,15 @@ public:
     // The numbers an online line (by its type) and a PLU record's price and stock hold.
     std::optional<ValueCapacity> FieldCapacity(int32_t tableId, const std::string& head,
                                                const CEcrRecord& record) const override;
+    // The family's tables (serial_frame_tables.h).
+    std::span<const ValueRule> ValueRules() const override { return SerialValueRules(); }
+    HeadsColumn CatalogueHeads() const override { return kSerialCatalogueHeads; }
+    std::span<const ErrorLevel> ErrorLevels() const override { return SerialErrorLevels(); }
+    FamilyTexts ErrorTextKind() const override { return FamilyTexts::Serial; }
+    std::span<const BaudRate> BaudRates() const override { return SerialBaudRates(); }
+    CharsetChoice Charset(int32_t modelGroup) const override { return SerialCharset(modelGroup); }
+    std::span<const NameLimit> NameLimits() const override { return SerialNameLimits(); }
+    bool StampsLogIndex() const override { return true; }
     int32_t RegisterModemDial(const std::string& phone) override { return ModemDial(phone); }
     int RegisterModemHangUp() override { return ModemHangUp(); }
     bool RegisterModemConnected() const override { return IsModemConnected(); }

@@ -139,7 +139,7 @@ void CTlvDriver::PrepareAction() {
 }
 
 const char* CTlvDriver::DefaultHeads(int32_t tableId, int32_t) const {
-    return DefaultHeadList(tableId, kFamilySession);
+    return DefaultHeadList(tableId, CatalogueHeads());
 }
 
 bool CTlvDriver::BeginAction(int32_t, int32_t type) {

@@ -19,6 +19,7 @@
 #include "ecr/session/journal_file.h"
 #include "ecr/session/link_session.h"
 #include "ecr/session/session_device_tables.h"
+#include "ecr/session/session_frame_tables.h"
 #include "ecr/session/tlv_codec.h"
 #include "ecr/frame/index_ranges.h"
 #include "ecr/frame/record_family.h"
@@ -61,6 +62,13 @@ public:
     int AutoDetect() override;
     CIndexRanges& Ranges() override { return ranges_; }
     const CIndexRanges& Ranges() const override { return ranges_; }
+    // The family's tables (session_frame_tables.h).
+    std::span<const ValueRule> ValueRules() const override { return SessionValueRules(); }
+    HeadsColumn CatalogueHeads() const override { return kSessionCatalogueHeads; }
+    std::span<const ErrorLevel> ErrorLevels() const override { return SessionErrorLevels(); }
+    FamilyTexts ErrorTextKind() const override { return FamilyTexts::Session; }
+    std::span<const BaudRate> BaudRates() const override { return SessionBaudRates(); }
+    CharsetChoice Charset(int32_t) const override { return SessionCharset(); }
 
     // ---- the driver's own entry points ----
     // 0 logged in, else the error code.

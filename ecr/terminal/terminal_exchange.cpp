@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ecr/terminal/terminal_frame_tables.h"
 #include "ecr/terminal/terminal_port.h"
 #include "ecr/terminal/terminal_receipts.h"
 #include "ecr/terminal/terminal_tables.h"
@@ -9,6 +10,7 @@
 #include "ecr/terminal/terminal_values.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/catalogue.h"
 #include "ecr/frame/default_heads.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/family_driver.h"
@@ -94,7 +96,7 @@ void CTerminalExchange::SetJob(int32_t tableId, int32_t type) {
 
 void CTerminalExchange::ResetHeads() {
     HeadRemoveAll();
-    if (const char* list = DefaultHeadList(config_.TableId(), kFamilyTerminal)) HeadAdd(list);
+    if (const char* list = DefaultHeadList(config_.TableId(), kTerminalCatalogueHeads)) HeadAdd(list);
 }
 
 // ---- heads ----

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ecr/terminal/terminal_exchange.h"
+#include "ecr/terminal/terminal_frame_tables.h"
 #include "ecr/terminal/terminal_port.h"
 #include "ecr/frame/family_driver.h"
 
@@ -28,6 +29,16 @@ public:
     // 34000 accepted, 1 read back different, 0 not accepted.
     int ConfigSet(const std::string& name, const std::string& value) override;
     std::string ConfigGet(const std::string& name) override;
+
+    // The family's tables (terminal_frame_tables.h): reached over TCP/IP as well, PLUs without
+    // barcodes, settings of its own under the library's names.
+    std::span<const ValueRule> ValueRules() const override { return TerminalValueRules(); }
+    HeadsColumn CatalogueHeads() const override { return kTerminalCatalogueHeads; }
+    std::span<const ErrorLevel> ErrorLevels() const override { return TerminalErrorLevels(); }
+    FamilyTexts ErrorTextKind() const override { return FamilyTexts::Device; }
+    bool ReachedOverTcp() const override { return true; }
+    bool TakesPluBarcode() const override { return false; }
+    bool KeepsOwnSettings() const override { return true; }
 
     // The terminal link opens and closes its link itself, per exchange.
     bool OpenLink(uint8_t, uint32_t) override { return true; }

@@ -35,7 +35,8 @@ std::vector<std::string> Take() {
 // A family driver that logs every step as "<family>:<step>" and answers what the test sets.
 class RecordingFamily : public IFamilyDriver {
 public:
-    explicit RecordingFamily(int family) : tag_(std::to_string(family) + ":") {}
+    explicit RecordingFamily(int family)
+        : tag_(std::to_string(family) + ":"), keepsOwnSettings_(family == kFamilyTerminal) {}
 
     bool linkOpen = false;
     bool beginResult = true;
@@ -54,6 +55,8 @@ public:
         linkOpen = false;
     }
     bool IsLinkOpen() const override { return linkOpen; }
+    // As the terminal family's driver: offered every ECR_ConfigSet.
+    bool KeepsOwnSettings() const override { return keepsOwnSettings_; }
     void LinkOption(const std::string& option) override { Log(tag_ + "LinkOption(" + option + ")"); }
     void Abort() override { Log(tag_ + "Abort"); }
     bool BeginAction(int32_t tableId, int32_t type) override {
@@ -90,6 +93,7 @@ public:
 
 private:
     std::string tag_;
+    bool keepsOwnSettings_;
 };
 
 // How the component family's driver answers ECR_Open.
@@ -106,6 +110,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> supported;  // {table id, model group}
 
     bool OpensSession() const override { return true; }
+    bool AnswersTableSupport() const override { return true; }
     bool OpenSession(int32_t typeRow) override {
         Log("3:OpenSession(" + std::to_string(typeRow) + ")");
         switch (creation) {

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "ecr/frame/default_heads.h"
 #include "ecr/frame/type_tables.h"
+#include "ecr/serial/serial_frame_tables.h"
+#include "ecr/session/session_frame_tables.h"
+#include "ecr/terminal/terminal_frame_tables.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ constexpr int kAllOps[] = {kOpUpdate, kOpReadAction, kOpWriteAction, kOpReceive,
                            kOpAnySupport};
 
 bool Supported(int row, const char* table, int op, bool fiscal = false,
-               int32_t language = kOtherLanguage, ComTableQuery query = nullptr) {
+               int32_t language = kOtherLanguage, FamilyTableQuery query = nullptr) {
     return IsTableSupportedByName(language, fiscal, kTypeCount, row, table, op, query);
 }
 
@@ -155,12 +159,18 @@ TEST(Catalogue, HiddenOrMissingRowsAndUnknownTablesGetNoSupport) {
 
 int32_t queriedTable = -2;
 int32_t queriedGroup = -2;
-bool ComServesEverything(int32_t tableId, int32_t modelGroup) {
+// Queries as the registry answers them: the component family answers for its rows, every
+// other family's rows read the letters.
+std::optional<bool> ComServesEverything(int32_t family, int32_t tableId, int32_t modelGroup) {
+    if (family != kFamilyComponent) return std::nullopt;
     queriedTable = tableId;
     queriedGroup = modelGroup;
     return true;
 }
-bool ComServesNothing(int32_t, int32_t) { return false; }
+std::optional<bool> ComServesNothing(int32_t family, int32_t, int32_t) {
+    if (family != kFamilyComponent) return std::nullopt;
+    return false;
+}
 
 TEST(Catalogue, ComponentRowsAskTheComponentInsteadOfTheMask) {
     // Plain row 31 is a component model of group 16; its PLU letter would be "." at index 31.
@@ -172,7 +182,10 @@ TEST(Catalogue, ComponentRowsAskTheComponentInsteadOfTheMask) {
     EXPECT_EQ(queriedTable, kTablePlu);
     EXPECT_EQ(queriedGroup, 19);
     EXPECT_FALSE(Supported(31, "PLU", kOpAnySupport, false, kOtherLanguage, ComServesNothing));
-    // Without a component driver to ask, nothing is claimed.
+    // Rows of the other families keep the letters: row 0's "X" allows no write action.
+    EXPECT_FALSE(Supported(0, "DPT", kOpWriteAction, false, kOtherLanguage, ComServesEverything));
+    EXPECT_TRUE(Supported(0, "DPT", kOpUpdate, false, kOtherLanguage, ComServesNothing));
+    // Without a family to ask, the row reads the letters, and no mask covers a component row.
     EXPECT_FALSE(Supported(31, "PLU", kOpAnySupport));
     // Unknown tables and hidden component rows never reach the component.
     queriedTable = -2;
@@ -222,14 +235,15 @@ TEST(Catalogue, TheGuideListsEveryTableWithItsHeads) {
         const size_t at = guide.find(title);
         ASSERT_NE(at, std::string::npos) << table.name;
         const std::string entry = guide.substr(at, guide.find("\n###", at + 1) - at);
-        const std::pair<int32_t, const char*> families[] = {{1, "First family: "}, {2, "Second family: "},
-                                                            {4, "Terminals: "}};
-        for (const auto& [family, label] : families) {
-            const char* heads = DefaultHeadList(table.id, family);
+        const std::pair<HeadsColumn, const char*> families[] = {
+            {kSerialCatalogueHeads, "First family: "}, {kSessionCatalogueHeads, "Second family: "},
+            {kTerminalCatalogueHeads, "Terminals: "}};
+        for (const auto& [column, label] : families) {
+            const char* heads = DefaultHeadList(table.id, column);
             if (!heads || !*heads) continue;
             std::string listed = label;
             for (const char* p = heads; *p; ++p) listed += *p == ';' ? std::string(", ") : std::string(1, *p);
-            EXPECT_NE(entry.find(listed + "."), std::string::npos) << table.name << " family " << family;
+            EXPECT_NE(entry.find(listed + "."), std::string::npos) << table.name << " " << label;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "ecr/frame/config.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/connection.h"
 
 using namespace ecr;
@@ -16,7 +17,7 @@ namespace {
 
 struct ConfigFixture : ::testing::Test {
     CEcrConnection connection;
-    CEcrConfig config{connection};
+    CEcrConfig config{connection, &FamilyDriverOf};
 };
 
 // The export's view: result and error, without a component driver or terminal link.

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "ecr/frame/catalogue.h"
+#include "ecr/serial/serial_frame_tables.h"
+#include "ecr/session/session_frame_tables.h"
+#include "ecr/terminal/terminal_frame_tables.h"
 
 namespace {
 
@@ -60,47 +63,45 @@ TEST(DefaultHeads, EveryListIsWellFormed) {
     EXPECT_EQ(lists[2], 36);
 }
 
-TEST(DefaultHeadList, ChoosesTheFamilyListOfTheTable) {
-    EXPECT_STREQ(DefaultHeadList(kTableDpt, 1),
+TEST(DefaultHeadList, ChoosesTheFamilysColumnOfTheTable) {
+    EXPECT_STREQ(DefaultHeadList(kTableDpt, kSerialCatalogueHeads),
                  "DPT_id;Name;TAX_id;Sole;Sale;Neg;Halo;Price;DNumber;DAmount;PNumber;PAmount");
-    EXPECT_STREQ(DefaultHeadList(kTableDpt, 4), "DPT_id;Name;Valid;DNumber;DAmount;PNumber;PAmount");
-    EXPECT_STREQ(DefaultHeadList(FindTableId("UNITS"), 2), "Unit_id;Name");
-    EXPECT_STREQ(DefaultHeadList(kTableJournal, 2), "Line");
-    EXPECT_STREQ(DefaultHeadList(kTablePluClr, 1), "Print");
-    // No list for the family, or a family without lists: an empty head.
-    EXPECT_STREQ(DefaultHeadList(kTablePluClr, 2), "");
-    EXPECT_STREQ(DefaultHeadList(kTableMsg, 1), "");
-    EXPECT_STREQ(DefaultHeadList(FindTableId("FM_HEADER"), 4), "");
-    EXPECT_STREQ(DefaultHeadList(kTableDpt, 0), "");
-    EXPECT_STREQ(DefaultHeadList(kTableDpt, 3), "");
-    EXPECT_STREQ(DefaultHeadList(kTableDpt, -1), "");
+    EXPECT_STREQ(DefaultHeadList(kTableDpt, kTerminalCatalogueHeads), "DPT_id;Name;Valid;DNumber;DAmount;PNumber;PAmount");
+    EXPECT_STREQ(DefaultHeadList(FindTableId("UNITS"), kSessionCatalogueHeads), "Unit_id;Name");
+    EXPECT_STREQ(DefaultHeadList(kTableJournal, kSessionCatalogueHeads), "Line");
+    EXPECT_STREQ(DefaultHeadList(kTablePluClr, kSerialCatalogueHeads), "Print");
+    // No list in the column, or no column (a family without lists): an empty head.
+    EXPECT_STREQ(DefaultHeadList(kTablePluClr, kSessionCatalogueHeads), "");
+    EXPECT_STREQ(DefaultHeadList(kTableMsg, kSerialCatalogueHeads), "");
+    EXPECT_STREQ(DefaultHeadList(FindTableId("FM_HEADER"), kTerminalCatalogueHeads), "");
+    EXPECT_STREQ(DefaultHeadList(kTableDpt, nullptr), "");
     // An unknown table id takes the PLU lists, as the catalogue look-up by id does.
-    EXPECT_STREQ(DefaultHeadList(7, 1), DefaultHeadList(kTablePlu, 1));
-    EXPECT_STREQ(DefaultHeadList(-1, 2), DefaultHeadList(kTablePlu, 2));
-    EXPECT_EQ(Names(DefaultHeadList(kTablePlu, 2)).size(), 29u);
+    EXPECT_STREQ(DefaultHeadList(7, kSerialCatalogueHeads), DefaultHeadList(kTablePlu, kSerialCatalogueHeads));
+    EXPECT_STREQ(DefaultHeadList(-1, kSessionCatalogueHeads), DefaultHeadList(kTablePlu, kSessionCatalogueHeads));
+    EXPECT_EQ(Names(DefaultHeadList(kTablePlu, kSessionCatalogueHeads)).size(), 29u);
 }
 
 TEST(DefaultHeadList, LongListsAreComplete) {
-    struct Case { const char* table; int family; size_t names; const char* first; const char* last; };
-    constexpr Case kCases[] = {
-        {"FLAGS", 2, 149, "ECR_Number", "Log_StoreLog_19"},
-        {"CASHIER", 2, 87, "Cashier_id", "Drw2_PNumber"},
-        {"RECEIPT", 2, 63, "0_ECRType", "9_Finish"},
-        {"RECEIPT", 4, 43, "0_ECRType", "9_Finish"},
-        {"SERVICE", 1, 36, "Sys11", "ECR_Date"},
-        {"INFO", 4, 41, "POS_VERSION", ""},  // ends with ";"
-        {"KEYBOARD", 4, 25, "RA", "PLU list"},
+    struct Case { const char* table; HeadsColumn heads; size_t names; const char* first; const char* last; };
+    const Case kCases[] = {
+        {"FLAGS", kSessionCatalogueHeads, 149, "ECR_Number", "Log_StoreLog_19"},
+        {"CASHIER", kSessionCatalogueHeads, 87, "Cashier_id", "Drw2_PNumber"},
+        {"RECEIPT", kSessionCatalogueHeads, 63, "0_ECRType", "9_Finish"},
+        {"RECEIPT", kTerminalCatalogueHeads, 43, "0_ECRType", "9_Finish"},
+        {"SERVICE", kSerialCatalogueHeads, 36, "Sys11", "ECR_Date"},
+        {"INFO", kTerminalCatalogueHeads, 41, "POS_VERSION", ""},  // ends with ";"
+        {"KEYBOARD", kTerminalCatalogueHeads, 25, "RA", "PLU list"},
     };
     for (const auto& c : kCases) {
-        const auto names = Names(DefaultHeadList(FindTableId(c.table), c.family));
-        ASSERT_EQ(names.size(), c.names) << c.table << " family " << c.family;
+        const auto names = Names(DefaultHeadList(FindTableId(c.table), c.heads));
+        ASSERT_EQ(names.size(), c.names) << c.table;
         EXPECT_EQ(names.front(), c.first) << c.table;
         EXPECT_EQ(names.back(), c.last) << c.table;
     }
 }
 
 TEST(DefaultHeadList, SessionInfoListNamesCashierAndCharacterSetApart) {
-    const auto names = Names(DefaultHeadList(FindTableId("INFO"), 2));
+    const auto names = Names(DefaultHeadList(FindTableId("INFO"), kSessionCatalogueHeads));
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[0], "Cashier_Name");
     EXPECT_EQ(names[1], "HW_NonFiscChar");
@@ -109,13 +110,13 @@ TEST(DefaultHeadList, SessionInfoListNamesCashierAndCharacterSetApart) {
 }
 
 TEST(DefaultHeadList, TablesThatShareAList) {
-    EXPECT_STREQ(DefaultHeadList(kTableGrLogo, 1), DefaultHeadList(FindTableId("SERVICE"), 1));
-    EXPECT_STREQ(DefaultHeadList(kTableGrLogo, 4), "Name");
-    EXPECT_STREQ(DefaultHeadList(kTableGrLogoD, 4), "Name");
-    EXPECT_STREQ(DefaultHeadList(kTableGrLogoD, 1), "");
+    EXPECT_STREQ(DefaultHeadList(kTableGrLogo, kSerialCatalogueHeads), DefaultHeadList(FindTableId("SERVICE"), kSerialCatalogueHeads));
+    EXPECT_STREQ(DefaultHeadList(kTableGrLogo, kTerminalCatalogueHeads), "Name");
+    EXPECT_STREQ(DefaultHeadList(kTableGrLogoD, kTerminalCatalogueHeads), "Name");
+    EXPECT_STREQ(DefaultHeadList(kTableGrLogoD, kSerialCatalogueHeads), "");
     // Daily and monthly reports differ for the terminal family only.
-    EXPECT_STREQ(DefaultHeadList(10, 1), DefaultHeadList(11, 1));
-    EXPECT_STRNE(DefaultHeadList(10, 4), DefaultHeadList(11, 4));
+    EXPECT_STREQ(DefaultHeadList(10, kSerialCatalogueHeads), DefaultHeadList(11, kSerialCatalogueHeads));
+    EXPECT_STRNE(DefaultHeadList(10, kTerminalCatalogueHeads), DefaultHeadList(11, kTerminalCatalogueHeads));
 }
 
 }  // namespace

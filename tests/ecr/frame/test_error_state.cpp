@@ -6,8 +6,12 @@
 
 #include "ecr/frame/config.h"
 #include "ecr/frame/error_state.h"
+#include "ecr/frame/family_driver.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/notify.h"
+#include "ecr/serial/serial_frame_tables.h"
+#include "ecr/session/session_frame_tables.h"
+#include "ecr/terminal/terminal_frame_tables.h"
 #include "platform/messages.h"
 #include "support/temp_dir.h"
 
@@ -39,14 +43,14 @@ TEST(ErrorTexts, EveryNumberHasATextInBothLanguagesInAscendingOrder) {
 }
 
 TEST(ErrorTexts, LevelTablesPerFamily) {
-    EXPECT_EQ(LevelFor(1, 0), 0);
-    EXPECT_EQ(LevelFor(3, 50), 4);
-    EXPECT_EQ(LevelFor(1, 208), 0);
-    EXPECT_EQ(LevelFor(2, 3), 1);
-    EXPECT_EQ(LevelFor(2, 12296), 2);
-    EXPECT_EQ(LevelFor(4, 84), 3);
-    EXPECT_EQ(LevelFor(0, 3), 1);
-    EXPECT_EQ(LevelFor(1, 16), 1);
+    EXPECT_EQ(LevelIn(SerialErrorLevels(), 0), 0);
+    EXPECT_EQ(LevelIn(SerialErrorLevels(), 50), 4);
+    EXPECT_EQ(LevelIn(SerialErrorLevels(), 208), 0);
+    EXPECT_EQ(LevelIn(SessionErrorLevels(), 3), 1);
+    EXPECT_EQ(LevelIn(SessionErrorLevels(), 12296), 2);
+    EXPECT_EQ(LevelIn(TerminalErrorLevels(), 84), 3);
+    EXPECT_EQ(LevelIn(IFamilyDriver{}.ErrorLevels(), 3), 1);
+    EXPECT_EQ(LevelIn(SerialErrorLevels(), 16), 1);
 }
 
 class ErrorState : public ::testing::Test {

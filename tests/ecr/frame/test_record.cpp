@@ -7,6 +7,7 @@
 
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/default_heads.h"
 #include "ecr/frame/family_driver.h"
@@ -20,7 +21,7 @@ using Texts = std::vector<std::string>;
 
 struct RecordFixture : ::testing::Test {
     CEcrConnection connection;
-    CEcrConfig config{connection};
+    CEcrConfig config{connection, &FamilyDriverOf};
     CEcrRecord record{config};
 };
 

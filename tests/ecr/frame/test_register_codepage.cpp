@@ -4,8 +4,11 @@
 #include <string>
 
 #include "ecr/frame/config.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/register_codepage.h"
+#include "ecr/serial/serial_frame_tables.h"
+#include "ecr/session/session_frame_tables.h"
 
 using namespace ecr;
 
@@ -13,7 +16,7 @@ namespace {
 
 struct CharsetFixture : ::testing::Test {
     CEcrConnection connection;
-    CEcrConfig config{connection};
+    CEcrConfig config{connection, &FamilyDriverOf};
     void Type(const char* row) { ASSERT_EQ(config.Set("ECR_TYPE", row), kSetStored); }
     std::string To(std::string_view text) { return ToDeviceCharset(text, config); }
     std::string From(std::string_view text) { return FromDeviceCharset(text, config); }
@@ -85,7 +88,7 @@ TEST_F(RegisterCharset, OtherFamiliesPassUnchanged) {
 }
 
 TEST(RegisterCharsetTables, EveryTwoWayRowRoundTrips) {
-    for (auto choice : {ChooseCharset(2, 0), ChooseCharset(1, 4), ChooseCharset(1, 3)}) {
+    for (auto choice : {SessionCharset(), SerialCharset(4), SerialCharset(3)}) {
         for (bool czech : {false, true}) {
             for (size_t i = 0; i < choice.rows.size(); ++i) {
                 const auto& row = choice.rows[i];

@@ -1,14 +1,21 @@
 // Range checks of record values before a send or update.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
+#include "ecr/frame/driver_registry.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/record.h"
+#include "ecr/frame/type_tables.h"
 #include "ecr/frame/value_checks.h"
+#include "ecr/serial/serial_frame_tables.h"
+#include "ecr/session/session_frame_tables.h"
+#include "ecr/terminal/terminal_frame_tables.h"
 
 using namespace ecr;
 
@@ -16,7 +23,7 @@ namespace {
 
 struct ChecksFixture : ::testing::Test {
     CEcrConnection connection;
-    CEcrConfig config{connection};
+    CEcrConfig config{connection, &FamilyDriverOf};
     CEcrRecord record{config};
     std::vector<int> written;
 
@@ -95,8 +102,9 @@ TEST_F(ValueChecks, UnknownTableUsesThePluRules) {
 }
 
 TEST(ValueRules, TablesAreWellFormed) {
-    for (int family : {1, 2, 4}) {
-        const auto rules = ValueRules(family);
+    const std::pair<const char*, std::span<const ValueRule>> tables[] = {
+        {"serial", SerialValueRules()}, {"session", SessionValueRules()}, {"terminal", TerminalValueRules()}};
+    for (const auto& [family, rules] : tables) {
         EXPECT_FALSE(rules.empty()) << family;
         for (const auto& rule : rules) {
             EXPECT_NE(FindTableId(rule.table), -1) << family << " " << rule.table;
@@ -106,7 +114,8 @@ TEST(ValueRules, TablesAreWellFormed) {
             }
         }
     }
-    EXPECT_EQ(ValueRules(1).size(), 48u);
-    EXPECT_TRUE(ValueRules(0).empty());
-    EXPECT_TRUE(ValueRules(3).empty());
+    EXPECT_EQ(SerialValueRules().size(), 48u);
+    // A row without a driver of its own and the component family's rows check nothing.
+    EXPECT_TRUE(IFamilyDriver{}.ValueRules().empty());
+    EXPECT_TRUE(FamilyDriverOf(kFamilyComponent).ValueRules().empty());
 }

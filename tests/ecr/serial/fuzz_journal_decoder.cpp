@@ -12,10 +12,11 @@
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
 #include "ecr/serial/journal_decoder.h"
+#include "serial_tables_lookup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ecr::CEcrConnection connection;
-    static ecr::CEcrConfig config{connection};
+    static ecr::CEcrConfig config{connection, &SerialTablesOf};
     static ecr::CEcrRecord record{config};
     static ecr::CReceiptLines lines{config};
     static bool ready = false;

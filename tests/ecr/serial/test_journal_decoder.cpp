@@ -12,6 +12,7 @@
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
 #include "ecr/serial/journal_decoder.h"
+#include "serial_tables_lookup.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     }
 
     CEcrConnection connection_;
-    CEcrConfig config_{connection_};
+    CEcrConfig config_{connection_, &SerialTablesOf};
     CEcrRecord record_{config_};
     CReceiptLines store_{config_};
 };
@@ -299,7 +300,7 @@ TEST_F(Decoder, OneReceiptAtATime) {
 
 TEST(JournalRecords, TextUpToTheFirstZeroOrTheWholeRecord) {
     CEcrConnection connection;
-    CEcrConfig config{connection};
+    CEcrConfig config{connection, &SerialTablesOf};
     const uint8_t full[] = {'T', 'O', 'T', 'A', 'L', ' ', ' ', '1', '.', '2', '0'};
     const uint8_t padded[] = {'R', 'E', 'C', 0, 'X', 'Y'};
     EXPECT_EQ(DecodeJournalRecord(full, config), "TOTAL  1.20");

@@ -17,6 +17,7 @@
 #include "ecr/frame/table_ids.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_frame_tables.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/pole.h"
 #include "ecr/serial/records/entry_records.h"
@@ -25,6 +26,7 @@
 #include "ecr/serial/records/record_context.h"
 #include "ecr/serial/records/serial_heads.h"
 #include "ecr/serial/records/settings_fields.h"
+#include "serial_tables_lookup.h"
 
 namespace {
 
@@ -150,22 +152,22 @@ TEST(SerialHeadLists, FiscalOtherLanguageListsAndNoneElsewhere) {
 // family-1 lists otherwise, and the PLU list for a table the catalogue does not know.
 TEST(SerialHeadLists, TheDriverStartsATableWithItsOwnListOrTheCatalogues) {
     CEcrConnection connection;
-    CEcrConfig config{connection};
+    CEcrConfig config{connection, &SerialTablesOf};
     CVexaDriver driver{config};
     ASSERT_EQ(config.Set("ECR_TYPE", "0"), kSetStored);
-    EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kFamilySerial)) << "Slovak, not fiscal";
+    EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kSerialCatalogueHeads)) << "Slovak, not fiscal";
     ASSERT_EQ(config.Set("FISCAL", "1"), kSetStored);
     EXPECT_STREQ(driver.DefaultHeads(12, 4), "GT2");
-    EXPECT_STREQ(driver.DefaultHeads(11, 4), DefaultHeadList(11, kFamilySerial)) << "MONTHLY keeps the catalogue's";
+    EXPECT_STREQ(driver.DefaultHeads(11, 4), DefaultHeadList(11, kSerialCatalogueHeads)) << "MONTHLY keeps the catalogue's";
     EXPECT_STREQ(driver.DefaultHeads(12345, 4), driver.DefaultHeads(kTablePlu, 4));
     ASSERT_EQ(config.Set("LANGUAGE", std::to_string(kCzechLanguage)), kSetStored);
-    EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kFamilySerial)) << "Czech";
+    EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kSerialCatalogueHeads)) << "Czech";
 }
 
 class FieldTables : public ::testing::Test {
 protected:
     CEcrConnection connection;
-    CEcrConfig config{connection};
+    CEcrConfig config{connection, &SerialTablesOf};
     CEcrRecord record{config};
     RecordContext Context(const EcrTypeRow& row) { return RecordContext{record, config, row}; }
 };

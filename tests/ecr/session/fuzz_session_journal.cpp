@@ -8,10 +8,11 @@
 #include "ecr/frame/connection.h"
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
+#include "session_tables_lookup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ecr::CEcrConnection connection;
-    static ecr::CEcrConfig config{connection};
+    static ecr::CEcrConfig config{connection, &SessionTablesOf};
     static ecr::CEcrRecord record{config};
     static ecr::CReceiptLines lines{config};
     static bool ready = false;

@@ -13,6 +13,7 @@
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
+#include "session_tables_lookup.h"
 
 using namespace ecr;
 
@@ -62,7 +63,7 @@ protected:
         "2_Tax_id;2_Brutto;2_Netto;2_TAX;3_PayType;3_Pay_id;3_CurrencyType;3_Value;3_Desc1;9_finish";
 
     CEcrConnection connection_;
-    CEcrConfig config_{connection_};
+    CEcrConfig config_{connection_, &SessionTablesOf};
     CEcrRecord record_{config_};
     CReceiptLines lines_{config_};
     CDeviceStatus status_;
@@ -234,7 +235,7 @@ TEST(SessionJournalText, AmountSumsAndQuantities) {
 
 TEST(SessionJournalText, TextLinesAreTakenWholeOrNotAtAll) {
     CEcrConnection connection;
-    CEcrConfig config{connection};
+    CEcrConfig config{connection, &SessionTablesOf};
     config.SetTypeIndex(kSessionRow);
     CByteStream stream;
     std::string text = "Pe\x7Fivo";

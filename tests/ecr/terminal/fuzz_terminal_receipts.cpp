@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ecr/terminal/terminal_receipts.h"
+#include "ecr/terminal/terminal_frame_tables.h"
 #include "ecr/terminal/terminal_values.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CEcrConfig config{connection};
     CEcrRecord record{config};
     CReceiptLines lines{config};
-    record.AddHeads(DefaultHeadList(203, kFamilyTerminal));
+    record.AddHeads(DefaultHeadList(203, kTerminalCatalogueHeads));
     lines.LoadFieldDefs(record);
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     for (bool fiscal : {false, true}) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ecr/terminal/terminal_receipts.h"
+#include "ecr/terminal/terminal_frame_tables.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/default_heads.h"
@@ -25,7 +26,7 @@ struct ReceiptFixture : ::testing::Test {
 
     ReceiptFixture() {
         config.Set("DECIMAL", ",");
-        record.AddHeads(DefaultHeadList(203, kFamilyTerminal));
+        record.AddHeads(DefaultHeadList(203, kTerminalCatalogueHeads));
         lines.LoadFieldDefs(record);
     }
 

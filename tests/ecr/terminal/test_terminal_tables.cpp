@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ecr/terminal/terminal_tables.h"
+#include "ecr/terminal/terminal_frame_tables.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/default_heads.h"
@@ -58,5 +59,5 @@ TEST(TerminalTables, ReportRenamesArePairsOfDistinctNames) {
         for (const auto& name : hosts) EXPECT_EQ(terminals.count(name), 0u) << name;
     }
     // The daily counters the terminal family's default heads name are renamed.
-    EXPECT_NE(std::string(DefaultHeadList(10, kFamilyTerminal)).find("Cash_Drawer"), std::string::npos);
+    EXPECT_NE(std::string(DefaultHeadList(10, kTerminalCatalogueHeads)).find("Cash_Drawer"), std::string::npos);
 }
