@@ -55,7 +55,10 @@ std::span<const ConfigVarRow> CEcrConfig::Variables() {
          [](CEcrConnection& c, std::string_view v, const CEcrConfig&) { return c.SetPort(v); },
          [](const CEcrConnection& c) { return c.PortText(); }},
         {"COM_BAUD", K::Connection, kNone, 0, nullptr, 0,
-         [](CEcrConnection& c, std::string_view v, const CEcrConfig& config) { return c.SetBaudText(v, config); },
+         [](CEcrConnection& c, std::string_view v, const CEcrConfig& config) {
+             return c.SetBaudText(v, config.FamilyDriver().BaudRates(),
+                                  config.Fiscal() && !config.IsLanguage(kCzechLanguage));
+         },
          [](const CEcrConnection& c) { return c.BaudText(); }},
         {"DELETE_LOG_FILE", K::Flag, &C::deleteLogFile_, 1, nullptr, 0, nullptr, nullptr},
         {"LOG_TO_FILE", K::Flag, &C::logToFile_, 1, nullptr, 0, nullptr, nullptr},

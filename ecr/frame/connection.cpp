@@ -1,12 +1,7 @@
 #include "ecr/frame/connection.h"
 
-#include "ecr/frame/config.h"
-#include "ecr/frame/conversions.h"
-#include "ecr/frame/driver_registry.h"
-#include "ecr/frame/error_state.h"
-#include "ecr/frame/family_driver.h"
-#include "ecr/frame/globals.h"
 #include "ecr/frame/modem_dialer.h"
+#include "ecr/frame/set_results.h"
 
 namespace ecr {
 
@@ -64,17 +59,15 @@ int CEcrConnection::SetPort(std::string_view text) {
     return kSetStored;
 }
 
-int CEcrConnection::SetBaudText(std::string_view text, const CEcrConfig& config) {
+int CEcrConnection::SetBaudText(std::string_view text, std::span<const BaudRate> rates, bool fiscalForeign) {
     uint64_t value = 0;
     const int r = ReadLimited(text, 256000, value);
     if (r != kSetStored) return r;
-    return SetBaud(static_cast<uint32_t>(value), config);
+    return SetBaud(static_cast<uint32_t>(value), rates, fiscalForeign);
 }
 
-int CEcrConnection::SetBaud(uint32_t value, const CEcrConfig& config) {
-    const bool fiscalForeign = config.Fiscal() && !config.IsLanguage(kCzechLanguage);
-    const bool accepted = AcceptsBaud(config.FamilyDriver().BaudRates(), value, fiscalForeign);
-    if (!accepted) return kSetOutOfRange;
+int CEcrConnection::SetBaud(uint32_t value, std::span<const BaudRate> rates, bool fiscalForeign) {
+    if (!AcceptsBaud(rates, value, fiscalForeign)) return kSetOutOfRange;
     baud_ = value;
     return kSetStored;
 }
@@ -134,89 +127,5 @@ std::string CEcrConnection::BaudText() const { return baud_ ? std::to_string(bau
 std::string CEcrConnection::ModemText() const { return modemOn_ ? "1" : "0"; }
 
 std::string CEcrConnection::ModemWaitText() const { return std::to_string(modemWait_); }
-
-int CEcrConnection::OpenPort(const CEcrConfig& config) {
-    if (FamilyDriverOf(config.CurrentFamily()).OpenLink(port_, baud_)) return 1;
-    // Whatever the driver reported, the host is told the port could not be opened.
-    theError.SetError(kErrPortOpen);
-    return 0;
-}
-
-int CEcrConnection::ClosePort(const CEcrConfig& config) {
-    FamilyDriverOf(config.CurrentFamily()).CloseLink();
-    return theError.GetError();
-}
-
-bool CEcrConnection::IsPortOpen(const CEcrConfig& config) const {
-    return FamilyDriverOf(config.CurrentFamily()).IsLinkOpen();
-}
-
-namespace {
-
-ModemSettings DialerSettings(const CEcrConnection& connection, const CEcrConfig& config) {
-    ModemSettings settings;
-    settings.portName = "COM" + std::to_string(connection.Port());
-    settings.baud = connection.Baud();
-    settings.waitSeconds = connection.ModemWait();
-    settings.replyTimeoutMs = config.ModemReplyTimeout();
-    return settings;
-}
-
-}  // namespace
-
-int CEcrConnection::DialUp(std::string_view number, const CEcrConfig& config) {
-    theError.SetError(kErrNone);
-    if (!modemOn_) return 0;
-    const std::string dialNumber = number.empty() ? phoneNumber_ : std::string(number);
-    // A number from the host is held to dial characters like PHONE_NUMBER: a CR or ";" in it
-    // would make the modem run further commands.
-    if (!IsDialText(dialNumber, false)) {
-        theError.SetError(kErrModem);
-        return 0;
-    }
-    if (registerModemOn_) {
-        IFamilyDriver& family = FamilyDriverOf(config.CurrentFamily());
-        const int32_t error = family.RegisterModemDial(dialNumber);
-        if (error != kErrNone) {
-            if (theError.GetError() == kErrNone) theError.SetError(error);
-            return 0;
-        }
-        return family.RegisterModemConnected() ? 1 : 0;
-    }
-    const int result = dialer_->Dial(DialerSettings(*this, config), dialNumber, modemInit_);
-    if (result == kModemPortFailed) {
-        theError.SetError(kErrPortOpen);
-    } else if (result != 0) {
-        theError.SetError(kErrModem);
-    }
-    return result == 0 && dialer_->IsConnected() ? 1 : 0;
-}
-
-int CEcrConnection::HangUp(const CEcrConfig& config) {
-    if (!modemOn_) return 0;
-    if (registerModemOn_) {
-        IFamilyDriver& family = FamilyDriverOf(config.CurrentFamily());
-        const int result = family.RegisterModemHangUp();
-        if (result == kRegisterModemBusy) {
-            theError.SetError(kErrModemInUse);
-            return 0;
-        }
-        // A hang-up the modem did not accept is not done, as with the PC-side dialer.
-        return result == 0 && !family.RegisterModemConnected() ? 1 : 0;
-    }
-    const int result = dialer_->HangUp(DialerSettings(*this, config));
-    if (result == kModemPortFailed) {
-        theError.SetError(kErrPortOpen);
-        return 0;
-    }
-    if (result > kModemPortFailed) theError.SetError(kErrModem);
-    return result == 0 && !dialer_->IsConnected() ? 1 : 0;
-}
-
-int CEcrConnection::GetModemStatus(const CEcrConfig& config) const {
-    if (!modemOn_) return 0;
-    if (registerModemOn_) return FamilyDriverOf(config.CurrentFamily()).RegisterModemConnected() ? 1 : 0;
-    return dialer_->IsConnected() ? 1 : 0;
-}
 
 }  // namespace ecr

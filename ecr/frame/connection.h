@@ -5,8 +5,11 @@
 // owns the modem dialer behind ECR_ModemDialUp / ECR_ModemHangUp / ECR_ModemStatus.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "ecr/frame/family_tables.h"
 
 namespace ecr {
 
@@ -23,12 +26,13 @@ public:
     CEcrConnection(const CEcrConnection&) = delete;
     CEcrConnection& operator=(const CEcrConnection&) = delete;
 
-    // Setters return the internal results of CEcrConfig::Set (config.h): kSetStored,
+    // Setters return the internal results of CEcrConfig::Set (set_results.h): kSetStored,
     // kSetOutOfRange or kSetNotNumber. A refused value changes nothing.
     int SetPort(std::string_view text);     // "COM3", "com3" or "3": port 1..255
-    // Baud rates depend on the family of the current type row at the moment of setting.
-    int SetBaudText(std::string_view text, const CEcrConfig& config);
-    int SetBaud(uint32_t value, const CEcrConfig& config);
+    // Baud rates: those of the family of the current type row at the moment of setting
+    // (`fiscalForeign`: the row is fiscal and the language is not Czech).
+    int SetBaudText(std::string_view text, std::span<const BaudRate> rates, bool fiscalForeign);
+    int SetBaud(uint32_t value, std::span<const BaudRate> rates, bool fiscalForeign);
     int SetModemWait(std::string_view text);  // 0..9999 seconds
     // MODEM_YN: a modem on the PC's side, dialled by the library's own dialer. MODEM_ECR_YN: a
     // modem on the register's side of the line, dialled through the current family's link.
@@ -56,7 +60,8 @@ public:
     std::string ModemText() const;  // "1" or "0"
     std::string ModemWaitText() const;
 
-    // The link of the current family, through its bound driver (driver_registry.h). OpenPort:
+    // The link of the current family, through its bound driver (driver_registry.h); these and
+    // the modem operations below are defined in connection_link.cpp. OpenPort:
     // 1 when open afterwards, 0 with error 4. ClosePort: the error code afterwards.
     int OpenPort(const CEcrConfig& config);
     int ClosePort(const CEcrConfig& config);

@@ -30,7 +30,6 @@
 #include "ecr/frame/family_tables.h"
 #include "ecr/frame/register_codepage.h"
 #include "ecr/frame/value_capacity.h"
-#include "ecr/frame/value_checks.h"
 
 namespace ecr {
 

@@ -4,9 +4,41 @@
 // read them from the driver of their row's family instead of choosing by family number.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace ecr {
+
+// The range checks of AHEAD_TEST (value_checks.h), one rule per table and field.
+enum class RuleKind : uint8_t {
+    Integer = 0,   // 32-bit leading integer within bounds          -> 80
+    Boolean = 1,   // exactly "0" or "1"                            -> 84
+    Integer64 = 2, // 64-bit leading integer within bounds          -> 81
+    TextLength = 3,// length at most the maximum                    -> 83
+    Number = 4,    // 64-bit leading integer within bounds          -> 82
+    Integer5 = 5,
+    Integer6 = 6,
+};
+
+struct ValueRule {
+    const char* table;  // catalogue name of the table
+    uint32_t kind;
+    const char* field;
+    int64_t minimum;
+    int64_t maximum;
+};
+
+// Short names of the rule kinds and bounds, so the families' rule tables read as columns.
+namespace rule_columns {
+inline constexpr uint32_t I = static_cast<uint32_t>(RuleKind::Integer);
+inline constexpr uint32_t B = static_cast<uint32_t>(RuleKind::Boolean);
+inline constexpr uint32_t L = static_cast<uint32_t>(RuleKind::Integer64);
+inline constexpr uint32_t T = static_cast<uint32_t>(RuleKind::TextLength);
+inline constexpr uint32_t N = static_cast<uint32_t>(RuleKind::Number);
+inline constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+inline constexpr int64_t kMin32 = std::numeric_limits<int32_t>::min();
+inline constexpr int64_t kMax32 = std::numeric_limits<int32_t>::max();
+}  // namespace rule_columns
 
 // The level ECR_ErrorLevel gives a number; a number the family does not list has level 1.
 struct ErrorLevel {

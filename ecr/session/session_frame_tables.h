@@ -7,7 +7,6 @@
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/family_tables.h"
 #include "ecr/frame/register_codepage.h"
-#include "ecr/frame/value_checks.h"
 
 namespace ecr {
 

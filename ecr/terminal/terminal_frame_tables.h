@@ -6,7 +6,6 @@
 
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/family_tables.h"
-#include "ecr/frame/value_checks.h"
 
 namespace ecr {
 
