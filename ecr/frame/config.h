@@ -7,7 +7,7 @@
 // static library ecr_frame, in this order (constructors take their peers by reference, none
 // touches a peer while being built):
 //     CEcrConnection theConnection;
-//     CEcrConfig     theConfig{theConnection};
+//     CEcrConfig     theConfig{theConnection, &FamilyDriverOf};
 //     CEcrError      theError;             (error_state.h)
 //     CEcrRecord     theRecord{theConfig};
 //     CReceiptLines  theReceiptLines{theConfig};

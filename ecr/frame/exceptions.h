@@ -65,8 +65,8 @@ public:
     explicit CNoDataExcept(int detail = 0) : C_ECR_Except(kCategoryNoData, 0, detail) {}
 };
 
-// A link or transfer failure of the serial family. The constructor records the device error
-// code (and, with the second form, the detail text in parentheses) in the error state at once,
+// A link or transfer failure of the serial family. The constructor (built with the global
+// objects, globals.cpp) records the device error code (and, with the second form, the detail text in parentheses) in the error state at once,
 // so a driver that catches the exception inside its own step still leaves that code; at an
 // export the composed number replaces it.
 class CVexaIOExcept : public C_ECR_Except {

@@ -10,6 +10,7 @@
 #include "ecr/frame/connection.h"
 #include "ecr/frame/driver_registry.h"
 #include "ecr/frame/error_state.h"
+#include "ecr/frame/exceptions.h"
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
@@ -80,5 +81,22 @@ int32_t EcrNumber() { return theConfig.EcrNumber(); }
 int32_t AppNumber() { return theConfig.AppNumber(); }
 bool DeleteLogFileOn() { return theConfig.DeleteLogFile(); }
 bool ModemLogOn() { return theConfig.LogToFile() && theConfig.LogToFilePacket(); }
+
+// The serial family's exceptions record their error in theError as they are built
+// (exceptions.h), so they are built here with the global objects.
+CVexaIOExcept::CVexaIOExcept(int value, int errorCode, int detail)
+    : C_ECR_Except(kCategoryDeviceIo, value, detail) {
+    theError.SetError(errorCode);
+}
+
+CVexaIOExcept::CVexaIOExcept(int value, int errorCode, const std::string& detailText, int detail)
+    : C_ECR_Except(kCategoryDeviceIo, value, detail) {
+    theError.SetErrorDetail(errorCode, detailText, true);
+}
+
+CVexaDataExcept::CVexaDataExcept(int value, int errorCode, int detail)
+    : C_ECR_Except(kCategoryDeviceData, value, detail) {
+    theError.SetError(errorCode);
+}
 
 }  // namespace ecr
