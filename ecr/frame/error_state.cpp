@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "ecr/frame/config.h"
 #include "ecr/frame/family_driver.h"
 #include "ecr/frame/globals.h"
 
@@ -103,7 +102,7 @@ void CEcrError::Clear() {
 
 int32_t CEcrError::GetLevel() const {
     if (code_ == 0) return 0;
-    return LevelIn(theConfig.FamilyDriver().ErrorLevels(), code_);
+    return LevelIn(CurrentRowDriver().ErrorLevels(), code_);
 }
 
 int32_t CEcrError::WriteError(int32_t code) {
@@ -130,7 +129,7 @@ std::string CEcrError::GetFullText(int32_t code) const {
     if (code == textCode_) return fullText_;
     const std::string n = Num(code) + ": ";
     if (IsPlainCode(code)) return n + GetBaseText(code);
-    const FamilyTexts kind = theConfig.FamilyDriver().ErrorTextKind();
+    const FamilyTexts kind = CurrentRowDriver().ErrorTextKind();
     if (code == 700 || code == 701 || code == 702 || code == 710) {
         if (kind == FamilyTexts::Device) {
             std::string own = FamilyErrorText(code);
@@ -152,7 +151,7 @@ std::string CEcrError::GetFamilyText(int32_t code) const {
     if (IsCommonFamilyCode(code)) return GetBaseText(code);
     if (InRange(code, 250, 254)) return GetBaseText(254);
     if (InRange(code, 255, 259)) return GetBaseText(259);
-    switch (theConfig.FamilyDriver().ErrorTextKind()) {
+    switch (CurrentRowDriver().ErrorTextKind()) {
         case FamilyTexts::Session: return GetSessionText(code);
         case FamilyTexts::Serial: return GetSerialText(code);
         default: return GetExceptionText(code);

@@ -57,6 +57,8 @@ std::string CurrentTypeName() {
 
 int TypeCount() { return gLibrary.typeCount; }
 
+const IFamilyDriver& CurrentRowDriver() { return CurrentFamilyDriver(); }
+
 std::string FamilyErrorText(int32_t code) { return CurrentFamilyDriver().ErrorText(code); }
 
 std::string SessionErrorText(int32_t code, int32_t language) {

@@ -16,6 +16,7 @@ class CEcrConfig;
 class CEcrError;
 class CEcrRecord;
 class CReceiptLines;
+class IFamilyDriver;
 
 // The global objects, all defined in globals.cpp (one translation unit, so they are built in
 // the order above and destroyed in reverse).
@@ -42,6 +43,7 @@ std::string CurrentTypeName();  // display name of the current row, "" when none
 int TypeCount();              // rows counted at the first call (the default table's 35)
 
 // What the error state and the logs read of the other objects.
+const IFamilyDriver& CurrentRowDriver();      // the driver of CurrentFamily()
 std::string FamilyErrorText(int32_t code);  // the current family's own text, "" when none
 // The text of the open session (driver_registry.h's SessionDriver) for a number the library's
 // tables do not list; "" without a session or a text.

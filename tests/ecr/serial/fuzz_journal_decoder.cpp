@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ecr::CEcrConnection connection;
-    static ecr::CEcrConfig config{connection, &SerialTablesOf};
+    static ecr::CEcrConfig config{connection, &ecr::SerialTablesOf};
     static ecr::CEcrRecord record{config};
     static ecr::CReceiptLines lines{config};
     static bool ready = false;

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ecr::CEcrConnection connection;
-    static ecr::CEcrConfig config{connection, &SessionTablesOf};
+    static ecr::CEcrConfig config{connection, &ecr::SessionTablesOf};
     static ecr::CEcrRecord record{config};
     static ecr::CReceiptLines lines{config};
     static bool ready = false;
