@@ -3,8 +3,11 @@
 // removes it) afterwards, so a test that points a library somewhere does not leave the next
 // test of the same process pointing there too.
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -26,6 +29,18 @@ public:
 private:
     std::string name_;
     std::optional<std::string> before_;
+};
+
+// Puts back the variables named as they were when it was made, whatever the test set them to
+// meanwhile (the ports a test pointed COM<n>_DEVICE at, say).
+class KeptEnv {
+public:
+    explicit KeptEnv(std::initializer_list<const char*> names) {
+        for (const char* name : names) kept_.push_back(std::make_unique<ScopedEnv>(name, std::getenv(name)));
+    }
+
+private:
+    std::vector<std::unique_ptr<ScopedEnv>> kept_;
 };
 
 }  // namespace testsupport

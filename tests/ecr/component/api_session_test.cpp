@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/fresh_process.h"
 #include "api_component_fixture.h"
 #include "links/component/comm_lib.h"
 #include "links/component/statuses.h"
@@ -116,6 +117,8 @@ TEST_F(ComponentApi, AComponentCallThatFailsAsACallIsErrorThirtyThreeNineNineEig
 }
 
 TEST_F(ComponentApi, TheComponentIsLoadedOnlyForARowOfItsFamily) {
+    // Once loaded, the component stays loaded as long as the library.
+    if (!testsupport::InProcessAsLoaded()) return;
     Configure({{"ECR_TYPE", "1"}});   // a first-family register
     ECR_Open();
     ECR_Close();

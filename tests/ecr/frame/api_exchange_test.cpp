@@ -128,6 +128,7 @@ TEST_F(EcrExchange, CloseAfterAnAbortStillLetsGoOfThePort) {
 }
 
 TEST_F(EcrExchange, PortThatCannotBeOpened) {
+    if (!testsupport::InProcessAsLoaded()) return;   // no port chosen yet
     ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "0"), 1);
     EXPECT_EQ(ECR_Action("PLU", 0), 0);
     EXPECT_EQ(ECR_ErrorCode(), 4) << "no port configured";
@@ -182,6 +183,7 @@ TEST_F(EcrExchange, ProcessPriorityIsTheSameAfterAnExchange) {
 }
 
 TEST_F(EcrExchange, StoreRawIsForgottenAtEveryActionAndClose) {
+    if (!testsupport::InProcessAsLoaded()) return;   // no baud rate chosen yet
     EXPECT_EQ(ECR_ConfigSet("STORE_RAW", "journal_%d.bin"), 1);
     EXPECT_EQ(Config("STORE_RAW"), "");
     EXPECT_EQ(Config("TCP_IP_YN"), "0");

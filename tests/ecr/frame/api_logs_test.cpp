@@ -55,13 +55,15 @@ TEST_F(EcrLogs, ALinkPlantedUnderTheLogNameIsNotWrittenThrough) {
 }
 
 TEST_F(EcrLogs, DayLogIsWrittenWhateverLogToFileSays) {
+    if (!testsupport::InProcessAsLoaded()) return;   // the numbers in the order before any send
     ASSERT_EQ(ECR_ConfigSet("LOG_TO_FILE", "0"), 1);
     ECR_ErrorWrite(1234);
-    EXPECT_EQ(File(DayLogName()).rfind("1234;0;1;999;", 0), 0u);
+    EXPECT_EQ(File(DayLogName()).rfind("1234;0;1;999;", 0), 0u) << File(DayLogName());
 }
 
 // The index field of a log line is the record's key; a cashier's password never lands there.
 TEST_F(EcrLogs, KeyTextInTheStampButNeverAPassword) {
+    if (!testsupport::InProcessAsLoaded()) return;   // the numbers in the order before any send
     ASSERT_EQ(ECR_ConfigSet("INDEX", "1"), 1);
     ECR_HeadAdd("PLU_id;Name");
     ECR_DataAdd("4711");

@@ -31,6 +31,9 @@ protected:
         ASSERT_EQ(ECR_ConfigSet("MODEM_YN", "1"), 1);
         ASSERT_EQ(ECR_ConfigSet("PHONE_NUMBER", "5551234"), 1);
     }
+    // A line a test left connected is hung up while its modem still answers, so the next test
+    // of the process starts disconnected.
+    void TearDown() override { ECR_ModemHangUp(); }
     std::unique_ptr<devices::ModemPtyServer> server_;
 };
 
@@ -113,6 +116,7 @@ TEST_F(EcrModem, TextsThatWouldCarryFurtherCommandsAreRefused) {
 }
 
 TEST_F(EcrModem, ModemSwitchedOffOrMissingPort) {
+    if (!testsupport::InProcessAsLoaded()) return;   // no port chosen yet
     EXPECT_EQ(ECR_ModemDialUp("5551234"), 1);
     EXPECT_EQ(ECR_ErrorCode(), 0);
     EXPECT_EQ(ECR_ModemHangUp(), 1);

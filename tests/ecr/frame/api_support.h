@@ -1,6 +1,7 @@
 #pragma once
-// What the tests through the exports share: a fresh temporary working folder per test (the
-// library writes its logs there) and small readers of the library's output texts.
+// What the tests through the exports share: the library's settings at load, a fresh temporary
+// working folder per test (the library writes its logs there), the environment as it was, and
+// small readers of the library's output texts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "support/ecr_load_state.h"
 #include "ecr.h"
 #include "platform/codepage.h"
+#include "support/fresh_process.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace apitest {
@@ -18,6 +21,8 @@ class ApiTest : public ::testing::Test {
 protected:
     ApiTest() { ecrcalls::RestoreLoadState(); }
 
+    // The devices and component folder a test points the library at are its own.
+    testsupport::KeptEnv env_{"COM1_DEVICE", "COM2_DEVICE", "COM3_DEVICE", "MORVANE_COMPONENT_DIR"};
     testsupport::TempDir dir_;
     testsupport::WorkingDir cwd_{dir_.path()};
 

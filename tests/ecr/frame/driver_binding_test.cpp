@@ -1,6 +1,7 @@
 // The frame's dispatch to family drivers, through the exports, with recording drivers bound in
-// place of the library's own. Each test runs in a process of its own: the binding happens at
-// the first export call, so a test chooses its bindings before it calls one.
+// place of the library's own. The binding happens at the first export call; each test starts
+// from fresh recording drivers, bound again, and the library's settings at load, so the tests
+// also pass all in one process.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/type_tables.h"
+#include "support/ecr_load_state.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -194,6 +196,26 @@ constexpr const char* kComponentRow = "32";  // model group 16
 
 class DriverBinding : public ::testing::Test {
 protected:
+    // The drivers' answers back to their defaults, all four bound again, and the frame's
+    // settings, record and link as at load.
+    DriverBinding() {
+        gSerial = RecordingFamily{kFamilySerial};
+        gSession = RecordingFamily{kFamilySession};
+        gTerminal = RecordingFamily{kFamilyTerminal};
+        gComponent = RecordingComponentFamily{};
+        BindAgain(true);
+        ecrcalls::RestoreLoadState();
+        Take();
+    }
+
+    // Binds the recording drivers again, the component family's only when `withComponent`.
+    static void BindAgain(bool withComponent) {
+        BindFamilyDrivers();   // the installed binder's one run, when no export has run it yet
+        UnbindFamilyDrivers();
+        gBindComponent = withComponent;
+        BindRecordingFamilies();
+    }
+
     testsupport::TempDir dir_;
     testsupport::WorkingDir cwd_{dir_.path()};
 
@@ -414,7 +436,7 @@ TEST_F(DriverBinding, AFailedOpeningOfTheSessionSetsItsError) {
 }
 
 TEST_F(DriverBinding, WithoutAComponentFamilyDriverItsRowsFailToOpenWith36000) {
-    gBindComponent = false;
+    BindAgain(false);
     UseRow(kComponentRow);
     EXPECT_EQ(ECR_Open(), 0);
     EXPECT_EQ(ECR_ErrorCode(), 36000);

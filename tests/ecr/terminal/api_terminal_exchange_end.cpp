@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 #include "terminal_peer.h"
 #include "support/ecr_load_state.h"
+#include "support/terminal_link_load_state.h"
 
 using namespace terminaltest;
 
@@ -20,7 +21,10 @@ std::string Text(int32_t code = -1) { return ecrcalls::ErrorText(code); }
 
 class TerminalExchangeEnd : public ::testing::Test {
 protected:
-    TerminalExchangeEnd() { ecrcalls::RestoreLoadState(); }
+    TerminalExchangeEnd() {
+        ecrcalls::RestoreLoadState();
+        terminallink::RestoreTerminalLinkLoadState();
+    }
     void SetUp() override {
         ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
         peer_.Configure();

@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "terminal_peer.h"
 #include "support/ecr_load_state.h"
+#include "support/terminal_link_load_state.h"
 
 using namespace terminaltest;
 using Strings = std::vector<std::string>;
@@ -51,7 +52,10 @@ posemu::Sale CardSale() {
 
 class TerminalFamily : public ::testing::TestWithParam<Link> {
 protected:
-    TerminalFamily() { ecrcalls::RestoreLoadState(); }
+    TerminalFamily() {
+        ecrcalls::RestoreLoadState();
+        terminallink::RestoreTerminalLinkLoadState();
+    }
     void SetUp() override {
         ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
         // The terminal link keeps signed journals only with a file pattern, and in fiscal

@@ -16,6 +16,7 @@
 #include "pos.h"
 #include "support/temp_dir.h"
 #include "support/ecr_load_state.h"
+#include "support/terminal_link_load_state.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ bool Has(const std::vector<std::string>& commands, const std::string& command) {
 
 class TerminalModem : public ::testing::Test {
 protected:
-    TerminalModem() { ecrcalls::RestoreLoadState(); }
+    TerminalModem() {
+        ecrcalls::RestoreLoadState();
+        terminallink::RestoreTerminalLinkLoadState();
+    }
     void UseModem(devices::ModemOptions options) {
         modem_ = std::make_unique<devices::ModemPtyServer>(std::move(options));
         ASSERT_TRUE(modem_->Start());

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "terminal_peer.h"
 #include "support/ecr_load_state.h"
+#include "support/terminal_link_load_state.h"
 
 using namespace terminaltest;
 
@@ -46,7 +47,10 @@ std::string Text() {
 
 class TerminalWaits : public ::testing::TestWithParam<WaitCase> {
 protected:
-    TerminalWaits() { ecrcalls::RestoreLoadState(); }
+    TerminalWaits() {
+        ecrcalls::RestoreLoadState();
+        terminallink::RestoreTerminalLinkLoadState();
+    }
     void SetUp() override {
         ASSERT_EQ(ECR_ConfigSet("ECR_TYPE", "23"), 1);
         ASSERT_EQ(ECR_ConfigSet("FISCAL", "0"), 1);
