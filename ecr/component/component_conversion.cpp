@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ecr/component/component_driver.h"
+#include "ecr/component/component_session.h"
 #include "ecr/component/component_lists.h"
 #include "ecr/component/component_status_map.h"
 #include "ecr/frame/catalogue.h"
@@ -63,7 +63,7 @@ int DaysInMonth(int month, int year) {
 
 }  // namespace
 
-bool CComponentDriver::PrepareSendValues() {
+bool CComponentSession::PrepareSendValues() {
     std::string value;
     auto selectedValue = [&](const char* field) { return row_.IsLibFieldSelected(field) && row_.GetLibValue(field, value); };
     switch (tableId_) {
@@ -113,7 +113,7 @@ bool CComponentDriver::PrepareSendValues() {
     }
 }
 
-bool CComponentDriver::AfterReceive() {
+bool CComponentSession::AfterReceive() {
     std::string value, key;
     switch (tableId_) {
         case kTablePlu:
@@ -181,7 +181,7 @@ bool CComponentDriver::AfterReceive() {
     }
 }
 
-bool CComponentDriver::PrepareCurrency() {
+bool CComponentSession::PrepareCurrency() {
     if (!row_.IsLibFieldSelected("_base")) return ReportError(kErrCannotSend, "Base = ???"), false;
     std::string base;
     if (!row_.GetLibValue("_base", base)) return ReportError(kErrInvalidData, "\"Base\""), false;
@@ -226,7 +226,7 @@ bool CComponentDriver::PrepareCurrency() {
     return ReportError(kErrInvalidData, "Type = " + typeText), false;
 }
 
-bool CComponentDriver::PrepareDateTime() {
+bool CComponentSession::PrepareDateTime() {
     struct Part {
         const char* field;
         const char* label;
@@ -282,7 +282,7 @@ bool CComponentDriver::PrepareDateTime() {
     return true;
 }
 
-int32_t CComponentDriver::WriteDiscountSurcharge(const std::string& key) {
+int32_t CComponentSession::WriteDiscountSurcharge(const std::string& key) {
     (void)key;   // the register keeps one record of both
     std::string kind;
     if (!row_.GetLibValue("_DiscSur", kind)) {
@@ -311,7 +311,7 @@ int32_t CComponentDriver::WriteDiscountSurcharge(const std::string& key) {
     return WriteRecord("1", "SURDISC", nameText, valueText);
 }
 
-int32_t CComponentDriver::WriteDateTime() {
+int32_t CComponentSession::WriteDateTime() {
     auto part = [this](const char* field, const char* fallback) {
         std::string value;
         return row_.GetLibValue(field, value) && !value.empty() ? value : std::string(fallback);

@@ -1,6 +1,6 @@
 #include "ecr/component/component_family.h"
 
-#include "ecr/component/component_driver.h"
+#include "ecr/component/component_session.h"
 #include "ecr/component/component_field_map.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
@@ -44,7 +44,7 @@ CComponentFamilyDriver::~CComponentFamilyDriver() = default;
 bool CComponentFamilyDriver::OpenSession(int32_t typeRow) {
     if (!IsComFamily(typeRow)) return false;
     if (!theComObject) throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
-    session_ = std::make_unique<CComponentDriver>(typeRow, *theComObject);
+    session_ = std::make_unique<CComponentSession>(typeRow, *theComObject);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The component family as the frame sees it: the answer to which tables its rows serve (asked
 // also outside a session), and the session ECR_Open opens for one of its rows, which then
-// serves every export until ECR_Close (component_driver.h). The
+// serves every export until ECR_Close (component_session.h). The
 // communication component behind every session is created once per process, by its ProgID from
 // the trusted component folder, and only when a row of this family is opened; a creation that
 // failed is not tried again in the process.
@@ -15,7 +15,7 @@ class ICommLib;
 
 namespace ecr {
 
-class CComponentDriver;
+class CComponentSession;
 
 class CComponentFamilyDriver final : public IFamilyDriver {
 public:
@@ -57,7 +57,7 @@ public:
     void DeleteLogs() override;
 
 private:
-    std::unique_ptr<CComponentDriver> session_;
+    std::unique_ptr<CComponentSession> session_;
 };
 
 // Whether the row belongs to the component family; on the first call for such a row the

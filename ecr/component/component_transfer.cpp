@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ecr/component/component_com.h"
-#include "ecr/component/component_driver.h"
+#include "ecr/component/component_session.h"
 #include "ecr/component/component_field_map.h"
 #include "ecr/component/component_lists.h"
 #include "ecr/component/component_status_map.h"
@@ -125,7 +125,7 @@ std::string LibNamesWith(const FieldMapRow* row, const std::string& prefix) {
 
 // ---- action ----
 
-bool CComponentDriver::LibraryTableName(int32_t tableId, std::string& name) const {
+bool CComponentSession::LibraryTableName(int32_t tableId, std::string& name) const {
     for (const auto& row : kLibraryNames) {
         if (row.tableId != tableId) continue;
         name = row.name;
@@ -135,9 +135,9 @@ bool CComponentDriver::LibraryTableName(int32_t tableId, std::string& name) cons
     return false;
 }
 
-bool CComponentDriver::IsSingleRecordTable() const { return Contains(kSingleRecord, tableId_); }
+bool CComponentSession::IsSingleRecordTable() const { return Contains(kSingleRecord, tableId_); }
 
-bool CComponentDriver::ChooseTransferMode(const std::string& name, int32_t direction) {
+bool CComponentSession::ChooseTransferMode(const std::string& name, int32_t direction) {
     mode_ = ComMode::Records;
     for (const auto& row : kModes)
         if (row.tableId == tableId_) mode_ = row.mode;
@@ -165,7 +165,7 @@ bool CComponentDriver::ChooseTransferMode(const std::string& name, int32_t direc
 }
 
 // A close status that maps to error 0 is no failure: the action goes on.
-int32_t CComponentDriver::CloseOpenDocuments(const char* context) {
+int32_t CComponentSession::CloseOpenDocuments(const char* context) {
     if (tableOpen_) {
         const int32_t status = CloseTable();
         if (status != 0 && ReportLibraryError(0, status, context) == 0) return status;
@@ -177,7 +177,7 @@ int32_t CComponentDriver::CloseOpenDocuments(const char* context) {
     return 0;
 }
 
-int32_t CComponentDriver::Action(const char* table, int32_t type) {
+int32_t CComponentSession::Action(const char* table, int32_t type) {
     const std::string name = table;
     storeRaw_.clear();
     if (CloseOpenDocuments("(Action())") != 0) return 0;
@@ -220,7 +220,7 @@ int32_t CComponentDriver::Action(const char* table, int32_t type) {
 
 // ---- steps ----
 
-int32_t CComponentDriver::Receive() {
+int32_t CComponentSession::Receive() {
     // A logo keeps the file name the host gave; every other step starts from empty values.
     if (mode_ != ComMode::Logo) row_.ClearValues();
     switch (mode_) {
@@ -239,7 +239,7 @@ int32_t CComponentDriver::Receive() {
     }
 }
 
-int32_t CComponentDriver::Send() {
+int32_t CComponentSession::Send() {
     // A record with a refused value would put the values after it into the wrong fields.
     if (valueRefused_) {
         if (theError.GetError() != 397) ReportError(397);
@@ -258,7 +258,7 @@ int32_t CComponentDriver::Send() {
 }
 
 // The end of the data: the clearing reports follow when the action asked for them.
-int32_t CComponentDriver::EndOfData() {
+int32_t CComponentSession::EndOfData() {
     endReached_ = true;
     if (clearing_) {
         RunReport();
@@ -268,7 +268,7 @@ int32_t CComponentDriver::EndOfData() {
     return 0;
 }
 
-int32_t CComponentDriver::ReceiveTableData() {
+int32_t CComponentSession::ReceiveTableData() {
     const bool single = IsSingleRecordTable();
     for (;;) {
         if (!single && current_ >= 0 && current_ >= last_) {
@@ -347,7 +347,7 @@ int32_t CComponentDriver::ReceiveTableData() {
     }
 }
 
-int32_t CComponentDriver::StartRead() {
+int32_t CComponentSession::StartRead() {
     if (IsSingleRecordTable()) return ReadSingleRecords();
     if (libTableName_.empty()) {
         ReportLibraryError(kErrUnsupportedInType, 0, "Send()");
@@ -359,7 +359,7 @@ int32_t CComponentDriver::StartRead() {
     return NextRange();
 }
 
-int32_t CComponentDriver::StartDevices(bool write) {
+int32_t CComponentSession::StartDevices(bool write) {
     const int32_t number = tableId_ == kTableComsc ? 1 : tableId_ == kTableScales ? 2 : tableId_ == kTableCredit ? 3 : 0;
     if (number == 0) {
         ReportLibraryError(kErrUnsupportedInType, kComStatusRangeRefused);
@@ -374,7 +374,7 @@ int32_t CComponentDriver::StartDevices(bool write) {
     return result;
 }
 
-int32_t CComponentDriver::SelectRecordFields() {
+int32_t CComponentSession::SelectRecordFields() {
     if (IsSingleRecordTable()) return 0;
     std::string fields;
     if (tableId_ == kTableReceipt) fields = "translog_line";
@@ -392,7 +392,7 @@ int32_t CComponentDriver::SelectRecordFields() {
     return status;
 }
 
-int32_t CComponentDriver::NextRange() {
+int32_t CComponentSession::NextRange() {
     if (mode_ == ComMode::Devices) {
         ranges_.Reset();
         return 0;
@@ -428,7 +428,7 @@ int32_t CComponentDriver::NextRange() {
     return 0;
 }
 
-int32_t CComponentDriver::SendTableData() {
+int32_t CComponentSession::SendTableData() {
     std::string key;
     if (mode_ == ComMode::Records) {
         if (current_ == -1 && StartWrite() != 0) return 0;
@@ -454,7 +454,7 @@ int32_t CComponentDriver::SendTableData() {
     return 1;
 }
 
-int32_t CComponentDriver::StartWrite() {
+int32_t CComponentSession::StartWrite() {
     if (libTableName_.empty()) {
         ReportLibraryError(kErrUnsupportedInType, 0, "Send()");
         return kComStatusNoFields;
@@ -473,7 +473,7 @@ int32_t CComponentDriver::StartWrite() {
     return SelectRecordFields();
 }
 
-bool CComponentDriver::OpenTable(const std::string& name, int32_t& status, bool write) {
+bool CComponentSession::OpenTable(const std::string& name, int32_t& status, bool write) {
     if (receiptOpen_) {
         status = CloseReceipt();
         if (status != 0) {
@@ -505,17 +505,17 @@ bool CComponentDriver::OpenTable(const std::string& name, int32_t& status, bool 
     return false;
 }
 
-int32_t CComponentDriver::CloseTable() {
+int32_t CComponentSession::CloseTable() {
     tableOpen_ = false;
     return ComCloseDocument();
 }
 
-int32_t CComponentDriver::CloseReceipt() {
+int32_t CComponentSession::CloseReceipt() {
     receiptOpen_ = training_ = false;
     return ComCloseDocument();
 }
 
-int32_t CComponentDriver::OpenReceipt(const std::string& document) {
+int32_t CComponentSession::OpenReceipt(const std::string& document) {
     if (tableOpen_) {
         const int32_t status = CloseTable();
         if (status != 0 && ReportLibraryError(0, status, "(OpenReceipt())") == 0) return status;
@@ -529,7 +529,7 @@ int32_t CComponentDriver::OpenReceipt(const std::string& document) {
 
 // ---- single-record tables ----
 
-int32_t CComponentDriver::ReadSingleRecords() {
+int32_t CComponentSession::ReadSingleRecords() {
     readAhead_.reset();
     readAheadLists_.clear();
     auto store = std::make_unique<std::vector<std::vector<std::string>>>();
@@ -613,7 +613,7 @@ int32_t CComponentDriver::ReadSingleRecords() {
 // 1: a record was handed out; 0: no list has the next record; -1: the record was refused.
 // The records are walked through the index ranges (those the host set, or 1 to the most
 // records read), so a range the host set is honoured and the walk has an end.
-int CComponentDriver::ReceiveSingleRecord() {
+int CComponentSession::ReceiveSingleRecord() {
     if (!readAhead_) return 0;
     uint32_t next = 0;
     if (current_ < 1) {
@@ -639,7 +639,7 @@ int CComponentDriver::ReceiveSingleRecord() {
     return AfterReceive() ? 1 : -1;
 }
 
-int32_t CComponentDriver::ReadAheadTable(const std::string& table, const std::string& fields,
+int32_t CComponentSession::ReadAheadTable(const std::string& table, const std::string& fields,
                                          std::vector<std::string>& records) {
     std::string names;
     for (char c : fields) {
@@ -674,7 +674,7 @@ int32_t CComponentDriver::ReadAheadTable(const std::string& table, const std::st
     return status == kComStatusNoMoreData ? closed : status;
 }
 
-int32_t CComponentDriver::WriteSingleRecords(std::string key) {
+int32_t CComponentSession::WriteSingleRecords(std::string key) {
     if (key.empty()) key = "1";
     const FieldMapRow* map = FindFieldMap(tableId_, modelGroup_);
     switch (tableId_) {
@@ -705,7 +705,7 @@ int32_t CComponentDriver::WriteSingleRecords(std::string key) {
     }
 }
 
-int32_t CComponentDriver::WriteFieldList(const std::string& key, const std::string& table, const std::string& fields) {
+int32_t CComponentSession::WriteFieldList(const std::string& key, const std::string& table, const std::string& fields) {
     std::vector<std::string> names, values;
     for (const auto& name : SplitText(fields, ';')) {
         std::string value;
@@ -717,7 +717,7 @@ int32_t CComponentDriver::WriteFieldList(const std::string& key, const std::stri
     return WriteRecord(key, table, JoinText(names, '\t'), JoinText(values, '\t'));
 }
 
-int32_t CComponentDriver::WriteRecord(const std::string& key, const std::string& table, const std::string& names,
+int32_t CComponentSession::WriteRecord(const std::string& key, const std::string& table, const std::string& names,
                                       const std::string& values) {
     if (tableOpen_ && CloseTable() != 0) {
         ReportLibraryError(0, kComStatusNotConnected);
@@ -737,14 +737,14 @@ int32_t CComponentDriver::WriteRecord(const std::string& key, const std::string&
 
 // ---- reports and clearing ----
 
-int32_t CComponentDriver::RunReport() {
+int32_t CComponentSession::RunReport() {
     // The drawer's Z report goes with a daily clearing; when it fails, the financial one does
     // not run, or its success would hide the failure.
     if ((tableId_ == kTableDaily || tableId_ == kTableDailyClr) && MakeReport(kTableDrawer) == 0) return 0;
     return MakeReport(tableId_);
 }
 
-int32_t CComponentDriver::MakeReport(int32_t tableId) {
+int32_t CComponentSession::MakeReport(int32_t tableId) {
     bool print = theConfig.PrintReport() || theConfig.PrintReportJournal();
     std::string report, type, interval;
     switch (mode_) {
@@ -795,7 +795,7 @@ int32_t CComponentDriver::MakeReport(int32_t tableId) {
     return ExecuteMakeReport(report, interval + "\t" + type + "\tMode_R" + (print ? "\tprint" : "\tno_print"));
 }
 
-int32_t CComponentDriver::ExecuteMakeReport(const std::string& report, const std::string& parameters) {
+int32_t CComponentSession::ExecuteMakeReport(const std::string& report, const std::string& parameters) {
     if (CloseOpenDocuments("(ExecuteMakeReport())") != 0) return 0;
     int32_t status = 0;
     CheckComCall(com_.ExecuteMakeReport(TextToBstr(report), TextToBstr(parameters), kelvox::Bstr(), kelvox::Bstr(),
@@ -807,7 +807,7 @@ int32_t CComponentDriver::ExecuteMakeReport(const std::string& report, const std
     return 1;
 }
 
-int32_t CComponentDriver::ClearJournal() {
+int32_t CComponentSession::ClearJournal() {
     if (CloseOpenDocuments("(ClearTable())") != 0) return 0;
     const std::string name = ClearJobName(tableId_);
     if (name.empty()) return ReportLibraryError(kErrUnsupportedInType, 0, libTableName_ + " (ClearTable)");
@@ -818,13 +818,13 @@ int32_t CComponentDriver::ClearJournal() {
 
 // ---- logo and fiscal information ----
 
-std::string CComponentDriver::LogoFileName() const {
+std::string CComponentSession::LogoFileName() const {
     std::string name;
     if (row_.GetValue("Name", name) && !name.empty()) return name;
     return tableId_ == kTableGrLogo ? "GrLogo.bmp" : "";
 }
 
-int32_t CComponentDriver::PutLogo() {
+int32_t CComponentSession::PutLogo() {
     std::string library;
     if (!LibraryTableName(tableId_, library)) return ReportLibraryError(kErrUnsupportedInType, 0);
     int32_t status = 0;
@@ -832,7 +832,7 @@ int32_t CComponentDriver::PutLogo() {
     return ReportLibraryError(0, status);
 }
 
-int32_t CComponentDriver::GetLogo() {
+int32_t CComponentSession::GetLogo() {
     if (tableOpen_) {
         // The logo came whole with the first step: the second ends the transfer.
         tableOpen_ = false;
@@ -847,7 +847,7 @@ int32_t CComponentDriver::GetLogo() {
     return ReportLibraryError(0, status);
 }
 
-int32_t CComponentDriver::ReadFiscalInfo() {
+int32_t CComponentSession::ReadFiscalInfo() {
     if (current_ > 1) return 0;
     kelvox::Bstr answer;
     int32_t status = 0;
@@ -869,7 +869,7 @@ int32_t CComponentDriver::ReadFiscalInfo() {
 
 // ---- the sales journal ----
 
-int32_t CComponentDriver::ReadTranslog() {
+int32_t CComponentSession::ReadTranslog() {
     if (builder_.GetLineCount() > 0) {
         row_.SetSecondValue(builder_.PopLine());
         theError.SetError(0);

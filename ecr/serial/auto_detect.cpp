@@ -10,7 +10,7 @@
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -27,7 +27,7 @@ constexpr int kSearchEnded = -1;
 
 }  // namespace
 
-int CVexaDriver::AutoDetectSerial() {
+int CSerialDriver::AutoDetectSerial() {
     int32_t port = 0, baud = 0, model = 0;
     const int32_t result = VarlekAutoDetect(config_.EcrNumber(), &port, &baud, &model, Variant(), kDetectPorts);
     if (result == kVarlekDetectAborted) {

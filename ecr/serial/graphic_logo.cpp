@@ -15,7 +15,7 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/codepage.h"
 #include "pos/bmp/cbmp.h"
@@ -56,7 +56,7 @@ struct FreedAfter {
 
 }  // namespace
 
-void CVexaDriver::LogoSize(uint32_t& width, uint32_t& height) const {
+void CSerialDriver::LogoSize(uint32_t& width, uint32_t& height) const {
     const EcrTypeRow& row = Row();
     width = row.logoW;
     height = Table() == kTableGrLogo ? row.logoH : SecondLogoHeight(FiscalOtherLanguage(), Group());
@@ -64,13 +64,13 @@ void CVexaDriver::LogoSize(uint32_t& width, uint32_t& height) const {
     if (height == 0 || width < 8 || width % 8 != 0) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
 }
 
-std::string CVexaDriver::LogoFileName() const {
+std::string CSerialDriver::LogoFileName() const {
     std::string name = theRecord.GetValueByName("Name", false);
     if (name.empty()) name = Table() == kTableGrLogoD ? kLogoDFile : kLogoFile;
     return name;
 }
 
-void CVexaDriver::ReadGraphicLogo() {
+void CSerialDriver::ReadGraphicLogo() {
     uint32_t width = 0, height = 0;
     LogoSize(width, height);
     const uint32_t size = width * height / 8;
@@ -89,7 +89,7 @@ void CVexaDriver::ReadGraphicLogo() {
         ReportLogoFile(name, config_);
 }
 
-void CVexaDriver::WriteGraphicLogo() {
+void CSerialDriver::WriteGraphicLogo() {
     uint32_t width = 0, height = 0;
     LogoSize(width, height);
     const uint32_t size = width * height / 8;

@@ -7,7 +7,7 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/globals.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -27,7 +27,7 @@ bool HasAnyHead(std::initializer_list<const char*> heads) {
 
 }  // namespace
 
-bool CVexaDriver::ReadHourly() {
+bool CSerialDriver::ReadHourly() {
     Wide& wide = pole_.GetWide();
     if (hour_ == 0) {
         wide.SetSize(2 * kRunSize);

@@ -20,7 +20,7 @@
 #include "ecr/serial/journal_decoder.h"
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/files.h"
 
@@ -36,25 +36,25 @@ std::string JournalCountText(int32_t table, int64_t count) {
 
 }  // namespace
 
-uint32_t CVexaDriver::GetJournalRecordSize() const {
+uint32_t CSerialDriver::GetJournalRecordSize() const {
     const int size = JournalRecordSize(Group(), Row().model);
     if (size <= 0) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     return static_cast<uint32_t>(size);
 }
 
-void CVexaDriver::ReadJournalLength() {
+void CSerialDriver::ReadJournalLength() {
     theRecord.SetValue("ReceiptLen", std::to_string(static_cast<int32_t>(pole_.GetInt(0, 3))));
     theRecord.SetValue("JournalLen", std::to_string(static_cast<int32_t>(pole_.GetInt(4, 7))));
 }
 
-void CVexaDriver::ReceiveJournal() {
+void CSerialDriver::ReceiveJournal() {
     if (FiscalOtherLanguage()) ReadJournalLines();
     else ReadBinaryJournal();
 }
 
 // ---- text lines --------------------------------------------------------------------------------
 
-void CVexaDriver::StartJournalDownload() {
+void CSerialDriver::StartJournalDownload() {
     const int32_t table = Table();
     if (table == kTableReceipt) {
         theReceiptLines.Clear();
@@ -79,7 +79,7 @@ void CVexaDriver::StartJournalDownload() {
     journal_.started = true;
 }
 
-int CVexaDriver::ReadJournalLine(std::string& line) {
+int CSerialDriver::ReadJournalLine(std::string& line) {
     pole_.Clear();
     char* buffer = reinterpret_cast<char*>(pole_.Data());
     const int32_t n = VarlekReadJournalLine(buffer, Pole::kSize);
@@ -89,14 +89,14 @@ int CVexaDriver::ReadJournalLine(std::string& line) {
     return n;
 }
 
-void CVexaDriver::EndJournalRead(int32_t table) {
+void CSerialDriver::EndJournalRead(int32_t table) {
     finished_ = true;
     receiveComplete_ = true;
     AfterReceive();
     throw CNoDataExcept(table);
 }
 
-void CVexaDriver::ReadJournalLines() {
+void CSerialDriver::ReadJournalLines() {
     const int32_t table = Table();
     if (!journal_.started) StartJournalDownload();
     if (table == kTableJournal) {
@@ -117,7 +117,7 @@ void CVexaDriver::ReadJournalLines() {
     theRecord.SetValue("LINE", theReceiptLines.TakeLine());
 }
 
-int CVexaDriver::DecodeReceiptLines() {
+int CSerialDriver::DecodeReceiptLines() {
     theReceiptLines.Clear();
     int lines = 0;
     for (;;) {
@@ -142,7 +142,7 @@ int CVexaDriver::DecodeReceiptLines() {
 
 // ---- records -----------------------------------------------------------------------------------
 
-void CVexaDriver::TakeJournalCount() {
+void CSerialDriver::TakeJournalCount() {
     const int32_t table = Table();
     // Counts are taken in 64 bits and bounded before anything is sized by them.
     const int64_t count = table == kTableJournal ? pole_.GetInt(4, 7) : pole_.GetInt(0, 3);
@@ -156,7 +156,7 @@ void CVexaDriver::TakeJournalCount() {
     journal_.recordSize = static_cast<uint32_t>(recordSize);
 }
 
-void CVexaDriver::ReadJournalRange() {
+void CSerialDriver::ReadJournalRange() {
     ranges_.Next(true);
     if (!ranges_.TakeMoreFlag()) return;
     Wide& wide = pole_.GetWide();
@@ -175,7 +175,7 @@ void CVexaDriver::ReadJournalRange() {
     wide.SetPosition(static_cast<uint32_t>(offset));
 }
 
-bool CVexaDriver::StoreRawJournal() {
+bool CSerialDriver::StoreRawJournal() {
     // The file is the one the host named: never a link, truncated only when it is a plain file.
     std::FILE* file = platform::OpenForWrite(config_.StoreRaw());
     if (!file) {
@@ -192,7 +192,7 @@ bool CVexaDriver::StoreRawJournal() {
     return true;
 }
 
-void CVexaDriver::ReadBinaryJournal() {
+void CSerialDriver::ReadBinaryJournal() {
     const int32_t table = Table();
     const bool first = !journal_.started;
     if (first) {

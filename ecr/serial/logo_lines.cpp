@@ -10,7 +10,7 @@
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -41,17 +41,17 @@ int LinesOf(bool header, int32_t group) {
 
 }  // namespace
 
-void CVexaDriver::WriteLogoLines() {
+void CSerialDriver::WriteLogoLines() {
     WriteLogoBlock(true);
     WriteLogoBlock(false);
 }
 
-void CVexaDriver::ReadLogoLines() {
+void CSerialDriver::ReadLogoLines() {
     ReadLogoBlock(true);
     ReadLogoBlock(false);
 }
 
-void CVexaDriver::WriteLogoBlock(bool header) {
+void CSerialDriver::WriteLogoBlock(bool header) {
     const LogoBlock& block = header ? kHeaderBlock : kFooterBlock;
     const int lines = LinesOf(header, Group());
     const int32_t size = 1 + kLineSize * lines;
@@ -77,7 +77,7 @@ void CVexaDriver::WriteLogoBlock(bool header) {
     pole_.Clear();
 }
 
-void CVexaDriver::ReadLogoBlock(bool header) {
+void CSerialDriver::ReadLogoBlock(bool header) {
     const LogoBlock& block = header ? kHeaderBlock : kFooterBlock;
     const int lines = LinesOf(header, Group());
     bool any = theRecord.FindHead(block.countHead) >= 0;
@@ -91,7 +91,7 @@ void CVexaDriver::ReadLogoBlock(bool header) {
                                      pole_.GetText(1 + kLineSize * (i - 1), kLineSize * i));
 }
 
-void CVexaDriver::ReadLogoRecord(uint8_t wireCode, int32_t size) {
+void CSerialDriver::ReadLogoRecord(uint8_t wireCode, int32_t size) {
     SetCommandOverride(wireCode);
     RunJob(0, 1, pole_.Data(), size, false);
     const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);

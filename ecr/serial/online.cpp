@@ -16,7 +16,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -74,9 +74,9 @@ uint8_t Byte(const char* name) { return static_cast<uint8_t>(ToInt(Value(name)))
 
 }  // namespace
 
-int CVexaDriver::OnlineLineSize() const { return Row().nameLength + kOnlineLineExtra; }
+int CSerialDriver::OnlineLineSize() const { return Row().nameLength + kOnlineLineExtra; }
 
-std::optional<ValueCapacity> CVexaDriver::OnlineFieldCapacity(const std::string& head, const CEcrRecord& record) const {
+std::optional<ValueCapacity> CSerialDriver::OnlineFieldCapacity(const std::string& head, const CEcrRecord& record) const {
     const int type = ToInt(record.GetValueByName("Type", true));
     if (type < 0 || type > 31) return std::nullopt;
     for (const OnlineNumber& field : kOnlineNumbers) {
@@ -90,18 +90,18 @@ std::optional<ValueCapacity> CVexaDriver::OnlineFieldCapacity(const std::string&
     return std::nullopt;
 }
 
-uint8_t CVexaDriver::DefaultTaxIndex() const {
+uint8_t CSerialDriver::DefaultTaxIndex() const {
     if (config_.Language() == kCzechLanguage && config_.Fiscal()) return kDefaultTaxCzechFiscal;
     return FiscalOtherLanguage() ? kDefaultTaxFiscal : kDefaultTax;
 }
 
-void CVexaDriver::PutScaled(int from, const char* field, int selector, bool* negative) {
+void CSerialDriver::PutScaled(int from, const char* field, int selector, bool* negative) {
     const int32_t value = ParseFixed(Value(field), selector, config_);
     if (negative) *negative = value < 0;
     pole_.PutInt(from, from + 3, value);
 }
 
-bool CVexaDriver::EncodeOnlineLine() {
+bool CSerialDriver::EncodeOnlineLine() {
     onlineReceiptFlag_ = false;
     const int type = ToInt(Value("Type"));
     if (type < 1 || type > kLineLast || type == kLineUnused) {
@@ -178,7 +178,7 @@ bool CVexaDriver::EncodeOnlineLine() {
     return true;
 }
 
-bool CVexaDriver::IsOnlineReceiptMode() {
+bool CSerialDriver::IsOnlineReceiptMode() {
     if (onlineReceiptFlag_) {
         onlineReceiptFlag_ = false;
         if (!config_.FastOnline()) return false;
@@ -192,7 +192,7 @@ bool CVexaDriver::IsOnlineReceiptMode() {
     return group >= 11 && group <= 15;
 }
 
-void CVexaDriver::SendOnline() {
+void CSerialDriver::SendOnline() {
     const bool receiptMode = IsOnlineReceiptMode();
     const bool flushOnly = ToInt(Value("Type")) == 0 && receiptMode;
     if (!flushOnly) EncodeOnlineLine();
@@ -203,7 +203,7 @@ void CVexaDriver::SendOnline() {
     }
 }
 
-bool CVexaDriver::SendOnlineLines(bool flushOnly) {
+bool CSerialDriver::SendOnlineLines(bool flushOnly) {
     if (theError.GetError() != 0) return false;
     const int size = OnlineLineSize();
     Wide& wide = pole_.GetWide();
@@ -244,7 +244,7 @@ bool CVexaDriver::SendOnlineLines(bool flushOnly) {
     return append || flush || single;
 }
 
-bool CVexaDriver::ClearOnlineReceipt() {
+bool CSerialDriver::ClearOnlineReceipt() {
     const int size = OnlineLineSize();
     pole_.GetWide().Clear();
     SetCommandOverride(kCmdOnline);
@@ -265,7 +265,7 @@ bool CVexaDriver::ClearOnlineReceipt() {
     return true;
 }
 
-void CVexaDriver::ReadOnlineInfo() {
+void CSerialDriver::ReadOnlineInfo() {
     const int L = Row().nameLength;
     const int type = pole_[static_cast<size_t>(L + kOnlineLineExtra)];
     theRecord.SetValue("Count", std::to_string(pole_[0]));
@@ -323,7 +323,7 @@ void CVexaDriver::ReadOnlineInfo() {
     theRecord.SetValue("TotalAmountEuro", pole_.GetDoubleText(L + 33, L + 40, -2, config_));
 }
 
-void CVexaDriver::ReadOnlineTax() {
+void CSerialDriver::ReadOnlineTax() {
     static const char* const kGroupedFiscal[] = {"Total", "Netto1", "TAX1", "Netto2", "TAX2", "Netto3", "TAX3", "Netto0",
                                                  "TAX0", "Netto4", "TAX4", "Netto5", "TAX5", "Netto6", "TAX6"};
     static const char* const kGrouped[] = {"Total", "Netto1", "TAX1", "Netto2", "TAX2", "Netto3", "TAX3", "Netto4",

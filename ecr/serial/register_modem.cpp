@@ -6,12 +6,12 @@
 #include "ecr/frame/family_driver.h"
 #include "ecr/frame/globals.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
 
-int32_t CVexaDriver::ModemDial(const std::string& phone) {
+int32_t CSerialDriver::ModemDial(const std::string& phone) {
     // An exchange holds the port: nothing is dialled.
     if (portOpen_) return theError.GetError();
     if (theConnection.OpenPort(config_) != 1 || !portOpen_) return theError.GetError();
@@ -31,7 +31,7 @@ int32_t CVexaDriver::ModemDial(const std::string& phone) {
     return error;
 }
 
-int CVexaDriver::ModemHangUp() {
+int CSerialDriver::ModemHangUp() {
     if (portOpen_) return kRegisterModemBusy;
     modemLine_ = false;
     VarlekCloseLine();

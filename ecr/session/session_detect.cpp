@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ecr/session/session_tables_data.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/error_state.h"
@@ -28,7 +28,7 @@ constexpr int kAborted = -3;
 
 }  // namespace
 
-int CTlvDriver::AutoDetect() {
+int CSessionDriver::AutoDetect() {
     const std::vector<std::string> heads = theRecord.Heads();
     const std::vector<std::string> values = theRecord.Values();
     const int32_t table = config_.TableId();
@@ -44,7 +44,7 @@ int CTlvDriver::AutoDetect() {
     return result;
 }
 
-int CTlvDriver::Detect() {
+int CSessionDriver::Detect() {
     const int32_t language = CurrentLanguage();
     const bool fiscal = CurrentFiscal();
     int row = -1;

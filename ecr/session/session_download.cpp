@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ecr/session/session_journal.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/error_codes.h"
@@ -36,12 +36,12 @@ constexpr int kDownloadDone = -2;         // step counter after the end of a dow
 
 }  // namespace
 
-void CTlvDriver::DownloadFailed(int32_t error) {
+void CSessionDriver::DownloadFailed(int32_t error) {
     downloadFailed_ = true;
     if (error != 0) theError.SetError(error);
 }
 
-bool CTlvDriver::ReadDeviceStatus() {
+bool CSessionDriver::ReadDeviceStatus() {
     status_.Clear();
     payload_.fill(0);
     if (session_.ReadObject(kPriceDecimalsObject, payload_)) {
@@ -86,7 +86,7 @@ bool CTlvDriver::ReadDeviceStatus() {
     return session_.State() == 0;
 }
 
-bool CTlvDriver::RequestBlock(bool first) {
+bool CSessionDriver::RequestBlock(bool first) {
     const uint8_t kind = config_.TableId() == kTableJournal ? kKindText : kKindReceipts;
     TlvMessage request{};
     uint16_t pos = 0;
@@ -151,7 +151,7 @@ bool CTlvDriver::RequestBlock(bool first) {
     return true;
 }
 
-bool CTlvDriver::DownloadStep(bool first) {
+bool CSessionDriver::DownloadStep(bool first) {
     if (first) {
         theReceiptLines.Clear();
         finished_ = true;
@@ -196,7 +196,7 @@ bool CTlvDriver::DownloadStep(bool first) {
     return true;
 }
 
-bool CTlvDriver::StartDownload() {
+bool CSessionDriver::StartDownload() {
     stream_.Free();
     lastReceiptClass_ = 0;
     downloadFailed_ = false;
@@ -232,13 +232,13 @@ bool CTlvDriver::StartDownload() {
     return DownloadStep(true);
 }
 
-void CTlvDriver::HandOutReceipt() {
+void CSessionDriver::HandOutReceipt() {
     while (!theReceiptLines.IsEmpty()) theRecord.AddValue(theReceiptLines.TakeLine(), true);
 }
 
 // One receipt or one line of the records already downloaded; false when none could be taken
 // (the stream holds no more), so the next block is fetched.
-bool CTlvDriver::TakePending() {
+bool CSessionDriver::TakePending() {
     const bool fiscal = FiscalPlain();
     if (config_.TableId() == kTableReceipt) {
         if (fiscal ? stream_.Rest().empty() : stream_.Size() == 0) {
@@ -281,7 +281,7 @@ bool CTlvDriver::TakePending() {
     return true;
 }
 
-void CTlvDriver::ReadJournal() {
+void CSessionDriver::ReadJournal() {
     if (step_ == kDownloadDone) {
         finished_ = true;
         return;
@@ -300,7 +300,7 @@ void CTlvDriver::ReadJournal() {
     }
 }
 
-bool CTlvDriver::ConfirmJournal() {
+bool CSessionDriver::ConfirmJournal() {
     if (session_.IsJobOpen()) session_.CloseJob();
     if (!session_.OpenJob(kJobConfirm)) {
         CallError();
@@ -326,7 +326,7 @@ bool CTlvDriver::ConfirmJournal() {
     return true;
 }
 
-void CTlvDriver::EndDownload() {
+void CSessionDriver::EndDownload() {
     finished_ = true;
     step_ = kDownloadDone;
     const uint8_t kind = config_.TableId() == kTableJournal ? kKindText : kKindReceipts;

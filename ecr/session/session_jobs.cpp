@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ecr/session/session_device_tables.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/error_codes.h"
@@ -55,26 +55,26 @@ constexpr const char* kGrandTotals[] = {"GT1", "GT2", "GT3"};
 
 }  // namespace
 
-int CTlvDriver::PrintMode() const {
+int CSessionDriver::PrintMode() const {
     if (config_.PrintReportJournal()) return kPrintJournal;
     if (config_.PrintReport()) return kPrintOnly;
     return kPrintNone;
 }
 
-int CTlvDriver::DefaultPrintByte() const {
+int CSessionDriver::DefaultPrintByte() const {
     if (theRecord.FindHead("PRINT") >= 0) return ToBigInt(theRecord.GetValueByName("PRINT", false)) != 0 ? 1 : 0;
     return config_.PrintReport() || config_.PrintReportJournal() ? 1 : 0;
 }
 
 // Request and answer in the open job; false with the wrapper's state as the error.
-bool CTlvDriver::RequestJob(uint16_t code, const TlvMessage& request, int32_t& count) {
+bool CSessionDriver::RequestJob(uint16_t code, const TlvMessage& request, int32_t& count) {
     payload_.fill(0);
     if (session_.Request(code, request, count, payload_)) return true;
     StateError();
     return false;
 }
 
-bool CTlvDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t print) {
+bool CSessionDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t print) {
     if (session_.IsJobOpen()) {
         theError.SetError(kErrForbiddenCall);
         return false;
@@ -112,7 +112,7 @@ bool CTlvDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t p
     return true;
 }
 
-void CTlvDriver::ReadReport(int period, bool grandTotals) {
+void CSessionDriver::ReadReport(int period, bool grandTotals) {
     if (step_ != 0) {
         if (!session_.OpenJob(kJobReadReport)) return StateError();
         TlvMessage request{};
@@ -150,7 +150,7 @@ void CTlvDriver::ReadReport(int period, bool grandTotals) {
     ReportRun(kJobPeriodReport, static_cast<uint8_t>(period), write_ ? 0 : 1, static_cast<uint8_t>(PrintMode()));
 }
 
-void CTlvDriver::ReportByName() {
+void CSessionDriver::ReportByName() {
     const std::string name = theRecord.GetValueByName("Report", false);
     const std::string type = UpperCp1250(theRecord.GetValueByName("Type", false));
     const std::string monthlyText = theRecord.GetValueByName("Monthly", false);
@@ -171,7 +171,7 @@ void CTlvDriver::ReportByName() {
     ReportRun(report->job, monthly ? 1 : 0, type == "X" ? 1 : 0, printByte);
 }
 
-void CTlvDriver::ClearJournal(uint8_t kind) {
+void CSessionDriver::ClearJournal(uint8_t kind) {
     finished_ = true;
     if (!session_.OpenJob(kJobJournalClear)) return StateError();
     TlvMessage request{};
@@ -194,7 +194,7 @@ void CTlvDriver::ClearJournal(uint8_t kind) {
     }
 }
 
-void CTlvDriver::LockOrUnlock(uint16_t job) {
+void CSessionDriver::LockOrUnlock(uint16_t job) {
     if (!session_.OpenJob(job)) {
         theRecord.SetValue("Status", "ErrOpen");
         return StateError();
@@ -216,7 +216,7 @@ void CTlvDriver::LockOrUnlock(uint16_t job) {
     StateError();
 }
 
-void CTlvDriver::AddStock() {
+void CSessionDriver::AddStock() {
     if (!session_.IsJobOpen() && !session_.OpenJob(kJobStock)) return StateError();
     TlvMessage request{};
     uint16_t pos = 0;
@@ -228,7 +228,7 @@ void CTlvDriver::AddStock() {
     RequestJob(kRequestStock, request, count);
 }
 
-void CTlvDriver::ReadMemoryImage() {
+void CSessionDriver::ReadMemoryImage() {
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     std::string name = theRecord.GetValueByName("Name", false);
     if (name.empty()) name = kMemoryFile;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/error_codes.h"
@@ -29,7 +29,7 @@ constexpr const char* kLogoDFile = "GrLogoD.bmp";
 
 }  // namespace
 
-void CTlvDriver::UploadLogo() {
+void CSessionDriver::UploadLogo() {
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const bool lower = config_.TableId() == kTableGrLogoD;
     std::string name = theRecord.GetValueByName("Name", false);
@@ -65,7 +65,7 @@ void CTlvDriver::UploadLogo() {
     }
 }
 
-void CTlvDriver::ReadLogo() {
+void CSessionDriver::ReadLogo() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const bool lower = config_.TableId() == kTableGrLogoD;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ecr/session/session_tables_data.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/error_codes.h"
@@ -77,20 +77,20 @@ std::string TwoDigits(int v) { return std::string{static_cast<char>('0' + v / 10
 
 }  // namespace
 
-bool CTlvDriver::TwoCallDone() {
+bool CSessionDriver::TwoCallDone() {
     if (step_ != 0) return false;
     finished_ = true;
     return true;
 }
 
 // A failed object call: the wrapper's state (or why no call was made) with the field's name.
-void CTlvDriver::ObjectError(const std::string& field) {
+void CSessionDriver::ObjectError(const std::string& field) {
     int32_t code = session_.State();
     if (code == 0) code = session_.IsLoggedIn() ? kErrDamagedData : kErrPortNotOpen;
     theError.SetErrorDetail(code, field, true);
 }
 
-bool CTlvDriver::ReadObject(const std::string& name, uint16_t id) {
+bool CSessionDriver::ReadObject(const std::string& name, uint16_t id) {
     if (theRecord.FindHead(name) < 0) return true;
     payload_.fill(0);
     if (!session_.ReadObject(id, payload_)) return false;
@@ -100,7 +100,7 @@ bool CTlvDriver::ReadObject(const std::string& name, uint16_t id) {
     return true;
 }
 
-void CTlvDriver::ReadObjects(const ObjectEntry* list) {
+void CSessionDriver::ReadObjects(const ObjectEntry* list) {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(list))
@@ -110,7 +110,7 @@ void CTlvDriver::ReadObjects(const ObjectEntry* list) {
 
 // Writes a value to an object: its item type and length are learnt by reading it first, and
 // the value is refused (397) when it does not fit them.
-bool CTlvDriver::WriteObjectValue(const std::string& name, uint16_t id, const std::string& value) {
+bool CSessionDriver::WriteObjectValue(const std::string& name, uint16_t id, const std::string& value) {
     payload_.fill(0);
     if (!session_.ReadObject(id, payload_)) {
         ObjectError(name);
@@ -132,12 +132,12 @@ bool CTlvDriver::WriteObjectValue(const std::string& name, uint16_t id, const st
     return true;
 }
 
-bool CTlvDriver::WriteObjectByName(const std::string& name, uint16_t id) {
+bool CSessionDriver::WriteObjectByName(const std::string& name, uint16_t id) {
     if (theRecord.FindHead(name) < 0) return true;
     return WriteObjectValue(name, id, theRecord.GetValueByName(name, false));
 }
 
-void CTlvDriver::WriteObjects(const ObjectEntry* list) {
+void CSessionDriver::WriteObjects(const ObjectEntry* list) {
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(list))
         if (!WriteObjectByName(entry.name, entry.id)) return;
@@ -147,7 +147,7 @@ void CTlvDriver::WriteObjects(const ObjectEntry* list) {
 
 // The tax table's records: five numbered from 1, or, in Czech without FISCAL, seven from 0. A
 // write numbers them the same way, so a table read and written back stays as it was.
-void CTlvDriver::TaxRepeatShape(int& count, int& base) const {
+void CSessionDriver::TaxRepeatShape(int& count, int& base) const {
     if (config_.Language() == kCzechLanguage && !config_.Fiscal()) {
         count = 7;
         base = 0;
@@ -157,7 +157,7 @@ void CTlvDriver::TaxRepeatShape(int& count, int& base) const {
     }
 }
 
-void CTlvDriver::ReadRepeated(const ObjectEntry* list, int stride, int count, int base) {
+void CSessionDriver::ReadRepeated(const ObjectEntry* list, int stride, int count, int base) {
     ++step_;
     if (step_ >= count) {
         finished_ = true;
@@ -174,7 +174,7 @@ void CTlvDriver::ReadRepeated(const ObjectEntry* list, int stride, int count, in
     }
 }
 
-void CTlvDriver::WriteRepeated(const ObjectEntry* list, int stride, int count, int base) {
+void CSessionDriver::WriteRepeated(const ObjectEntry* list, int stride, int count, int base) {
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const auto entries = ObjectEntries(list);
     int64_t index = 0;
@@ -192,7 +192,7 @@ void CTlvDriver::WriteRepeated(const ObjectEntry* list, int stride, int count, i
 
 // ---- currency --------------------------------------------------------------------------------
 
-void CTlvDriver::ReadCurrency() {
+void CSessionDriver::ReadCurrency() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const bool base = step_ < 0;
@@ -202,7 +202,7 @@ void CTlvDriver::ReadCurrency() {
     step_ = base ? 1 : 0;
 }
 
-void CTlvDriver::WriteCurrency() {
+void CSessionDriver::WriteCurrency() {
     const std::string base = theRecord.GetValueByName("Base", false);
     if (base != "1" && (base != "0" || FiscalPlain())) return theError.SetErrorDetail(kErrBadInput, "Base", true);
     const bool first = base == "1";
@@ -215,7 +215,7 @@ void CTlvDriver::WriteCurrency() {
 
 // ---- date and time ---------------------------------------------------------------------------
 
-void CTlvDriver::ReadDateTime() {
+void CSessionDriver::ReadDateTime() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     auto sixDigits = [this](uint16_t id, const char* field, std::string& digits) {
@@ -270,7 +270,7 @@ void CTlvDriver::ReadDateTime() {
     step_ = 0;
 }
 
-void CTlvDriver::WriteDateTime() {
+void CSessionDriver::WriteDateTime() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     if (HasHead("DateFormat")) {
@@ -348,7 +348,7 @@ void CTlvDriver::WriteDateTime() {
 
 // ---- rounding and print ----------------------------------------------------------------------
 
-void CTlvDriver::ReadRounding() {
+void CSessionDriver::ReadRounding() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
@@ -366,7 +366,7 @@ void CTlvDriver::ReadRounding() {
     step_ = 0;
 }
 
-void CTlvDriver::WriteRounding() {
+void CSessionDriver::WriteRounding() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
@@ -376,7 +376,7 @@ void CTlvDriver::WriteRounding() {
     step_ = 0;
 }
 
-void CTlvDriver::ReadPrint() {
+void CSessionDriver::ReadPrint() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     if (HasHead("Logo_ON_Journal")) {
@@ -393,7 +393,7 @@ void CTlvDriver::ReadPrint() {
     step_ = 0;
 }
 
-void CTlvDriver::WritePrint() {
+void CSessionDriver::WritePrint() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     if (!WriteObjectByName("Logo_ON_Journal", kLogoOnJournalUp)) return;
@@ -403,7 +403,7 @@ void CTlvDriver::WritePrint() {
 
 // ---- the fiscal tax write --------------------------------------------------------------------
 
-void CTlvDriver::KeepFiscalTax() {
+void CSessionDriver::KeepFiscalTax() {
     const std::string id = theRecord.GetValueByName("TAX_ID", false);
     const int64_t v = ToBigInt(id);
     if (!IsIntegerText(id.c_str()) || id.empty() || v < 1 || v > 6)
@@ -421,7 +421,7 @@ void CTlvDriver::KeepFiscalTax() {
     if (taxKept_.empty()) taxKept_.emplace_back("PASSWORD", "");
 }
 
-void CTlvDriver::WriteFiscalTax() {
+void CSessionDriver::WriteFiscalTax() {
     auto kept = [this](const std::string& name) -> const std::string* {
         for (const auto& [n, v] : taxKept_)
             if (n == name) return &v;

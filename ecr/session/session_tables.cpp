@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ecr/session/session_tables_data.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
@@ -113,7 +113,7 @@ bool ParseDecimal(std::string_view text, int places, char decimal, int64_t& out)
 
 // ---- values ----------------------------------------------------------------------------------
 
-std::string CTlvDriver::DecodeRawValue(uint8_t type, const uint8_t* bytes, uint16_t length) {
+std::string CSessionDriver::DecodeRawValue(uint8_t type, const uint8_t* bytes, uint16_t length) {
     const char decimal = config_.Decimal();
     const uint16_t fixed = TlvFixedLength(type);
     if (fixed != 0 && length != fixed) return "";
@@ -139,7 +139,7 @@ std::string CTlvDriver::DecodeRawValue(uint8_t type, const uint8_t* bytes, uint1
     }
 }
 
-bool CTlvDriver::DecodeItemValue(const TlvMessage& m, uint16_t& pos, std::string& text) {
+bool CSessionDriver::DecodeItemValue(const TlvMessage& m, uint16_t& pos, std::string& text) {
     const uint16_t before = pos;
     const char decimal = config_.Decimal();
     switch (TlvPeekType(m, pos)) {
@@ -170,7 +170,7 @@ bool CTlvDriver::DecodeItemValue(const TlvMessage& m, uint16_t& pos, std::string
     return pos != before;
 }
 
-bool CTlvDriver::EncodeRawValue(std::vector<uint8_t>& out, uint8_t type, uint16_t length, const std::string& text,
+bool CSessionDriver::EncodeRawValue(std::vector<uint8_t>& out, uint8_t type, uint16_t length, const std::string& text,
                                 const std::string& field) {
     const char decimal = config_.Decimal();
     const uint16_t fixed = TlvFixedLength(type);
@@ -222,7 +222,7 @@ bool CTlvDriver::EncodeRawValue(std::vector<uint8_t>& out, uint8_t type, uint16_
     return ok;
 }
 
-bool CTlvDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uint16_t length, const std::string& text,
+bool CSessionDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uint16_t length, const std::string& text,
                             const std::string& field) {
     std::vector<uint8_t> value;
     if (!EncodeRawValue(value, static_cast<uint8_t>(type), length, text, field)) return false;
@@ -238,7 +238,7 @@ bool CTlvDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uint16_
 
 // ---- reading ---------------------------------------------------------------------------------
 
-bool CTlvDriver::RequestPluRange() {
+bool CSessionDriver::RequestPluRange() {
     if (ranges_.GetCount() == 0) ranges_.AddRange(1, kHighestPluNumber);
     if (session_.RequestRange(ranges_.GetFirstStart(), ranges_.GetFirstEnd(), config_.SellReport())) return true;
     CallError();
@@ -247,7 +247,7 @@ bool CTlvDriver::RequestPluRange() {
 
 // Takes the message of records just read: the count and every length come from the register
 // and must fit the message and the fields asked for.
-bool CTlvDriver::AcceptMessage(int32_t count, uint32_t recordBytes) {
+bool CSessionDriver::AcceptMessage(int32_t count, uint32_t recordBytes) {
     const size_t messageLength = Le16(payload_, 0);
     const size_t recordLength = Le16(payload_, 2);
     if (count < 0 || count > recordsPerMessage_ || messageLength > kTlvMessageSize ||
@@ -261,13 +261,13 @@ bool CTlvDriver::AcceptMessage(int32_t count, uint32_t recordBytes) {
     return true;
 }
 
-uint32_t CTlvDriver::ReadRecordBytes(const DeviceTable& def) const {
+uint32_t CSessionDriver::ReadRecordBytes(const DeviceTable& def) const {
     uint32_t bytes = kRecordHead;
     for (int column : fieldColumns_) bytes += def.fields[static_cast<size_t>(column)].length;
     return bytes;
 }
 
-bool CTlvDriver::ReadMessage(bool first, const DeviceTable& def) {
+bool CSessionDriver::ReadMessage(bool first, const DeviceTable& def) {
     payload_.fill(0);
     int32_t count = 0;
     const bool ok = first ? session_.ReadFirst(count, block_, payload_) : session_.ReadNext(count, block_, payload_);
@@ -278,7 +278,7 @@ bool CTlvDriver::ReadMessage(bool first, const DeviceTable& def) {
     return AcceptMessage(count, ReadRecordBytes(def));
 }
 
-bool CTlvDriver::StartRead(int table) {
+bool CSessionDriver::StartRead(int table) {
     const DeviceTable* def = FindDeviceTable(table);
     if (!session_.OpenTable(static_cast<uint16_t>(table))) {
         CallError();
@@ -310,7 +310,7 @@ bool CTlvDriver::StartRead(int table) {
     return true;
 }
 
-bool CTlvDriver::TakeRecord(const DeviceTable& def, bool& endMark) {
+bool CSessionDriver::TakeRecord(const DeviceTable& def, bool& endMark) {
     if (remaining_ <= 0) {
         // A message without records ends the table like an end mark.
         endMark = true;
@@ -330,7 +330,7 @@ bool CTlvDriver::TakeRecord(const DeviceTable& def, bool& endMark) {
     return true;
 }
 
-void CTlvDriver::ReadDeviceTable(int table) {
+void CSessionDriver::ReadDeviceTable(int table) {
     tableReadStarted_ = true;
     const DeviceTable* def = FindDeviceTable(table);
     if (!def) return theError.SetError(kErrUnsupportedInType);
@@ -355,7 +355,7 @@ void CTlvDriver::ReadDeviceTable(int table) {
     TableReport(table);
 }
 
-void CTlvDriver::TableReport(int table) {
+void CSessionDriver::TableReport(int table) {
     if (!config_.PrintReport() && !write_) return;
     for (const auto& report : kTableReportJobs)
         if (report.device == table)
@@ -364,7 +364,7 @@ void CTlvDriver::TableReport(int table) {
 
 // ---- writing ---------------------------------------------------------------------------------
 
-void CTlvDriver::WriteDeviceTable(int table) {
+void CSessionDriver::WriteDeviceTable(int table) {
     const DeviceTable* def = FindDeviceTable(table);
     if (!def) return theError.SetError(kErrUnsupportedInType);
     if (!session_.IsTableOpen()) {
@@ -407,7 +407,7 @@ void CTlvDriver::WriteDeviceTable(int table) {
     if (!session_.PutRecord(payload_)) CallError();
 }
 
-void CTlvDriver::WritePlu() {
+void CSessionDriver::WritePlu() {
     const int64_t number = ToBigInt(theRecord.GetValueByName("PLU_id", false));
     if (number > kHighestPluNumber) return theError.SetError(kErrPluIndex);
     if (!UpdateLinks()) return;
@@ -416,7 +416,7 @@ void CTlvDriver::WritePlu() {
 
 // ---- emptying a table before a send ------------------------------------------------------------
 
-bool CTlvDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
+bool CSessionDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
     if (keyWidth != 1 && keyWidth != 2 && keyWidth != 4) {
         theError.SetError(kErrBadRecordIndex);
         return false;
@@ -484,7 +484,7 @@ bool CTlvDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
     return true;
 }
 
-bool CTlvDriver::ClearBeforeSend() {
+bool CSessionDriver::ClearBeforeSend() {
     const int32_t tableId = config_.TableId();
     if (tableId == kTablePlu) {
         if (!ClearDeviceTable(kLinkTable, 2, kKeepNothing)) return false;
@@ -509,7 +509,7 @@ bool CTlvDriver::ClearBeforeSend() {
 
 // ---- the PLU link cache ------------------------------------------------------------------------
 
-bool CTlvDriver::LoadLinkCache() {
+bool CSessionDriver::LoadLinkCache() {
     payload_.fill(0);
     if (!session_.ReadObject(kLinkTableSizeObject, payload_)) {
         CallError();
@@ -575,7 +575,7 @@ bool CTlvDriver::LoadLinkCache() {
     return true;
 }
 
-void CTlvDriver::AddLinkValues() {
+void CSessionDriver::AddLinkValues() {
     if (finished_ || linkCache_.empty()) return;
     const uint32_t plu = static_cast<uint32_t>(ToBigInt(theRecord.GetValueByName("PLU_id", false)));
     for (const auto& entry : linkCache_) {
@@ -589,7 +589,7 @@ void CTlvDriver::AddLinkValues() {
     }
 }
 
-bool CTlvDriver::UpdateLinks() {
+bool CSessionDriver::UpdateLinks() {
     const uint32_t plu = static_cast<uint32_t>(ToBigInt(theRecord.GetValueByName("PLU_id", false)));
     bool present[6] = {};
     uint32_t value[6] = {};
@@ -655,7 +655,7 @@ bool CTlvDriver::UpdateLinks() {
     return true;
 }
 
-void CTlvDriver::WriteLinkCache() {
+void CSessionDriver::WriteLinkCache() {
     if (session_.IsTableOpen()) session_.CloseTable();
     if (!session_.OpenTable(kLinkTable)) return CallError();
     auto fail = [this] {

@@ -13,7 +13,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -71,7 +71,7 @@ std::span<const RecordTableRow> RecordTables::Rows() {
 }
 // clang-format on
 
-RecordTables::RecordTables(CVexaDriver& driver) : driver_(driver) {}
+RecordTables::RecordTables(CSerialDriver& driver) : driver_(driver) {}
 
 bool RecordTables::Serves(int32_t table) {
     for (const RecordTableRow& row : Rows())

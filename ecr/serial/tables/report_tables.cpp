@@ -16,7 +16,7 @@
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 
 namespace ecr {
 
@@ -29,7 +29,7 @@ void RecordTables::ReceiveReport() {
     // The counter job may be joined by the grand totals and the tax totals, when the host's
     // heads ask for them; each is its own read of one record.
     struct TableBack {
-        CVexaDriver& driver;
+        CSerialDriver& driver;
         int32_t table;
         ~TableBack() { driver.SetTable(table); }
     } back{driver_, table};

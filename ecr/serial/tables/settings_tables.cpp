@@ -17,7 +17,7 @@
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {

@@ -16,7 +16,7 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/pole.h"
 #include "ecr/serial/records/entry_records.h"
@@ -151,7 +151,7 @@ TEST(SerialHeadLists, FiscalOtherLanguageListsAndNoneElsewhere) {
 TEST(SerialHeadLists, TheDriverStartsATableWithItsOwnListOrTheCatalogues) {
     CEcrConnection connection;
     CEcrConfig config{connection};
-    CVexaDriver driver{config};
+    CSerialDriver driver{config};
     ASSERT_EQ(config.Set("ECR_TYPE", "0"), kSetStored);
     EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kFamilySerial)) << "Slovak, not fiscal";
     ASSERT_EQ(config.Set("FISCAL", "1"), kSetStored);

@@ -5,7 +5,7 @@
 // jobs, journals, logos, the device status and auto-detection. The host's heads and values
 // live in the frame's record (CRecordFamilyDriver).
 //
-// Its parts live in files of their own: tlv_driver.cpp (life, log-in, dispatch), session_jobs
+// Its parts live in files of their own: session_driver.cpp (life, log-in, dispatch), session_jobs
 // (reports and jobs), session_tables (device tables and the PLU link cache), session_objects
 // (settings objects), session_download (journals), session_logo (logos, status, detection).
 #include <cstdint>
@@ -37,12 +37,12 @@ struct LinkEntry {
     uint32_t links[6] = {};
 };
 
-class CTlvDriver : public CRecordFamilyDriver {
+class CSessionDriver : public CRecordFamilyDriver {
 public:
-    explicit CTlvDriver(CEcrConfig& config);
-    ~CTlvDriver() override;
-    CTlvDriver(const CTlvDriver&) = delete;
-    CTlvDriver& operator=(const CTlvDriver&) = delete;
+    explicit CSessionDriver(CEcrConfig& config);
+    ~CSessionDriver() override;
+    CSessionDriver(const CSessionDriver&) = delete;
+    CSessionDriver& operator=(const CSessionDriver&) = delete;
 
     // ---- the family's steps as the frame calls them (IFamilyDriver) ----
     bool OpenLink(uint8_t port, uint32_t baud) override;
@@ -72,7 +72,7 @@ public:
     void Finish();
 
 private:
-    // tlv_driver.cpp: transfers, aborts and dispatch.
+    // session_driver.cpp: transfers, aborts and dispatch.
     int32_t EndTransfer();
     void AbortNow();
     bool CheckAbortBefore();

@@ -1,6 +1,6 @@
 // The session driver's life: building and resetting it, the log-in, the abort, and the
 // dispatch of the current table to its handlers.
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 
 #include <string>
 
@@ -16,30 +16,30 @@
 
 namespace ecr {
 
-CTlvDriver::CTlvDriver(CEcrConfig& config) : config_(config), ranges_(config) { Reset(); }
+CSessionDriver::CSessionDriver(CEcrConfig& config) : config_(config), ranges_(config) { Reset(); }
 
-CTlvDriver::~CTlvDriver() {
+CSessionDriver::~CSessionDriver() {
     sink_.reset();
     if (rawFile_) std::fclose(rawFile_);
     session_.Reset();
 }
 
-bool CTlvDriver::OpenLink(uint8_t port, uint32_t baud) {
+bool CSessionDriver::OpenLink(uint8_t port, uint32_t baud) {
     if (port == 0 || baud == 0 || baud > 0xFFFF) return false;
     return session_.Open(port, static_cast<uint16_t>(baud));
 }
 
-void CTlvDriver::CloseLink() { session_.Close(); }
+void CSessionDriver::CloseLink() { session_.Close(); }
 
-bool CTlvDriver::FiscalPlain() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
+bool CSessionDriver::FiscalPlain() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
 
-void CTlvDriver::StateError() { theError.SetError(session_.State()); }
+void CSessionDriver::StateError() { theError.SetError(session_.State()); }
 
-void CTlvDriver::StateErrorDetail(const std::string& field) {
+void CSessionDriver::StateErrorDetail(const std::string& field) {
     theError.SetErrorDetail(session_.State(), field, true);
 }
 
-void CTlvDriver::CallError(int32_t fallback) {
+void CSessionDriver::CallError(int32_t fallback) {
     if (session_.State() != 0) return theError.SetError(session_.State());
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     theError.SetError(fallback != 0 ? fallback : kErrForbiddenCall);
@@ -48,7 +48,7 @@ void CTlvDriver::CallError(int32_t fallback) {
 // ---- life ------------------------------------------------------------------------------------
 
 // Closes what is open on the register and logs out; the state of the wrapper is the result.
-int32_t CTlvDriver::EndTransfer() {
+int32_t CSessionDriver::EndTransfer() {
     tableReadStarted_ = false;
     journalTotal_ = pending_ = 0;
     if (session_.IsJobOpen()) session_.CloseJob();
@@ -58,7 +58,7 @@ int32_t CTlvDriver::EndTransfer() {
     return session_.State();
 }
 
-void CTlvDriver::Reset() {
+void CSessionDriver::Reset() {
     EndTransfer();
     sink_.reset();
     if (rawFile_) {
@@ -87,14 +87,14 @@ void CTlvDriver::Reset() {
     block_ = {1, 2, 3, 4};
 }
 
-void CTlvDriver::Abort() {
+void CSessionDriver::Abort() {
     abort_ = true;
     session_.Abort();
     sink_.reset();
 }
 
 // An abort ends the transfer: the line is let go and error 16 stays until the next Reset.
-void CTlvDriver::AbortNow() {
+void CSessionDriver::AbortNow() {
     EndTransfer();
     finished_ = true;
     theConnection.ClosePort(config_);
@@ -102,13 +102,13 @@ void CTlvDriver::AbortNow() {
     session_.Reset();
 }
 
-bool CTlvDriver::CheckAbortBefore() {
+bool CSessionDriver::CheckAbortBefore() {
     if (!abort_) return false;
     AbortNow();
     return true;
 }
 
-void CTlvDriver::CheckAbortAfter() {
+void CSessionDriver::CheckAbortAfter() {
     // A wrapper call that met the abort left state 16 and its error; otherwise the abort is
     // carried out here.
     if (abort_ && session_.State() != kLinkAborted) AbortNow();
@@ -117,7 +117,7 @@ void CTlvDriver::CheckAbortAfter() {
 
 // ---- log-in and the action -------------------------------------------------------------------
 
-int CTlvDriver::Login() {
+int CSessionDriver::Login() {
     finished_ = false;
     linkCache_.clear();
     linkCount_ = 0;
@@ -134,15 +134,15 @@ int CTlvDriver::Login() {
     return theError.GetError();
 }
 
-void CTlvDriver::PrepareAction() {
+void CSessionDriver::PrepareAction() {
     if (config_.TableId() == kTablePlu) LoadLinkCache();
 }
 
-const char* CTlvDriver::DefaultHeads(int32_t tableId, int32_t) const {
+const char* CSessionDriver::DefaultHeads(int32_t tableId, int32_t) const {
     return DefaultHeadList(tableId, kFamilySession);
 }
 
-bool CTlvDriver::BeginAction(int32_t, int32_t type) {
+bool CSessionDriver::BeginAction(int32_t, int32_t type) {
     theRecord.ResetHeadsForTable(*this);
     write_ = type == 1;
     if (Login() != 0) return false;
@@ -150,11 +150,11 @@ bool CTlvDriver::BeginAction(int32_t, int32_t type) {
     return true;
 }
 
-void CTlvDriver::EndExchange(bool aborted) {
+void CSessionDriver::EndExchange(bool aborted) {
     if (!aborted) Finish();
 }
 
-void CTlvDriver::Finish() {
+void CSessionDriver::Finish() {
     const int32_t level = theError.GetLevel();
     if (level != 0 && level != 2 && level != 3) return;
     theError.SetError(0);
@@ -167,9 +167,9 @@ void CTlvDriver::Finish() {
 
 // ---- dispatch --------------------------------------------------------------------------------
 
-const SessionDispatch* CTlvDriver::Dispatch() const { return FindSessionDispatch(config_.TableId()); }
+const SessionDispatch* CSessionDriver::Dispatch() const { return FindSessionDispatch(config_.TableId()); }
 
-void CTlvDriver::Receive() {
+void CSessionDriver::Receive() {
     if (CheckAbortBefore()) return;
     if (!session_.IsLoggedIn() && Login() != 0) return;
     const SessionDispatch* row = Dispatch();
@@ -182,7 +182,7 @@ void CTlvDriver::Receive() {
     CheckAbortAfter();
 }
 
-void CTlvDriver::Send() {
+void CSessionDriver::Send() {
     if (CheckAbortBefore()) return;
     if (!session_.IsLoggedIn() && Login() != 0) return;
     if (config_.ClearBefore() && !session_.IsTableOpen() && !ClearBeforeSend()) return;
@@ -196,7 +196,7 @@ void CTlvDriver::Send() {
     theRecord.RemoveAllData();
 }
 
-void CTlvDriver::DispatchReceive(const SessionDispatch& row) {
+void CSessionDriver::DispatchReceive(const SessionDispatch& row) {
     const bool refused = ((row.flags & kRefuseFiscalReceive) && config_.Fiscal()) ||
                          ((row.flags & kRefuseFiscalNotCzech) && FiscalPlain());
     switch (refused ? SessionStep::Unsupported : row.receive) {
@@ -229,7 +229,7 @@ void CTlvDriver::DispatchReceive(const SessionDispatch& row) {
     }
 }
 
-void CTlvDriver::DispatchSend(const SessionDispatch& row) {
+void CSessionDriver::DispatchSend(const SessionDispatch& row) {
     const bool refused = ((row.flags & kRefuseFiscalSend) && config_.Fiscal()) ||
                          ((row.flags & kRefuseFiscalNotCzech) && FiscalPlain());
     switch (refused ? SessionStep::Unsupported : row.send) {

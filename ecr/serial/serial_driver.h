@@ -29,14 +29,14 @@ enum class CodeMap { LinkError, DeviceStatus, PollStatus };
 // the default + the code).
 int32_t MapDeviceCode(CodeMap map, int32_t code, bool& notFound, bool addCode);
 
-class CVexaDriver : public CRecordFamilyDriver {
+class CSerialDriver : public CRecordFamilyDriver {
 public:
     static constexpr int kStatusTextSize = 36000;
 
-    explicit CVexaDriver(CEcrConfig& config);
-    ~CVexaDriver() override;
-    CVexaDriver(const CVexaDriver&) = delete;
-    CVexaDriver& operator=(const CVexaDriver&) = delete;
+    explicit CSerialDriver(CEcrConfig& config);
+    ~CSerialDriver() override;
+    CSerialDriver(const CSerialDriver&) = delete;
+    CSerialDriver& operator=(const CSerialDriver&) = delete;
 
     // ---- entry points ----
     void Reset();

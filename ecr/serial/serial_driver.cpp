@@ -1,4 +1,4 @@
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,7 +74,7 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-CVexaDriver::CVexaDriver(CEcrConfig& config) : config_(config), ranges_(config) {
+CSerialDriver::CSerialDriver(CEcrConfig& config) : config_(config), ranges_(config) {
     Reset();
     writePending_ = false;
     writeJob_ = false;
@@ -84,31 +84,31 @@ CVexaDriver::CVexaDriver(CEcrConfig& config) : config_(config), ranges_(config) 
     waiting_ = false;
 }
 
-CVexaDriver::~CVexaDriver() {
+CSerialDriver::~CSerialDriver() {
     if (portOpen_ && !modemLine_) VarlekCloseLine();
 }
 
-const EcrTypeRow& CVexaDriver::Row() const {
+const EcrTypeRow& CSerialDriver::Row() const {
     const EcrTypeRow* row = config_.CurrentTypeRow();
     return row ? *row : kNoRow;
 }
 
-int32_t CVexaDriver::Group() const { return Row().group; }
+int32_t CSerialDriver::Group() const { return Row().group; }
 
-bool CVexaDriver::FiscalOtherLanguage() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
+bool CSerialDriver::FiscalOtherLanguage() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
 
-int32_t CVexaDriver::Variant() const {
+int32_t CSerialDriver::Variant() const {
     if (config_.Language() == kCzechLanguage) return config_.Fiscal() ? kVariantCzechFiscal : kVariantCzech;
     return config_.Fiscal() ? kVariantFiscal : kVariantPlain;
 }
 
-int32_t CVexaDriver::Table() const { return config_.TableId(); }
+int32_t CSerialDriver::Table() const { return config_.TableId(); }
 
-void CVexaDriver::SetTable(int32_t id) const { config_.SetTableId(id); }
+void CSerialDriver::SetTable(int32_t id) const { config_.SetTableId(id); }
 
 // ---- entry points ----------------------------------------------------------------------------
 
-void CVexaDriver::Reset() {
+void CSerialDriver::Reset() {
     pole_.Clear();
     writePending_ = false;
     ranges_.Reset();
@@ -124,7 +124,7 @@ void CVexaDriver::Reset() {
     hour_ = 0;
 }
 
-bool CVexaDriver::OpenPort(uint8_t port, uint32_t baud) {
+bool CSerialDriver::OpenPort(uint8_t port, uint32_t baud) {
     if (baud > 0x7fffffffu) baud = 0;
     const int32_t result = VarlekOpenPort(port, static_cast<int32_t>(baud));
     if (result != 0) {
@@ -135,30 +135,30 @@ bool CVexaDriver::OpenPort(uint8_t port, uint32_t baud) {
     return true;
 }
 
-void CVexaDriver::ClosePort() {
+void CSerialDriver::ClosePort() {
     // A dialled register-side line stays up until it is hung up on purpose.
     if (!modemLine_) VarlekCloseLine();
     portOpen_ = false;
 }
 
-void CVexaDriver::SetLinkOption(const std::string& option) { VarlekSetOption(option.c_str()); }
+void CSerialDriver::SetLinkOption(const std::string& option) { VarlekSetOption(option.c_str()); }
 
 // The driver's own default heads (fiscal other-language mode) replace the catalogue's; the
 // catalogue's look-up by id falls back to the PLU entry, and so does the driver's.
-const char* CVexaDriver::DefaultHeads(int32_t tableId, int32_t) const {
+const char* CSerialDriver::DefaultHeads(int32_t tableId, int32_t) const {
     const int32_t id = FindTableIndex(tableId, true) < 0 ? kTablePlu : tableId;
     if (const char* own = SerialDefaultHeadList(id, config_.Fiscal() && config_.Language() != kCzechLanguage))
         return own;
     return DefaultHeadList(tableId, kFamilySerial);
 }
 
-bool CVexaDriver::BeginAction(int32_t, int32_t type) {
+bool CSerialDriver::BeginAction(int32_t, int32_t type) {
     theRecord.ResetHeadsForTable(*this);
     SetWriteJob(type == 1);
     return true;
 }
 
-void CVexaDriver::EndExchange(bool aborted) {
+void CSerialDriver::EndExchange(bool aborted) {
     // After an abort nothing more is sent: the pending lines stay unsent. A warning about one
     // record (level 3: an index corrected, a kind sent twice, a value ignored) does not hold
     // back what the exchange's other records placed.
@@ -168,9 +168,9 @@ void CVexaDriver::EndExchange(bool aborted) {
     if (theError.GetError() == 0) theError.WriteError(0);
 }
 
-bool CVexaDriver::SendRunsAsUpdate(int32_t tableId) const { return tableId == kTableLplu; }
+bool CSerialDriver::SendRunsAsUpdate(int32_t tableId) const { return tableId == kTableLplu; }
 
-int CVexaDriver::AbortLink() {
+int CSerialDriver::AbortLink() {
     VarlekAbort();
     waiting_ = false;
     return 0;
@@ -178,7 +178,7 @@ int CVexaDriver::AbortLink() {
 
 // ---- command codes ---------------------------------------------------------------------------
 
-int CVexaDriver::GetCommandCode(bool write) {
+int CSerialDriver::GetCommandCode(bool write) {
     if (overrideSet_) {
         const uint8_t wire = TakeCommandOverride();
         return write ? wire : wire - kReadCommand;
@@ -203,7 +203,7 @@ int CVexaDriver::GetCommandCode(bool write) {
 
 // ---- record jobs -----------------------------------------------------------------------------
 
-void CVexaDriver::ReadRecords(int32_t n, int32_t recordSize) {
+void CSerialDriver::ReadRecords(int32_t n, int32_t recordSize) {
     ranges_.Next(true);
     finished_ = true;
     if (ranges_.TakeMoreFlag()) {
@@ -219,24 +219,24 @@ void CVexaDriver::ReadRecords(int32_t n, int32_t recordSize) {
     }
 }
 
-void CVexaDriver::WriteRecords(int32_t n, int32_t recordSize) {
+void CSerialDriver::WriteRecords(int32_t n, int32_t recordSize) {
     ranges_.Next(true);
     RunJob(0, n, pole_.Data(), recordSize * n, true);
     pole_.Clear();
 }
 
-void CVexaDriver::ClearRangesIfAny() {
+void CSerialDriver::ClearRangesIfAny() {
     if (ranges_.GetCount() > 0) ranges_.Reset();
 }
 
-void CVexaDriver::SetSingleRange(uint32_t from, uint32_t to) {
+void CSerialDriver::SetSingleRange(uint32_t from, uint32_t to) {
     ranges_.Reset();
     ranges_.AddRange(from, to);
 }
 
 // ---- receive ---------------------------------------------------------------------------------
 
-void CVexaDriver::Receive() {
+void CSerialDriver::Receive() {
     theError.SetSendFlag(false);
     receiveComplete_ = false;
     try {
@@ -290,7 +290,7 @@ void CVexaDriver::Receive() {
     }
 }
 
-void CVexaDriver::AfterReceive() {
+void CSerialDriver::AfterReceive() {
     theError.SetSendFlag(true);
     if (!finished_) return;
     // Only a receive that delivered all its data, every step without an error, may be
@@ -342,7 +342,7 @@ void CVexaDriver::AfterReceive() {
 
 // ---- send ------------------------------------------------------------------------------------
 
-void CVexaDriver::Send() {
+void CSerialDriver::Send() {
     theError.SetSendFlag(true);
     const bool clearOnline = config_.ClearOnline();
     config_.SetClearOnline(false);
@@ -400,7 +400,7 @@ void CVexaDriver::Send() {
     theRecord.RemoveAllData();
 }
 
-void CVexaDriver::RunPluClear() {
+void CSerialDriver::RunPluClear() {
     // Each range is cleared by one job; every record of a range carries the print flag, so the
     // link sees whole records. Then the online PLUs and, on the models that keep them, the
     // stock movement counters.
@@ -432,7 +432,7 @@ void CVexaDriver::RunPluClear() {
     }
 }
 
-void CVexaDriver::FinishWrite() {
+void CSerialDriver::FinishWrite() {
     try {
         const int32_t table = Table();
         if (RecordTables::Serves(table)) {
@@ -458,7 +458,7 @@ void CVexaDriver::FinishWrite() {
     }
 }
 
-void CVexaDriver::Update() {
+void CSerialDriver::Update() {
     const int32_t table = Table();
     if (!RecordTables::Serves(table)) {
         theError.WriteError(kErrUnsupportedInType);
@@ -472,7 +472,7 @@ void CVexaDriver::Update() {
     }
 }
 
-void CVexaDriver::WaitPluReorganisation(uint32_t capacity) {
+void CSerialDriver::WaitPluReorganisation(uint32_t capacity) {
     // The register reorganises its PLU memory after a write; nothing may reach it before that
     // is over.
     const int32_t group = Group();

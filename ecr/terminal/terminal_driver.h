@@ -18,12 +18,12 @@ namespace ecr {
 
 class CEcrConfig;
 
-class CTerminalLink : public IFamilyDriver {
+class CTerminalDriver : public IFamilyDriver {
 public:
-    explicit CTerminalLink(const CEcrConfig& config);
-    ~CTerminalLink() override;
-    CTerminalLink(const CTerminalLink&) = delete;
-    CTerminalLink& operator=(const CTerminalLink&) = delete;
+    explicit CTerminalDriver(const CEcrConfig& config);
+    ~CTerminalDriver() override;
+    CTerminalDriver(const CTerminalDriver&) = delete;
+    CTerminalDriver& operator=(const CTerminalDriver&) = delete;
 
     // 34000 accepted, 1 read back different, 0 not accepted.
     int ConfigSet(const std::string& name, const std::string& value) override;
