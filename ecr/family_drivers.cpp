@@ -9,6 +9,7 @@
 #include "ecr/component/component_family.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/driver_registry.h"
+#include "ecr/frame/globals.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_driver.h"
 #include "ecr/session/session_driver.h"
@@ -23,10 +24,10 @@ struct Unbinder {
 };
 
 void BindFamilies() {
-    static CTerminalDriver terminal{theConfig};
-    static CSerialDriver serial{theConfig};
-    static CSessionDriver session{theConfig};
-    static CComponentFamilyDriver component;
+    static CTerminalDriver terminal{ProcessObjects()};
+    static CSerialDriver serial{ProcessObjects()};
+    static CSessionDriver session{ProcessObjects()};
+    static CComponentFamilyDriver component{ProcessObjects()};
     static Unbinder unbinder;
     BindFamilyDriver(kFamilyTerminal, terminal);
     BindFamilyDriver(kFamilySerial, serial);

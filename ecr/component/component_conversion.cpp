@@ -197,7 +197,7 @@ bool CComponentSession::PrepareCurrency() {
     }
 
     std::string text;
-    double rate = row_.GetLibValue("currency_rate", text) ? ParseDouble(text, theConfig.Decimal()) : 0.0;
+    double rate = row_.GetLibValue("currency_rate", text) ? ParseDouble(text, config_.Decimal()) : 0.0;
     if (kind == 1) {
         rate = 1.0;
     } else if (row_.GetLibValue("_exp", text)) {
@@ -205,7 +205,7 @@ bool CComponentSession::PrepareCurrency() {
         rate *= std::pow(10.0, ToInt(text));
         if (!std::isfinite(rate)) return ReportError(kErrInvalidData, "Value_2 = " + text), false;
     }
-    row_.SetLibValue("currency_rate", FormatDoubleN(rate, 6, theConfig.Decimal()));
+    row_.SetLibValue("currency_rate", FormatDoubleN(rate, 6, config_.Decimal()));
 
     if (!row_.IsLibFieldSelected("cash_roundplace") && !row_.IsLibFieldSelected("cash_roundtype")) return true;
     if (!row_.IsLibFieldSelected("cash_roundtype")) return ReportError(kErrInvalidData, "Type = ???"), false;

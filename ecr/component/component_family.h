@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ecr/frame/family_driver.h"
+#include "ecr/frame/frame_objects.h"
 
 namespace kelvox {
 class ICommLib;
@@ -19,7 +20,7 @@ class CComponentSession;
 
 class CComponentFamilyDriver final : public IFamilyDriver {
 public:
-    CComponentFamilyDriver();
+    explicit CComponentFamilyDriver(const FrameObjects& frame);
     ~CComponentFamilyDriver() override;
 
     bool OpensSession() const override { return true; }
@@ -57,6 +58,8 @@ public:
     void DeleteLogs() override;
 
 private:
+    // What every session this driver opens works on.
+    FrameObjects frame_;
     std::unique_ptr<CComponentSession> session_;
 };
 

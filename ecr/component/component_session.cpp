@@ -29,8 +29,8 @@ bool HasControlCharacter(const std::string& value) {
 
 }  // namespace
 
-CComponentSession::CComponentSession(int32_t typeRow, kelvox::ICommLib& component)
-    : com_(component), typeRow_(typeRow), ranges_(theConfig) {
+CComponentSession::CComponentSession(const FrameObjects& frame, int32_t typeRow, kelvox::ICommLib& component)
+    : config_(frame.config), com_(component), typeRow_(typeRow), ranges_(frame.config) {
     const EcrTypeRow* row = TypeRow();
     // Only a row of this family may be driven through the component.
     if (!row || row->family != kFamilyComponent) throw std::invalid_argument("not a component-family row");
@@ -98,13 +98,13 @@ int32_t CComponentSession::Open() {
     int32_t status = 0;
     CheckComCall(com_.Initialize(TextToBstr(languageText), &status));
     if (status != 0) return ReportLibraryError(kErrBadEcrType, status, "Q9V.Initialize(" + std::to_string(language) + ")"), 0;
-    SetCfg("limit_protocol", theConfig.Fiscal() ? "1.01F" : "1.00NF", false);
+    SetCfg("limit_protocol", config_.Fiscal() ? "1.01F" : "1.00NF", false);
     const EcrTypeRow* row = TypeRow();
     const int32_t model = row ? static_cast<int32_t>(row->model & 0xFFFF) : 0;
     CheckComCall(com_.SetEcr(model, &status));
     if (status != 0) return ReportLibraryError(kErrWrongType, status, "Q9V.SetEcr(" + std::to_string(model) + ")"), 0;
-    if (!SetCfg("port", theConfig.PortSettingsText(), true)) return 0;
-    SetCfg("dec_sep", std::string(1, theConfig.Decimal()), false);
+    if (!SetCfg("port", config_.PortSettingsText(), true)) return 0;
+    SetCfg("dec_sep", std::string(1, config_.Decimal()), false);
     status = 0;
     const kelvox::HRESULT hr = com_.Connect(0, 0, &status);
     if (kelvox::Failed(hr)) return ReportLibraryError(kErrConnectCall, status, "hRes = " + std::to_string(hr)), 0;
@@ -155,7 +155,7 @@ int32_t CComponentSession::ConfigSet(const char* name, const char* value) {
 // driver's own raw store path answers for "store_raw".
 std::string CComponentSession::ConfigGet(const char* name) {
     theError.SetError(0);
-    return LowerCp1250(name) == "store_raw" ? storeRaw_ : theConfig.Get(name);
+    return LowerCp1250(name) == "store_raw" ? storeRaw_ : config_.Get(name);
 }
 
 void CComponentSession::Clear() { tableId_ = -1; }

@@ -14,6 +14,7 @@
 
 #include "ecr/component/component_field_row.h"
 #include "ecr/component/component_record_builder.h"
+#include "ecr/frame/frame_objects.h"
 #include "ecr/frame/index_ranges.h"
 #include "links/component/comm_lib.h"
 
@@ -37,7 +38,7 @@ enum class ComMode {
 
 class CComponentSession final {
 public:
-    CComponentSession(int32_t typeRow, kelvox::ICommLib& component);
+    CComponentSession(const FrameObjects& frame, int32_t typeRow, kelvox::ICommLib& component);
     ~CComponentSession();
 
     // kDriverHandled for "store_raw", which the session keeps; 0 (the library sets it) for
@@ -133,6 +134,8 @@ private:
     int32_t ComSelectFields(const std::string& names);
     int32_t ComFirstOrNext(bool first, std::string& key, std::string& record);
 
+    // The frame's configuration, read for the session's settings and the tables' modes.
+    const CEcrConfig& config_;
     kelvox::ICommLib& com_;
     int32_t typeRow_;
     std::string libTableName_;

@@ -130,7 +130,7 @@ bool CComponentSession::LibraryTableName(int32_t tableId, std::string& name) con
         if (row.tableId != tableId) continue;
         name = row.name;
         // Fiscal memory exists only in fiscal mode: the name is known, the table is not offered.
-        return !(tableId >= kTableFirstFiscal && tableId <= kTableLastFiscal) || theConfig.Fiscal();
+        return !(tableId >= kTableFirstFiscal && tableId <= kTableLastFiscal) || config_.Fiscal();
     }
     return false;
 }
@@ -306,7 +306,7 @@ int32_t CComponentSession::ReceiveTableData() {
                     {kTableDaily, "day\t"}, {kTableMonthly, "month\t"}, {kTableYearly, "year\t"}};
                 for (const auto& [table, interval] : kIntervals) {
                     if (table != tableId_) continue;
-                    const bool print = theConfig.PrintReport() || theConfig.PrintReportJournal();
+                    const bool print = config_.PrintReport() || config_.PrintReportJournal();
                     // A failing report ends the chain: the next one would hide its error.
                     if (ExecuteMakeReport("DRAWER", std::string(interval) + "Z_Report\tMode_R\t" +
                                                         (print ? "print" : "no_print")) != 0)
@@ -401,7 +401,7 @@ int32_t CComponentSession::NextRange() {
     if (ranges_.GetCount() > 0) {
         int32_t status = 0;
         CheckComCall(com_.AddRange(TextToBstr(std::to_string(ranges_.GetFirstStart())),
-                                   TextToBstr(std::to_string(ranges_.GetFirstEnd())), theConfig.SellReport() ? -1 : 0,
+                                   TextToBstr(std::to_string(ranges_.GetFirstEnd())), config_.SellReport() ? -1 : 0,
                                    &status));
         ranges_.PopRange();
         if (!IsRangeTakenStatus(status)) {
@@ -461,7 +461,7 @@ int32_t CComponentSession::StartWrite() {
     }
     int32_t status = 0;
     if (!OpenTable(libTableName_, status, true)) return status != 0 ? status : kComStatusNoSuchTable;
-    if (tableId_ >= 0 && tableId_ <= 4 && theConfig.ClearBefore()) {
+    if (tableId_ >= 0 && tableId_ <= 4 && config_.ClearBefore()) {
         const bool ranged = first_ >= 1 && last_ >= 1;
         CheckComCall(com_.DeleteRecords(TextToBstr(ranged ? std::to_string(first_) : "0"),
                                         TextToBstr(ranged ? std::to_string(last_) : "0"), 1, &status));
@@ -490,7 +490,7 @@ bool CComponentSession::OpenTable(const std::string& name, int32_t& status, bool
         tableOpen_ = true;
         if (mode_ != ComMode::Journal) return true;
         // A fiscal journal is signed: its raw copy must go somewhere the host chose.
-        const bool needsStore = theConfig.Fiscal() && CurrentLanguage() != kLanguageCzech;
+        const bool needsStore = config_.Fiscal() && CurrentLanguage() != kLanguageCzech;
         if ((needsStore && storeRaw_.empty()) || !SetTableParam("store_raw", storeRaw_)) {
             ReportLibraryError(kErrNoStoreRaw, 0, libTableName_);
             return false;
@@ -588,7 +588,7 @@ int32_t CComponentSession::ReadSingleRecords() {
             if (status == 0) status = read("GRAPHLOGOSET", "graphlogo_print", "graphlogo_print");
             break;
         case kTableReceiptSet: {
-            const std::string translog = theConfig.Fiscal() ? "translog_autoexport" : "translog_store;translog_autoexport";
+            const std::string translog = config_.Fiscal() ? "translog_autoexport" : "translog_store;translog_autoexport";
             status = read("JOURNALSET", "journal_autoexport", "journal_autoexport");
             if (status == 0) status = read("TRANSLOGSET", translog, translog);
             break;
@@ -699,7 +699,7 @@ int32_t CComponentSession::WriteSingleRecords(std::string key) {
             const int32_t status = WriteFieldList(key, "JOURNALSET", "journal_autoexport");
             if (status != 0) return status;
             return WriteFieldList(key, "TRANSLOGSET",
-                                  theConfig.Fiscal() ? "translog_autoexport" : "translog_store;translog_autoexport");
+                                  config_.Fiscal() ? "translog_autoexport" : "translog_store;translog_autoexport");
         }
         default: return kComStatusNoSuchTable;
     }
@@ -745,7 +745,7 @@ int32_t CComponentSession::RunReport() {
 }
 
 int32_t CComponentSession::MakeReport(int32_t tableId) {
-    bool print = theConfig.PrintReport() || theConfig.PrintReportJournal();
+    bool print = config_.PrintReport() || config_.PrintReportJournal();
     std::string report, type, interval;
     switch (mode_) {
         case ComMode::Records:
@@ -901,7 +901,7 @@ int32_t CComponentSession::ReadTranslog() {
             return 0;
         }
         if (last_ < 0 || current_ < last_) ++current_;
-        if (parser.ParseReceiptElement(record, typeRow_, theConfig.Decimal())) continue;
+        if (parser.ParseReceiptElement(record, typeRow_, config_.Decimal())) continue;
         // A closed receipt or a refusal ends the step; the end of a receipt that was dropped
         // earlier is passed over.
         if (theError.GetError() != 0 || builder_.GetLineCount() > 0) break;

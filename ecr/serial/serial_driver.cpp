@@ -74,7 +74,7 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-CSerialDriver::CSerialDriver(CEcrConfig& config) : config_(config), ranges_(config) {
+CSerialDriver::CSerialDriver(const FrameObjects& frame) : config_(frame.config), ranges_(frame.config) {
     Reset();
     writePending_ = false;
     writeJob_ = false;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ecr/frame/frame_objects.h"
 #include "ecr/frame/index_ranges.h"
 #include "ecr/frame/record_family.h"
 #include "ecr/serial/pole.h"
@@ -33,7 +34,7 @@ class CSerialDriver : public CRecordFamilyDriver {
 public:
     static constexpr int kStatusTextSize = 36000;
 
-    explicit CSerialDriver(CEcrConfig& config);
+    explicit CSerialDriver(const FrameObjects& frame);
     ~CSerialDriver() override;
     CSerialDriver(const CSerialDriver&) = delete;
     CSerialDriver& operator=(const CSerialDriver&) = delete;

@@ -16,7 +16,7 @@
 
 namespace ecr {
 
-CSessionDriver::CSessionDriver(CEcrConfig& config) : config_(config), ranges_(config) { Reset(); }
+CSessionDriver::CSessionDriver(const FrameObjects& frame) : config_(frame.config), ranges_(frame.config) { Reset(); }
 
 CSessionDriver::~CSessionDriver() {
     sink_.reset();

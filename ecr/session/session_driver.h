@@ -20,6 +20,7 @@
 #include "ecr/session/link_session.h"
 #include "ecr/session/session_device_tables.h"
 #include "ecr/session/tlv_codec.h"
+#include "ecr/frame/frame_objects.h"
 #include "ecr/frame/index_ranges.h"
 #include "ecr/frame/record_family.h"
 
@@ -39,7 +40,7 @@ struct LinkEntry {
 
 class CSessionDriver : public CRecordFamilyDriver {
 public:
-    explicit CSessionDriver(CEcrConfig& config);
+    explicit CSessionDriver(const FrameObjects& frame);
     ~CSessionDriver() override;
     CSessionDriver(const CSessionDriver&) = delete;
     CSessionDriver& operator=(const CSessionDriver&) = delete;

@@ -14,8 +14,9 @@ constexpr char kJobOnly[] = "JOB_ONLY";
 
 // The exchange works on the library's shared record, receipt line store and error state,
 // all built before the family drivers.
-CTerminalDriver::CTerminalDriver(const CEcrConfig& config)
-    : port_(MakePosTerminalPort()), exchange_(*port_, theRecord, theReceiptLines, config, theError) {}
+CTerminalDriver::CTerminalDriver(const FrameObjects& frame)
+    : record_(frame.record), port_(MakePosTerminalPort()),
+      exchange_(*port_, frame.record, frame.receiptLines, frame.config, frame.error) {}
 
 CTerminalDriver::~CTerminalDriver() = default;
 
@@ -56,7 +57,7 @@ int32_t CTerminalDriver::HeadCount() { return exchange_.HeadCount(); }
 std::optional<std::string> CTerminalDriver::HeadGet(int32_t index) { return exchange_.HeadGet(index); }
 void CTerminalDriver::HeadRemoveAll() { exchange_.HeadRemoveAll(); }
 void CTerminalDriver::DataAdd(const std::string& value) { exchange_.DataAdd(value); }
-int32_t CTerminalDriver::DataCount() { return std::max(exchange_.DataCount(), theRecord.GetHeadCount()); }
+int32_t CTerminalDriver::DataCount() { return std::max(exchange_.DataCount(), record_.GetHeadCount()); }
 std::optional<std::string> CTerminalDriver::DataGet(int32_t index) { return exchange_.DataGet(index); }
 void CTerminalDriver::DataHeadSet(const std::string& head, const std::string& value) {
     exchange_.DataHeadSet(head, value);

@@ -13,14 +13,14 @@
 #include "ecr/terminal/terminal_exchange.h"
 #include "ecr/terminal/terminal_port.h"
 #include "ecr/frame/family_driver.h"
+#include "ecr/frame/frame_objects.h"
 
 namespace ecr {
 
-class CEcrConfig;
 
 class CTerminalDriver : public IFamilyDriver {
 public:
-    explicit CTerminalDriver(const CEcrConfig& config);
+    explicit CTerminalDriver(const FrameObjects& frame);
     ~CTerminalDriver() override;
     CTerminalDriver(const CTerminalDriver&) = delete;
     CTerminalDriver& operator=(const CTerminalDriver&) = delete;
@@ -72,6 +72,7 @@ public:
     CIndexRanges& Ranges() { return exchange_.Ranges(); }
 
 private:
+    CEcrRecord& record_;
     std::unique_ptr<ITerminalPort> port_;
     CTerminalExchange exchange_;
 };

@@ -3,6 +3,7 @@
 #include "ecr/session/session_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/driver_registry.h"
+#include "ecr/frame/globals.h"
 #include "ecr/frame/type_tables.h"
 
 namespace ecr {
@@ -13,7 +14,7 @@ struct Unbinder {
 };
 
 void BindSessionFamily() {
-    static CSessionDriver session{theConfig};
+    static CSessionDriver session{ProcessObjects()};
     static Unbinder unbinder;
     BindFamilyDriver(kFamilySession, session);
 }
