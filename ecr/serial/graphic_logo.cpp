@@ -65,7 +65,7 @@ void CSerialDriver::LogoSize(uint32_t& width, uint32_t& height) const {
 }
 
 std::string CSerialDriver::LogoFileName() const {
-    std::string name = theRecord.GetValueByName("Name", false);
+    std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = Table() == kTableGrLogoD ? kLogoDFile : kLogoFile;
     return name;
 }

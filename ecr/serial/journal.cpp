@@ -43,8 +43,8 @@ uint32_t CSerialDriver::GetJournalRecordSize() const {
 }
 
 void CSerialDriver::ReadJournalLength() {
-    theRecord.SetValue("ReceiptLen", std::to_string(static_cast<int32_t>(pole_.GetInt(0, 3))));
-    theRecord.SetValue("JournalLen", std::to_string(static_cast<int32_t>(pole_.GetInt(4, 7))));
+    record_.SetValue("ReceiptLen", std::to_string(static_cast<int32_t>(pole_.GetInt(0, 3))));
+    record_.SetValue("JournalLen", std::to_string(static_cast<int32_t>(pole_.GetInt(4, 7))));
 }
 
 void CSerialDriver::ReceiveJournal() {
@@ -58,7 +58,7 @@ void CSerialDriver::StartJournalDownload() {
     const int32_t table = Table();
     if (table == kTableReceipt) {
         theReceiptLines.Clear();
-        theReceiptLines.LoadFieldDefs(theRecord);
+        theReceiptLines.LoadFieldDefs(record_);
     }
     const std::string& path = config_.StoreRaw();
     // The signed journal exists only as the raw file: without one nothing is read.
@@ -105,7 +105,7 @@ void CSerialDriver::ReadJournalLines() {
         finished_ = n <= 0;
         if (n == 0) EndJournalRead(table);
         if (n < 0) throw CVexaIOExcept(kAtTable, kErrRangeText, 0);
-        theRecord.SetValue("LINE", line);
+        record_.SetValue("LINE", line);
         return;
     }
     if (theReceiptLines.IsEmpty()) {
@@ -114,7 +114,7 @@ void CSerialDriver::ReadJournalLines() {
         if (n < 0) throw CVexaIOExcept(kAtTable, kErrRangeText, 0);
     }
     finished_ = false;
-    theRecord.SetValue("LINE", theReceiptLines.TakeLine());
+    record_.SetValue("LINE", theReceiptLines.TakeLine());
 }
 
 int CSerialDriver::DecodeReceiptLines() {
@@ -202,7 +202,7 @@ void CSerialDriver::ReadBinaryJournal() {
         SetTable(table);
         TakeJournalCount();
         theReceiptLines.Clear();
-        if (table == kTableReceipt) theReceiptLines.LoadFieldDefs(theRecord);
+        if (table == kTableReceipt) theReceiptLines.LoadFieldDefs(record_);
         journal_.storeRaw = !config_.StoreRaw().empty();
         journal_.started = true;
     }
@@ -212,7 +212,7 @@ void CSerialDriver::ReadBinaryJournal() {
     if (table == kTableJournal) {
         uint8_t record[Pole::kSize] = {};
         const uint32_t got = wide.Read(record, journal_.recordSize);
-        theRecord.SetValue("LINE", DecodeJournalRecord(std::span<const uint8_t>(record, got), config_));
+        record_.SetValue("LINE", DecodeJournalRecord(std::span<const uint8_t>(record, got), config_));
         finished_ = ranges_.IsAtLast();
         return;
     }
@@ -227,7 +227,7 @@ void CSerialDriver::ReadBinaryJournal() {
         if (error.code != 0) theError.SetErrorDetail(error.code, error.detail, true);
         finished_ = false;
     }
-    theRecord.SetValue("LINE", theReceiptLines.TakeLine());
+    record_.SetValue("LINE", theReceiptLines.TakeLine());
     if (theReceiptLines.IsEmpty() && wide.IsAtEnd()) finished_ = true;
 }
 

@@ -55,22 +55,22 @@ void CSerialDriver::WriteLogoBlock(bool header) {
     const LogoBlock& block = header ? kHeaderBlock : kFooterBlock;
     const int lines = LinesOf(header, Group());
     const int32_t size = 1 + kLineSize * lines;
-    bool any = theRecord.FindHead(block.countHead) >= 0;
+    bool any = record_.FindHead(block.countHead) >= 0;
     bool all = any;
     for (int i = 1; i <= lines; ++i) {
-        const bool has = theRecord.FindHead(block.linePrefix + std::to_string(i)) >= 0;
+        const bool has = record_.FindHead(block.linePrefix + std::to_string(i)) >= 0;
         any = any || has;
         all = all && has;
     }
     if (!any) return;
     pole_.Clear();
     if (!all) ReadLogoRecord(block.readCode, size);
-    if (theRecord.FindHead(block.countHead) >= 0)
-        pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName(block.countHead, false)));
+    if (record_.FindHead(block.countHead) >= 0)
+        pole_[0] = static_cast<uint8_t>(ToInt(record_.GetValueByName(block.countHead, false)));
     for (int i = 1; i <= lines; ++i) {
         const std::string head = block.linePrefix + std::to_string(i);
-        if (theRecord.FindHead(head) >= 0)
-            pole_.PutTextRange(1 + kLineSize * (i - 1), kLineSize * i, theRecord.GetValueByNameForDevice(head, false));
+        if (record_.FindHead(head) >= 0)
+            pole_.PutTextRange(1 + kLineSize * (i - 1), kLineSize * i, record_.GetValueByNameForDevice(head, false));
     }
     SetCommandOverride(block.writeCode);
     RunJob(0, 1, pole_.Data(), size, true);
@@ -80,14 +80,14 @@ void CSerialDriver::WriteLogoBlock(bool header) {
 void CSerialDriver::ReadLogoBlock(bool header) {
     const LogoBlock& block = header ? kHeaderBlock : kFooterBlock;
     const int lines = LinesOf(header, Group());
-    bool any = theRecord.FindHead(block.countHead) >= 0;
-    for (int i = 1; i <= lines && !any; ++i) any = theRecord.FindHead(block.linePrefix + std::to_string(i)) >= 0;
+    bool any = record_.FindHead(block.countHead) >= 0;
+    for (int i = 1; i <= lines && !any; ++i) any = record_.FindHead(block.linePrefix + std::to_string(i)) >= 0;
     if (!any) return;
     pole_.Clear();
     ReadLogoRecord(block.readCode, 1 + kLineSize * lines);
-    theRecord.SetValue(block.countHead, std::to_string(pole_[0]));
+    record_.SetValue(block.countHead, std::to_string(pole_[0]));
     for (int i = 1; i <= lines; ++i)
-        theRecord.SetValueFromDevice(block.linePrefix + std::to_string(i),
+        record_.SetValueFromDevice(block.linePrefix + std::to_string(i),
                                      pole_.GetText(1 + kLineSize * (i - 1), kLineSize * i));
 }
 

@@ -74,7 +74,8 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-CSerialDriver::CSerialDriver(const FrameObjects& frame) : config_(frame.config), ranges_(frame.config) {
+CSerialDriver::CSerialDriver(const FrameObjects& frame)
+    : CRecordFamilyDriver(frame.record), config_(frame.config), ranges_(frame.config) {
     Reset();
     writePending_ = false;
     writeJob_ = false;
@@ -153,7 +154,7 @@ const char* CSerialDriver::DefaultHeads(int32_t tableId, int32_t) const {
 }
 
 bool CSerialDriver::BeginAction(int32_t, int32_t type) {
-    theRecord.ResetHeadsForTable(*this);
+    record_.ResetHeadsForTable(*this);
     SetWriteJob(type == 1);
     return true;
 }
@@ -192,7 +193,7 @@ int CSerialDriver::GetCommandCode(bool write) {
         // Buffered records go under the command of their own length, whatever heads the host's
         // last record had.
         const std::optional<bool> buffered = tables_.PendingPluWithStock();
-        const bool stock = buffered ? *buffered : theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13;
+        const bool stock = buffered ? *buffered : record_.FindHead("STOCK") >= 0 && group != 1 && group != 13;
         return stock ? kCmdPluWriteWithStock : kCmdPluWrite;
     }
     if (table == kTableOnline) return IsOnlineReceiptMode() ? kCmdOnlineReceipt : kCmdOnline;
@@ -241,7 +242,7 @@ void CSerialDriver::Receive() {
     receiveComplete_ = false;
     try {
         const int32_t table = Table();
-        if (table != kTableGrLogo && table != kTableGrLogoD) theRecord.RemoveAllData();
+        if (table != kTableGrLogo && table != kTableGrLogoD) record_.RemoveAllData();
         if (RecordTables::Serves(table)) tables_.Receive(table);
         else switch (table) {
             case kTableOnlineInfo:
@@ -361,7 +362,7 @@ void CSerialDriver::Send() {
                     theError.SetError(kErrUnsupportedInType);
                     break;
                 }
-                pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
+                pole_[0] = static_cast<uint8_t>(ToInt(record_.GetValueByName("Print", true)));
                 if (ranges_.GetCount() == 0) ranges_.AddRange(1, capacity);
                 RunPluClear();
                 break;
@@ -370,7 +371,7 @@ void CSerialDriver::Send() {
                 if (config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
                 [[fallthrough]];
             case kTableDailyClr:
-                pole_[0] = FiscalOtherLanguage() ? 1 : static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
+                pole_[0] = FiscalOtherLanguage() ? 1 : static_cast<uint8_t>(ToInt(record_.GetValueByName("Print", true)));
                 WriteRecords(1, 1);
                 break;
             case kTableJournalClr:
@@ -397,7 +398,7 @@ void CSerialDriver::Send() {
     } catch (const CVexaDataExcept&) {
         if (pole_.GetWide().GetCount() == 0) writePending_ = false;
     }
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
 void CSerialDriver::RunPluClear() {
@@ -412,7 +413,7 @@ void CSerialDriver::RunPluClear() {
         RunJob(static_cast<int32_t>(start) - 1, static_cast<int32_t>(length), flags.data(),
                static_cast<int32_t>(length), true);
     }
-    if (ToInt(theRecord.GetValueByName("ONLINE_PLU", true)) > 0) {
+    if (ToInt(record_.GetValueByName("ONLINE_PLU", true)) > 0) {
         SetCommandOverride(kCmdOnlinePluClear);
         RunJob(0, 1, pole_.Data(), 1, true);
     }
@@ -423,7 +424,7 @@ void CSerialDriver::RunPluClear() {
         uint8_t mask = 0;
         const char* kinds[] = {"Clr_Receive", "Clr_HandOut", "Clr_Orders", "Clr_Inventories"};
         for (int bit = 0; bit < 4; ++bit)
-            if (ToInt(theRecord.GetValueByName(kinds[bit], true)) > 0) mask = static_cast<uint8_t>(mask | (1u << bit));
+            if (ToInt(record_.GetValueByName(kinds[bit], true)) > 0) mask = static_cast<uint8_t>(mask | (1u << bit));
         if (mask != 0) {
             SetCommandOverride(kCmdStockClear);
             pole_[0] = mask;

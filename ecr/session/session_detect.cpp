@@ -29,14 +29,14 @@ constexpr int kAborted = -3;
 }  // namespace
 
 int CSessionDriver::AutoDetect() {
-    const std::vector<std::string> heads = theRecord.Heads();
-    const std::vector<std::string> values = theRecord.Values();
+    const std::vector<std::string> heads = record_.Heads();
+    const std::vector<std::string> values = record_.Values();
     const int32_t table = config_.TableId();
     const int result = Detect();
-    theRecord.RemoveAllHeads();
-    for (const auto& head : heads) theRecord.AddHeads(head);
-    theRecord.RemoveAllData();
-    for (const auto& value : values) theRecord.AddValue(value, true);
+    record_.RemoveAllHeads();
+    for (const auto& head : heads) record_.AddHeads(head);
+    record_.RemoveAllData();
+    for (const auto& value : values) record_.AddValue(value, true);
     config_.SetTableId(table);
     const int32_t error = theError.GetError();
     Reset();
@@ -56,8 +56,8 @@ int CSessionDriver::Detect() {
     }
     config_.Set("ECR_TYPE", std::to_string(row));
     config_.SetTableId(kTableCompc);
-    theRecord.RemoveAllData();
-    theRecord.ResetHeadsForTable(*this);
+    record_.RemoveAllData();
+    record_.ResetHeadsForTable(*this);
     for (const char* rate : kRates) {
         for (int port = 1; port <= kHighestPort; ++port) {
             // Every candidate starts from a clean session: a silent port before it must not
@@ -76,7 +76,7 @@ int CSessionDriver::Detect() {
             if (theConnection.OpenPort(config_) != 1) continue;
             Receive();
             const int32_t error = theError.GetError();
-            const std::string baud = theRecord.GetValueByName("Baud", false);
+            const std::string baud = record_.GetValueByName("Baud", false);
             theConnection.ClosePort(config_);
             if (error == kErrUserAbort || abort_) {
                 theError.SetError(kErrUserAbort);

@@ -201,10 +201,10 @@ bool CSessionDriver::StartDownload() {
     lastReceiptClass_ = 0;
     downloadFailed_ = false;
     if (config_.TableId() == kTableReceipt) {
-        theReceiptLines.LoadFieldDefs(theRecord);
+        theReceiptLines.LoadFieldDefs(record_);
     } else {
-        theRecord.RemoveAllHeads();
-        theRecord.AddHeads("Line");
+        record_.RemoveAllHeads();
+        record_.AddHeads("Line");
     }
     const std::string& target = config_.StoreRaw();
     if (FiscalPlain()) {
@@ -233,7 +233,7 @@ bool CSessionDriver::StartDownload() {
 }
 
 void CSessionDriver::HandOutReceipt() {
-    while (!theReceiptLines.IsEmpty()) theRecord.AddValue(theReceiptLines.TakeLine(), true);
+    while (!theReceiptLines.IsEmpty()) record_.AddValue(theReceiptLines.TakeLine(), true);
 }
 
 // One receipt or one line of the records already downloaded; false when none could be taken
@@ -273,7 +273,7 @@ bool CSessionDriver::TakePending() {
         DownloadFailed(kErrDamagedData);
         return true;
     }
-    theRecord.AddValue(*line, true);
+    record_.AddValue(*line, true);
     if (--pending_ == 0) {
         // What was handed out leaves the stream; a line begun in this block stays for the next.
         stream_.Remove(0, std::min(stream_.Cursor(), stream_.Size()));

@@ -16,7 +16,10 @@
 
 namespace ecr {
 
-CSessionDriver::CSessionDriver(const FrameObjects& frame) : config_(frame.config), ranges_(frame.config) { Reset(); }
+CSessionDriver::CSessionDriver(const FrameObjects& frame)
+    : CRecordFamilyDriver(frame.record), config_(frame.config), ranges_(frame.config) {
+    Reset();
+}
 
 CSessionDriver::~CSessionDriver() {
     sink_.reset();
@@ -143,7 +146,7 @@ const char* CSessionDriver::DefaultHeads(int32_t tableId, int32_t) const {
 }
 
 bool CSessionDriver::BeginAction(int32_t, int32_t type) {
-    theRecord.ResetHeadsForTable(*this);
+    record_.ResetHeadsForTable(*this);
     write_ = type == 1;
     if (Login() != 0) return false;
     PrepareAction();
@@ -193,7 +196,7 @@ void CSessionDriver::Send() {
     }
     DispatchSend(*row);
     if (row->send != SessionStep::Unsupported) CheckAbortAfter();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
 void CSessionDriver::DispatchReceive(const SessionDispatch& row) {
@@ -202,7 +205,7 @@ void CSessionDriver::DispatchReceive(const SessionDispatch& row) {
     switch (refused ? SessionStep::Unsupported : row.receive) {
         case SessionStep::DeviceTable:
             ReadDeviceTable(row.receiveArg);
-            if (row.flags & kInvertAddOnType) theRecord.InvertFlag("Type_Add_On");
+            if (row.flags & kInvertAddOnType) record_.InvertFlag("Type_Add_On");
             if (row.receiveArg == 0) AddLinkValues();
             break;
         case SessionStep::Objects: ReadObjects(ObjectListOf(row.id)); break;
@@ -236,9 +239,9 @@ void CSessionDriver::DispatchSend(const SessionDispatch& row) {
         case SessionStep::DeviceTable:
             if (row.sendArg == 0) return WritePlu();
             if (row.flags & kInvertAddOnType) {
-                theRecord.InvertFlag("Type_Add_On");
+                record_.InvertFlag("Type_Add_On");
                 WriteDeviceTable(row.sendArg);
-                theRecord.InvertFlag("Type_Add_On");
+                record_.InvertFlag("Type_Add_On");
                 return;
             }
             return WriteDeviceTable(row.sendArg);

@@ -62,7 +62,7 @@ int CSessionDriver::PrintMode() const {
 }
 
 int CSessionDriver::DefaultPrintByte() const {
-    if (theRecord.FindHead("PRINT") >= 0) return ToBigInt(theRecord.GetValueByName("PRINT", false)) != 0 ? 1 : 0;
+    if (record_.FindHead("PRINT") >= 0) return ToBigInt(record_.GetValueByName("PRINT", false)) != 0 ? 1 : 0;
     return config_.PrintReport() || config_.PrintReportJournal() ? 1 : 0;
 }
 
@@ -131,14 +131,14 @@ void CSessionDriver::ReadReport(int period, bool grandTotals) {
         const auto names = grandTotals ? std::span<const char* const>(kGrandTotals)
                                        : session::ReportNames(config_.Language() == kCzechLanguage);
         // Every value goes to the record under its name, also one the default heads do not name.
-        const bool autoAdd = theRecord.AutoAdd();
-        theRecord.SetAutoAdd(true);
+        const bool autoAdd = record_.AutoAdd();
+        record_.SetAutoAdd(true);
         for (const char* name : names) {
             std::string text;
             if (!DecodeItemValue(payload_, at, text)) break;
-            theRecord.SetValue(name, text);
+            record_.SetValue(name, text);
         }
-        theRecord.SetAutoAdd(autoAdd);
+        record_.SetAutoAdd(autoAdd);
         theError.SetError(result);
         return;
     }
@@ -151,17 +151,17 @@ void CSessionDriver::ReadReport(int period, bool grandTotals) {
 }
 
 void CSessionDriver::ReportByName() {
-    const std::string name = theRecord.GetValueByName("Report", false);
-    const std::string type = UpperCp1250(theRecord.GetValueByName("Type", false));
-    const std::string monthlyText = theRecord.GetValueByName("Monthly", false);
-    const std::string print = theRecord.GetValueByName("Print", false);
+    const std::string name = record_.GetValueByName("Report", false);
+    const std::string type = UpperCp1250(record_.GetValueByName("Type", false));
+    const std::string monthlyText = record_.GetValueByName("Monthly", false);
+    const std::string print = record_.GetValueByName("Print", false);
     const NamedReport* report = nullptr;
     for (const auto& r : kNamedReports)
         if (EqualsNoCase(r.name, name)) report = &r;
     if (!report) return theError.SetErrorDetail(kErrUnsupportedInType, "Report = '" + name + "'", true);
     if ((type != "X" && type != "Z") || (type == "Z" && !report->clearing))
         return theError.SetErrorDetail(kErrBadParameter,
-                                       "Type = '" + theRecord.GetValueByName("Type", false) + "', Report = '" + name + "'",
+                                       "Type = '" + record_.GetValueByName("Type", false) + "', Report = '" + name + "'",
                                        true);
     const bool monthly = ParseTruth(monthlyText);
     if (monthly && !report->monthly)
@@ -196,7 +196,7 @@ void CSessionDriver::ClearJournal(uint8_t kind) {
 
 void CSessionDriver::LockOrUnlock(uint16_t job) {
     if (!session_.OpenJob(job)) {
-        theRecord.SetValue("Status", "ErrOpen");
+        record_.SetValue("Status", "ErrOpen");
         return StateError();
     }
     TlvMessage request{};
@@ -209,9 +209,9 @@ void CSessionDriver::LockOrUnlock(uint16_t job) {
     if (done) {
         uint16_t at = 0;
         const uint32_t status = TlvGetLong(payload_, at);
-        theRecord.SetValue("Status", at == 0 ? std::string("ErrReadStatus") : FormatInt64(status));
+        record_.SetValue("Status", at == 0 ? std::string("ErrReadStatus") : FormatInt64(status));
     } else {
-        theRecord.SetValue("Status", "ErrExecute");
+        record_.SetValue("Status", "ErrExecute");
     }
     StateError();
 }
@@ -220,9 +220,9 @@ void CSessionDriver::AddStock() {
     if (!session_.IsJobOpen() && !session_.OpenJob(kJobStock)) return StateError();
     TlvMessage request{};
     uint16_t pos = 0;
-    if (!EncodeItem(request, pos, kTlvLong, 4, theRecord.GetValueByName("PLU_id", false), "PLU_id") ||
-        !EncodeItem(request, pos, kTlvByte, 1, theRecord.GetValueByName("AddType", false), "AddType") ||
-        !EncodeItem(request, pos, kTlvQuantity, 8, theRecord.GetValueByName("Add_Stock", false), "Add_Stock"))
+    if (!EncodeItem(request, pos, kTlvLong, 4, record_.GetValueByName("PLU_id", false), "PLU_id") ||
+        !EncodeItem(request, pos, kTlvByte, 1, record_.GetValueByName("AddType", false), "AddType") ||
+        !EncodeItem(request, pos, kTlvQuantity, 8, record_.GetValueByName("Add_Stock", false), "Add_Stock"))
         return;
     int32_t count = 0;
     RequestJob(kRequestStock, request, count);
@@ -230,7 +230,7 @@ void CSessionDriver::AddStock() {
 
 void CSessionDriver::ReadMemoryImage() {
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
-    std::string name = theRecord.GetValueByName("Name", false);
+    std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = kMemoryFile;
     // A new image replaces an old one of the same name instead of being glued onto it.
     theError.DeleteFile(platform::SanitiseFileName(name));

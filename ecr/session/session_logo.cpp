@@ -32,7 +32,7 @@ constexpr const char* kLogoDFile = "GrLogoD.bmp";
 void CSessionDriver::UploadLogo() {
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const bool lower = config_.TableId() == kTableGrLogoD;
-    std::string name = theRecord.GetValueByName("Name", false);
+    std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = lower ? kLogoDFile : kLogoFile;
     const EcrTypeRow* row = config_.CurrentTypeRow();
     pos::CBMP bitmap;
@@ -94,7 +94,7 @@ void CSessionDriver::ReadLogo() {
         std::memcpy(bits.data() + filled, bytes, n);
         filled += n;
     }
-    std::string name = theRecord.GetValueByName("Name", false);
+    std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = lower ? kLogoDFile : kLogoFile;
     pos::CBMP bitmap;
     if (rows > 0 && !bitmap.SaveBits(name, bits.data(), row->logoW, rows))

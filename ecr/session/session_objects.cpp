@@ -67,7 +67,7 @@ constexpr int kTaxes = 7;
 constexpr uint16_t kPasswordLength = 33;
 constexpr uint16_t kJobFiscalTax = 41;
 
-bool HasHead(const char* name) { return theRecord.FindHead(name) >= 0; }
+bool HasHead(const CEcrRecord& record, const char* name) { return record.FindHead(name) >= 0; }
 
 bool SixDigits(const std::string& text) {
     return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -91,12 +91,12 @@ void CSessionDriver::ObjectError(const std::string& field) {
 }
 
 bool CSessionDriver::ReadObject(const std::string& name, uint16_t id) {
-    if (theRecord.FindHead(name) < 0) return true;
+    if (record_.FindHead(name) < 0) return true;
     payload_.fill(0);
     if (!session_.ReadObject(id, payload_)) return false;
     uint16_t pos = 0;
     std::string text;
-    if (DecodeItemValue(payload_, pos, text)) theRecord.SetValue(name, text);
+    if (DecodeItemValue(payload_, pos, text)) record_.SetValue(name, text);
     return true;
 }
 
@@ -133,8 +133,8 @@ bool CSessionDriver::WriteObjectValue(const std::string& name, uint16_t id, cons
 }
 
 bool CSessionDriver::WriteObjectByName(const std::string& name, uint16_t id) {
-    if (theRecord.FindHead(name) < 0) return true;
-    return WriteObjectValue(name, id, theRecord.GetValueByName(name, false));
+    if (record_.FindHead(name) < 0) return true;
+    return WriteObjectValue(name, id, record_.GetValueByName(name, false));
 }
 
 void CSessionDriver::WriteObjects(const ObjectEntry* list) {
@@ -167,7 +167,7 @@ void CSessionDriver::ReadRepeated(const ObjectEntry* list, int stride, int count
     for (size_t i = 0; i < entries.size(); ++i) {
         const ObjectEntry& entry = entries[i];
         if (i == 0 && entry.id == 0) {
-            theRecord.SetValue(entry.name, IntToText(step_ + base));
+            record_.SetValue(entry.name, IntToText(step_ + base));
             continue;
         }
         if (!ReadObject(entry.name, static_cast<uint16_t>(entry.id + stride * step_))) return ObjectError(entry.name);
@@ -180,7 +180,7 @@ void CSessionDriver::WriteRepeated(const ObjectEntry* list, int stride, int coun
     int64_t index = 0;
     const bool keyed = !entries.empty() && entries[0].id == 0;
     if (keyed) {
-        index = ToBigInt(theRecord.GetValueByName(entries[0].name, false)) - base;
+        index = ToBigInt(record_.GetValueByName(entries[0].name, false)) - base;
         if (index < 0) return theError.SetError(kErrBadRecordIndex);
     } else {
         index = ++step_;
@@ -196,20 +196,20 @@ void CSessionDriver::ReadCurrency() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     const bool base = step_ < 0;
-    theRecord.SetValue("Base", base ? "1" : "0");
+    record_.SetValue("Base", base ? "1" : "0");
     for (const auto& entry : ObjectEntries(base ? kBaseCurrency : kSecondCurrency))
         if (!ReadObject(entry.name, entry.id)) return ObjectError(entry.name);
     step_ = base ? 1 : 0;
 }
 
 void CSessionDriver::WriteCurrency() {
-    const std::string base = theRecord.GetValueByName("Base", false);
+    const std::string base = record_.GetValueByName("Base", false);
     if (base != "1" && (base != "0" || FiscalPlain())) return theError.SetErrorDetail(kErrBadInput, "Base", true);
     const bool first = base == "1";
     const auto mustBeEmpty = first ? std::span<const char* const>(kBaseMustBeEmpty)
                                    : std::span<const char* const>(kSecondMustBeEmpty);
     for (const char* field : mustBeEmpty)
-        if (!theRecord.GetValueByName(field, false).empty()) return theError.SetErrorDetail(kErrIrrelevant, field, true);
+        if (!record_.GetValueByName(field, false).empty()) return theError.SetErrorDetail(kErrIrrelevant, field, true);
     WriteObjects(first ? kBaseCurrency : kSecondCurrency);
 }
 
@@ -233,19 +233,19 @@ void CSessionDriver::ReadDateTime() {
         return true;
     };
     std::string digits;
-    if (HasHead("Hour") || HasHead("Minute") || HasHead("Second")) {
+    if (HasHead(record_, "Hour") || HasHead(record_, "Minute") || HasHead(record_, "Second")) {
         if (!sixDigits(kTimeObject, "Time", digits)) return;
-        theRecord.SetValue("Hour", digits.substr(0, 2));
-        theRecord.SetValue("Minute", digits.substr(2, 2));
-        theRecord.SetValue("Second", digits.substr(4, 2));
+        record_.SetValue("Hour", digits.substr(0, 2));
+        record_.SetValue("Minute", digits.substr(2, 2));
+        record_.SetValue("Second", digits.substr(4, 2));
     }
-    if (HasHead("Day") || HasHead("Month") || HasHead("Year")) {
+    if (HasHead(record_, "Day") || HasHead(record_, "Month") || HasHead(record_, "Year")) {
         if (!sixDigits(kDateObject, "Date", digits)) return;
-        theRecord.SetValue("Day", digits.substr(0, 2));
-        theRecord.SetValue("Month", digits.substr(2, 2));
-        theRecord.SetValue("Year", "20" + digits.substr(4, 2));
+        record_.SetValue("Day", digits.substr(0, 2));
+        record_.SetValue("Month", digits.substr(2, 2));
+        record_.SetValue("Year", "20" + digits.substr(4, 2));
     }
-    if (HasHead("DateFormat")) {
+    if (HasHead(record_, "DateFormat")) {
         payload_.fill(0);
         if (!session_.ReadObject(kDateFormatObject, payload_)) return ObjectError("DateFormat");
         uint16_t pos = 0;
@@ -253,28 +253,28 @@ void CSessionDriver::ReadDateTime() {
         if (pos == 0) return theError.SetErrorDetail(kErrUnexpectedForm, "DateFormat", true);
         for (const auto& format : kDateFormats) {
             if (format.code != code) continue;
-            theRecord.SetValue("DateFormat", format.name);
+            record_.SetValue("DateFormat", format.name);
             break;
         }
     }
-    if (HasHead("TextLogo")) {
+    if (HasHead(record_, "TextLogo")) {
         payload_.fill(0);
         if (!session_.ReadObject(kTextLogoObject, payload_)) return ObjectError("TextLogo");
         uint16_t pos = 0;
-        theRecord.SetValue("TextLogo", TlvGetByte(payload_, pos) != 0 ? "1" : "0");
+        record_.SetValue("TextLogo", TlvGetByte(payload_, pos) != 0 ? "1" : "0");
     }
-    if (const EcrTypeRow* row = config_.CurrentTypeRow()) theRecord.SetValue("GRLogoX", IntToText(row->logoW));
+    if (const EcrTypeRow* row = config_.CurrentTypeRow()) record_.SetValue("GRLogoX", IntToText(row->logoW));
     if (!ReadObject("GRLogoY", kLogoRowsObject)) return ObjectError("GRLogoY");
     if (!ReadObject("GRLogoYD", kLogoDRowsObject)) return ObjectError("GRLogoYD");
-    theRecord.SetValue("TimeFormat", kTimeFormat);
+    record_.SetValue("TimeFormat", kTimeFormat);
     step_ = 0;
 }
 
 void CSessionDriver::WriteDateTime() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
-    if (HasHead("DateFormat")) {
-        const std::string name = theRecord.GetValueByName("DateFormat", false);
+    if (HasHead(record_, "DateFormat")) {
+        const std::string name = record_.GetValueByName("DateFormat", false);
         for (const auto& format : kDateFormats) {
             if (!EqualsNoCase(format.name, name)) continue;
             TlvMessage item{};
@@ -292,7 +292,7 @@ void CSessionDriver::WriteDateTime() {
     auto writeDigits = [this](uint16_t id, const char* detail, const Part (&parts)[3]) {
         bool any = false, all = true;
         for (const auto& p : parts) {
-            if (HasHead(p.field)) any = true;
+            if (HasHead(record_, p.field)) any = true;
             else all = false;
         }
         if (!any) return true;
@@ -312,8 +312,8 @@ void CSessionDriver::WriteDateTime() {
         }
         for (size_t i = 0; i < 3; ++i) {
             const Part& p = parts[i];
-            if (!HasHead(p.field)) continue;
-            const std::string text = theRecord.GetValueByName(p.field, false);
+            if (!HasHead(record_, p.field)) continue;
+            const std::string text = record_.GetValueByName(p.field, false);
             int64_t v = 0;
             if (!IsIntegerText(text.c_str()) || text.empty() || text[0] == '-') {
                 theError.SetErrorDetail(kErrBadParameter, p.field, true);
@@ -352,14 +352,14 @@ void CSessionDriver::ReadRounding() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
-        if (entry.id == 5 && (HasHead("DSubtotal") || HasHead("DPrice") || HasHead("DTAX"))) {
+        if (entry.id == 5 && (HasHead(record_, "DSubtotal") || HasHead(record_, "DPrice") || HasHead(record_, "DTAX"))) {
             // One object stands behind all three D fields.
             payload_.fill(0);
             if (!session_.ReadObject(kRoundingShared, payload_)) return ObjectError("DSubtotal / DPrice / DTAX");
             uint16_t pos = 0;
             std::string text;
             if (DecodeItemValue(payload_, pos, text))
-                for (const char* name : {"DSubtotal", "DPrice", "DTAX"}) theRecord.SetValue(name, text);
+                for (const char* name : {"DSubtotal", "DPrice", "DTAX"}) record_.SetValue(name, text);
         }
         if (!ReadObject(entry.name, entry.id)) return ObjectError(entry.name);
     }
@@ -379,7 +379,7 @@ void CSessionDriver::WriteRounding() {
 void CSessionDriver::ReadPrint() {
     if (TwoCallDone()) return;
     if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
-    if (HasHead("Logo_ON_Journal")) {
+    if (HasHead(record_, "Logo_ON_Journal")) {
         bool on = false;
         for (uint16_t id : {kLogoOnJournalUp, kLogoOnJournalDown}) {
             payload_.fill(0);
@@ -387,8 +387,8 @@ void CSessionDriver::ReadPrint() {
             uint16_t pos = 0;
             on = on || TlvGetByte(payload_, pos) != 0;
         }
-        theRecord.SetValue("Logo_ON_Journal", on ? "1" : "0");
-        theRecord.SetValue("BreakPrint", "1");
+        record_.SetValue("Logo_ON_Journal", on ? "1" : "0");
+        record_.SetValue("BreakPrint", "1");
     }
     step_ = 0;
 }
@@ -404,15 +404,15 @@ void CSessionDriver::WritePrint() {
 // ---- the fiscal tax write --------------------------------------------------------------------
 
 void CSessionDriver::KeepFiscalTax() {
-    const std::string id = theRecord.GetValueByName("TAX_ID", false);
+    const std::string id = record_.GetValueByName("TAX_ID", false);
     const int64_t v = ToBigInt(id);
     if (!IsIntegerText(id.c_str()) || id.empty() || v < 1 || v > 6)
         return theError.SetErrorDetail(kErrRangeNumber, "TAX_ID = " + id, true);
     const std::string digit = IntToText(static_cast<int32_t>(v - 1));
     for (const auto& field : kTaxFields) {
-        if (!HasHead(field.name)) continue;
+        if (!HasHead(record_, field.name)) continue;
         const std::string name = digit + "_" + field.name;
-        const std::string value = theRecord.GetValueByName(field.name, false);
+        const std::string value = record_.GetValueByName(field.name, false);
         auto it = std::find_if(taxKept_.begin(), taxKept_.end(), [&](const auto& kept) { return kept.first == name; });
         if (it != taxKept_.end()) it->second = value;
         else taxKept_.emplace_back(name, value);

@@ -286,7 +286,7 @@ bool CSessionDriver::StartRead(int table) {
     }
     fieldList_.clear();
     fieldColumns_.clear();
-    for (const auto& head : theRecord.Heads()) {
+    for (const auto& head : record_.Heads()) {
         const int field = session::FindDeviceField(*def, head);
         if (field < 0) continue;
         fieldList_.push_back(static_cast<uint16_t>(field));
@@ -324,7 +324,7 @@ bool CSessionDriver::TakeRecord(const DeviceTable& def, bool& endMark) {
     size_t value = at + kRecordHead;
     for (int column : fieldColumns_) {
         const auto& field = def.fields[static_cast<size_t>(column)];
-        theRecord.SetValue(field.name, DecodeRawValue(field.type, payload_.data() + value, field.length));
+        record_.SetValue(field.name, DecodeRawValue(field.type, payload_.data() + value, field.length));
         value += field.length;
     }
     return true;
@@ -371,7 +371,7 @@ void CSessionDriver::WriteDeviceTable(int table) {
         if (!session_.OpenTable(static_cast<uint16_t>(table))) return CallError();
         fieldList_.clear();
         fieldColumns_.clear();
-        for (const auto& head : theRecord.Heads()) {
+        for (const auto& head : record_.Heads()) {
             const int field = session::FindDeviceField(*def, head);
             if (field < 0) continue;
             const auto& f = def->fields[static_cast<size_t>(field)];
@@ -392,7 +392,7 @@ void CSessionDriver::WriteDeviceTable(int table) {
     PutN(message, 0, 2);
     for (int column : fieldColumns_) {
         const auto& f = def->fields[static_cast<size_t>(column)];
-        if (!EncodeRawValue(message, f.type, f.length, theRecord.GetValueByName(f.name, false), f.name)) return;
+        if (!EncodeRawValue(message, f.type, f.length, record_.GetValueByName(f.name, false), f.name)) return;
     }
     if (message.size() > kTlvMessageSize) return theError.SetError(kErrBadInput);
     const uint16_t length = static_cast<uint16_t>(message.size());
@@ -408,7 +408,7 @@ void CSessionDriver::WriteDeviceTable(int table) {
 }
 
 void CSessionDriver::WritePlu() {
-    const int64_t number = ToBigInt(theRecord.GetValueByName("PLU_id", false));
+    const int64_t number = ToBigInt(record_.GetValueByName("PLU_id", false));
     if (number > kHighestPluNumber) return theError.SetError(kErrPluIndex);
     if (!UpdateLinks()) return;
     WriteDeviceTable(kPluTable);
@@ -577,28 +577,28 @@ bool CSessionDriver::LoadLinkCache() {
 
 void CSessionDriver::AddLinkValues() {
     if (finished_ || linkCache_.empty()) return;
-    const uint32_t plu = static_cast<uint32_t>(ToBigInt(theRecord.GetValueByName("PLU_id", false)));
+    const uint32_t plu = static_cast<uint32_t>(ToBigInt(record_.GetValueByName("PLU_id", false)));
     for (const auto& entry : linkCache_) {
         if (!entry.inUse || entry.pluId != plu) continue;
-        const bool autoAdd = theRecord.AutoAdd();
-        theRecord.SetAutoAdd(true);
+        const bool autoAdd = record_.AutoAdd();
+        record_.SetAutoAdd(true);
         for (int k = 0; k < 6; ++k)
-            if (entry.links[k] != 0) theRecord.SetValue("LPLU" + std::to_string(k + 1), FormatInt64(entry.links[k]));
-        theRecord.SetAutoAdd(autoAdd);
+            if (entry.links[k] != 0) record_.SetValue("LPLU" + std::to_string(k + 1), FormatInt64(entry.links[k]));
+        record_.SetAutoAdd(autoAdd);
         return;
     }
 }
 
 bool CSessionDriver::UpdateLinks() {
-    const uint32_t plu = static_cast<uint32_t>(ToBigInt(theRecord.GetValueByName("PLU_id", false)));
+    const uint32_t plu = static_cast<uint32_t>(ToBigInt(record_.GetValueByName("PLU_id", false)));
     bool present[6] = {};
     uint32_t value[6] = {};
     bool hasLinks = false;
     for (int k = 0; k < 6; ++k) {
         const std::string name = "LPLU" + std::to_string(k + 1);
-        if (theRecord.FindHead(name) < 0) continue;
+        if (record_.FindHead(name) < 0) continue;
         int64_t v = 0;
-        if (!ParseDecimal(theRecord.GetValueByName(name, false), 0, config_.Decimal(), v) || v < 0 ||
+        if (!ParseDecimal(record_.GetValueByName(name, false), 0, config_.Decimal(), v) || v < 0 ||
             v >= kLinkNumberLimit) {
             theError.SetErrorDetail(kErrLinkRange, name, true);
             return false;

@@ -154,7 +154,7 @@ void RecordTables::SendCashier() {
         return;
     }
     driver_.pole_.PutTextRange(recordCounter_, recordCounter_ + kCashierNameSize - 1,
-                               theRecord.GetValueByNameForDevice("Name", true));
+                               record_.GetValueByNameForDevice("Name", true));
     recordCounter_ += kCashierNameSize;
 }
 
@@ -217,7 +217,7 @@ void RecordTables::UpdateTableImage() {
     const int32_t table = driver_.Table();
     RecordContext ctx = Context();
     const EntryTable t = EntryTableOf(table, ctx, true);
-    const std::string text = theRecord.GetValueByName(t.key, false);
+    const std::string text = record_.GetValueByName(t.key, false);
     const int32_t k = ToInt(text) - 1;
     if (k < 0 || k >= t.count) return RefuseIndex(kErrInvalidIndex, t.key, text);
     if (table == kTableTax && k >= t.count - 1) return RefuseIndex(kErrTooManyRecords, t.key, text);
@@ -240,26 +240,26 @@ void RecordTables::UpdateTableImage() {
     for (int e = 0; e < t.count; ++e)
         std::memcpy(image.data() + e * t.writeSize, pole.Data() + e * t.readSize, static_cast<size_t>(t.writeSize));
 
-    CSavedRecord saved(theRecord);
-    theRecord.SetAutoAdd(true);
+    CSavedRecord saved(record_);
+    record_.SetAutoAdd(true);
     ctx.updating = true;
     t.decode(ctx, pole, k * t.readSize, k + 1);
-    theRecord.SetAutoAdd(false);
-    theRecord.ApplySaved();
+    record_.SetAutoAdd(false);
+    record_.ApplySaved();
 
     pole.Clear();
     std::memcpy(pole.Data(), image.data(), image.size());
     t.encode(ctx, pole, k * t.writeSize);
     driver_.WriteRecords(1, static_cast<int>(image.size()));
     saved.Restore();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
 void RecordTables::UpdateCashier() {
     RecordContext ctx = Context();
     const int size = CashierReadSize(ctx);
     const uint32_t count = BoundedCashierCount(size);
-    const std::string key = theRecord.GetValueByName("Name", false);
+    const std::string key = record_.GetValueByName("Name", false);
     updating_ = true;
     struct Done {
         bool& flag;
@@ -283,19 +283,19 @@ void RecordTables::UpdateCashier() {
     }
     if (found < 0) return RefuseIndex(kErrInvalidIndex, "Name", key);
 
-    CSavedRecord saved(theRecord);
-    theRecord.SetAutoAdd(true);
+    CSavedRecord saved(record_);
+    record_.SetAutoAdd(true);
     ctx.updating = true;
     DecodeCashier(ctx, pole, found * size);
-    theRecord.SetAutoAdd(false);
-    theRecord.ApplySaved();
+    record_.SetAutoAdd(false);
+    record_.ApplySaved();
     pole.Clear();
     std::memcpy(pole.Data(), names.data(), names.size());
     pole.PutTextRange(found * kCashierNameSize, found * kCashierNameSize + kCashierNameSize - 1,
-                      theRecord.GetValueByNameForDevice("Name", true));
+                      record_.GetValueByNameForDevice("Name", true));
     driver_.WriteRecords(static_cast<int32_t>(count), kCashierNameSize);
     saved.Restore();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
 }  // namespace ecr

@@ -100,7 +100,7 @@ void RecordTables::ReceiveLplu() {
     for (;;) {
         ReadPluRange(driver_.Row().pluWrite - 2);
         ReadPlu(true);
-        if (updating_ || theRecord.GetValueByName("LPLU1", false) != "0") return;
+        if (updating_ || record_.GetValueByName("LPLU1", false) != "0") return;
         if (driver_.finished_) throw CNoDataExcept(kTableLplu);
     }
 }
@@ -126,7 +126,7 @@ void RecordTables::ReceivePluCount() {
         return;
     }
     driver_.ReadRecords(1, kPluCountSize);
-    theRecord.SetValue("PLUCount", std::to_string(static_cast<int16_t>(driver_.pole_.GetInt(0, 1))));
+    record_.SetValue("PLUCount", std::to_string(static_cast<int16_t>(driver_.pole_.GetInt(0, 1))));
 }
 
 void RecordTables::ReadPluRange(int recordSize) {
@@ -224,11 +224,11 @@ void RecordTables::EncodePlu() {
 }
 
 void RecordTables::PrefillBlankRecords(const PluShape& shape) {
-    const bool withStock = theRecord.FindHead("STOCK") >= 0 && shape.stockSupported;
-    CSavedRecord saved(theRecord);
-    theRecord.AddHeads(withStock ? "PLU_ID;NAME;SALE;STOCK" : "PLU_ID;NAME;SALE");
-    for (const char* value : {"1", "", "0"}) theRecord.AddValue(value);
-    if (withStock) theRecord.AddValue("0");
+    const bool withStock = record_.FindHead("STOCK") >= 0 && shape.stockSupported;
+    CSavedRecord saved(record_);
+    record_.AddHeads(withStock ? "PLU_ID;NAME;SALE;STOCK" : "PLU_ID;NAME;SALE");
+    for (const char* value : {"1", "", "0"}) record_.AddValue(value);
+    if (withStock) record_.AddValue("0");
     EncodePlu();
     // The blank record of PLU 1 is copied to every other number; only its number changes.
     Pole& pole = driver_.pole_;
@@ -266,7 +266,7 @@ void RecordTables::UpdatePlu() {
         return;
     }
     // The key must name a PLU of the memory before anything is read.
-    const std::string key = theRecord.GetValueByName("PLU_id", false);
+    const std::string key = record_.GetValueByName("PLU_id", false);
     const int64_t number = ToBigInt(key);
     if (number < 1 || static_cast<uint64_t>(number) > capacity) {
         theError.SetErrorDetail(kErrPluIndex, "PLU_ID = " + key, true);
@@ -286,25 +286,25 @@ void RecordTables::UpdatePlu() {
     jobRecordTotal_ = 1;
 
     // The host's heads and values come back on every way out.
-    CSavedRecord saved(theRecord);
-    theRecord.SetAutoAdd(true);
+    CSavedRecord saved(record_);
+    record_.SetAutoAdd(true);
     driver_.Receive();
-    theRecord.SetAutoAdd(false);
+    record_.SetAutoAdd(false);
     if (theError.GetError() != 0) return;
-    theRecord.ApplySaved();
+    record_.ApplySaved();
     driver_.pole_.Clear();
 
-    const bool stock = theRecord.FindHead("STOCK") >= 0;
+    const bool stock = record_.FindHead("STOCK") >= 0;
     const uint32_t size = driver_.Row().pluWrite - (!stock && Shape().stockSupported ? 4u : 0u);
     driver_.pole_.GetWide().SetSize(size);
-    theRecord.RemoveField("STOCK");
+    record_.RemoveField("STOCK");
     pluRecordLength_ = 0;
     driver_.Send();
     if (theError.GetError() == 0 && driver_.writePending_) driver_.FinishWrite();
     if (theError.GetError() != 0) return;
     driver_.WaitPluReorganisation(capacity);
     saved.Restore();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
     (void)table;
 }
 

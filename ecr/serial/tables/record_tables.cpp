@@ -71,7 +71,7 @@ std::span<const RecordTableRow> RecordTables::Rows() {
 }
 // clang-format on
 
-RecordTables::RecordTables(CSerialDriver& driver) : driver_(driver) {}
+RecordTables::RecordTables(CSerialDriver& driver) : driver_(driver), record_(driver.record_) {}
 
 bool RecordTables::Serves(int32_t table) {
     for (const RecordTableRow& row : Rows())
@@ -139,7 +139,7 @@ void RecordTables::Reset() {
 
 RecordContext RecordTables::Context() {
     // The counts are filled by the tables that need them: asking may cost a job.
-    RecordContext ctx{theRecord, driver_.config_, driver_.Row()};
+    RecordContext ctx{record_, driver_.config_, driver_.Row()};
     ctx.updating = updating_;
     return ctx;
 }

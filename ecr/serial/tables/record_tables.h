@@ -19,6 +19,7 @@
 
 namespace ecr {
 
+class CEcrRecord;
 class CSerialDriver;
 class Pole;
 struct RecordTableRow;
@@ -151,6 +152,8 @@ private:
     void WriteOne(int32_t table, const uint8_t* buffer, int size);
 
     CSerialDriver& driver_;
+    // The driver's record (the frame's).
+    CEcrRecord& record_;
 
     // The exchange.
     int32_t jobRecordTotal_ = -1;   // records of the running receive; -1 before its first step

@@ -135,7 +135,7 @@ void RecordTables::SendDevice() {
     const DeviceWindow& w = WindowOf(driver_.Table());
     const RecordContext ctx = Context();
     // A device not in use has no port.
-    if (ctx.Has("Use") && ToInt(theRecord.GetValueByName("Use", false)) == 0) ctx.Set("Port", "");
+    if (ctx.Has("Use") && ToInt(record_.GetValueByName("Use", false)) == 0) ctx.Set("Port", "");
     ReadServiceBlock();
     WriteDeviceFields(ctx, serviceBlock_.data(), static_cast<size_t>(serviceBlockSize_), DeviceFieldTable(ctx), w.first,
                       w.last, true);
