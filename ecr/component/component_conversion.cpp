@@ -264,7 +264,7 @@ bool CComponentSession::PrepareDateTime() {
         // The parts the host left out come from the register's clock: "DDMMYYYY<sep>HHMM".
         std::vector<std::string> records;
         if (ReadAheadTable("DATETIME", "date;time", records) != 0) {
-            if (theError.GetError() == 0) ReportError(kErrWrongData, "DATETIME");
+            if (error_.GetError() == 0) ReportError(kErrWrongData, "DATETIME");
             return false;
         }
         if (records.empty() || records.front().size() < 13) return ReportError(kErrWrongData, "DATETIME"), false;

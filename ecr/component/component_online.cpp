@@ -73,7 +73,7 @@ bool CComponentSession::SendCommand(const std::string& code, const std::string& 
         // A command with no receipt to go into is not sold: the failure stands even when the
         // component's answer maps to no error.
         if (!receiptOpen_) {
-            if (theError.GetError() == 0) ReportError(kErrCannotSend);
+            if (error_.GetError() == 0) ReportError(kErrCannotSend);
             return false;
         }
     }
@@ -95,7 +95,7 @@ int32_t CComponentSession::OnlineCommand() {
             status = CloseReceipt();
             ReportLibraryError(0, status);
         } else {
-            theError.SetError(0);
+            error_.SetError(0);
         }
         training_ = training;
         return status == 0 ? 1 : 0;

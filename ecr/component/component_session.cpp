@@ -30,7 +30,7 @@ bool HasControlCharacter(const std::string& value) {
 }  // namespace
 
 CComponentSession::CComponentSession(const FrameObjects& frame, int32_t typeRow, kelvox::ICommLib& component)
-    : config_(frame.config), com_(component), typeRow_(typeRow), ranges_(frame.config) {
+    : config_(frame.config), error_(frame.error), com_(component), typeRow_(typeRow), ranges_(frame.config) {
     const EcrTypeRow* row = TypeRow();
     // Only a row of this family may be driven through the component.
     if (!row || row->family != kFamilyComponent) throw std::invalid_argument("not a component-family row");
@@ -55,12 +55,12 @@ int CComponentSession::ReportLibraryError(int32_t number, int32_t status, const 
         const int32_t mapped = MapLibraryError(status);
         if (mapped != 0) number = mapped;
     } else {
-        text = theError.GetBaseText(number);
+        text = error_.GetBaseText(number);
         if (number == kErrUnsupportedInType) text += CurrentTypeName();
     }
     if (!context.empty()) text = text.empty() ? context : text + " (" + context + ")";
-    if (!text.empty()) theError.SetErrorText(number, std::to_string(number) + ": " + text);
-    else theError.SetError(number);
+    if (!text.empty()) error_.SetErrorText(number, std::to_string(number) + ": " + text);
+    else error_.SetError(number);
     return number == 0 ? 1 : 0;
 }
 
@@ -88,7 +88,7 @@ bool CComponentSession::SetTableParam(const std::string& name, const std::string
 
 int32_t CComponentSession::Open() {
     if (connected_) {
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
     connected_ = false;
@@ -111,7 +111,7 @@ int32_t CComponentSession::Open() {
     if (status != 0) return ReportLibraryError(kErrWrongType, status, "Connect"), 0;
     connected_ = true;
     modelGroup_ = row ? row->group : -1;
-    theError.SetError(0);
+    error_.SetError(0);
     return 1;
 }
 
@@ -134,7 +134,7 @@ int32_t CComponentSession::Close() {
     if (receiptStatus != 0 && ReportLibraryError(0, receiptStatus, "CloseDocument") == 0) return 0;
     if (kelvox::Failed(hr)) return ReportLibraryError(kErrBadEcrType, status, "hRes = " + std::to_string(hr));
     if (status != 0 && status != kComStatusNotConnected) return ReportLibraryError(kErrBadEcrType, status, "Disconnect");
-    theError.SetError(0);
+    error_.SetError(0);
     return 1;
 }
 
@@ -154,7 +154,7 @@ int32_t CComponentSession::ConfigSet(const char* name, const char* value) {
 // The frame's configuration answers while a session is open: the host reads what it set. The
 // driver's own raw store path answers for "store_raw".
 std::string CComponentSession::ConfigGet(const char* name) {
-    theError.SetError(0);
+    error_.SetError(0);
     return LowerCp1250(name) == "store_raw" ? storeRaw_ : config_.Get(name);
 }
 
@@ -220,7 +220,7 @@ void CComponentSession::IndexFieldRemoveAll() { ranges_.Reset(); }
 
 std::string CComponentSession::GetIndex() { return IndexText(); }
 
-int32_t CComponentSession::ErrorCode() { return theError.GetError(); }
+int32_t CComponentSession::ErrorCode() { return error_.GetError(); }
 
 std::string CComponentSession::GetLibraryErrorText(int32_t code, int32_t language) {
     (void)language;
@@ -231,7 +231,7 @@ std::string CComponentSession::GetLibraryErrorText(int32_t code, int32_t languag
     return ComTextToString(text);
 }
 
-void CComponentSession::DeleteLog() { theError.DeleteLogs(true); }
+void CComponentSession::DeleteLog() { error_.DeleteLogs(true); }
 
 // ---- component calls ----
 

@@ -136,6 +136,8 @@ private:
 
     // The frame's configuration, read for the session's settings and the tables' modes.
     const CEcrConfig& config_;
+    // The frame's error state, which the reporters set.
+    CEcrError& error_;
     kelvox::ICommLib& com_;
     int32_t typeRow_;
     std::string libTableName_;

@@ -190,10 +190,10 @@ int32_t CComponentSession::Action(const char* table, int32_t type) {
     row_.Reset();
     tableId_ = FindTableId(name);
     if (tableId_ < 0) return ReportError(kErrUnsupportedInType, "Action = " + name), 0;
-    theError.SetError(0);
+    error_.SetError(0);
     if (!ChooseTransferMode(name, type)) {
         // A refusal without a reason of its own (the component has no such table).
-        if (theError.GetError() == 0) ReportError(kErrUnsupportedInType);
+        if (error_.GetError() == 0) ReportError(kErrUnsupportedInType);
         mode_ = ComMode::None;
         return 0;
     }
@@ -207,11 +207,11 @@ int32_t CComponentSession::Action(const char* table, int32_t type) {
         std::string heads = map->hostFields;
         if (!heads.empty() && heads.front() == ';') heads.erase(0, 1);
         row_.AddHeads(heads);
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
     if (tableId_ == kTableGrLogo || tableId_ == kTableGrLogoD || tableId_ == kTableReports) {
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
     mode_ = ComMode::None;
@@ -242,7 +242,7 @@ int32_t CComponentSession::Receive() {
 int32_t CComponentSession::Send() {
     // A record with a refused value would put the values after it into the wrong fields.
     if (valueRefused_) {
-        if (theError.GetError() != 397) ReportError(397);
+        if (error_.GetError() != 397) ReportError(397);
         return 0;
     }
     switch (mode_) {
@@ -264,7 +264,7 @@ int32_t CComponentSession::EndOfData() {
         RunReport();
         return 0;
     }
-    theError.SetError(0);
+    error_.SetError(0);
     return 0;
 }
 
@@ -289,7 +289,7 @@ int32_t CComponentSession::ReceiveTableData() {
             if (status != 0) {
                 // A refused start is a failure, whatever its status maps to; the error of the
                 // step that refused it stands.
-                if (theError.GetError() == 0) ReportLibraryError(0, status);
+                if (error_.GetError() == 0) ReportLibraryError(0, status);
                 return 0;
             }
             if (!single && endReached_) return EndOfData();   // nothing in the table
@@ -297,7 +297,7 @@ int32_t CComponentSession::ReceiveTableData() {
         if (single) {
             const int got = ReceiveSingleRecord();
             if (got > 0) {
-                theError.SetError(0);
+                error_.SetError(0);
                 return 1;
             }
             if (got < 0) return 0;
@@ -314,7 +314,7 @@ int32_t CComponentSession::ReceiveTableData() {
                 }
                 return 0;
             }
-            theError.SetError(0);
+            error_.SetError(0);
             return 0;
         }
         std::string key, record;
@@ -342,7 +342,7 @@ int32_t CComponentSession::ReceiveTableData() {
         row_.SetFromLibraryLine(key, record);
         if (endReached_) clearingDue_ = clearing_;
         if (!AfterReceive()) return 0;
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
 }
@@ -369,7 +369,7 @@ int32_t CComponentSession::StartDevices(bool write) {
     const int32_t result = write ? StartWrite() : StartRead();
     if (result != 0) {
         first_ = last_ = current_ = -1;
-        if (write && theError.GetError() == 0) ReportLibraryError(0, result);
+        if (write && error_.GetError() == 0) ReportLibraryError(0, result);
     }
     return result;
 }
@@ -450,7 +450,7 @@ int32_t CComponentSession::SendTableData() {
     row_.ClearValues();
     if (status != 0) return ReportLibraryError(0, status);
     if (last_ < 0 || current_ < last_) ++current_;
-    theError.SetError(0);
+    error_.SetError(0);
     return 1;
 }
 
@@ -803,7 +803,7 @@ int32_t CComponentSession::ExecuteMakeReport(const std::string& report, const st
     clearing_ = clearingDue_ = false;
     ReportLibraryError(0, status);
     if (status != 0) return 0;
-    theError.SetError(0);
+    error_.SetError(0);
     return 1;
 }
 
@@ -836,7 +836,7 @@ int32_t CComponentSession::GetLogo() {
     if (tableOpen_) {
         // The logo came whole with the first step: the second ends the transfer.
         tableOpen_ = false;
-        theError.SetError(0);
+        error_.SetError(0);
         return 0;
     }
     std::string library;
@@ -863,7 +863,7 @@ int32_t CComponentSession::ReadFiscalInfo() {
         row_.SetLibValue(item, ComTextToString(value));
     }
     current_ = 2;
-    theError.SetError(0);
+    error_.SetError(0);
     return 1;
 }
 
@@ -872,18 +872,18 @@ int32_t CComponentSession::ReadFiscalInfo() {
 int32_t CComponentSession::ReadTranslog() {
     if (builder_.GetLineCount() > 0) {
         row_.SetSecondValue(builder_.PopLine());
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
     if (current_ == -1) {
         const int32_t status = StartRead();
         if (status != 0) {
-            if (theError.GetError() == 0) ReportLibraryError(0, status);
+            if (error_.GetError() == 0) ReportLibraryError(0, status);
             return 0;
         }
     }
     if (endReached_) return EndOfData();
-    theError.SetError(0);
+    error_.SetError(0);
     CReceiptParser parser(builder_, [this](int32_t number, const std::string& context) { ReportError(number, context); });
     for (;;) {
         if (last_ >= 0 && current_ >= last_) {
@@ -904,9 +904,9 @@ int32_t CComponentSession::ReadTranslog() {
         if (parser.ParseReceiptElement(record, typeRow_, config_.Decimal())) continue;
         // A closed receipt or a refusal ends the step; the end of a receipt that was dropped
         // earlier is passed over.
-        if (theError.GetError() != 0 || builder_.GetLineCount() > 0) break;
+        if (error_.GetError() != 0 || builder_.GetLineCount() > 0) break;
     }
-    if (theError.GetError() != 0) {
+    if (error_.GetError() != 0) {
         // The receipt that failed is dropped whole: none of its lines reach the host, and the
         // next receipt starts clean.
         builder_.ClearValues();

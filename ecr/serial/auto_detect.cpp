@@ -32,7 +32,7 @@ int CSerialDriver::AutoDetectSerial() {
     const int32_t result = VarlekAutoDetect(config_.EcrNumber(), &port, &baud, &model, Variant(), kDetectPorts);
     if (result == kVarlekDetectAborted) {
         // The host ended the search: no other family searches after it.
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         return kSearchEnded;
     }
     if (result != kVarlekDetectFound) return kNothingFound;
@@ -45,7 +45,7 @@ int CSerialDriver::AutoDetectSerial() {
             break;
         }
     if (row < 0) {
-        theError.SetErrorDetail(kErrBadEcrType, "Vexa, ID = " + std::to_string(model), true);
+        error_.SetErrorDetail(kErrBadEcrType, "Vexa, ID = " + std::to_string(model), true);
         return kSearchEnded;
     }
 
@@ -63,7 +63,7 @@ int CSerialDriver::AutoDetectSerial() {
         config_.SetTypeIndex(oldType);
         config_.SetComYn(oldComYn);
         theConnection.RestoreLinkSettings(oldLink);
-        theError.SetErrorDetail(kErrBadEcrType, std::string(name) + " = " + value, true);
+        error_.SetErrorDetail(kErrBadEcrType, std::string(name) + " = " + value, true);
         return kSearchEnded;
     }
     return kFound;

@@ -34,12 +34,12 @@ constexpr int32_t kFirstGroupWithSecondLogo = 11;
 constexpr int32_t kLastGroupWithSecondLogo = 15;
 
 // "Can't open bmp file with graphic logo", with the file's name, in the host's language.
-void ReportLogoFile(const std::string& name, const CEcrConfig& config) {
+void ReportLogoFile(const std::string& name, const CEcrConfig& config, CEcrError& error) {
     const int32_t language = config.Language();
     const bool slovak = language == kLanguageSlovak || language == kLanguageCzech;
     const std::string text = slovak ? platform::Utf8ToCp1250("Nemôžem otvoriť súbor s grafickým logom")
                                     : std::string("Can't open bmp file with graphic logo");
-    theError.SetErrorText(kErrLogoFile, std::to_string(kErrLogoFile) + ": " + text + " ( " + name + " )");
+    error.SetErrorText(kErrLogoFile, std::to_string(kErrLogoFile) + ": " + text + " ( " + name + " )");
 }
 
 uint16_t SecondLogoHeight(bool fiscalOtherLanguage, int32_t group) {
@@ -86,7 +86,7 @@ void CSerialDriver::ReadGraphicLogo() {
     const std::string name = LogoFileName();
     pos::CBMP bitmap;
     if (!bitmap.SaveBits(name, wide.GetData(), static_cast<int32_t>(width), static_cast<int32_t>(height)))
-        ReportLogoFile(name, config_);
+        ReportLogoFile(name, config_, error_);
 }
 
 void CSerialDriver::WriteGraphicLogo() {
@@ -102,7 +102,7 @@ void CSerialDriver::WriteGraphicLogo() {
     if (!bitmap.LoadBits(name, wide.GetData(), static_cast<int32_t>(width), static_cast<int32_t>(height))) {
         writePending_ = false;
         finished_ = true;
-        ReportLogoFile(name, config_);
+        ReportLogoFile(name, config_, error_);
         return;
     }
     RunJob(0, static_cast<int32_t>(height), wide.GetData(), static_cast<int32_t>(size), true);

@@ -212,9 +212,9 @@ void CSerialDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t 
     }
     if (lastJobTick_ != 0) lastJobTick_ = Now();
     if (m == 0) {
-        theError.SetError(0);
+        error_.SetError(0);
     } else if (m == kErrWrongCharacters) {
-        theError.SetErrorDetail(kErrWrongCharacters, statusText_, true);
+        error_.SetErrorDetail(kErrWrongCharacters, statusText_, true);
     } else if (context.empty()) {
         throw CVexaIOExcept(kAtJob, m, 0);
     } else {
@@ -307,11 +307,11 @@ std::string CSerialDriver::DescribeFailedRecord(int32_t first, int32_t count) {
             index = i;
         }
         const int type = pole_[static_cast<size_t>(size - 1)];
-        std::string text = theError.GetBaseText(kTextLine) + " = " + std::to_string(index + 1) + ", " +
-                           theError.GetBaseText(kTextCommand) + " {Type} = " + std::to_string(type);
+        std::string text = error_.GetBaseText(kTextLine) + " = " + std::to_string(index + 1) + ", " +
+                           error_.GetBaseText(kTextCommand) + " {Type} = " + std::to_string(type);
         const std::string name = pole_.GetText(0, nameLength - 1);
         if ((type == 1 || type == 2 || type == 6) && !name.empty()) text += ", Name = '" + name + "'";
-        text += " [ " + theError.GetBaseText(kTextTransferred) + " = " + std::to_string(index) + " ]";
+        text += " [ " + error_.GetBaseText(kTextTransferred) + " = " + std::to_string(index) + " ]";
         return text;
     }
     if (table == kTablePlu || table == kTableLplu) return tables_.DescribeFailedPlu(first, count);

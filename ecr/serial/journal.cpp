@@ -179,14 +179,14 @@ bool CSerialDriver::StoreRawJournal() {
     // The file is the one the host named: never a link, truncated only when it is a plain file.
     std::FILE* file = platform::OpenForWrite(config_.StoreRaw());
     if (!file) {
-        theError.SetError(kErrRawJournal);
+        error_.SetError(kErrRawJournal);
         return false;
     }
     const Wide& wide = pole_.GetWide();
     const bool written = std::fwrite(wide.GetData(), 1, wide.GetCapacity(), file) == wide.GetCapacity();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        theError.SetError(kErrRawJournal);
+        error_.SetError(kErrRawJournal);
         return false;
     }
     return true;
@@ -224,7 +224,7 @@ void CSerialDriver::ReadBinaryJournal() {
                                                              config_.TypeIndex(), config_, theReceiptLines, consumed);
         // After a damaged record the rest of the stream cannot be placed: it is not decoded.
         wide.SetPosition(error.code != 0 ? wide.GetCapacity() : at + static_cast<uint32_t>(consumed));
-        if (error.code != 0) theError.SetErrorDetail(error.code, error.detail, true);
+        if (error.code != 0) error_.SetErrorDetail(error.code, error.detail, true);
         finished_ = false;
     }
     record_.SetValue("LINE", theReceiptLines.TakeLine());

@@ -105,7 +105,7 @@ bool CSerialDriver::EncodeOnlineLine() {
     onlineReceiptFlag_ = false;
     const int type = ToInt(Value(record_, "Type"));
     if (type < 1 || type > kLineLast || type == kLineUnused) {
-        theError.SetError(kErrInvalidIndex);
+        error_.SetError(kErrInvalidIndex);
         return false;
     }
     const int L = Row().nameLength;
@@ -127,13 +127,13 @@ bool CSerialDriver::EncodeOnlineLine() {
             bool negative = false;
             PutScaled(L + 3, "Price", -3, &negative);
             if (negative) {
-                theError.SetErrorDetail(kErrPrice, "Price = " + Value(record_, "Price"), true);
+                error_.SetErrorDetail(kErrPrice, "Price = " + Value(record_, "Price"), true);
                 return false;
             }
             const std::string number = Value(record_, "Number");
             const int32_t quantity = ParseFixed(number, -4, config_);
             if (quantity <= 0) {
-                theError.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
+                error_.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
                 return false;
             }
             pole_.PutInt(L + 7, L + 10, quantity);
@@ -154,7 +154,7 @@ bool CSerialDriver::EncodeOnlineLine() {
             bool negative = false;
             PutScaled(5, "Number", -1, &negative);
             if (negative) {
-                theError.SetErrorDetail(kErrPrice, "Number = " + Value(record_, "Number"), true);
+                error_.SetErrorDetail(kErrPrice, "Number = " + Value(record_, "Number"), true);
                 return false;
             }
             pole_[9] = Byte(record_, "TAX_id");
@@ -198,13 +198,13 @@ void CSerialDriver::SendOnline() {
     if (!flushOnly) EncodeOnlineLine();
     if (IsOnlineReceiptMode()) {
         SendOnlineLines(flushOnly);
-    } else if (theError.GetError() == 0) {
+    } else if (error_.GetError() == 0) {
         WriteRecords(1, OnlineLineSize());
     }
 }
 
 bool CSerialDriver::SendOnlineLines(bool flushOnly) {
-    if (theError.GetError() != 0) return false;
+    if (error_.GetError() != 0) return false;
     const int size = OnlineLineSize();
     Wide& wide = pole_.GetWide();
     if (!wide.HasBlock() || wide.GetCount() == 0) {
@@ -255,8 +255,8 @@ bool CSerialDriver::ClearOnlineReceipt() {
         VarlekSetOption("timeout=25000");
     } catch (const CVexaIOExcept& e) {
         // No receipt was open: there was nothing to clear.
-        if (e.Value() == kAtJob && theError.GetError() == kErrNoReceipt) {
-            theError.SetError(0);
+        if (e.Value() == kAtJob && error_.GetError() == kErrNoReceipt) {
+            error_.SetError(0);
             VarlekSetOption("timeout=25000");
             return true;
         }

@@ -13,8 +13,8 @@ namespace ecr {
 
 int32_t CSerialDriver::ModemDial(const std::string& phone) {
     // An exchange holds the port: nothing is dialled.
-    if (portOpen_) return theError.GetError();
-    if (theConnection.OpenPort(config_) != 1 || !portOpen_) return theError.GetError();
+    if (portOpen_) return error_.GetError();
+    if (theConnection.OpenPort(config_) != 1 || !portOpen_) return error_.GetError();
     int32_t error = kErrModem;
     switch (VarlekDial(phone.c_str())) {
         case kVarlekDialConnected:
@@ -27,7 +27,7 @@ int32_t CSerialDriver::ModemDial(const std::string& phone) {
     }
     // A call that did not come about leaves the port free for the next try.
     if (error != kErrNone) ClosePort();
-    theError.SetError(error);
+    error_.SetError(error);
     return error;
 }
 

@@ -75,7 +75,7 @@ constexpr CommandRow kCommands[] = {
 }  // namespace
 
 CSerialDriver::CSerialDriver(const FrameObjects& frame)
-    : CRecordFamilyDriver(frame.record), config_(frame.config), ranges_(frame.config) {
+    : CRecordFamilyDriver(frame.record), config_(frame.config), error_(frame.error), ranges_(frame.config) {
     Reset();
     writePending_ = false;
     writeJob_ = false;
@@ -129,7 +129,7 @@ bool CSerialDriver::OpenPort(uint8_t port, uint32_t baud) {
     if (baud > 0x7fffffffu) baud = 0;
     const int32_t result = VarlekOpenPort(port, static_cast<int32_t>(baud));
     if (result != 0) {
-        theError.SetError(result);
+        error_.SetError(result);
         return false;
     }
     portOpen_ = true;
@@ -164,9 +164,9 @@ void CSerialDriver::EndExchange(bool aborted) {
     // record (level 3: an index corrected, a kind sent twice, a value ignored) does not hold
     // back what the exchange's other records placed.
     if (aborted || !writePending_) return;
-    if (theError.GetError() != 0 && theError.GetLevel() != kWarningLevel) return;
+    if (error_.GetError() != 0 && error_.GetLevel() != kWarningLevel) return;
     FinishWrite();
-    if (theError.GetError() == 0) theError.WriteError(0);
+    if (error_.GetError() == 0) error_.WriteError(0);
 }
 
 bool CSerialDriver::SendRunsAsUpdate(int32_t tableId) const { return tableId == kTableLplu; }
@@ -238,7 +238,7 @@ void CSerialDriver::SetSingleRange(uint32_t from, uint32_t to) {
 // ---- receive ---------------------------------------------------------------------------------
 
 void CSerialDriver::Receive() {
-    theError.SetSendFlag(false);
+    error_.SetSendFlag(false);
     receiveComplete_ = false;
     try {
         const int32_t table = Table();
@@ -275,10 +275,10 @@ void CSerialDriver::Receive() {
             default:
                 ClearRangesIfAny();
                 finished_ = true;
-                theError.WriteError(kErrUnsupportedInType);
+                error_.WriteError(kErrUnsupportedInType);
                 return;
         }
-        receiveComplete_ = theError.GetError() == 0;
+        receiveComplete_ = error_.GetError() == 0;
         if (!receiveComplete_) readHadError_ = true;
     } catch (const CVexaIOExcept&) {
         writePending_ = false;
@@ -292,7 +292,7 @@ void CSerialDriver::Receive() {
 }
 
 void CSerialDriver::AfterReceive() {
-    theError.SetSendFlag(true);
+    error_.SetSendFlag(true);
     if (!finished_) return;
     // Only a receive that delivered all its data, every step without an error, may be
     // followed by the jobs that clear it on the register.
@@ -305,7 +305,7 @@ void CSerialDriver::AfterReceive() {
                 case kTablePlu:
                     // A PLU read with the write direction clears the sales counters it read.
                     if (GetPluCapacity() == 0) {
-                        theError.SetError(kErrUnsupportedInType);
+                        error_.SetError(kErrUnsupportedInType);
                         break;
                     }
                     SetTable(kTablePluClr);
@@ -327,7 +327,7 @@ void CSerialDriver::AfterReceive() {
                     std::memset(pole_.Data(), 0, 8);
                     WriteRecords(1, 8);
                     break;
-                default: theError.SetError(kErrNoClosingJob); break;
+                default: error_.SetError(kErrNoClosingJob); break;
             }
         } else if (config_.PrintReport() && (table == kTableDaily || table == kTableMonthly) && FiscalOtherLanguage()) {
             if (table == kTableMonthly) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
@@ -344,7 +344,7 @@ void CSerialDriver::AfterReceive() {
 // ---- send ------------------------------------------------------------------------------------
 
 void CSerialDriver::Send() {
-    theError.SetSendFlag(true);
+    error_.SetSendFlag(true);
     const bool clearOnline = config_.ClearOnline();
     config_.SetClearOnline(false);
     writePending_ = true;
@@ -359,7 +359,7 @@ void CSerialDriver::Send() {
             case kTablePluClr: {
                 const uint32_t capacity = GetPluCapacity();
                 if (capacity == 0) {
-                    theError.SetError(kErrUnsupportedInType);
+                    error_.SetError(kErrUnsupportedInType);
                     break;
                 }
                 pole_[0] = static_cast<uint8_t>(ToInt(record_.GetValueByName("Print", true)));
@@ -389,7 +389,7 @@ void CSerialDriver::Send() {
                 break;
             default:
                 writePending_ = false;
-                theError.WriteError(kErrUnsupportedInType);
+                error_.WriteError(kErrUnsupportedInType);
                 break;
         }
     } catch (const CVexaIOExcept&) {
@@ -462,7 +462,7 @@ void CSerialDriver::FinishWrite() {
 void CSerialDriver::Update() {
     const int32_t table = Table();
     if (!RecordTables::Serves(table)) {
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     try {

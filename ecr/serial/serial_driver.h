@@ -197,6 +197,8 @@ private:
 
     // The frame's configuration; the driver sets the table id and detection settings in it.
     CEcrConfig& config_;
+    // The frame's error state: every step reports its outcome there.
+    CEcrError& error_;
 
     bool writeJob_ = false;
     bool finished_ = false;

@@ -38,9 +38,9 @@ int CSessionDriver::AutoDetect() {
     record_.RemoveAllData();
     for (const auto& value : values) record_.AddValue(value, true);
     config_.SetTableId(table);
-    const int32_t error = theError.GetError();
+    const int32_t error = error_.GetError();
     Reset();
-    theError.SetError(error);
+    error_.SetError(error);
     return result;
 }
 
@@ -51,7 +51,7 @@ int CSessionDriver::Detect() {
     for (int i = 0; i < TypeCount() && row < 0; ++i)
         if (TypeFamily(language, fiscal, i) == kFamilySession) row = i;
     if (row < 0) {
-        theError.SetErrorDetail(kErrBadEcrType, CurrentTypeName(), true);
+        error_.SetErrorDetail(kErrBadEcrType, CurrentTypeName(), true);
         return kNoFamilyRow;
     }
     config_.Set("ECR_TYPE", std::to_string(row));
@@ -67,29 +67,29 @@ int CSessionDriver::Detect() {
             finished_ = false;
             PumpMessages();
             if (abort_) {
-                theError.SetError(kErrUserAbort);
+                error_.SetError(kErrUserAbort);
                 return kAborted;
             }
             config_.Set("COM_BAUD", rate);
             config_.Set("COM_PORT", "COM" + std::to_string(port));
-            theError.SetError(0);
+            error_.SetError(0);
             if (theConnection.OpenPort(config_) != 1) continue;
             Receive();
-            const int32_t error = theError.GetError();
+            const int32_t error = error_.GetError();
             const std::string baud = record_.GetValueByName("Baud", false);
             theConnection.ClosePort(config_);
             if (error == kErrUserAbort || abort_) {
-                theError.SetError(kErrUserAbort);
+                error_.SetError(kErrUserAbort);
                 return kAborted;
             }
             if (error != 0) continue;
-            theError.SetError(0);
+            error_.SetError(0);
             config_.Set("COM_YN", "1");
             if (!baud.empty()) config_.Set("COM_BAUD", baud);
             return kFound;
         }
     }
-    theError.SetError(0);
+    error_.SetError(0);
     return kNothingFound;
 }
 

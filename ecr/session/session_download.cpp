@@ -38,7 +38,7 @@ constexpr int kDownloadDone = -2;         // step counter after the end of a dow
 
 void CSessionDriver::DownloadFailed(int32_t error) {
     downloadFailed_ = true;
-    if (error != 0) theError.SetError(error);
+    if (error != 0) error_.SetError(error);
 }
 
 bool CSessionDriver::ReadDeviceStatus() {
@@ -65,7 +65,7 @@ bool CSessionDriver::ReadDeviceStatus() {
     const bool answered = RequestJob(kRequestStatus, request, count);
     session_.CloseJob();
     if (abort_) {
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         session_.Reset();
         return false;
     }
@@ -73,13 +73,13 @@ bool CSessionDriver::ReadDeviceStatus() {
     pos = 0;
     const uint16_t word = TlvGetWord(payload_, pos);
     if (pos == 0) {
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         return false;
     }
     // This answer says "values follow" with a word that is not 0.
     if (word != 0) {
         if (status_.Decode(count - 1, payload_, pos)) return true;
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         return false;
     }
     StateError();
@@ -144,7 +144,7 @@ bool CSessionDriver::RequestBlock(bool first) {
     journalTotal_ = total;
     moreBlocks_ = more != 0;
     if (abort_ && moreBlocks_) {
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         session_.Reset();
         return false;
     }
@@ -256,8 +256,8 @@ bool CSessionDriver::TakePending() {
         }
         if (r.error != 0) {
             downloadFailed_ = true;
-            if (r.detail.empty()) theError.SetError(r.error);
-            else theError.SetErrorDetail(r.error, r.detail, true);
+            if (r.detail.empty()) error_.SetError(r.error);
+            else error_.SetErrorDetail(r.error, r.detail, true);
             if (r.finished) pending_ = 0;
             return true;
         }
@@ -320,7 +320,7 @@ bool CSessionDriver::ConfirmJournal() {
         return false;
     }
     if (abort_) {
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         return false;
     }
     return true;
@@ -342,9 +342,9 @@ void CSessionDriver::EndDownload() {
             if (closed != 0) DownloadFailed(closed);
         }
         // A journal not wholly stored is neither confirmed to the register nor cleared there.
-        if (downloadFailed_ || theError.GetError() != 0) return;
+        if (downloadFailed_ || error_.GetError() != 0) return;
         if (!ConfirmJournal()) return;
-    } else if (downloadFailed_ || theError.GetError() != 0) {
+    } else if (downloadFailed_ || error_.GetError() != 0) {
         // The register keeps a journal whose download did not end cleanly.
         return;
     }

@@ -17,7 +17,7 @@
 namespace ecr {
 
 CSessionDriver::CSessionDriver(const FrameObjects& frame)
-    : CRecordFamilyDriver(frame.record), config_(frame.config), ranges_(frame.config) {
+    : CRecordFamilyDriver(frame.record), config_(frame.config), error_(frame.error), ranges_(frame.config) {
     Reset();
 }
 
@@ -36,16 +36,16 @@ void CSessionDriver::CloseLink() { session_.Close(); }
 
 bool CSessionDriver::FiscalPlain() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
 
-void CSessionDriver::StateError() { theError.SetError(session_.State()); }
+void CSessionDriver::StateError() { error_.SetError(session_.State()); }
 
 void CSessionDriver::StateErrorDetail(const std::string& field) {
-    theError.SetErrorDetail(session_.State(), field, true);
+    error_.SetErrorDetail(session_.State(), field, true);
 }
 
 void CSessionDriver::CallError(int32_t fallback) {
-    if (session_.State() != 0) return theError.SetError(session_.State());
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
-    theError.SetError(fallback != 0 ? fallback : kErrForbiddenCall);
+    if (session_.State() != 0) return error_.SetError(session_.State());
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
+    error_.SetError(fallback != 0 ? fallback : kErrForbiddenCall);
 }
 
 // ---- life ------------------------------------------------------------------------------------
@@ -101,7 +101,7 @@ void CSessionDriver::AbortNow() {
     EndTransfer();
     finished_ = true;
     theConnection.ClosePort(config_);
-    theError.SetError(kErrUserAbort);
+    error_.SetError(kErrUserAbort);
     session_.Reset();
 }
 
@@ -115,7 +115,7 @@ void CSessionDriver::CheckAbortAfter() {
     // A wrapper call that met the abort left state 16 and its error; otherwise the abort is
     // carried out here.
     if (abort_ && session_.State() != kLinkAborted) AbortNow();
-    else if (abort_) theError.SetError(kErrUserAbort);
+    else if (abort_) error_.SetError(kErrUserAbort);
 }
 
 // ---- log-in and the action -------------------------------------------------------------------
@@ -127,14 +127,14 @@ int CSessionDriver::Login() {
     linksChanged_ = false;
     linkRefused_ = false;
     if (!session_.IsOpen()) {
-        theError.SetError(kErrPortNotOpen);
-        return theError.GetError();
+        error_.SetError(kErrPortNotOpen);
+        return error_.GetError();
     }
     if (session_.IsLoggedIn()) return 0;
     const int selector = FiscalPlain() ? kProtocolFiscal : kProtocolPlain;
     session_.LoginRetry(selector, static_cast<uint32_t>(config_.EcrNumber()), config_.EcrName());
     StateError();
-    return theError.GetError();
+    return error_.GetError();
 }
 
 void CSessionDriver::PrepareAction() {
@@ -158,14 +158,14 @@ void CSessionDriver::EndExchange(bool aborted) {
 }
 
 void CSessionDriver::Finish() {
-    const int32_t level = theError.GetLevel();
+    const int32_t level = error_.GetLevel();
     if (level != 0 && level != 2 && level != 3) return;
-    theError.SetError(0);
+    error_.SetError(0);
     const int32_t table = config_.TableId();
     if (table == kTablePlu && linksChanged_) WriteLinkCache();
     if (table == kTableTax && config_.Fiscal() && !taxKept_.empty()) WriteFiscalTax();
     // A PLU whose links did not fit kept its old ones; the close says so.
-    if (table == kTablePlu && linkRefused_ && theError.GetError() == 0) theError.SetError(kErrLinkFull);
+    if (table == kTablePlu && linkRefused_ && error_.GetError() == 0) error_.SetError(kErrLinkFull);
 }
 
 // ---- dispatch --------------------------------------------------------------------------------
@@ -177,7 +177,7 @@ void CSessionDriver::Receive() {
     if (!session_.IsLoggedIn() && Login() != 0) return;
     const SessionDispatch* row = Dispatch();
     if (!row) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         finished_ = true;
         return;
     }
@@ -191,7 +191,7 @@ void CSessionDriver::Send() {
     if (config_.ClearBefore() && !session_.IsTableOpen() && !ClearBeforeSend()) return;
     const SessionDispatch* row = config_.TableId() > kHighestSessionTable ? nullptr : Dispatch();
     if (!row) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         return;
     }
     DispatchSend(*row);
@@ -226,7 +226,7 @@ void CSessionDriver::DispatchReceive(const SessionDispatch& row) {
         case SessionStep::Printers: ReadRepeated(PrinterObjects(), 13, 7, 1); break;
         case SessionStep::Journal: ReadJournal(); break;
         default:
-            theError.SetError(kErrUnsupportedInType);
+            error_.SetError(kErrUnsupportedInType);
             finished_ = true;
             break;
     }
@@ -269,7 +269,7 @@ void CSessionDriver::DispatchSend(const SessionDispatch& row) {
         case SessionStep::Unlock: return LockOrUnlock(31);
         case SessionStep::JournalClear: return ClearJournal(static_cast<uint8_t>(row.sendArg));
         case SessionStep::ReportByName: return ReportByName();
-        default: theError.SetError(kErrUnsupportedInType); return;
+        default: error_.SetError(kErrUnsupportedInType); return;
     }
 }
 

@@ -169,6 +169,8 @@ private:
 
     // The frame's configuration; detection sets the table id and link settings in it.
     CEcrConfig& config_;
+    // The frame's error state: every step reports its outcome there.
+    CEcrError& error_;
     CLinkSession session_;
     TlvMessage payload_{};
     std::vector<uint16_t> fieldList_;     // device field numbers (read) or triples (write)

@@ -76,7 +76,7 @@ bool CSessionDriver::RequestJob(uint16_t code, const TlvMessage& request, int32_
 
 bool CSessionDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t print) {
     if (session_.IsJobOpen()) {
-        theError.SetError(kErrForbiddenCall);
+        error_.SetError(kErrForbiddenCall);
         return false;
     }
     if (!session_.OpenJob(job)) {
@@ -96,12 +96,12 @@ bool CSessionDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8
     uint16_t at = 0;
     const uint16_t result = TlvGetWord(payload_, at);
     if (at == 0) {
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         session_.CloseJob();
         return false;
     }
     if (result != 0) {
-        theError.SetError(result);
+        error_.SetError(result);
         session_.CloseJob();
         return false;
     }
@@ -122,12 +122,12 @@ void CSessionDriver::ReadReport(int period, bool grandTotals) {
         int32_t count = 0;
         if (!RequestJob(kRequestReadReport, request, count)) return;
         if (!session_.CloseJob()) return StateError();
-        if (abort_) return theError.SetError(kErrUserAbort);
+        if (abort_) return error_.SetError(kErrUserAbort);
         step_ = 0;
         uint16_t at = 0;
         const uint16_t result = TlvGetWord(payload_, at);
-        if (at == 0) return theError.SetError(kErrDamagedData);
-        if (result != 0) return theError.SetError(result);
+        if (at == 0) return error_.SetError(kErrDamagedData);
+        if (result != 0) return error_.SetError(result);
         const auto names = grandTotals ? std::span<const char* const>(kGrandTotals)
                                        : session::ReportNames(config_.Language() == kCzechLanguage);
         // Every value goes to the record under its name, also one the default heads do not name.
@@ -139,7 +139,7 @@ void CSessionDriver::ReadReport(int period, bool grandTotals) {
             record_.SetValue(name, text);
         }
         record_.SetAutoAdd(autoAdd);
-        theError.SetError(result);
+        error_.SetError(result);
         return;
     }
     // The second call ends the read; the period's report is printed (or, for a write action,
@@ -158,14 +158,14 @@ void CSessionDriver::ReportByName() {
     const NamedReport* report = nullptr;
     for (const auto& r : kNamedReports)
         if (EqualsNoCase(r.name, name)) report = &r;
-    if (!report) return theError.SetErrorDetail(kErrUnsupportedInType, "Report = '" + name + "'", true);
+    if (!report) return error_.SetErrorDetail(kErrUnsupportedInType, "Report = '" + name + "'", true);
     if ((type != "X" && type != "Z") || (type == "Z" && !report->clearing))
-        return theError.SetErrorDetail(kErrBadParameter,
+        return error_.SetErrorDetail(kErrBadParameter,
                                        "Type = '" + record_.GetValueByName("Type", false) + "', Report = '" + name + "'",
                                        true);
     const bool monthly = ParseTruth(monthlyText);
     if (monthly && !report->monthly)
-        return theError.SetErrorDetail(kErrBadParameter, "Monthly = '" + monthlyText + "', Report = '" + name + "'", true);
+        return error_.SetErrorDetail(kErrBadParameter, "Monthly = '" + monthlyText + "', Report = '" + name + "'", true);
     const uint8_t printByte = print.empty() ? static_cast<uint8_t>(DefaultPrintByte())
                                             : static_cast<uint8_t>(ToInt(print));
     ReportRun(report->job, monthly ? 1 : 0, type == "X" ? 1 : 0, printByte);
@@ -190,7 +190,7 @@ void CSessionDriver::ClearJournal(uint8_t kind) {
     }
     if (abort_) {
         abort_ = false;
-        theError.SetError(0);
+        error_.SetError(0);
     }
 }
 
@@ -229,11 +229,11 @@ void CSessionDriver::AddStock() {
 }
 
 void CSessionDriver::ReadMemoryImage() {
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = kMemoryFile;
     // A new image replaces an old one of the same name instead of being glued onto it.
-    theError.DeleteFile(platform::SanitiseFileName(name));
+    error_.DeleteFile(platform::SanitiseFileName(name));
     finished_ = false;
     for (uint32_t id = kMemoryFirst; id <= kMemoryLast; ++id) {
         payload_.fill(0);
@@ -247,7 +247,7 @@ void CSessionDriver::ReadMemoryImage() {
         }
         uint16_t pos = 0, length = 0;
         const uint8_t* bytes = TlvGetBytes(payload_, pos, length);
-        if (bytes && length > 0) theError.AppendRawLog(bytes, length, name);
+        if (bytes && length > 0) error_.AppendRawLog(bytes, length, name);
         if (abort_) return;
     }
     finished_ = true;

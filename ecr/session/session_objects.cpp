@@ -87,7 +87,7 @@ bool CSessionDriver::TwoCallDone() {
 void CSessionDriver::ObjectError(const std::string& field) {
     int32_t code = session_.State();
     if (code == 0) code = session_.IsLoggedIn() ? kErrDamagedData : kErrPortNotOpen;
-    theError.SetErrorDetail(code, field, true);
+    error_.SetErrorDetail(code, field, true);
 }
 
 bool CSessionDriver::ReadObject(const std::string& name, uint16_t id) {
@@ -102,7 +102,7 @@ bool CSessionDriver::ReadObject(const std::string& name, uint16_t id) {
 
 void CSessionDriver::ReadObjects(const ObjectEntry* list) {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(list))
         if (!ReadObject(entry.name, entry.id)) return ObjectError(entry.name);
     step_ = 0;
@@ -119,7 +119,7 @@ bool CSessionDriver::WriteObjectValue(const std::string& name, uint16_t id, cons
     const uint16_t type = TlvPeekType(payload_, 0);
     const uint16_t length = TlvPeekLength(payload_, 0);
     if (type > kTlvHighestType || size_t(length) + kTlvHeadSize > kTlvMessageSize) {
-        theError.SetErrorDetail(kErrDamagedData, name, true);
+        error_.SetErrorDetail(kErrDamagedData, name, true);
         return false;
     }
     TlvMessage item{};
@@ -138,7 +138,7 @@ bool CSessionDriver::WriteObjectByName(const std::string& name, uint16_t id) {
 }
 
 void CSessionDriver::WriteObjects(const ObjectEntry* list) {
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(list))
         if (!WriteObjectByName(entry.name, entry.id)) return;
 }
@@ -175,17 +175,17 @@ void CSessionDriver::ReadRepeated(const ObjectEntry* list, int stride, int count
 }
 
 void CSessionDriver::WriteRepeated(const ObjectEntry* list, int stride, int count, int base) {
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     const auto entries = ObjectEntries(list);
     int64_t index = 0;
     const bool keyed = !entries.empty() && entries[0].id == 0;
     if (keyed) {
         index = ToBigInt(record_.GetValueByName(entries[0].name, false)) - base;
-        if (index < 0) return theError.SetError(kErrBadRecordIndex);
+        if (index < 0) return error_.SetError(kErrBadRecordIndex);
     } else {
         index = ++step_;
     }
-    if (index >= count) return theError.SetError(kErrTooManyRecords);
+    if (index >= count) return error_.SetError(kErrTooManyRecords);
     for (size_t i = keyed ? 1 : 0; i < entries.size(); ++i)
         if (!WriteObjectByName(entries[i].name, static_cast<uint16_t>(entries[i].id + stride * index))) return;
 }
@@ -194,7 +194,7 @@ void CSessionDriver::WriteRepeated(const ObjectEntry* list, int stride, int coun
 
 void CSessionDriver::ReadCurrency() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     const bool base = step_ < 0;
     record_.SetValue("Base", base ? "1" : "0");
     for (const auto& entry : ObjectEntries(base ? kBaseCurrency : kSecondCurrency))
@@ -204,12 +204,12 @@ void CSessionDriver::ReadCurrency() {
 
 void CSessionDriver::WriteCurrency() {
     const std::string base = record_.GetValueByName("Base", false);
-    if (base != "1" && (base != "0" || FiscalPlain())) return theError.SetErrorDetail(kErrBadInput, "Base", true);
+    if (base != "1" && (base != "0" || FiscalPlain())) return error_.SetErrorDetail(kErrBadInput, "Base", true);
     const bool first = base == "1";
     const auto mustBeEmpty = first ? std::span<const char* const>(kBaseMustBeEmpty)
                                    : std::span<const char* const>(kSecondMustBeEmpty);
     for (const char* field : mustBeEmpty)
-        if (!record_.GetValueByName(field, false).empty()) return theError.SetErrorDetail(kErrIrrelevant, field, true);
+        if (!record_.GetValueByName(field, false).empty()) return error_.SetErrorDetail(kErrIrrelevant, field, true);
     WriteObjects(first ? kBaseCurrency : kSecondCurrency);
 }
 
@@ -217,7 +217,7 @@ void CSessionDriver::WriteCurrency() {
 
 void CSessionDriver::ReadDateTime() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     auto sixDigits = [this](uint16_t id, const char* field, std::string& digits) {
         payload_.fill(0);
         if (!session_.ReadObject(id, payload_)) {
@@ -227,7 +227,7 @@ void CSessionDriver::ReadDateTime() {
         uint16_t pos = 0;
         if (TlvPeekType(payload_, 0) != kTlvText || TlvPeekLength(payload_, 0) != 6 ||
             !SixDigits(digits = TlvGetText(payload_, pos))) {
-            theError.SetErrorDetail(kErrUnexpectedForm, field, true);
+            error_.SetErrorDetail(kErrUnexpectedForm, field, true);
             return false;
         }
         return true;
@@ -250,7 +250,7 @@ void CSessionDriver::ReadDateTime() {
         if (!session_.ReadObject(kDateFormatObject, payload_)) return ObjectError("DateFormat");
         uint16_t pos = 0;
         const uint8_t code = TlvGetByte(payload_, pos);
-        if (pos == 0) return theError.SetErrorDetail(kErrUnexpectedForm, "DateFormat", true);
+        if (pos == 0) return error_.SetErrorDetail(kErrUnexpectedForm, "DateFormat", true);
         for (const auto& format : kDateFormats) {
             if (format.code != code) continue;
             record_.SetValue("DateFormat", format.name);
@@ -272,7 +272,7 @@ void CSessionDriver::ReadDateTime() {
 
 void CSessionDriver::WriteDateTime() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     if (HasHead(record_, "DateFormat")) {
         const std::string name = record_.GetValueByName("DateFormat", false);
         for (const auto& format : kDateFormats) {
@@ -306,7 +306,7 @@ void CSessionDriver::WriteDateTime() {
             uint16_t pos = 0;
             if (TlvPeekType(payload_, 0) != kTlvText || TlvPeekLength(payload_, 0) != 6 ||
                 !SixDigits(digits = TlvGetText(payload_, pos))) {
-                theError.SetErrorDetail(kErrUnexpectedForm, detail, true);
+                error_.SetErrorDetail(kErrUnexpectedForm, detail, true);
                 return false;
             }
         }
@@ -316,14 +316,14 @@ void CSessionDriver::WriteDateTime() {
             const std::string text = record_.GetValueByName(p.field, false);
             int64_t v = 0;
             if (!IsIntegerText(text.c_str()) || text.empty() || text[0] == '-') {
-                theError.SetErrorDetail(kErrBadParameter, p.field, true);
+                error_.SetErrorDetail(kErrBadParameter, p.field, true);
                 return false;
             }
             v = ToBigInt(text);
             // A year may come with its century.
             if (p.high == 99 && v >= 2000 && v <= 2099) v -= 2000;
             if (v < p.low || v > p.high) {
-                theError.SetErrorDetail(kErrBadParameter, p.field, true);
+                error_.SetErrorDetail(kErrBadParameter, p.field, true);
                 return false;
             }
             digits.replace(2 * i, 2, TwoDigits(static_cast<int>(v)));
@@ -350,7 +350,7 @@ void CSessionDriver::WriteDateTime() {
 
 void CSessionDriver::ReadRounding() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
         if (entry.id == 5 && (HasHead(record_, "DSubtotal") || HasHead(record_, "DPrice") || HasHead(record_, "DTAX"))) {
             // One object stands behind all three D fields.
@@ -368,7 +368,7 @@ void CSessionDriver::ReadRounding() {
 
 void CSessionDriver::WriteRounding() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
         if (entry.id == 5 && !WriteObjectByName("DSubtotal", kRoundingShared)) return;
         if (!WriteObjectByName(entry.name, entry.id)) return;
@@ -378,7 +378,7 @@ void CSessionDriver::WriteRounding() {
 
 void CSessionDriver::ReadPrint() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     if (HasHead(record_, "Logo_ON_Journal")) {
         bool on = false;
         for (uint16_t id : {kLogoOnJournalUp, kLogoOnJournalDown}) {
@@ -395,7 +395,7 @@ void CSessionDriver::ReadPrint() {
 
 void CSessionDriver::WritePrint() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     if (!WriteObjectByName("Logo_ON_Journal", kLogoOnJournalUp)) return;
     if (!WriteObjectByName("Logo_ON_Journal", kLogoOnJournalDown)) return;
     step_ = 0;
@@ -407,7 +407,7 @@ void CSessionDriver::KeepFiscalTax() {
     const std::string id = record_.GetValueByName("TAX_ID", false);
     const int64_t v = ToBigInt(id);
     if (!IsIntegerText(id.c_str()) || id.empty() || v < 1 || v > 6)
-        return theError.SetErrorDetail(kErrRangeNumber, "TAX_ID = " + id, true);
+        return error_.SetErrorDetail(kErrRangeNumber, "TAX_ID = " + id, true);
     const std::string digit = IntToText(static_cast<int32_t>(v - 1));
     for (const auto& field : kTaxFields) {
         if (!HasHead(record_, field.name)) continue;
@@ -445,7 +445,7 @@ void CSessionDriver::WriteFiscalTax() {
                 if (!session_.ReadObject(static_cast<uint16_t>(kFirstTaxObject + 4 * tax + field.offset), payload_))
                     return ObjectError(name);
                 uint16_t at = 0;
-                if (!DecodeItemValue(payload_, at, value)) return theError.SetErrorDetail(kErrDamagedData, name, true);
+                if (!DecodeItemValue(payload_, at, value)) return error_.SetErrorDetail(kErrDamagedData, name, true);
             }
             if (!EncodeItem(request, pos, field.type, TlvFixedLength(field.type), value, name)) return;
             ++values;
@@ -458,10 +458,10 @@ void CSessionDriver::WriteFiscalTax() {
     if (!session_.CloseJob()) return CallError();
     uint16_t at = 0;
     const uint16_t result = TlvGetWord(payload_, at);
-    if (at == 0) return theError.SetError(kErrDamagedData);
+    if (at == 0) return error_.SetError(kErrDamagedData);
     const uint8_t detail = TlvGetByte(payload_, at);
-    if (result != 0) return theError.SetError(result);
-    if (detail != 0) theError.SetError(detail);
+    if (result != 0) return error_.SetError(result);
+    if (detail != 0) error_.SetError(detail);
 }
 
 }  // namespace ecr

@@ -218,7 +218,7 @@ bool CSessionDriver::EncodeRawValue(std::vector<uint8_t>& out, uint8_t type, uin
             default: ok = false; break;
         }
     }
-    if (!ok) theError.SetErrorDetail(kErrBadInput, field, true);
+    if (!ok) error_.SetErrorDetail(kErrBadInput, field, true);
     return ok;
 }
 
@@ -228,7 +228,7 @@ bool CSessionDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uin
     if (!EncodeRawValue(value, static_cast<uint8_t>(type), length, text, field)) return false;
     uint16_t at = pos;
     if (!TlvPutHeader(m, at, type, length)) {
-        theError.SetErrorDetail(kErrBadInput, field, true);
+        error_.SetErrorDetail(kErrBadInput, field, true);
         return false;
     }
     if (!value.empty()) std::memcpy(m.data() + at, value.data(), value.size());
@@ -253,7 +253,7 @@ bool CSessionDriver::AcceptMessage(int32_t count, uint32_t recordBytes) {
     if (count < 0 || count > recordsPerMessage_ || messageLength > kTlvMessageSize ||
         (count > 0 && (recordLength != recordBytes ||
                        kRecordMessageHead + size_t(count) * recordLength > messageLength))) {
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         return false;
     }
     received_ = remaining_ = count;
@@ -333,7 +333,7 @@ bool CSessionDriver::TakeRecord(const DeviceTable& def, bool& endMark) {
 void CSessionDriver::ReadDeviceTable(int table) {
     tableReadStarted_ = true;
     const DeviceTable* def = FindDeviceTable(table);
-    if (!def) return theError.SetError(kErrUnsupportedInType);
+    if (!def) return error_.SetError(kErrUnsupportedInType);
     if (!session_.IsTableOpen()) {
         if (!StartRead(table)) return;
     } else if (remaining_ <= 0 && !ReadMessage(false, *def)) {
@@ -366,7 +366,7 @@ void CSessionDriver::TableReport(int table) {
 
 void CSessionDriver::WriteDeviceTable(int table) {
     const DeviceTable* def = FindDeviceTable(table);
-    if (!def) return theError.SetError(kErrUnsupportedInType);
+    if (!def) return error_.SetError(kErrUnsupportedInType);
     if (!session_.IsTableOpen()) {
         if (!session_.OpenTable(static_cast<uint16_t>(table))) return CallError();
         fieldList_.clear();
@@ -394,7 +394,7 @@ void CSessionDriver::WriteDeviceTable(int table) {
         const auto& f = def->fields[static_cast<size_t>(column)];
         if (!EncodeRawValue(message, f.type, f.length, record_.GetValueByName(f.name, false), f.name)) return;
     }
-    if (message.size() > kTlvMessageSize) return theError.SetError(kErrBadInput);
+    if (message.size() > kTlvMessageSize) return error_.SetError(kErrBadInput);
     const uint16_t length = static_cast<uint16_t>(message.size());
     message[0] = static_cast<uint8_t>(length & 0xFF);
     message[1] = static_cast<uint8_t>(length >> 8);
@@ -409,7 +409,7 @@ void CSessionDriver::WriteDeviceTable(int table) {
 
 void CSessionDriver::WritePlu() {
     const int64_t number = ToBigInt(record_.GetValueByName("PLU_id", false));
-    if (number > kHighestPluNumber) return theError.SetError(kErrPluIndex);
+    if (number > kHighestPluNumber) return error_.SetError(kErrPluIndex);
     if (!UpdateLinks()) return;
     WriteDeviceTable(kPluTable);
 }
@@ -418,7 +418,7 @@ void CSessionDriver::WritePlu() {
 
 bool CSessionDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
     if (keyWidth != 1 && keyWidth != 2 && keyWidth != 4) {
-        theError.SetError(kErrBadRecordIndex);
+        error_.SetError(kErrBadRecordIndex);
         return false;
     }
     const DeviceTable* def = FindDeviceTable(table);
@@ -439,7 +439,7 @@ bool CSessionDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
     if (!session_.StartTransfer(granted, block_)) return fail();
     recordsPerMessage_ = std::clamp(granted, 1, recordsPerMessage_);
     if (def->fields[0].length != keyWidth) {
-        theError.SetError(kErrBadRecordIndex);
+        error_.SetError(kErrBadRecordIndex);
         session_.CloseTable();
         return false;
     }
@@ -478,7 +478,7 @@ bool CSessionDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
     }
     session_.CloseTable();
     if (!refused.empty()) {
-        theError.SetErrorDetail(kDeviceCannotErase, "ID = " + refused, true);
+        error_.SetErrorDetail(kDeviceCannotErase, "ID = " + refused, true);
         return false;
     }
     return true;
@@ -498,7 +498,7 @@ bool CSessionDriver::ClearBeforeSend() {
             return true;
         }
         // The register empties its PLU table only record by record.
-        theError.SetError(0);
+        error_.SetError(0);
         session_.CloseTable();
         return ClearDeviceTable(kPluTable, 4, kKeepNothing);
     }
@@ -518,7 +518,7 @@ bool CSessionDriver::LoadLinkCache() {
     uint16_t pos = 0;
     const uint16_t n = TlvGetWord(payload_, pos);
     if (pos == 0) {
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         return false;
     }
     linkCount_ = n;
@@ -600,7 +600,7 @@ bool CSessionDriver::UpdateLinks() {
         int64_t v = 0;
         if (!ParseDecimal(record_.GetValueByName(name, false), 0, config_.Decimal(), v) || v < 0 ||
             v >= kLinkNumberLimit) {
-            theError.SetErrorDetail(kErrLinkRange, name, true);
+            error_.SetErrorDetail(kErrLinkRange, name, true);
             return false;
         }
         present[k] = true;
@@ -618,7 +618,7 @@ bool CSessionDriver::UpdateLinks() {
     };
     auto refuse = [this] {
         linkRefused_ = true;
-        theError.SetError(kErrLinkFull);
+        error_.SetError(kErrLinkFull);
         return false;
     };
     if (found < 0) {
@@ -679,7 +679,7 @@ void CSessionDriver::WriteLinkCache() {
     for (const auto& entry : linkCache_) {
         if (!entry.inUse) continue;
         if (written == linkCount_) {
-            theError.SetError(kErrLinkFull);
+            error_.SetError(kErrLinkFull);
             break;
         }
         std::vector<uint8_t> message(kRecordMessageHead, 0);
@@ -697,7 +697,7 @@ void CSessionDriver::WriteLinkCache() {
         if (!session_.PutRecord(payload_)) return fail();
     }
     linksChanged_ = false;
-    if (!session_.CloseTable() && theError.GetError() == 0) CallError();
+    if (!session_.CloseTable() && error_.GetError() == 0) CallError();
 }
 
 }  // namespace ecr

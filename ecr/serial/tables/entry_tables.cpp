@@ -28,8 +28,8 @@ namespace {
 int32_t ReceivedBytes() { return VarlekQueryValue("ReceivedBytes", 0, 0); }
 
 // The refused index of a host record, named in the error's detail.
-void RefuseIndex(int32_t error, const char* head, const std::string& text) {
-    theError.SetErrorDetail(error, std::string(head) + " = '" + text + "'", true);
+void RefuseIndex(CEcrError& state, int32_t error, const char* head, const std::string& text) {
+    state.SetErrorDetail(error, std::string(head) + " = '" + text + "'", true);
 }
 
 // Geometry of a table kept as one record of entries.
@@ -121,7 +121,7 @@ void RecordTables::SendDpt() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("DPT_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= DptCount(ctx.Group())) return RefuseIndex(kErrInvalidIndex, "DPT_id", text);
+    if (k < 0 || k >= DptCount(ctx.Group())) return RefuseIndex(error_, kErrInvalidIndex, "DPT_id", text);
     EncodeDptEntry(ctx, driver_.pole_, k * DptWriteSize(ctx.row));
     writeImagePending_ = true;
 }
@@ -130,9 +130,9 @@ void RecordTables::SendTax() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("TAX_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0) return RefuseIndex(kErrInvalidIndex, "TAX_id", text);
+    if (k < 0) return RefuseIndex(error_, kErrInvalidIndex, "TAX_id", text);
     // The last slot is the register's own no-tax slot.
-    if (k >= TaxSlotCount(ctx) - 1) return RefuseIndex(kErrTooManyRecords, "TAX_id", text);
+    if (k >= TaxSlotCount(ctx) - 1) return RefuseIndex(error_, kErrTooManyRecords, "TAX_id", text);
     EncodeTaxEntry(ctx, driver_.pole_, k * kTaxWriteSlot);
     writeImagePending_ = true;
 }
@@ -141,7 +141,7 @@ void RecordTables::SendUnits() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("Unit_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= kUnitCount) return RefuseIndex(kErrInvalidIndex, "Unit_id", text);
+    if (k < 0 || k >= kUnitCount) return RefuseIndex(error_, kErrInvalidIndex, "Unit_id", text);
     EncodeUnitEntry(ctx, driver_.pole_, k * kUnitNameSize);
     writeImagePending_ = true;
 }
@@ -149,7 +149,7 @@ void RecordTables::SendUnits() {
 void RecordTables::SendCashier() {
     const uint32_t count = BoundedCashierCount(kCashierNameSize);
     if (recordCounter_ >= static_cast<int32_t>(count) * kCashierNameSize) {
-        theError.SetErrorDetail(kErrInvalidIndex, "Cashier_id = '" + std::to_string(recordCounter_ / kCashierNameSize + 1) + "'",
+        error_.SetErrorDetail(kErrInvalidIndex, "Cashier_id = '" + std::to_string(recordCounter_ / kCashierNameSize + 1) + "'",
                                 true);
         return;
     }
@@ -161,7 +161,7 @@ void RecordTables::SendCashier() {
 void RecordTables::SendCurrency() {
     const RecordContext ctx = Context();
     if (ctx.Value("Base") != "0") {
-        theError.SetError(kErrBadInput);
+        error_.SetError(kErrBadInput);
         driver_.writePending_ = false;
         return;
     }
@@ -219,8 +219,8 @@ void RecordTables::UpdateTableImage() {
     const EntryTable t = EntryTableOf(table, ctx, true);
     const std::string text = record_.GetValueByName(t.key, false);
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= t.count) return RefuseIndex(kErrInvalidIndex, t.key, text);
-    if (table == kTableTax && k >= t.count - 1) return RefuseIndex(kErrTooManyRecords, t.key, text);
+    if (k < 0 || k >= t.count) return RefuseIndex(error_, kErrInvalidIndex, t.key, text);
+    if (table == kTableTax && k >= t.count - 1) return RefuseIndex(error_, kErrTooManyRecords, t.key, text);
 
     // The whole table is read, the keyed entry takes the host's values, and the table goes
     // back with every other entry as the register had it.
@@ -281,7 +281,7 @@ void RecordTables::UpdateCashier() {
                              deviceKey.substr(0, kCashierNameSize))
             found = static_cast<int>(c);
     }
-    if (found < 0) return RefuseIndex(kErrInvalidIndex, "Name", key);
+    if (found < 0) return RefuseIndex(error_, kErrInvalidIndex, "Name", key);
 
     CSavedRecord saved(record_);
     record_.SetAutoAdd(true);

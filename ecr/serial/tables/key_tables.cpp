@@ -83,7 +83,7 @@ void RecordTables::SendProgKeys() {
     const std::string id = ctx.Value("Key_ID");
     const int32_t n = ToInt(id);
     if (n < 1 || n > count) {
-        theError.SetErrorDetail(kErrInvalidIndex, id, true);
+        error_.SetErrorDetail(kErrInvalidIndex, id, true);
         return;
     }
     recordCounter_ = n;
@@ -91,7 +91,7 @@ void RecordTables::SendProgKeys() {
     int badStep = 0;
     if (!EncodeProgKey(ctx, pole, 0, badStep)) {
         const std::string head = "Scan" + std::to_string(badStep);
-        theError.SetErrorDetail(kErrInvalidValue, head + " = " + record_.GetValueByName(head, false), true);
+        error_.SetErrorDetail(kErrInvalidValue, head + " = " + record_.GetValueByName(head, false), true);
         return;
     }
     wide.WriteAt(pole.Data(), static_cast<uint32_t>((n - 1) * kProgKeySize), kProgKeySize);
@@ -115,7 +115,7 @@ void RecordTables::UpdateProgKeys() {
     const std::string id = record_.GetValueByName("Key_ID", false);
     const int32_t n = ToInt(id);
     if (n < 1 || n > count) {
-        theError.SetErrorDetail(kErrInvalidIndex, id, true);
+        error_.SetErrorDetail(kErrInvalidIndex, id, true);
         return;
     }
     updating_ = true;
@@ -135,8 +135,8 @@ void RecordTables::UpdateProgKeys() {
     record_.SetAutoAdd(false);
     record_.ApplySaved();
     SendProgKeys();
-    if (theError.GetError() == 0 && driver_.writePending_) FinishProgKeys();
-    if (theError.GetError() != 0) return;
+    if (error_.GetError() == 0 && driver_.writePending_) FinishProgKeys();
+    if (error_.GetError() != 0) return;
     saved.Restore();
     record_.RemoveAllData();
 }
@@ -147,7 +147,7 @@ void RecordTables::ReceiveBasicKeys() {
     driver_.ClearRangesIfAny();
     driver_.finished_ = true;
     if (!FiscalOtherLanguage()) {
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     Pole& pole = driver_.pole_;
@@ -169,7 +169,7 @@ void RecordTables::ReceiveBasicKeys() {
 void RecordTables::SendBasicKeys() {
     if (!FiscalOtherLanguage()) {
         driver_.writePending_ = false;
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     Pole& pole = driver_.pole_;
@@ -184,7 +184,7 @@ void RecordTables::SendBasicKeys() {
     const std::string id = record_.GetValueByName("Key_ID", true);
     const int32_t n = ToInt(id);
     if (n < 1 || n > kBasicKeyCount) {
-        theError.SetErrorDetail(kErrInvalidIndex, id, true);
+        error_.SetErrorDetail(kErrInvalidIndex, id, true);
         driver_.writePending_ = false;
         return;
     }
@@ -199,7 +199,7 @@ void RecordTables::SendBasicKeys() {
         const std::string text = record_.GetValueByName(key.head, false);
         const auto code = KeyNameCode(text, true, group, true);
         if (!code) {
-            theError.SetErrorDetail(kErrInvalidValue, std::string(key.head) + " = " + text, true);
+            error_.SetErrorDetail(kErrInvalidValue, std::string(key.head) + " = " + text, true);
             driver_.writePending_ = false;
             return;
         }
@@ -216,7 +216,7 @@ void RecordTables::SendMsg() {
     const int width = MessageWidth(ctx);
     const int lines = record_.GetValueCount();
     if (lines < 1) {
-        theError.SetError(kErrNoMessage);
+        error_.SetError(kErrNoMessage);
         driver_.writePending_ = false;
         return;
     }
@@ -224,7 +224,7 @@ void RecordTables::SendMsg() {
     try {
         records.assign(static_cast<size_t>(lines) * static_cast<size_t>(width), 0);
     } catch (const std::bad_alloc&) {
-        theError.SetError(kErrNoMemory);
+        error_.SetError(kErrNoMemory);
         driver_.writePending_ = false;
         return;
     }

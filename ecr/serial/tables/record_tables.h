@@ -19,6 +19,7 @@
 
 namespace ecr {
 
+class CEcrError;
 class CEcrRecord;
 class CSerialDriver;
 class Pole;
@@ -154,6 +155,8 @@ private:
     CSerialDriver& driver_;
     // The driver's record (the frame's).
     CEcrRecord& record_;
+    // The driver's error state (the frame's).
+    CEcrError& error_;
 
     // The exchange.
     int32_t jobRecordTotal_ = -1;   // records of the running receive; -1 before its first step

@@ -70,22 +70,22 @@ void RecordTables::SendReports() {
     const std::string report = ctx.Value("Report");
     const ReportRow* row = FindReport(report);
     if (!row) {
-        theError.SetErrorDetail(kErrUnsupportedInType, "Report = '" + report + "'", true);
+        error_.SetErrorDetail(kErrUnsupportedInType, "Report = '" + report + "'", true);
         return;
     }
     const std::string type = ctx.Value("Type");
     if (EqualsNoCase(type, "X")) {
-        theError.SetErrorDetail(kErrBadParameter, "Type = '" + type + "'", true);
+        error_.SetErrorDetail(kErrBadParameter, "Type = '" + type + "'", true);
         return;
     }
     if (!EqualsNoCase(type, "Z")) {
-        theError.SetErrorDetail(kErrBadParameter, "Type = '" + type + "', Report = '" + report + "'", true);
+        error_.SetErrorDetail(kErrBadParameter, "Type = '" + type + "', Report = '" + report + "'", true);
         return;
     }
     const std::string monthlyText = ctx.Value("Monthly");
     const bool monthly = ParseTruth(monthlyText);
     if (monthly && row->monthlyZCode == 0) {
-        theError.SetErrorDetail(kErrBadParameter, "Monthly = '" + monthlyText + "', Report = '" + report + "'", true);
+        error_.SetErrorDetail(kErrBadParameter, "Monthly = '" + monthlyText + "', Report = '" + report + "'", true);
         return;
     }
     const auto print = static_cast<uint8_t>(ctx.IntValue("Print"));
