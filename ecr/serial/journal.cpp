@@ -57,8 +57,8 @@ void CSerialDriver::ReceiveJournal() {
 void CSerialDriver::StartJournalDownload() {
     const int32_t table = Table();
     if (table == kTableReceipt) {
-        theReceiptLines.Clear();
-        theReceiptLines.LoadFieldDefs(record_);
+        receiptLines_.Clear();
+        receiptLines_.LoadFieldDefs(record_);
     }
     const std::string& path = config_.StoreRaw();
     // The signed journal exists only as the raw file: without one nothing is read.
@@ -108,17 +108,17 @@ void CSerialDriver::ReadJournalLines() {
         record_.SetValue("LINE", line);
         return;
     }
-    if (theReceiptLines.IsEmpty()) {
+    if (receiptLines_.IsEmpty()) {
         const int n = DecodeReceiptLines();
         if (n == 0) EndJournalRead(table);
         if (n < 0) throw CVexaIOExcept(kAtTable, kErrRangeText, 0);
     }
     finished_ = false;
-    record_.SetValue("LINE", theReceiptLines.TakeLine());
+    record_.SetValue("LINE", receiptLines_.TakeLine());
 }
 
 int CSerialDriver::DecodeReceiptLines() {
-    theReceiptLines.Clear();
+    receiptLines_.Clear();
     int lines = 0;
     for (;;) {
         std::string line;
@@ -131,7 +131,7 @@ int CSerialDriver::DecodeReceiptLines() {
             return 0;
         }
         ++lines;
-        switch (TakeReceiptTextLine(line, config_.TypeIndex(), config_, theReceiptLines)) {
+        switch (TakeReceiptTextLine(line, config_.TypeIndex(), config_, receiptLines_)) {
             case ReceiptTextResult::Taken: break;
             case ReceiptTextResult::ReceiptEnd: return lines;
             case ReceiptTextResult::UnknownKind:
@@ -201,8 +201,8 @@ void CSerialDriver::ReadBinaryJournal() {
         ReadRecords(1, static_cast<int32_t>(kLengthRecordSize));
         SetTable(table);
         TakeJournalCount();
-        theReceiptLines.Clear();
-        if (table == kTableReceipt) theReceiptLines.LoadFieldDefs(record_);
+        receiptLines_.Clear();
+        if (table == kTableReceipt) receiptLines_.LoadFieldDefs(record_);
         journal_.storeRaw = !config_.StoreRaw().empty();
         journal_.started = true;
     }
@@ -216,19 +216,19 @@ void CSerialDriver::ReadBinaryJournal() {
         finished_ = ranges_.IsAtLast();
         return;
     }
-    if (theReceiptLines.IsEmpty()) {
+    if (receiptLines_.IsEmpty()) {
         const uint32_t at = wide.GetPosition();
         const std::span<const uint8_t> stream(wide.GetData() + at, wide.GetCapacity() - at);
         size_t consumed = 0;
         const ReceiptStreamError error = DecodeReceiptStream(stream, ReceiptCodeVariant(Group()), config_.Fiscal(),
-                                                             config_.TypeIndex(), config_, theReceiptLines, consumed);
+                                                             config_.TypeIndex(), config_, receiptLines_, consumed);
         // After a damaged record the rest of the stream cannot be placed: it is not decoded.
         wide.SetPosition(error.code != 0 ? wide.GetCapacity() : at + static_cast<uint32_t>(consumed));
         if (error.code != 0) error_.SetErrorDetail(error.code, error.detail, true);
         finished_ = false;
     }
-    record_.SetValue("LINE", theReceiptLines.TakeLine());
-    if (theReceiptLines.IsEmpty() && wide.IsAtEnd()) finished_ = true;
+    record_.SetValue("LINE", receiptLines_.TakeLine());
+    if (receiptLines_.IsEmpty() && wide.IsAtEnd()) finished_ = true;
 }
 
 }  // namespace ecr

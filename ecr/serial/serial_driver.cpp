@@ -75,7 +75,8 @@ constexpr CommandRow kCommands[] = {
 }  // namespace
 
 CSerialDriver::CSerialDriver(const FrameObjects& frame)
-    : CRecordFamilyDriver(frame.record), config_(frame.config), error_(frame.error), ranges_(frame.config) {
+    : CRecordFamilyDriver(frame.record), config_(frame.config), error_(frame.error), receiptLines_(frame.receiptLines),
+      ranges_(frame.config) {
     Reset();
     writePending_ = false;
     writeJob_ = false;

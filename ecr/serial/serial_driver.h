@@ -199,6 +199,8 @@ private:
     CEcrConfig& config_;
     // The frame's error state: every step reports its outcome there.
     CEcrError& error_;
+    // The frame's receipt lines, which a receipt read fills and hands out line by line.
+    CReceiptLines& receiptLines_;
 
     bool writeJob_ = false;
     bool finished_ = false;

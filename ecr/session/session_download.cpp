@@ -153,7 +153,7 @@ bool CSessionDriver::RequestBlock(bool first) {
 
 bool CSessionDriver::DownloadStep(bool first) {
     if (first) {
-        theReceiptLines.Clear();
+        receiptLines_.Clear();
         finished_ = true;
         if (!session_.OpenJob(kJobFirstBlock)) {
             CallError();
@@ -201,7 +201,7 @@ bool CSessionDriver::StartDownload() {
     lastReceiptClass_ = 0;
     downloadFailed_ = false;
     if (config_.TableId() == kTableReceipt) {
-        theReceiptLines.LoadFieldDefs(record_);
+        receiptLines_.LoadFieldDefs(record_);
     } else {
         record_.RemoveAllHeads();
         record_.AddHeads("Line");
@@ -233,7 +233,7 @@ bool CSessionDriver::StartDownload() {
 }
 
 void CSessionDriver::HandOutReceipt() {
-    while (!theReceiptLines.IsEmpty()) record_.AddValue(theReceiptLines.TakeLine(), true);
+    while (!receiptLines_.IsEmpty()) record_.AddValue(receiptLines_.TakeLine(), true);
 }
 
 // One receipt or one line of the records already downloaded; false when none could be taken
@@ -245,7 +245,7 @@ bool CSessionDriver::TakePending() {
             pending_ = 0;
             return false;
         }
-        const JournalContext context{config_, theReceiptLines, status_};
+        const JournalContext context{config_, receiptLines_, status_};
         const DecodeResult r = fiscal ? DecodeFiscalReceipt(stream_, context)
                                       : DecodePlainReceipt(stream_, context, lastReceiptClass_);
         // Every attempt takes one receipt off the count, so the loop ends even on damage.

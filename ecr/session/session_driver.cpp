@@ -17,7 +17,8 @@
 namespace ecr {
 
 CSessionDriver::CSessionDriver(const FrameObjects& frame)
-    : CRecordFamilyDriver(frame.record), config_(frame.config), error_(frame.error), ranges_(frame.config) {
+    : CRecordFamilyDriver(frame.record), config_(frame.config), error_(frame.error), receiptLines_(frame.receiptLines),
+      ranges_(frame.config) {
     Reset();
 }
 

@@ -171,6 +171,8 @@ private:
     CEcrConfig& config_;
     // The frame's error state: every step reports its outcome there.
     CEcrError& error_;
+    // The frame's receipt lines, which a receipt read fills and hands out line by line.
+    CReceiptLines& receiptLines_;
     CLinkSession session_;
     TlvMessage payload_{};
     std::vector<uint16_t> fieldList_;     // device field numbers (read) or triples (write)
