@@ -7,7 +7,6 @@
 // function-local static, built at the first export call after the frame's globals and in the
 // order written; destroyed before the frame's globals at unload) bound to its family number.
 #include "ecr/component/component_family.h"
-#include "ecr/frame/config.h"
 #include "ecr/frame/driver_registry.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/type_tables.h"

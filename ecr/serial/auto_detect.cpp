@@ -51,7 +51,7 @@ int CSerialDriver::AutoDetectSerial() {
 
     const int oldType = config_.TypeIndex();
     const bool oldComYn = config_.ComYn();
-    const CEcrConnection::LinkSettings oldLink = theConnection.GetLinkSettings();
+    const CEcrConnection::LinkSettings oldLink = connection_.GetLinkSettings();
     const std::pair<const char*, std::string> settings[] = {
         {"ECR_Type", std::to_string(row)},
         {"COM_YN", "1"},
@@ -62,7 +62,7 @@ int CSerialDriver::AutoDetectSerial() {
         if (config_.Set(name, value) == kSetStored) continue;
         config_.SetTypeIndex(oldType);
         config_.SetComYn(oldComYn);
-        theConnection.RestoreLinkSettings(oldLink);
+        connection_.RestoreLinkSettings(oldLink);
         error_.SetErrorDetail(kErrBadEcrType, std::string(name) + " = " + value, true);
         return kSearchEnded;
     }

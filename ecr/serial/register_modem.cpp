@@ -14,7 +14,7 @@ namespace ecr {
 int32_t CSerialDriver::ModemDial(const std::string& phone) {
     // An exchange holds the port: nothing is dialled.
     if (portOpen_) return error_.GetError();
-    if (theConnection.OpenPort(config_) != 1 || !portOpen_) return error_.GetError();
+    if (connection_.OpenPort(config_) != 1 || !portOpen_) return error_.GetError();
     int32_t error = kErrModem;
     switch (VarlekDial(phone.c_str())) {
         case kVarlekDialConnected:

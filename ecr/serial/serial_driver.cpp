@@ -75,7 +75,11 @@ constexpr CommandRow kCommands[] = {
 }  // namespace
 
 CSerialDriver::CSerialDriver(const FrameObjects& frame)
-    : CRecordFamilyDriver(frame.record), config_(frame.config), error_(frame.error), receiptLines_(frame.receiptLines),
+    : CRecordFamilyDriver(frame.record),
+      config_(frame.config),
+      connection_(frame.connection),
+      error_(frame.error),
+      receiptLines_(frame.receiptLines),
       ranges_(frame.config) {
     Reset();
     writePending_ = false;

@@ -197,6 +197,8 @@ private:
 
     // The frame's configuration; the driver sets the table id and detection settings in it.
     CEcrConfig& config_;
+    // The frame's connection: the port it opens and the link settings detection tries.
+    CEcrConnection& connection_;
     // The frame's error state: every step reports its outcome there.
     CEcrError& error_;
     // The frame's receipt lines, which a receipt read fills and hands out line by line.

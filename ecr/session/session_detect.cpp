@@ -73,11 +73,11 @@ int CSessionDriver::Detect() {
             config_.Set("COM_BAUD", rate);
             config_.Set("COM_PORT", "COM" + std::to_string(port));
             error_.SetError(0);
-            if (theConnection.OpenPort(config_) != 1) continue;
+            if (connection_.OpenPort(config_) != 1) continue;
             Receive();
             const int32_t error = error_.GetError();
             const std::string baud = record_.GetValueByName("Baud", false);
-            theConnection.ClosePort(config_);
+            connection_.ClosePort(config_);
             if (error == kErrUserAbort || abort_) {
                 error_.SetError(kErrUserAbort);
                 return kAborted;

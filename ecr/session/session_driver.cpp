@@ -17,7 +17,11 @@
 namespace ecr {
 
 CSessionDriver::CSessionDriver(const FrameObjects& frame)
-    : CRecordFamilyDriver(frame.record), config_(frame.config), error_(frame.error), receiptLines_(frame.receiptLines),
+    : CRecordFamilyDriver(frame.record),
+      config_(frame.config),
+      connection_(frame.connection),
+      error_(frame.error),
+      receiptLines_(frame.receiptLines),
       ranges_(frame.config) {
     Reset();
 }
@@ -101,7 +105,7 @@ void CSessionDriver::Abort() {
 void CSessionDriver::AbortNow() {
     EndTransfer();
     finished_ = true;
-    theConnection.ClosePort(config_);
+    connection_.ClosePort(config_);
     error_.SetError(kErrUserAbort);
     session_.Reset();
 }

@@ -169,6 +169,8 @@ private:
 
     // The frame's configuration; detection sets the table id and link settings in it.
     CEcrConfig& config_;
+    // The frame's connection: the port it opens and the link settings detection tries.
+    CEcrConnection& connection_;
     // The frame's error state: every step reports its outcome there.
     CEcrError& error_;
     // The frame's receipt lines, which a receipt read fills and hands out line by line.
