@@ -7,12 +7,12 @@
 // function-local static, built at the first export call after the frame's globals and in the
 // order written; destroyed before the frame's globals at unload) bound to its family number.
 #include "ecr/component/component_family.h"
-#include "ecr/terminal/terminal_link.h"
-#include "ecr/session/tlv_driver.h"
-#include "ecr/frame/config.h"
 #include "ecr/frame/driver_registry.h"
+#include "ecr/frame/globals.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
+#include "ecr/session/session_driver.h"
+#include "ecr/terminal/terminal_driver.h"
 
 namespace ecr {
 namespace {
@@ -23,10 +23,10 @@ struct Unbinder {
 };
 
 void BindFamilies() {
-    static CTerminalLink terminal{theConfig};
-    static CVexaDriver serial{theConfig};
-    static CTlvDriver session{theConfig};
-    static CComponentFamilyDriver component;
+    static CTerminalDriver terminal{ProcessObjects()};
+    static CSerialDriver serial{ProcessObjects()};
+    static CSessionDriver session{ProcessObjects()};
+    static CComponentFamilyDriver component{ProcessObjects()};
     static Unbinder unbinder;
     BindFamilyDriver(kFamilyTerminal, terminal);
     BindFamilyDriver(kFamilySerial, serial);

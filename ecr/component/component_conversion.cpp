@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ecr/component/component_driver.h"
+#include "ecr/component/component_session.h"
 #include "ecr/component/component_lists.h"
 #include "ecr/component/component_status_map.h"
 #include "ecr/frame/catalogue.h"
@@ -63,7 +63,7 @@ int DaysInMonth(int month, int year) {
 
 }  // namespace
 
-bool CComponentDriver::PrepareSendValues() {
+bool CComponentSession::PrepareSendValues() {
     std::string value;
     auto selectedValue = [&](const char* field) { return row_.IsLibFieldSelected(field) && row_.GetLibValue(field, value); };
     switch (tableId_) {
@@ -113,7 +113,7 @@ bool CComponentDriver::PrepareSendValues() {
     }
 }
 
-bool CComponentDriver::AfterReceive() {
+bool CComponentSession::AfterReceive() {
     std::string value, key;
     switch (tableId_) {
         case kTablePlu:
@@ -181,7 +181,7 @@ bool CComponentDriver::AfterReceive() {
     }
 }
 
-bool CComponentDriver::PrepareCurrency() {
+bool CComponentSession::PrepareCurrency() {
     if (!row_.IsLibFieldSelected("_base")) return ReportError(kErrCannotSend, "Base = ???"), false;
     std::string base;
     if (!row_.GetLibValue("_base", base)) return ReportError(kErrInvalidData, "\"Base\""), false;
@@ -197,7 +197,7 @@ bool CComponentDriver::PrepareCurrency() {
     }
 
     std::string text;
-    double rate = row_.GetLibValue("currency_rate", text) ? ParseDouble(text, theConfig.Decimal()) : 0.0;
+    double rate = row_.GetLibValue("currency_rate", text) ? ParseDouble(text, config_.Decimal()) : 0.0;
     if (kind == 1) {
         rate = 1.0;
     } else if (row_.GetLibValue("_exp", text)) {
@@ -205,7 +205,7 @@ bool CComponentDriver::PrepareCurrency() {
         rate *= std::pow(10.0, ToInt(text));
         if (!std::isfinite(rate)) return ReportError(kErrInvalidData, "Value_2 = " + text), false;
     }
-    row_.SetLibValue("currency_rate", FormatDoubleN(rate, 6, theConfig.Decimal()));
+    row_.SetLibValue("currency_rate", FormatDoubleN(rate, 6, config_.Decimal()));
 
     if (!row_.IsLibFieldSelected("cash_roundplace") && !row_.IsLibFieldSelected("cash_roundtype")) return true;
     if (!row_.IsLibFieldSelected("cash_roundtype")) return ReportError(kErrInvalidData, "Type = ???"), false;
@@ -226,7 +226,7 @@ bool CComponentDriver::PrepareCurrency() {
     return ReportError(kErrInvalidData, "Type = " + typeText), false;
 }
 
-bool CComponentDriver::PrepareDateTime() {
+bool CComponentSession::PrepareDateTime() {
     struct Part {
         const char* field;
         const char* label;
@@ -264,7 +264,7 @@ bool CComponentDriver::PrepareDateTime() {
         // The parts the host left out come from the register's clock: "DDMMYYYY<sep>HHMM".
         std::vector<std::string> records;
         if (ReadAheadTable("DATETIME", "date;time", records) != 0) {
-            if (theError.GetError() == 0) ReportError(kErrWrongData, "DATETIME");
+            if (error_.GetError() == 0) ReportError(kErrWrongData, "DATETIME");
             return false;
         }
         if (records.empty() || records.front().size() < 13) return ReportError(kErrWrongData, "DATETIME"), false;
@@ -282,7 +282,7 @@ bool CComponentDriver::PrepareDateTime() {
     return true;
 }
 
-int32_t CComponentDriver::WriteDiscountSurcharge(const std::string& key) {
+int32_t CComponentSession::WriteDiscountSurcharge(const std::string& key) {
     (void)key;   // the register keeps one record of both
     std::string kind;
     if (!row_.GetLibValue("_DiscSur", kind)) {
@@ -311,7 +311,7 @@ int32_t CComponentDriver::WriteDiscountSurcharge(const std::string& key) {
     return WriteRecord("1", "SURDISC", nameText, valueText);
 }
 
-int32_t CComponentDriver::WriteDateTime() {
+int32_t CComponentSession::WriteDateTime() {
     auto part = [this](const char* field, const char* fallback) {
         std::string value;
         return row_.GetLibValue(field, value) && !value.empty() ? value : std::string(fallback);

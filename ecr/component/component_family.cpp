@@ -1,6 +1,6 @@
 #include "ecr/component/component_family.h"
 
-#include "ecr/component/component_driver.h"
+#include "ecr/component/component_session.h"
 #include "ecr/component/component_field_map.h"
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/exceptions.h"
@@ -15,36 +15,36 @@ namespace {
 
 // One component for the process, never released while the library is loaded: every session
 // of this family talks through it.
-kelvox::ICommLib* theComObject = nullptr;
-bool theComAvailable = true;
+kelvox::ICommLib* gComObject = nullptr;
+bool gComAvailable = true;
 
 }  // namespace
 
-kelvox::ICommLib* ComObject() { return theComObject; }
+kelvox::ICommLib* ComObject() { return gComObject; }
 
 bool CreateComObject() {
-    if (!theComAvailable) return false;
-    if (theComObject) return true;
+    if (!gComAvailable) return false;
+    if (gComObject) return true;
     std::string why;
-    theComObject = static_cast<kelvox::ICommLib*>(platform::CreateComponent(kelvox::kProgId, kelvox::kInterfaceId, &why));
-    theComAvailable = theComObject != nullptr;
-    return theComAvailable;
+    gComObject = static_cast<kelvox::ICommLib*>(platform::CreateComponent(kelvox::kProgId, kelvox::kInterfaceId, &why));
+    gComAvailable = gComObject != nullptr;
+    return gComAvailable;
 }
 
 bool IsComFamily(int32_t typeRow) {
     // The family is asked first: a row of another family never loads the component.
     if (TypeFamily(CurrentLanguage(), CurrentFiscal(), typeRow) != kFamilyComponent) return false;
-    if (theComAvailable && !theComObject) CreateComObject();
+    if (gComAvailable && !gComObject) CreateComObject();
     return true;
 }
 
-CComponentFamilyDriver::CComponentFamilyDriver() = default;
+CComponentFamilyDriver::CComponentFamilyDriver(const FrameObjects& frame) : frame_(frame) {}
 CComponentFamilyDriver::~CComponentFamilyDriver() = default;
 
 bool CComponentFamilyDriver::OpenSession(int32_t typeRow) {
     if (!IsComFamily(typeRow)) return false;
-    if (!theComObject) throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
-    session_ = std::make_unique<CComponentDriver>(typeRow, *theComObject);
+    if (!gComObject) throw C_ECR_Except(kCategoryComponentLoad, kErrDriverLoad, 0);
+    session_ = std::make_unique<CComponentSession>(frame_, typeRow, *gComObject);
     return true;
 }
 

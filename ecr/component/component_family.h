@@ -1,13 +1,14 @@
 #pragma once
 // The component family as the frame sees it: the answer to which tables its rows serve (asked
 // also outside a session), and the session ECR_Open opens for one of its rows, which then
-// serves every export until ECR_Close (component_driver.h). The
+// serves every export until ECR_Close (component_session.h). The
 // communication component behind every session is created once per process, by its ProgID from
 // the trusted component folder, and only when a row of this family is opened; a creation that
 // failed is not tried again in the process.
 #include <memory>
 
 #include "ecr/frame/family_driver.h"
+#include "ecr/frame/frame_objects.h"
 #include "ecr/serial/serial_frame_tables.h"
 
 namespace kelvox {
@@ -16,11 +17,11 @@ class ICommLib;
 
 namespace ecr {
 
-class CComponentDriver;
+class CComponentSession;
 
 class CComponentFamilyDriver final : public IFamilyDriver {
 public:
-    CComponentFamilyDriver();
+    explicit CComponentFamilyDriver(const FrameObjects& frame);
     ~CComponentFamilyDriver() override;
 
     bool OpensSession() const override { return true; }
@@ -61,7 +62,9 @@ public:
     void DeleteLogs() override;
 
 private:
-    std::unique_ptr<CComponentDriver> session_;
+    // What every session this driver opens works on.
+    FrameObjects frame_;
+    std::unique_ptr<CComponentSession> session_;
 };
 
 // Whether the row belongs to the component family; on the first call for such a row the

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ecr/component/component_com.h"
-#include "ecr/component/component_driver.h"
+#include "ecr/component/component_session.h"
 #include "ecr/component/component_lists.h"
 #include "ecr/component/component_text.h"
 #include "ecr/frame/error_codes.h"
@@ -67,13 +67,13 @@ std::string Parameters(const CFieldRow& row, const std::string& fields) {
 
 }  // namespace
 
-bool CComponentDriver::SendCommand(const std::string& code, const std::string& parameters, bool clear, int32_t& status) {
+bool CComponentSession::SendCommand(const std::string& code, const std::string& parameters, bool clear, int32_t& status) {
     if (!receiptOpen_) {
         OpenReceipt("ecrdll");
         // A command with no receipt to go into is not sold: the failure stands even when the
         // component's answer maps to no error.
         if (!receiptOpen_) {
-            if (theError.GetError() == 0) ReportError(kErrCannotSend);
+            if (error_.GetError() == 0) ReportError(kErrCannotSend);
             return false;
         }
     }
@@ -83,7 +83,7 @@ bool CComponentDriver::SendCommand(const std::string& code, const std::string& p
     return true;
 }
 
-int32_t CComponentDriver::OnlineCommand() {
+int32_t CComponentSession::OnlineCommand() {
     if (row_.FindLibField("Type") < 0) return ReportLibraryError(kErrUnsupportedInType, 0, "Online = ???");
     const int32_t type = row_.GetLibInt("Type", 0);
     const int32_t plu = row_.GetLibInt("PLU_id", 0);
@@ -95,7 +95,7 @@ int32_t CComponentDriver::OnlineCommand() {
             status = CloseReceipt();
             ReportLibraryError(0, status);
         } else {
-            theError.SetError(0);
+            error_.SetError(0);
         }
         training_ = training;
         return status == 0 ? 1 : 0;

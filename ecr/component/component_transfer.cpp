@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ecr/component/component_com.h"
-#include "ecr/component/component_driver.h"
+#include "ecr/component/component_session.h"
 #include "ecr/component/component_field_map.h"
 #include "ecr/component/component_lists.h"
 #include "ecr/component/component_status_map.h"
@@ -125,19 +125,19 @@ std::string LibNamesWith(const FieldMapRow* row, const std::string& prefix) {
 
 // ---- action ----
 
-bool CComponentDriver::LibraryTableName(int32_t tableId, std::string& name) const {
+bool CComponentSession::LibraryTableName(int32_t tableId, std::string& name) const {
     for (const auto& row : kLibraryNames) {
         if (row.tableId != tableId) continue;
         name = row.name;
         // Fiscal memory exists only in fiscal mode: the name is known, the table is not offered.
-        return !(tableId >= kTableFirstFiscal && tableId <= kTableLastFiscal) || theConfig.Fiscal();
+        return !(tableId >= kTableFirstFiscal && tableId <= kTableLastFiscal) || config_.Fiscal();
     }
     return false;
 }
 
-bool CComponentDriver::IsSingleRecordTable() const { return Contains(kSingleRecord, tableId_); }
+bool CComponentSession::IsSingleRecordTable() const { return Contains(kSingleRecord, tableId_); }
 
-bool CComponentDriver::ChooseTransferMode(const std::string& name, int32_t direction) {
+bool CComponentSession::ChooseTransferMode(const std::string& name, int32_t direction) {
     mode_ = ComMode::Records;
     for (const auto& row : kModes)
         if (row.tableId == tableId_) mode_ = row.mode;
@@ -165,7 +165,7 @@ bool CComponentDriver::ChooseTransferMode(const std::string& name, int32_t direc
 }
 
 // A close status that maps to error 0 is no failure: the action goes on.
-int32_t CComponentDriver::CloseOpenDocuments(const char* context) {
+int32_t CComponentSession::CloseOpenDocuments(const char* context) {
     if (tableOpen_) {
         const int32_t status = CloseTable();
         if (status != 0 && ReportLibraryError(0, status, context) == 0) return status;
@@ -177,7 +177,7 @@ int32_t CComponentDriver::CloseOpenDocuments(const char* context) {
     return 0;
 }
 
-int32_t CComponentDriver::Action(const char* table, int32_t type) {
+int32_t CComponentSession::Action(const char* table, int32_t type) {
     const std::string name = table;
     storeRaw_.clear();
     if (CloseOpenDocuments("(Action())") != 0) return 0;
@@ -190,10 +190,10 @@ int32_t CComponentDriver::Action(const char* table, int32_t type) {
     row_.Reset();
     tableId_ = FindTableId(name);
     if (tableId_ < 0) return ReportError(kErrUnsupportedInType, "Action = " + name), 0;
-    theError.SetError(0);
+    error_.SetError(0);
     if (!ChooseTransferMode(name, type)) {
         // A refusal without a reason of its own (the component has no such table).
-        if (theError.GetError() == 0) ReportError(kErrUnsupportedInType);
+        if (error_.GetError() == 0) ReportError(kErrUnsupportedInType);
         mode_ = ComMode::None;
         return 0;
     }
@@ -207,11 +207,11 @@ int32_t CComponentDriver::Action(const char* table, int32_t type) {
         std::string heads = map->hostFields;
         if (!heads.empty() && heads.front() == ';') heads.erase(0, 1);
         row_.AddHeads(heads);
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
     if (tableId_ == kTableGrLogo || tableId_ == kTableGrLogoD || tableId_ == kTableReports) {
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
     mode_ = ComMode::None;
@@ -220,7 +220,7 @@ int32_t CComponentDriver::Action(const char* table, int32_t type) {
 
 // ---- steps ----
 
-int32_t CComponentDriver::Receive() {
+int32_t CComponentSession::Receive() {
     // A logo keeps the file name the host gave; every other step starts from empty values.
     if (mode_ != ComMode::Logo) row_.ClearValues();
     switch (mode_) {
@@ -239,10 +239,10 @@ int32_t CComponentDriver::Receive() {
     }
 }
 
-int32_t CComponentDriver::Send() {
+int32_t CComponentSession::Send() {
     // A record with a refused value would put the values after it into the wrong fields.
     if (valueRefused_) {
-        if (theError.GetError() != 397) ReportError(397);
+        if (error_.GetError() != 397) ReportError(397);
         return 0;
     }
     switch (mode_) {
@@ -258,17 +258,17 @@ int32_t CComponentDriver::Send() {
 }
 
 // The end of the data: the clearing reports follow when the action asked for them.
-int32_t CComponentDriver::EndOfData() {
+int32_t CComponentSession::EndOfData() {
     endReached_ = true;
     if (clearing_) {
         RunReport();
         return 0;
     }
-    theError.SetError(0);
+    error_.SetError(0);
     return 0;
 }
 
-int32_t CComponentDriver::ReceiveTableData() {
+int32_t CComponentSession::ReceiveTableData() {
     const bool single = IsSingleRecordTable();
     for (;;) {
         if (!single && current_ >= 0 && current_ >= last_) {
@@ -289,7 +289,7 @@ int32_t CComponentDriver::ReceiveTableData() {
             if (status != 0) {
                 // A refused start is a failure, whatever its status maps to; the error of the
                 // step that refused it stands.
-                if (theError.GetError() == 0) ReportLibraryError(0, status);
+                if (error_.GetError() == 0) ReportLibraryError(0, status);
                 return 0;
             }
             if (!single && endReached_) return EndOfData();   // nothing in the table
@@ -297,7 +297,7 @@ int32_t CComponentDriver::ReceiveTableData() {
         if (single) {
             const int got = ReceiveSingleRecord();
             if (got > 0) {
-                theError.SetError(0);
+                error_.SetError(0);
                 return 1;
             }
             if (got < 0) return 0;
@@ -306,7 +306,7 @@ int32_t CComponentDriver::ReceiveTableData() {
                     {kTableDaily, "day\t"}, {kTableMonthly, "month\t"}, {kTableYearly, "year\t"}};
                 for (const auto& [table, interval] : kIntervals) {
                     if (table != tableId_) continue;
-                    const bool print = theConfig.PrintReport() || theConfig.PrintReportJournal();
+                    const bool print = config_.PrintReport() || config_.PrintReportJournal();
                     // A failing report ends the chain: the next one would hide its error.
                     if (ExecuteMakeReport("DRAWER", std::string(interval) + "Z_Report\tMode_R\t" +
                                                         (print ? "print" : "no_print")) != 0)
@@ -314,7 +314,7 @@ int32_t CComponentDriver::ReceiveTableData() {
                 }
                 return 0;
             }
-            theError.SetError(0);
+            error_.SetError(0);
             return 0;
         }
         std::string key, record;
@@ -342,12 +342,12 @@ int32_t CComponentDriver::ReceiveTableData() {
         row_.SetFromLibraryLine(key, record);
         if (endReached_) clearingDue_ = clearing_;
         if (!AfterReceive()) return 0;
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
 }
 
-int32_t CComponentDriver::StartRead() {
+int32_t CComponentSession::StartRead() {
     if (IsSingleRecordTable()) return ReadSingleRecords();
     if (libTableName_.empty()) {
         ReportLibraryError(kErrUnsupportedInType, 0, "Send()");
@@ -359,7 +359,7 @@ int32_t CComponentDriver::StartRead() {
     return NextRange();
 }
 
-int32_t CComponentDriver::StartDevices(bool write) {
+int32_t CComponentSession::StartDevices(bool write) {
     const int32_t number = tableId_ == kTableComsc ? 1 : tableId_ == kTableScales ? 2 : tableId_ == kTableCredit ? 3 : 0;
     if (number == 0) {
         ReportLibraryError(kErrUnsupportedInType, kComStatusRangeRefused);
@@ -369,12 +369,12 @@ int32_t CComponentDriver::StartDevices(bool write) {
     const int32_t result = write ? StartWrite() : StartRead();
     if (result != 0) {
         first_ = last_ = current_ = -1;
-        if (write && theError.GetError() == 0) ReportLibraryError(0, result);
+        if (write && error_.GetError() == 0) ReportLibraryError(0, result);
     }
     return result;
 }
 
-int32_t CComponentDriver::SelectRecordFields() {
+int32_t CComponentSession::SelectRecordFields() {
     if (IsSingleRecordTable()) return 0;
     std::string fields;
     if (tableId_ == kTableReceipt) fields = "translog_line";
@@ -392,7 +392,7 @@ int32_t CComponentDriver::SelectRecordFields() {
     return status;
 }
 
-int32_t CComponentDriver::NextRange() {
+int32_t CComponentSession::NextRange() {
     if (mode_ == ComMode::Devices) {
         ranges_.Reset();
         return 0;
@@ -401,7 +401,7 @@ int32_t CComponentDriver::NextRange() {
     if (ranges_.GetCount() > 0) {
         int32_t status = 0;
         CheckComCall(com_.AddRange(TextToBstr(std::to_string(ranges_.GetFirstStart())),
-                                   TextToBstr(std::to_string(ranges_.GetFirstEnd())), theConfig.SellReport() ? -1 : 0,
+                                   TextToBstr(std::to_string(ranges_.GetFirstEnd())), config_.SellReport() ? -1 : 0,
                                    &status));
         ranges_.PopRange();
         if (!IsRangeTakenStatus(status)) {
@@ -428,7 +428,7 @@ int32_t CComponentDriver::NextRange() {
     return 0;
 }
 
-int32_t CComponentDriver::SendTableData() {
+int32_t CComponentSession::SendTableData() {
     std::string key;
     if (mode_ == ComMode::Records) {
         if (current_ == -1 && StartWrite() != 0) return 0;
@@ -450,18 +450,18 @@ int32_t CComponentDriver::SendTableData() {
     row_.ClearValues();
     if (status != 0) return ReportLibraryError(0, status);
     if (last_ < 0 || current_ < last_) ++current_;
-    theError.SetError(0);
+    error_.SetError(0);
     return 1;
 }
 
-int32_t CComponentDriver::StartWrite() {
+int32_t CComponentSession::StartWrite() {
     if (libTableName_.empty()) {
         ReportLibraryError(kErrUnsupportedInType, 0, "Send()");
         return kComStatusNoFields;
     }
     int32_t status = 0;
     if (!OpenTable(libTableName_, status, true)) return status != 0 ? status : kComStatusNoSuchTable;
-    if (tableId_ >= 0 && tableId_ <= 4 && theConfig.ClearBefore()) {
+    if (tableId_ >= 0 && tableId_ <= 4 && config_.ClearBefore()) {
         const bool ranged = first_ >= 1 && last_ >= 1;
         CheckComCall(com_.DeleteRecords(TextToBstr(ranged ? std::to_string(first_) : "0"),
                                         TextToBstr(ranged ? std::to_string(last_) : "0"), 1, &status));
@@ -473,7 +473,7 @@ int32_t CComponentDriver::StartWrite() {
     return SelectRecordFields();
 }
 
-bool CComponentDriver::OpenTable(const std::string& name, int32_t& status, bool write) {
+bool CComponentSession::OpenTable(const std::string& name, int32_t& status, bool write) {
     if (receiptOpen_) {
         status = CloseReceipt();
         if (status != 0) {
@@ -490,7 +490,7 @@ bool CComponentDriver::OpenTable(const std::string& name, int32_t& status, bool 
         tableOpen_ = true;
         if (mode_ != ComMode::Journal) return true;
         // A fiscal journal is signed: its raw copy must go somewhere the host chose.
-        const bool needsStore = theConfig.Fiscal() && CurrentLanguage() != kLanguageCzech;
+        const bool needsStore = config_.Fiscal() && CurrentLanguage() != kLanguageCzech;
         if ((needsStore && storeRaw_.empty()) || !SetTableParam("store_raw", storeRaw_)) {
             ReportLibraryError(kErrNoStoreRaw, 0, libTableName_);
             return false;
@@ -505,17 +505,17 @@ bool CComponentDriver::OpenTable(const std::string& name, int32_t& status, bool 
     return false;
 }
 
-int32_t CComponentDriver::CloseTable() {
+int32_t CComponentSession::CloseTable() {
     tableOpen_ = false;
     return ComCloseDocument();
 }
 
-int32_t CComponentDriver::CloseReceipt() {
+int32_t CComponentSession::CloseReceipt() {
     receiptOpen_ = training_ = false;
     return ComCloseDocument();
 }
 
-int32_t CComponentDriver::OpenReceipt(const std::string& document) {
+int32_t CComponentSession::OpenReceipt(const std::string& document) {
     if (tableOpen_) {
         const int32_t status = CloseTable();
         if (status != 0 && ReportLibraryError(0, status, "(OpenReceipt())") == 0) return status;
@@ -529,7 +529,7 @@ int32_t CComponentDriver::OpenReceipt(const std::string& document) {
 
 // ---- single-record tables ----
 
-int32_t CComponentDriver::ReadSingleRecords() {
+int32_t CComponentSession::ReadSingleRecords() {
     readAhead_.reset();
     readAheadLists_.clear();
     auto store = std::make_unique<std::vector<std::vector<std::string>>>();
@@ -588,7 +588,7 @@ int32_t CComponentDriver::ReadSingleRecords() {
             if (status == 0) status = read("GRAPHLOGOSET", "graphlogo_print", "graphlogo_print");
             break;
         case kTableReceiptSet: {
-            const std::string translog = theConfig.Fiscal() ? "translog_autoexport" : "translog_store;translog_autoexport";
+            const std::string translog = config_.Fiscal() ? "translog_autoexport" : "translog_store;translog_autoexport";
             status = read("JOURNALSET", "journal_autoexport", "journal_autoexport");
             if (status == 0) status = read("TRANSLOGSET", translog, translog);
             break;
@@ -613,7 +613,7 @@ int32_t CComponentDriver::ReadSingleRecords() {
 // 1: a record was handed out; 0: no list has the next record; -1: the record was refused.
 // The records are walked through the index ranges (those the host set, or 1 to the most
 // records read), so a range the host set is honoured and the walk has an end.
-int CComponentDriver::ReceiveSingleRecord() {
+int CComponentSession::ReceiveSingleRecord() {
     if (!readAhead_) return 0;
     uint32_t next = 0;
     if (current_ < 1) {
@@ -639,7 +639,7 @@ int CComponentDriver::ReceiveSingleRecord() {
     return AfterReceive() ? 1 : -1;
 }
 
-int32_t CComponentDriver::ReadAheadTable(const std::string& table, const std::string& fields,
+int32_t CComponentSession::ReadAheadTable(const std::string& table, const std::string& fields,
                                          std::vector<std::string>& records) {
     std::string names;
     for (char c : fields) {
@@ -674,7 +674,7 @@ int32_t CComponentDriver::ReadAheadTable(const std::string& table, const std::st
     return status == kComStatusNoMoreData ? closed : status;
 }
 
-int32_t CComponentDriver::WriteSingleRecords(std::string key) {
+int32_t CComponentSession::WriteSingleRecords(std::string key) {
     if (key.empty()) key = "1";
     const FieldMapRow* map = FindFieldMap(tableId_, modelGroup_);
     switch (tableId_) {
@@ -699,13 +699,13 @@ int32_t CComponentDriver::WriteSingleRecords(std::string key) {
             const int32_t status = WriteFieldList(key, "JOURNALSET", "journal_autoexport");
             if (status != 0) return status;
             return WriteFieldList(key, "TRANSLOGSET",
-                                  theConfig.Fiscal() ? "translog_autoexport" : "translog_store;translog_autoexport");
+                                  config_.Fiscal() ? "translog_autoexport" : "translog_store;translog_autoexport");
         }
         default: return kComStatusNoSuchTable;
     }
 }
 
-int32_t CComponentDriver::WriteFieldList(const std::string& key, const std::string& table, const std::string& fields) {
+int32_t CComponentSession::WriteFieldList(const std::string& key, const std::string& table, const std::string& fields) {
     std::vector<std::string> names, values;
     for (const auto& name : SplitText(fields, ';')) {
         std::string value;
@@ -717,7 +717,7 @@ int32_t CComponentDriver::WriteFieldList(const std::string& key, const std::stri
     return WriteRecord(key, table, JoinText(names, '\t'), JoinText(values, '\t'));
 }
 
-int32_t CComponentDriver::WriteRecord(const std::string& key, const std::string& table, const std::string& names,
+int32_t CComponentSession::WriteRecord(const std::string& key, const std::string& table, const std::string& names,
                                       const std::string& values) {
     if (tableOpen_ && CloseTable() != 0) {
         ReportLibraryError(0, kComStatusNotConnected);
@@ -737,15 +737,15 @@ int32_t CComponentDriver::WriteRecord(const std::string& key, const std::string&
 
 // ---- reports and clearing ----
 
-int32_t CComponentDriver::RunReport() {
+int32_t CComponentSession::RunReport() {
     // The drawer's Z report goes with a daily clearing; when it fails, the financial one does
     // not run, or its success would hide the failure.
     if ((tableId_ == kTableDaily || tableId_ == kTableDailyClr) && MakeReport(kTableDrawer) == 0) return 0;
     return MakeReport(tableId_);
 }
 
-int32_t CComponentDriver::MakeReport(int32_t tableId) {
-    bool print = theConfig.PrintReport() || theConfig.PrintReportJournal();
+int32_t CComponentSession::MakeReport(int32_t tableId) {
+    bool print = config_.PrintReport() || config_.PrintReportJournal();
     std::string report, type, interval;
     switch (mode_) {
         case ComMode::Records:
@@ -795,7 +795,7 @@ int32_t CComponentDriver::MakeReport(int32_t tableId) {
     return ExecuteMakeReport(report, interval + "\t" + type + "\tMode_R" + (print ? "\tprint" : "\tno_print"));
 }
 
-int32_t CComponentDriver::ExecuteMakeReport(const std::string& report, const std::string& parameters) {
+int32_t CComponentSession::ExecuteMakeReport(const std::string& report, const std::string& parameters) {
     if (CloseOpenDocuments("(ExecuteMakeReport())") != 0) return 0;
     int32_t status = 0;
     CheckComCall(com_.ExecuteMakeReport(TextToBstr(report), TextToBstr(parameters), kelvox::Bstr(), kelvox::Bstr(),
@@ -803,11 +803,11 @@ int32_t CComponentDriver::ExecuteMakeReport(const std::string& report, const std
     clearing_ = clearingDue_ = false;
     ReportLibraryError(0, status);
     if (status != 0) return 0;
-    theError.SetError(0);
+    error_.SetError(0);
     return 1;
 }
 
-int32_t CComponentDriver::ClearJournal() {
+int32_t CComponentSession::ClearJournal() {
     if (CloseOpenDocuments("(ClearTable())") != 0) return 0;
     const std::string name = ClearJobName(tableId_);
     if (name.empty()) return ReportLibraryError(kErrUnsupportedInType, 0, libTableName_ + " (ClearTable)");
@@ -818,13 +818,13 @@ int32_t CComponentDriver::ClearJournal() {
 
 // ---- logo and fiscal information ----
 
-std::string CComponentDriver::LogoFileName() const {
+std::string CComponentSession::LogoFileName() const {
     std::string name;
     if (row_.GetValue("Name", name) && !name.empty()) return name;
     return tableId_ == kTableGrLogo ? "GrLogo.bmp" : "";
 }
 
-int32_t CComponentDriver::PutLogo() {
+int32_t CComponentSession::PutLogo() {
     std::string library;
     if (!LibraryTableName(tableId_, library)) return ReportLibraryError(kErrUnsupportedInType, 0);
     int32_t status = 0;
@@ -832,11 +832,11 @@ int32_t CComponentDriver::PutLogo() {
     return ReportLibraryError(0, status);
 }
 
-int32_t CComponentDriver::GetLogo() {
+int32_t CComponentSession::GetLogo() {
     if (tableOpen_) {
         // The logo came whole with the first step: the second ends the transfer.
         tableOpen_ = false;
-        theError.SetError(0);
+        error_.SetError(0);
         return 0;
     }
     std::string library;
@@ -847,7 +847,7 @@ int32_t CComponentDriver::GetLogo() {
     return ReportLibraryError(0, status);
 }
 
-int32_t CComponentDriver::ReadFiscalInfo() {
+int32_t CComponentSession::ReadFiscalInfo() {
     if (current_ > 1) return 0;
     kelvox::Bstr answer;
     int32_t status = 0;
@@ -863,27 +863,27 @@ int32_t CComponentDriver::ReadFiscalInfo() {
         row_.SetLibValue(item, ComTextToString(value));
     }
     current_ = 2;
-    theError.SetError(0);
+    error_.SetError(0);
     return 1;
 }
 
 // ---- the sales journal ----
 
-int32_t CComponentDriver::ReadTranslog() {
+int32_t CComponentSession::ReadTranslog() {
     if (builder_.GetLineCount() > 0) {
         row_.SetSecondValue(builder_.PopLine());
-        theError.SetError(0);
+        error_.SetError(0);
         return 1;
     }
     if (current_ == -1) {
         const int32_t status = StartRead();
         if (status != 0) {
-            if (theError.GetError() == 0) ReportLibraryError(0, status);
+            if (error_.GetError() == 0) ReportLibraryError(0, status);
             return 0;
         }
     }
     if (endReached_) return EndOfData();
-    theError.SetError(0);
+    error_.SetError(0);
     CReceiptParser parser(builder_, [this](int32_t number, const std::string& context) { ReportError(number, context); });
     for (;;) {
         if (last_ >= 0 && current_ >= last_) {
@@ -901,12 +901,12 @@ int32_t CComponentDriver::ReadTranslog() {
             return 0;
         }
         if (last_ < 0 || current_ < last_) ++current_;
-        if (parser.ParseReceiptElement(record, typeRow_, theConfig.Decimal())) continue;
+        if (parser.ParseReceiptElement(record, typeRow_, config_.Decimal())) continue;
         // A closed receipt or a refusal ends the step; the end of a receipt that was dropped
         // earlier is passed over.
-        if (theError.GetError() != 0 || builder_.GetLineCount() > 0) break;
+        if (error_.GetError() != 0 || builder_.GetLineCount() > 0) break;
     }
-    if (theError.GetError() != 0) {
+    if (error_.GetError() != 0) {
         // The receipt that failed is dropped whole: none of its lines reach the host, and the
         // next receipt starts clean.
         builder_.ClearValues();

@@ -23,6 +23,8 @@ CEcrError theError;
 CEcrRecord theRecord{theConfig};
 CReceiptLines theReceiptLines{theConfig};
 
+FrameObjects ProcessObjects() { return {theConnection, theConfig, theError, theRecord, theReceiptLines}; }
+
 namespace {
 LibraryState gLibrary;
 }

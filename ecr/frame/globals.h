@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ecr/frame/frame_objects.h"
+
 namespace ecr {
 
 class CEcrConnection;
@@ -25,6 +27,9 @@ extern CEcrConfig theConfig;
 extern CEcrError theError;
 extern CEcrRecord theRecord;
 extern CReceiptLines theReceiptLines;
+
+// The objects above, as the binding file hands them to the family drivers.
+FrameObjects ProcessObjects();
 
 // First-call state of the exports.
 struct LibraryState {

@@ -1,6 +1,8 @@
 #include "ecr/frame/line_store.h"
 
 #include <limits>
+#include <optional>
+#include <span>
 
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
@@ -24,6 +26,34 @@ int TableOfName(std::string_view name) {
 }
 
 char DigitOfTable(int table) { return table == 6 ? '9' : static_cast<char>('0' + table); }
+
+// The code translations into the receipt lines' own codes: one table of pairs each, one look-up.
+struct LineCode {
+    int from;
+    int to;
+};
+
+std::optional<int> Translate(std::span<const LineCode> codes, int code) {
+    for (const LineCode& c : codes)
+        if (c.from == code) return c.to;
+    return std::nullopt;
+}
+
+// Receipt types the line head takes over from the devices' own numbering (the rest: ranges).
+constexpr LineCode kRemappedReceiptTypes[] = {{0, 8}, {2, 9}, {5, 14}, {6, 15}};
+// Serial journal receipt kinds: the plain journal's, then the fiscal journals'.
+constexpr LineCode kSerialPlainKinds[] = {{0, 0}, {1, 10}};
+constexpr LineCode kSerialFiscalKinds[] = {{0, 0}, {1, 11}, {2, 10}, {3, 12}, {4, 13}};
+// Session journal payment codes.
+constexpr LineCode kSessionPayTypes[] = {{11, 2}, {12, 1}, {13, 5}, {14, 3}, {15, 4}, {16, 6}};
+// Terminal receipt, sale-line and payment codes.
+constexpr LineCode kPosReceiptTypes[] = {
+    {0, 0},     {1, 3},     {2, 4},     {3, 8},     {4, 10},    {5, 26},
+    {100, 100}, {101, 103}, {102, 104}, {103, 108}, {104, 110}, {105, 126},
+    {200, 2},   {201, 19},  {202, 21},  {203, 9},   {204, 30},  {205, 27},
+};
+constexpr LineCode kPosSaleTypes[] = {{21, 2}, {22, 9}};
+constexpr LineCode kPosPayTypes[] = {{71, 1}, {72, 2}};
 
 }  // namespace
 
@@ -195,31 +225,15 @@ bool CReceiptLines::RemapReceiptType() {
     CLineTable& head = tables_[0];
     const int v = ToInt(head.GetRowField(0, "0_ReceiptType"));
     int mapped;
-    if (v == 0) mapped = 8;
-    else if (v == 2) mapped = 9;
-    else if (v == 5) mapped = 14;
-    else if (v == 6) mapped = 15;
+    if (const std::optional<int> code = Translate(kRemappedReceiptTypes, v)) mapped = *code;
     else if ((v >= 10 && v <= 13) || (v >= 30 && v <= 33)) mapped = v + 10;
     else mapped = -v;
     return head.SetRowField(0, "0_ReceiptType", IntToText(mapped));
 }
 
 int ReceiptTypeFromSerial(int kind, int mode) {
-    if (mode == 1) {
-        if (kind == 0) return 0;
-        if (kind == 1) return 10;
-        return -1;
-    }
-    if (mode == 2 || mode == 3) {
-        switch (kind) {
-            case 0: return 0;
-            case 1: return 11;
-            case 2: return 10;
-            case 3: return 12;
-            case 4: return 13;
-            default: return -1;
-        }
-    }
+    if (mode == 1) return Translate(kSerialPlainKinds, kind).value_or(-1);
+    if (mode == 2 || mode == 3) return Translate(kSerialFiscalKinds, kind).value_or(-1);
     return -1;
 }
 
@@ -229,40 +243,16 @@ int ReceiptTypeFromFlags(uint8_t flags) {
     return 0;
 }
 
-int PayTypeFromSession(int code) {
-    switch (code) {
-        case 11: return 2;
-        case 12: return 1;
-        case 13: return 5;
-        case 14: return 3;
-        case 15: return 4;
-        case 16: return 6;
-        default: return 0;
-    }
-}
+int PayTypeFromSession(int code) { return Translate(kSessionPayTypes, code).value_or(0); }
 
 int PosReceiptType(int code) {
-    static constexpr int kMap[][2] = {
-        {0, 0},     {1, 3},     {2, 4},     {3, 8},     {4, 10},    {5, 26},
-        {100, 100}, {101, 103}, {102, 104}, {103, 108}, {104, 110}, {105, 126},
-        {200, 2},   {201, 19},  {202, 21},  {203, 9},   {204, 30},  {205, 27},
-    };
-    for (const auto& row : kMap)
-        if (row[0] == code) return row[1];
+    if (const std::optional<int> type = Translate(kPosReceiptTypes, code)) return *type;
     // Unknown codes are shifted out of the way of the known types (held at the int range).
     return code > std::numeric_limits<int>::max() - 1000 ? std::numeric_limits<int>::max() : code + 1000;
 }
 
-int PosSaleType(int code) {
-    if (code == 21) return 2;
-    if (code == 22) return 9;
-    return 0;
-}
+int PosSaleType(int code) { return Translate(kPosSaleTypes, code).value_or(0); }
 
-int PosPayType(int code) {
-    if (code == 71) return 1;
-    if (code == 72) return 2;
-    return 0;
-}
+int PosPayType(int code) { return Translate(kPosPayTypes, code).value_or(0); }
 
 }  // namespace ecr

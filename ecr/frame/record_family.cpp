@@ -8,24 +8,24 @@
 
 namespace ecr {
 
-void CRecordFamilyDriver::HeadAdd(const std::string& heads) { theRecord.AddHeads(heads); }
+void CRecordFamilyDriver::HeadAdd(const std::string& heads) { record_.AddHeads(heads); }
 
-int32_t CRecordFamilyDriver::HeadCount() { return theRecord.GetHeadCount(); }
+int32_t CRecordFamilyDriver::HeadCount() { return record_.GetHeadCount(); }
 
-std::optional<std::string> CRecordFamilyDriver::HeadGet(int32_t index) { return theRecord.GetHead(index); }
+std::optional<std::string> CRecordFamilyDriver::HeadGet(int32_t index) { return record_.GetHead(index); }
 
-void CRecordFamilyDriver::HeadRemoveAll() { theRecord.RemoveAllHeads(); }
+void CRecordFamilyDriver::HeadRemoveAll() { record_.RemoveAllHeads(); }
 
-void CRecordFamilyDriver::DataAdd(const std::string& value) { theRecord.AddValue(value, false); }
+void CRecordFamilyDriver::DataAdd(const std::string& value) { record_.AddValue(value, false); }
 
 int32_t CRecordFamilyDriver::DataCount() {
-    return std::max(theRecord.GetValueCount(), theRecord.GetHeadCount());
+    return std::max(record_.GetValueCount(), record_.GetHeadCount());
 }
 
-std::optional<std::string> CRecordFamilyDriver::DataGet(int32_t index) { return theRecord.GetValue(index); }
+std::optional<std::string> CRecordFamilyDriver::DataGet(int32_t index) { return record_.GetValue(index); }
 
 void CRecordFamilyDriver::DataHeadSet(const std::string& head, const std::string& value) {
-    theRecord.SetValue(head, value);
+    record_.SetValue(head, value);
 }
 
 std::optional<std::string> CRecordFamilyDriver::GetIndex() { return IndexText(); }

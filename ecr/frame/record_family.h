@@ -1,6 +1,7 @@
 #pragma once
 // The part of a family driver that the serial and session families share: the host's heads and
-// values live in the frame's record (theRecord), and the family walks index ranges of its own.
+// values live in the frame's record (the one the frame hands the driver), and the family walks
+// index ranges of its own.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,10 +10,13 @@
 
 namespace ecr {
 
+class CEcrRecord;
 class CIndexRanges;
 
 class CRecordFamilyDriver : public IFamilyDriver {
 public:
+    explicit CRecordFamilyDriver(CEcrRecord& record) : record_(record) {}
+
     // The ranges ECR_IndexFieldSet fills for this family.
     virtual CIndexRanges& Ranges() = 0;
     virtual const CIndexRanges& Ranges() const = 0;
@@ -31,6 +35,10 @@ public:
     void IndexFieldSet(const std::string& from, const std::string& to) override;
     void IndexFieldRemoveAll() override;
     uint32_t CurrentIndex() const override;
+
+protected:
+    // The frame's record: the host's heads and values.
+    CEcrRecord& record_;
 };
 
 }  // namespace ecr

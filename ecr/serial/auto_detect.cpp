@@ -10,7 +10,7 @@
 #include "ecr/frame/error_state.h"
 #include "ecr/frame/globals.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -27,12 +27,12 @@ constexpr int kSearchEnded = -1;
 
 }  // namespace
 
-int CVexaDriver::AutoDetectSerial() {
+int CSerialDriver::AutoDetectSerial() {
     int32_t port = 0, baud = 0, model = 0;
     const int32_t result = VarlekAutoDetect(config_.EcrNumber(), &port, &baud, &model, Variant(), kDetectPorts);
     if (result == kVarlekDetectAborted) {
         // The host ended the search: no other family searches after it.
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         return kSearchEnded;
     }
     if (result != kVarlekDetectFound) return kNothingFound;
@@ -45,13 +45,13 @@ int CVexaDriver::AutoDetectSerial() {
             break;
         }
     if (row < 0) {
-        theError.SetErrorDetail(kErrBadEcrType, "Vexa, ID = " + std::to_string(model), true);
+        error_.SetErrorDetail(kErrBadEcrType, "Vexa, ID = " + std::to_string(model), true);
         return kSearchEnded;
     }
 
     const int oldType = config_.TypeIndex();
     const bool oldComYn = config_.ComYn();
-    const CEcrConnection::LinkSettings oldLink = theConnection.GetLinkSettings();
+    const CEcrConnection::LinkSettings oldLink = connection_.GetLinkSettings();
     const std::pair<const char*, std::string> settings[] = {
         {"ECR_Type", std::to_string(row)},
         {"COM_YN", "1"},
@@ -62,8 +62,8 @@ int CVexaDriver::AutoDetectSerial() {
         if (config_.Set(name, value) == kSetStored) continue;
         config_.SetTypeIndex(oldType);
         config_.SetComYn(oldComYn);
-        theConnection.RestoreLinkSettings(oldLink);
-        theError.SetErrorDetail(kErrBadEcrType, std::string(name) + " = " + value, true);
+        connection_.RestoreLinkSettings(oldLink);
+        error_.SetErrorDetail(kErrBadEcrType, std::string(name) + " = " + value, true);
         return kSearchEnded;
     }
     return kFound;

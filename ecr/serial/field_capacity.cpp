@@ -6,11 +6,11 @@
 #include "ecr/frame/conversions.h"
 #include "ecr/serial/records/plu_records.h"
 #include "ecr/frame/table_ids.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 
 namespace ecr {
 
-std::optional<ValueCapacity> CVexaDriver::FieldCapacity(int32_t tableId, const std::string& head,
+std::optional<ValueCapacity> CSerialDriver::FieldCapacity(int32_t tableId, const std::string& head,
                                                         const CEcrRecord& record) const {
     if (tableId == kTableOnline) return OnlineFieldCapacity(head, record);
     if (tableId == kTablePlu) return PluNumberCapacity(head, config_);

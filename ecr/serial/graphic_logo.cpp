@@ -15,7 +15,7 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/codepage.h"
 #include "pos/bmp/cbmp.h"
@@ -34,12 +34,12 @@ constexpr int32_t kFirstGroupWithSecondLogo = 11;
 constexpr int32_t kLastGroupWithSecondLogo = 15;
 
 // "Can't open bmp file with graphic logo", with the file's name, in the host's language.
-void ReportLogoFile(const std::string& name, const CEcrConfig& config) {
+void ReportLogoFile(const std::string& name, const CEcrConfig& config, CEcrError& error) {
     const int32_t language = config.Language();
     const bool slovak = language == kLanguageSlovak || language == kLanguageCzech;
     const std::string text = slovak ? platform::Utf8ToCp1250("Nemôžem otvoriť súbor s grafickým logom")
                                     : std::string("Can't open bmp file with graphic logo");
-    theError.SetErrorText(kErrLogoFile, std::to_string(kErrLogoFile) + ": " + text + " ( " + name + " )");
+    error.SetErrorText(kErrLogoFile, std::to_string(kErrLogoFile) + ": " + text + " ( " + name + " )");
 }
 
 uint16_t SecondLogoHeight(bool fiscalOtherLanguage, int32_t group) {
@@ -56,7 +56,7 @@ struct FreedAfter {
 
 }  // namespace
 
-void CVexaDriver::LogoSize(uint32_t& width, uint32_t& height) const {
+void CSerialDriver::LogoSize(uint32_t& width, uint32_t& height) const {
     const EcrTypeRow& row = Row();
     width = row.logoW;
     height = Table() == kTableGrLogo ? row.logoH : SecondLogoHeight(FiscalOtherLanguage(), Group());
@@ -64,13 +64,13 @@ void CVexaDriver::LogoSize(uint32_t& width, uint32_t& height) const {
     if (height == 0 || width < 8 || width % 8 != 0) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
 }
 
-std::string CVexaDriver::LogoFileName() const {
-    std::string name = theRecord.GetValueByName("Name", false);
+std::string CSerialDriver::LogoFileName() const {
+    std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = Table() == kTableGrLogoD ? kLogoDFile : kLogoFile;
     return name;
 }
 
-void CVexaDriver::ReadGraphicLogo() {
+void CSerialDriver::ReadGraphicLogo() {
     uint32_t width = 0, height = 0;
     LogoSize(width, height);
     const uint32_t size = width * height / 8;
@@ -86,10 +86,10 @@ void CVexaDriver::ReadGraphicLogo() {
     const std::string name = LogoFileName();
     pos::CBMP bitmap;
     if (!bitmap.SaveBits(name, wide.GetData(), static_cast<int32_t>(width), static_cast<int32_t>(height)))
-        ReportLogoFile(name, config_);
+        ReportLogoFile(name, config_, error_);
 }
 
-void CVexaDriver::WriteGraphicLogo() {
+void CSerialDriver::WriteGraphicLogo() {
     uint32_t width = 0, height = 0;
     LogoSize(width, height);
     const uint32_t size = width * height / 8;
@@ -102,7 +102,7 @@ void CVexaDriver::WriteGraphicLogo() {
     if (!bitmap.LoadBits(name, wide.GetData(), static_cast<int32_t>(width), static_cast<int32_t>(height))) {
         writePending_ = false;
         finished_ = true;
-        ReportLogoFile(name, config_);
+        ReportLogoFile(name, config_, error_);
         return;
     }
     RunJob(0, static_cast<int32_t>(height), wide.GetData(), static_cast<int32_t>(size), true);

@@ -7,7 +7,7 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/globals.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -19,15 +19,15 @@ constexpr int32_t kHourRecordSize = 12;                       // count i32, valu
 constexpr int32_t kRunSize = kHours * kHourRecordSize;       // one run: 288 bytes
 constexpr uint8_t kCmdHourlyPeriod = 52;
 
-bool HasAnyHead(std::initializer_list<const char*> heads) {
+bool HasAnyHead(const CEcrRecord& record, std::initializer_list<const char*> heads) {
     for (const char* head : heads)
-        if (theRecord.FindHead(head) >= 0) return true;
+        if (record.FindHead(head) >= 0) return true;
     return false;
 }
 
 }  // namespace
 
-bool CVexaDriver::ReadHourly() {
+bool CSerialDriver::ReadHourly() {
     Wide& wide = pole_.GetWide();
     if (hour_ == 0) {
         wide.SetSize(2 * kRunSize);
@@ -38,9 +38,9 @@ bool CVexaDriver::ReadHourly() {
                 throw CVexaIOExcept(kAtData, kErrWrongData,
                                     "ReceivedBytes = " + std::to_string(received) + " / " + std::to_string(kRunSize), 0);
         };
-        if (HasAnyHead({"Hour_Num", "Hour_Value"})) readRun(0);
+        if (HasAnyHead(record_, {"Hour_Num", "Hour_Value"})) readRun(0);
         // The period run is its own command; the override is armed only for the job that uses it.
-        if (HasAnyHead({"PHour_Num", "PHour_Value"})) {
+        if (HasAnyHead(record_, {"PHour_Num", "PHour_Value"})) {
             SetCommandOverride(kCmdHourlyPeriod + kReadCommand);
             readRun(kRunSize);
         }
@@ -54,11 +54,11 @@ bool CVexaDriver::ReadHourly() {
     const uint32_t at = static_cast<uint32_t>((hour_ - 1) * kHourRecordSize);
     std::memcpy(pole_.Data(), wide.GetData() + at, kHourRecordSize);
     std::memcpy(pole_.Data() + kHourRecordSize, wide.GetData() + kRunSize + at, kHourRecordSize);
-    theRecord.SetValue("Hour", std::to_string(hour_));
-    theRecord.SetValue("Hour_Num", std::to_string(pole_.GetInt(0, 3)));
-    theRecord.SetValue("Hour_Value", pole_.GetDoubleText(4, 11, -1, config_));
-    theRecord.SetValue("PHour_Num", std::to_string(pole_.GetInt(12, 15)));
-    theRecord.SetValue("PHour_Value", pole_.GetDoubleText(16, 23, -1, config_));
+    record_.SetValue("Hour", std::to_string(hour_));
+    record_.SetValue("Hour_Num", std::to_string(pole_.GetInt(0, 3)));
+    record_.SetValue("Hour_Value", pole_.GetDoubleText(4, 11, -1, config_));
+    record_.SetValue("PHour_Num", std::to_string(pole_.GetInt(12, 15)));
+    record_.SetValue("PHour_Value", pole_.GetDoubleText(16, 23, -1, config_));
     finished_ = hour_ >= kHours;
     return true;
 }

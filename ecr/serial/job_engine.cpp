@@ -15,7 +15,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/clock.h"
 
@@ -110,7 +110,7 @@ int32_t MapDeviceCode(CodeMap map, int32_t code, bool& notFound, bool addCode) {
     return 0;
 }
 
-void CVexaDriver::WaitJobGap() {
+void CSerialDriver::WaitJobGap() {
     const EcrTypeRow& row = Row();
     uint64_t gap = kJobGapMs;
     if (row.model == kModelWithDefaultGap) gap = kJobGapMs;
@@ -125,7 +125,7 @@ void CVexaDriver::WaitJobGap() {
     waiting_ = false;
 }
 
-void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t length, bool write) {
+void CSerialDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t length, bool write) {
     NotifyHost(0, 0);
     const int32_t table = Table();
     if (table != kTableOnline && table != kTableOnlineInfo && table != kTableOnlineTax) WaitJobGap();
@@ -212,9 +212,9 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
     }
     if (lastJobTick_ != 0) lastJobTick_ = Now();
     if (m == 0) {
-        theError.SetError(0);
+        error_.SetError(0);
     } else if (m == kErrWrongCharacters) {
-        theError.SetErrorDetail(kErrWrongCharacters, statusText_, true);
+        error_.SetErrorDetail(kErrWrongCharacters, statusText_, true);
     } else if (context.empty()) {
         throw CVexaIOExcept(kAtJob, m, 0);
     } else {
@@ -225,7 +225,7 @@ void CVexaDriver::RunJob(int32_t first, int32_t count, uint8_t* data, int32_t le
     NotifyHost(0, 100);
 }
 
-int32_t CVexaDriver::Transfer(int32_t first, int32_t count, uint8_t* data, int32_t length, bool write,
+int32_t CSerialDriver::Transfer(int32_t first, int32_t count, uint8_t* data, int32_t length, bool write,
                               int32_t& outCode) {
     std::memset(statusText_, 0, sizeof statusText_);
     lastJobTick_ = Now();
@@ -281,7 +281,7 @@ int32_t CVexaDriver::Transfer(int32_t first, int32_t count, uint8_t* data, int32
     return status;
 }
 
-int CVexaDriver::FindFailedRecord() const {
+int CSerialDriver::FindFailedRecord() const {
     const void* mark = std::memchr(statusText_, '?', kStatusTextSize);
     const size_t end = std::strlen(statusText_);
     if (!mark) return static_cast<int>(end);
@@ -289,7 +289,7 @@ int CVexaDriver::FindFailedRecord() const {
     return static_cast<int>(std::min(at, end));
 }
 
-std::string CVexaDriver::DescribeFailedRecord(int32_t first, int32_t count) {
+std::string CSerialDriver::DescribeFailedRecord(int32_t first, int32_t count) {
     const int32_t table = Table();
     if (table == kTableOnline) {
         const int size = OnlineLineSize();
@@ -307,11 +307,11 @@ std::string CVexaDriver::DescribeFailedRecord(int32_t first, int32_t count) {
             index = i;
         }
         const int type = pole_[static_cast<size_t>(size - 1)];
-        std::string text = theError.GetBaseText(kTextLine) + " = " + std::to_string(index + 1) + ", " +
-                           theError.GetBaseText(kTextCommand) + " {Type} = " + std::to_string(type);
+        std::string text = error_.GetBaseText(kTextLine) + " = " + std::to_string(index + 1) + ", " +
+                           error_.GetBaseText(kTextCommand) + " {Type} = " + std::to_string(type);
         const std::string name = pole_.GetText(0, nameLength - 1);
         if ((type == 1 || type == 2 || type == 6) && !name.empty()) text += ", Name = '" + name + "'";
-        text += " [ " + theError.GetBaseText(kTextTransferred) + " = " + std::to_string(index) + " ]";
+        text += " [ " + error_.GetBaseText(kTextTransferred) + " = " + std::to_string(index) + " ]";
         return text;
     }
     if (table == kTablePlu || table == kTableLplu) return tables_.DescribeFailedPlu(first, count);

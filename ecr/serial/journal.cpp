@@ -20,7 +20,7 @@
 #include "ecr/serial/journal_decoder.h"
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/files.h"
 
@@ -36,29 +36,29 @@ std::string JournalCountText(int32_t table, int64_t count) {
 
 }  // namespace
 
-uint32_t CVexaDriver::GetJournalRecordSize() const {
+uint32_t CSerialDriver::GetJournalRecordSize() const {
     const int size = JournalRecordSize(Group(), Row().model);
     if (size <= 0) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
     return static_cast<uint32_t>(size);
 }
 
-void CVexaDriver::ReadJournalLength() {
-    theRecord.SetValue("ReceiptLen", std::to_string(static_cast<int32_t>(pole_.GetInt(0, 3))));
-    theRecord.SetValue("JournalLen", std::to_string(static_cast<int32_t>(pole_.GetInt(4, 7))));
+void CSerialDriver::ReadJournalLength() {
+    record_.SetValue("ReceiptLen", std::to_string(static_cast<int32_t>(pole_.GetInt(0, 3))));
+    record_.SetValue("JournalLen", std::to_string(static_cast<int32_t>(pole_.GetInt(4, 7))));
 }
 
-void CVexaDriver::ReceiveJournal() {
+void CSerialDriver::ReceiveJournal() {
     if (FiscalOtherLanguage()) ReadJournalLines();
     else ReadBinaryJournal();
 }
 
 // ---- text lines --------------------------------------------------------------------------------
 
-void CVexaDriver::StartJournalDownload() {
+void CSerialDriver::StartJournalDownload() {
     const int32_t table = Table();
     if (table == kTableReceipt) {
-        theReceiptLines.Clear();
-        theReceiptLines.LoadFieldDefs(theRecord);
+        receiptLines_.Clear();
+        receiptLines_.LoadFieldDefs(record_);
     }
     const std::string& path = config_.StoreRaw();
     // The signed journal exists only as the raw file: without one nothing is read.
@@ -79,7 +79,7 @@ void CVexaDriver::StartJournalDownload() {
     journal_.started = true;
 }
 
-int CVexaDriver::ReadJournalLine(std::string& line) {
+int CSerialDriver::ReadJournalLine(std::string& line) {
     pole_.Clear();
     char* buffer = reinterpret_cast<char*>(pole_.Data());
     const int32_t n = VarlekReadJournalLine(buffer, Pole::kSize);
@@ -89,14 +89,14 @@ int CVexaDriver::ReadJournalLine(std::string& line) {
     return n;
 }
 
-void CVexaDriver::EndJournalRead(int32_t table) {
+void CSerialDriver::EndJournalRead(int32_t table) {
     finished_ = true;
     receiveComplete_ = true;
     AfterReceive();
     throw CNoDataExcept(table);
 }
 
-void CVexaDriver::ReadJournalLines() {
+void CSerialDriver::ReadJournalLines() {
     const int32_t table = Table();
     if (!journal_.started) StartJournalDownload();
     if (table == kTableJournal) {
@@ -105,20 +105,20 @@ void CVexaDriver::ReadJournalLines() {
         finished_ = n <= 0;
         if (n == 0) EndJournalRead(table);
         if (n < 0) throw CVexaIOExcept(kAtTable, kErrRangeText, 0);
-        theRecord.SetValue("LINE", line);
+        record_.SetValue("LINE", line);
         return;
     }
-    if (theReceiptLines.IsEmpty()) {
+    if (receiptLines_.IsEmpty()) {
         const int n = DecodeReceiptLines();
         if (n == 0) EndJournalRead(table);
         if (n < 0) throw CVexaIOExcept(kAtTable, kErrRangeText, 0);
     }
     finished_ = false;
-    theRecord.SetValue("LINE", theReceiptLines.TakeLine());
+    record_.SetValue("LINE", receiptLines_.TakeLine());
 }
 
-int CVexaDriver::DecodeReceiptLines() {
-    theReceiptLines.Clear();
+int CSerialDriver::DecodeReceiptLines() {
+    receiptLines_.Clear();
     int lines = 0;
     for (;;) {
         std::string line;
@@ -131,7 +131,7 @@ int CVexaDriver::DecodeReceiptLines() {
             return 0;
         }
         ++lines;
-        switch (TakeReceiptTextLine(line, config_.TypeIndex(), config_, theReceiptLines)) {
+        switch (TakeReceiptTextLine(line, config_.TypeIndex(), config_, receiptLines_)) {
             case ReceiptTextResult::Taken: break;
             case ReceiptTextResult::ReceiptEnd: return lines;
             case ReceiptTextResult::UnknownKind:
@@ -142,7 +142,7 @@ int CVexaDriver::DecodeReceiptLines() {
 
 // ---- records -----------------------------------------------------------------------------------
 
-void CVexaDriver::TakeJournalCount() {
+void CSerialDriver::TakeJournalCount() {
     const int32_t table = Table();
     // Counts are taken in 64 bits and bounded before anything is sized by them.
     const int64_t count = table == kTableJournal ? pole_.GetInt(4, 7) : pole_.GetInt(0, 3);
@@ -156,7 +156,7 @@ void CVexaDriver::TakeJournalCount() {
     journal_.recordSize = static_cast<uint32_t>(recordSize);
 }
 
-void CVexaDriver::ReadJournalRange() {
+void CSerialDriver::ReadJournalRange() {
     ranges_.Next(true);
     if (!ranges_.TakeMoreFlag()) return;
     Wide& wide = pole_.GetWide();
@@ -175,24 +175,24 @@ void CVexaDriver::ReadJournalRange() {
     wide.SetPosition(static_cast<uint32_t>(offset));
 }
 
-bool CVexaDriver::StoreRawJournal() {
+bool CSerialDriver::StoreRawJournal() {
     // The file is the one the host named: never a link, truncated only when it is a plain file.
     std::FILE* file = platform::OpenForWrite(config_.StoreRaw());
     if (!file) {
-        theError.SetError(kErrRawJournal);
+        error_.SetError(kErrRawJournal);
         return false;
     }
     const Wide& wide = pole_.GetWide();
     const bool written = std::fwrite(wide.GetData(), 1, wide.GetCapacity(), file) == wide.GetCapacity();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        theError.SetError(kErrRawJournal);
+        error_.SetError(kErrRawJournal);
         return false;
     }
     return true;
 }
 
-void CVexaDriver::ReadBinaryJournal() {
+void CSerialDriver::ReadBinaryJournal() {
     const int32_t table = Table();
     const bool first = !journal_.started;
     if (first) {
@@ -201,8 +201,8 @@ void CVexaDriver::ReadBinaryJournal() {
         ReadRecords(1, static_cast<int32_t>(kLengthRecordSize));
         SetTable(table);
         TakeJournalCount();
-        theReceiptLines.Clear();
-        if (table == kTableReceipt) theReceiptLines.LoadFieldDefs(theRecord);
+        receiptLines_.Clear();
+        if (table == kTableReceipt) receiptLines_.LoadFieldDefs(record_);
         journal_.storeRaw = !config_.StoreRaw().empty();
         journal_.started = true;
     }
@@ -212,23 +212,23 @@ void CVexaDriver::ReadBinaryJournal() {
     if (table == kTableJournal) {
         uint8_t record[Pole::kSize] = {};
         const uint32_t got = wide.Read(record, journal_.recordSize);
-        theRecord.SetValue("LINE", DecodeJournalRecord(std::span<const uint8_t>(record, got), config_));
+        record_.SetValue("LINE", DecodeJournalRecord(std::span<const uint8_t>(record, got), config_));
         finished_ = ranges_.IsAtLast();
         return;
     }
-    if (theReceiptLines.IsEmpty()) {
+    if (receiptLines_.IsEmpty()) {
         const uint32_t at = wide.GetPosition();
         const std::span<const uint8_t> stream(wide.GetData() + at, wide.GetCapacity() - at);
         size_t consumed = 0;
         const ReceiptStreamError error = DecodeReceiptStream(stream, ReceiptCodeVariant(Group()), config_.Fiscal(),
-                                                             config_.TypeIndex(), config_, theReceiptLines, consumed);
+                                                             config_.TypeIndex(), config_, receiptLines_, consumed);
         // After a damaged record the rest of the stream cannot be placed: it is not decoded.
         wide.SetPosition(error.code != 0 ? wide.GetCapacity() : at + static_cast<uint32_t>(consumed));
-        if (error.code != 0) theError.SetErrorDetail(error.code, error.detail, true);
+        if (error.code != 0) error_.SetErrorDetail(error.code, error.detail, true);
         finished_ = false;
     }
-    theRecord.SetValue("LINE", theReceiptLines.TakeLine());
-    if (theReceiptLines.IsEmpty() && wide.IsAtEnd()) finished_ = true;
+    record_.SetValue("LINE", receiptLines_.TakeLine());
+    if (receiptLines_.IsEmpty() && wide.IsAtEnd()) finished_ = true;
 }
 
 }  // namespace ecr

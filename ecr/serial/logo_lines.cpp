@@ -10,7 +10,7 @@
 #include "ecr/frame/globals.h"
 #include "ecr/frame/record.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -41,57 +41,57 @@ int LinesOf(bool header, int32_t group) {
 
 }  // namespace
 
-void CVexaDriver::WriteLogoLines() {
+void CSerialDriver::WriteLogoLines() {
     WriteLogoBlock(true);
     WriteLogoBlock(false);
 }
 
-void CVexaDriver::ReadLogoLines() {
+void CSerialDriver::ReadLogoLines() {
     ReadLogoBlock(true);
     ReadLogoBlock(false);
 }
 
-void CVexaDriver::WriteLogoBlock(bool header) {
+void CSerialDriver::WriteLogoBlock(bool header) {
     const LogoBlock& block = header ? kHeaderBlock : kFooterBlock;
     const int lines = LinesOf(header, Group());
     const int32_t size = 1 + kLineSize * lines;
-    bool any = theRecord.FindHead(block.countHead) >= 0;
+    bool any = record_.FindHead(block.countHead) >= 0;
     bool all = any;
     for (int i = 1; i <= lines; ++i) {
-        const bool has = theRecord.FindHead(block.linePrefix + std::to_string(i)) >= 0;
+        const bool has = record_.FindHead(block.linePrefix + std::to_string(i)) >= 0;
         any = any || has;
         all = all && has;
     }
     if (!any) return;
     pole_.Clear();
     if (!all) ReadLogoRecord(block.readCode, size);
-    if (theRecord.FindHead(block.countHead) >= 0)
-        pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName(block.countHead, false)));
+    if (record_.FindHead(block.countHead) >= 0)
+        pole_[0] = static_cast<uint8_t>(ToInt(record_.GetValueByName(block.countHead, false)));
     for (int i = 1; i <= lines; ++i) {
         const std::string head = block.linePrefix + std::to_string(i);
-        if (theRecord.FindHead(head) >= 0)
-            pole_.PutTextRange(1 + kLineSize * (i - 1), kLineSize * i, theRecord.GetValueByNameForDevice(head, false));
+        if (record_.FindHead(head) >= 0)
+            pole_.PutTextRange(1 + kLineSize * (i - 1), kLineSize * i, record_.GetValueByNameForDevice(head, false));
     }
     SetCommandOverride(block.writeCode);
     RunJob(0, 1, pole_.Data(), size, true);
     pole_.Clear();
 }
 
-void CVexaDriver::ReadLogoBlock(bool header) {
+void CSerialDriver::ReadLogoBlock(bool header) {
     const LogoBlock& block = header ? kHeaderBlock : kFooterBlock;
     const int lines = LinesOf(header, Group());
-    bool any = theRecord.FindHead(block.countHead) >= 0;
-    for (int i = 1; i <= lines && !any; ++i) any = theRecord.FindHead(block.linePrefix + std::to_string(i)) >= 0;
+    bool any = record_.FindHead(block.countHead) >= 0;
+    for (int i = 1; i <= lines && !any; ++i) any = record_.FindHead(block.linePrefix + std::to_string(i)) >= 0;
     if (!any) return;
     pole_.Clear();
     ReadLogoRecord(block.readCode, 1 + kLineSize * lines);
-    theRecord.SetValue(block.countHead, std::to_string(pole_[0]));
+    record_.SetValue(block.countHead, std::to_string(pole_[0]));
     for (int i = 1; i <= lines; ++i)
-        theRecord.SetValueFromDevice(block.linePrefix + std::to_string(i),
+        record_.SetValueFromDevice(block.linePrefix + std::to_string(i),
                                      pole_.GetText(1 + kLineSize * (i - 1), kLineSize * i));
 }
 
-void CVexaDriver::ReadLogoRecord(uint8_t wireCode, int32_t size) {
+void CSerialDriver::ReadLogoRecord(uint8_t wireCode, int32_t size) {
     SetCommandOverride(wireCode);
     RunJob(0, 1, pole_.Data(), size, false);
     const int32_t received = VarlekQueryValue("ReceivedBytes", 0, 0);

@@ -6,7 +6,7 @@
 #include "ecr/frame/exceptions.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -35,20 +35,20 @@ bool InRanges(uint32_t model, std::span<const ModelRange> ranges) {
 
 }  // namespace
 
-uint32_t CVexaDriver::GetPluCapacity() {
+uint32_t CSerialDriver::GetPluCapacity() {
     const EcrTypeRow& row = Row();
     if (!InRanges(row.model, kOwnCapacityModels) && row.pluCapacity != 0) return row.pluCapacity;
     if (registerPluCapacity_ == 0) ReadModelParameters();
     return registerPluCapacity_;
 }
 
-uint16_t CVexaDriver::GetCashierCount() {
+uint16_t CSerialDriver::GetCashierCount() {
     if (!InRanges(Row().model, kOwnCashierModels) || !FiscalOtherLanguage()) return kDefaultCashiers;
     if (registerCashierCount_ == 0) ReadModelParameters();
     return registerCashierCount_;
 }
 
-void CVexaDriver::ReadModelParameters() {
+void CSerialDriver::ReadModelParameters() {
     // A side job: what the exchange was doing (pending send, finished receive) stays as it was.
     const bool pending = writePending_;
     const bool finished = finished_;

@@ -16,7 +16,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -68,15 +68,15 @@ constexpr OnlineNumber kOnlineNumbers[] = {
     {Types({14}), "Price", 4, true, -1},
 };
 
-std::string Value(const char* name) { return theRecord.GetValueByName(name, true); }
-std::string DeviceValue(const char* name) { return theRecord.GetValueByNameForDevice(name, true); }
-uint8_t Byte(const char* name) { return static_cast<uint8_t>(ToInt(Value(name))); }
+std::string Value(const CEcrRecord& record, const char* name) { return record.GetValueByName(name, true); }
+std::string DeviceValue(const CEcrRecord& record, const char* name) { return record.GetValueByNameForDevice(name, true); }
+uint8_t Byte(const CEcrRecord& record, const char* name) { return static_cast<uint8_t>(ToInt(Value(record, name))); }
 
 }  // namespace
 
-int CVexaDriver::OnlineLineSize() const { return Row().nameLength + kOnlineLineExtra; }
+int CSerialDriver::OnlineLineSize() const { return Row().nameLength + kOnlineLineExtra; }
 
-std::optional<ValueCapacity> CVexaDriver::OnlineFieldCapacity(const std::string& head, const CEcrRecord& record) const {
+std::optional<ValueCapacity> CSerialDriver::OnlineFieldCapacity(const std::string& head, const CEcrRecord& record) const {
     const int type = ToInt(record.GetValueByName("Type", true));
     if (type < 0 || type > 31) return std::nullopt;
     for (const OnlineNumber& field : kOnlineNumbers) {
@@ -90,22 +90,22 @@ std::optional<ValueCapacity> CVexaDriver::OnlineFieldCapacity(const std::string&
     return std::nullopt;
 }
 
-uint8_t CVexaDriver::DefaultTaxIndex() const {
+uint8_t CSerialDriver::DefaultTaxIndex() const {
     if (config_.Language() == kCzechLanguage && config_.Fiscal()) return kDefaultTaxCzechFiscal;
     return FiscalOtherLanguage() ? kDefaultTaxFiscal : kDefaultTax;
 }
 
-void CVexaDriver::PutScaled(int from, const char* field, int selector, bool* negative) {
-    const int32_t value = ParseFixed(Value(field), selector, config_);
+void CSerialDriver::PutScaled(int from, const char* field, int selector, bool* negative) {
+    const int32_t value = ParseFixed(Value(record_, field), selector, config_);
     if (negative) *negative = value < 0;
     pole_.PutInt(from, from + 3, value);
 }
 
-bool CVexaDriver::EncodeOnlineLine() {
+bool CSerialDriver::EncodeOnlineLine() {
     onlineReceiptFlag_ = false;
-    const int type = ToInt(Value("Type"));
+    const int type = ToInt(Value(record_, "Type"));
     if (type < 1 || type > kLineLast || type == kLineUnused) {
-        theError.SetError(kErrInvalidIndex);
+        error_.SetError(kErrInvalidIndex);
         return false;
     }
     const int L = Row().nameLength;
@@ -113,63 +113,63 @@ bool CVexaDriver::EncodeOnlineLine() {
     if (type != 1 && type != 2 && type != 6) std::memset(pole_.Data(), 0, static_cast<size_t>(size));
     switch (type) {
         case 1: case 2: case 6: {
-            pole_.PutTextRange(0, L - 1, DeviceValue("Name"));
-            const uint8_t unit = Byte("Unit_id");
+            pole_.PutTextRange(0, L - 1, DeviceValue(record_, "Name"));
+            const uint8_t unit = Byte(record_, "Unit_id");
             if (FiscalOtherLanguage())
                 pole_[static_cast<size_t>(L)] =
-                    static_cast<uint8_t>((unit & 0x7F) | (ToInt(Value("Ret_pack")) > 0 ? 0x80 : 0));
+                    static_cast<uint8_t>((unit & 0x7F) | (ToInt(Value(record_, "Ret_pack")) > 0 ? 0x80 : 0));
             else
                 pole_[static_cast<size_t>(L)] = unit;
-            pole_[static_cast<size_t>(L + 1)] = Byte("DPT_id");
-            uint8_t tax = Byte("TAX_id");
+            pole_[static_cast<size_t>(L + 1)] = Byte(record_, "DPT_id");
+            uint8_t tax = Byte(record_, "TAX_id");
             if (tax == 0) tax = DefaultTaxIndex();
             pole_[static_cast<size_t>(L + 2)] = tax;
             bool negative = false;
             PutScaled(L + 3, "Price", -3, &negative);
             if (negative) {
-                theError.SetErrorDetail(kErrPrice, "Price = " + Value("Price"), true);
+                error_.SetErrorDetail(kErrPrice, "Price = " + Value(record_, "Price"), true);
                 return false;
             }
-            const std::string number = Value("Number");
+            const std::string number = Value(record_, "Number");
             const int32_t quantity = ParseFixed(number, -4, config_);
             if (quantity <= 0) {
-                theError.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
+                error_.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
                 return false;
             }
             pole_.PutInt(L + 7, L + 10, quantity);
-            pole_.PutInt(L + 11, L + 12, ToInt(Value("PLU_id")));
+            pole_.PutInt(L + 11, L + 12, ToInt(Value(record_, "PLU_id")));
             break;
         }
         case 5:
-            PutScaled(0, "Price", ToInt(Value("TAX_id")) == 0 ? -1 : -2);
-            pole_[4] = Byte("DPT_id");
-            pole_[5] = Byte("TAX_id");
-            pole_.PutTextRange(6, 25, DeviceValue("Name"));
+            PutScaled(0, "Price", ToInt(Value(record_, "TAX_id")) == 0 ? -1 : -2);
+            pole_[4] = Byte(record_, "DPT_id");
+            pole_[5] = Byte(record_, "TAX_id");
+            pole_.PutTextRange(6, 25, DeviceValue(record_, "Name"));
             break;
         case 7: {
-            pole_[0] = Byte("PLU_id");
-            pole_[1] = Byte("Unit_id");
-            pole_[2] = Byte("DPT_id");
-            pole_.PutInt(3, 4, ToInt(Value("Price")));
+            pole_[0] = Byte(record_, "PLU_id");
+            pole_[1] = Byte(record_, "Unit_id");
+            pole_[2] = Byte(record_, "DPT_id");
+            pole_.PutInt(3, 4, ToInt(Value(record_, "Price")));
             bool negative = false;
             PutScaled(5, "Number", -1, &negative);
             if (negative) {
-                theError.SetErrorDetail(kErrPrice, "Number = " + Value("Number"), true);
+                error_.SetErrorDetail(kErrPrice, "Number = " + Value(record_, "Number"), true);
                 return false;
             }
-            pole_[9] = Byte("TAX_id");
+            pole_[9] = Byte(record_, "TAX_id");
             break;
         }
         case 11: case 12:
-            pole_.PutTextRange(0, 25, DeviceValue("Name"));
+            pole_.PutTextRange(0, 25, DeviceValue(record_, "Name"));
             break;
         case 13:
-            pole_[0] = Byte("PLU_id");
+            pole_[0] = Byte(record_, "PLU_id");
             break;
         case 14:
-            pole_[0] = Byte("PLU_id");
+            pole_[0] = Byte(record_, "PLU_id");
             PutScaled(1, "Price", -1);
-            pole_.PutTextRange(5, L + 3, DeviceValue("Name"));
+            pole_.PutTextRange(5, L + 3, DeviceValue(record_, "Name"));
             break;
         default:   // 3, 4, 8, 9: the type alone
             break;
@@ -178,7 +178,7 @@ bool CVexaDriver::EncodeOnlineLine() {
     return true;
 }
 
-bool CVexaDriver::IsOnlineReceiptMode() {
+bool CSerialDriver::IsOnlineReceiptMode() {
     if (onlineReceiptFlag_) {
         onlineReceiptFlag_ = false;
         if (!config_.FastOnline()) return false;
@@ -192,19 +192,19 @@ bool CVexaDriver::IsOnlineReceiptMode() {
     return group >= 11 && group <= 15;
 }
 
-void CVexaDriver::SendOnline() {
+void CSerialDriver::SendOnline() {
     const bool receiptMode = IsOnlineReceiptMode();
-    const bool flushOnly = ToInt(Value("Type")) == 0 && receiptMode;
+    const bool flushOnly = ToInt(Value(record_, "Type")) == 0 && receiptMode;
     if (!flushOnly) EncodeOnlineLine();
     if (IsOnlineReceiptMode()) {
         SendOnlineLines(flushOnly);
-    } else if (theError.GetError() == 0) {
+    } else if (error_.GetError() == 0) {
         WriteRecords(1, OnlineLineSize());
     }
 }
 
-bool CVexaDriver::SendOnlineLines(bool flushOnly) {
-    if (theError.GetError() != 0) return false;
+bool CSerialDriver::SendOnlineLines(bool flushOnly) {
+    if (error_.GetError() != 0) return false;
     const int size = OnlineLineSize();
     Wide& wide = pole_.GetWide();
     if (!wide.HasBlock() || wide.GetCount() == 0) {
@@ -244,7 +244,7 @@ bool CVexaDriver::SendOnlineLines(bool flushOnly) {
     return append || flush || single;
 }
 
-bool CVexaDriver::ClearOnlineReceipt() {
+bool CSerialDriver::ClearOnlineReceipt() {
     const int size = OnlineLineSize();
     pole_.GetWide().Clear();
     SetCommandOverride(kCmdOnline);
@@ -255,8 +255,8 @@ bool CVexaDriver::ClearOnlineReceipt() {
         VarlekSetOption("timeout=25000");
     } catch (const CVexaIOExcept& e) {
         // No receipt was open: there was nothing to clear.
-        if (e.Value() == kAtJob && theError.GetError() == kErrNoReceipt) {
-            theError.SetError(0);
+        if (e.Value() == kAtJob && error_.GetError() == kErrNoReceipt) {
+            error_.SetError(0);
             VarlekSetOption("timeout=25000");
             return true;
         }
@@ -265,65 +265,65 @@ bool CVexaDriver::ClearOnlineReceipt() {
     return true;
 }
 
-void CVexaDriver::ReadOnlineInfo() {
+void CSerialDriver::ReadOnlineInfo() {
     const int L = Row().nameLength;
     const int type = pole_[static_cast<size_t>(L + kOnlineLineExtra)];
-    theRecord.SetValue("Count", std::to_string(pole_[0]));
-    theRecord.SetValue("Type", std::to_string(type));
+    record_.SetValue("Count", std::to_string(pole_[0]));
+    record_.SetValue("Type", std::to_string(type));
     // The line as sent starts at byte 1.
     switch (type) {
         case 1: case 2: case 6: {
-            theRecord.SetValueFromDevice("Name", pole_.GetText(1, L));
+            record_.SetValueFromDevice("Name", pole_.GetText(1, L));
             const uint8_t unit = pole_[static_cast<size_t>(L + 1)];
             if (FiscalOtherLanguage()) {
-                theRecord.SetValue("Unit_id", std::to_string(unit & 0x7F));
-                theRecord.SetValue("Ret_pack", (unit & 0x80) ? "1" : "0");
+                record_.SetValue("Unit_id", std::to_string(unit & 0x7F));
+                record_.SetValue("Ret_pack", (unit & 0x80) ? "1" : "0");
             } else {
-                theRecord.SetValue("Unit_id", std::to_string(unit));
+                record_.SetValue("Unit_id", std::to_string(unit));
             }
-            theRecord.SetValue("DPT_id", std::to_string(pole_[static_cast<size_t>(L + 2)]));
+            record_.SetValue("DPT_id", std::to_string(pole_[static_cast<size_t>(L + 2)]));
             int tax = pole_[static_cast<size_t>(L + 3)];
             if (tax == DefaultTaxIndex()) tax = 0;
-            theRecord.SetValue("TAX_id", std::to_string(tax));
-            theRecord.SetValue("Price", pole_.GetFixedText(L + 4, L + 7, -3, config_));
-            theRecord.SetValue("Number", pole_.GetFixedText(L + 8, L + 11, -4, config_));
-            theRecord.SetValue("PLU_id", std::to_string(pole_[static_cast<size_t>(L + 12)] |
+            record_.SetValue("TAX_id", std::to_string(tax));
+            record_.SetValue("Price", pole_.GetFixedText(L + 4, L + 7, -3, config_));
+            record_.SetValue("Number", pole_.GetFixedText(L + 8, L + 11, -4, config_));
+            record_.SetValue("PLU_id", std::to_string(pole_[static_cast<size_t>(L + 12)] |
                                                         (pole_[static_cast<size_t>(L + 13)] << 8)));
             break;
         }
         case 5:
-            theRecord.SetValue("Price", pole_.GetFixedText(1, 4, pole_[6] == 0 ? -1 : -2, config_));
-            theRecord.SetValue("DPT_id", std::to_string(pole_[5]));
-            theRecord.SetValue("TAX_id", std::to_string(pole_[6]));
-            theRecord.SetValueFromDevice("Name", pole_.GetText(7, 26));
+            record_.SetValue("Price", pole_.GetFixedText(1, 4, pole_[6] == 0 ? -1 : -2, config_));
+            record_.SetValue("DPT_id", std::to_string(pole_[5]));
+            record_.SetValue("TAX_id", std::to_string(pole_[6]));
+            record_.SetValueFromDevice("Name", pole_.GetText(7, 26));
             break;
         case 7:
-            theRecord.SetValue("PLU_id", std::to_string(pole_[1]));
-            theRecord.SetValue("Unit_id", std::to_string(pole_[2]));
-            theRecord.SetValue("DPT_id", std::to_string(pole_[3]));
-            theRecord.SetValue("Price", std::to_string(pole_[4] | (pole_[5] << 8)));
+            record_.SetValue("PLU_id", std::to_string(pole_[1]));
+            record_.SetValue("Unit_id", std::to_string(pole_[2]));
+            record_.SetValue("DPT_id", std::to_string(pole_[3]));
+            record_.SetValue("Price", std::to_string(pole_[4] | (pole_[5] << 8)));
             break;
         case 11: case 12:
-            theRecord.SetValueFromDevice("Name", pole_.GetText(1, 26));
+            record_.SetValueFromDevice("Name", pole_.GetText(1, 26));
             break;
         case 13:
-            theRecord.SetValue("PLU_id", std::to_string(pole_[1]));
+            record_.SetValue("PLU_id", std::to_string(pole_[1]));
             break;
         case 14:
-            theRecord.SetValue("PLU_id", std::to_string(pole_[1]));
-            theRecord.SetValue("Price", pole_.GetFixedText(2, 5, -1, config_));
-            theRecord.SetValueFromDevice("Name", pole_.GetText(6, L + 4));
+            record_.SetValue("PLU_id", std::to_string(pole_[1]));
+            record_.SetValue("Price", pole_.GetFixedText(2, 5, -1, config_));
+            record_.SetValueFromDevice("Name", pole_.GetText(6, L + 4));
             break;
         default:
             break;
     }
-    theRecord.SetValue("Amount", pole_.GetDoubleText(L + 15, L + 22, -1, config_));
-    theRecord.SetValue("Receipt_id", std::to_string(static_cast<int16_t>(pole_.GetInt(L + 23, L + 24))));
-    theRecord.SetValue("TotalAmount", pole_.GetDoubleText(L + 25, L + 32, -1, config_));
-    theRecord.SetValue("TotalAmountEuro", pole_.GetDoubleText(L + 33, L + 40, -2, config_));
+    record_.SetValue("Amount", pole_.GetDoubleText(L + 15, L + 22, -1, config_));
+    record_.SetValue("Receipt_id", std::to_string(static_cast<int16_t>(pole_.GetInt(L + 23, L + 24))));
+    record_.SetValue("TotalAmount", pole_.GetDoubleText(L + 25, L + 32, -1, config_));
+    record_.SetValue("TotalAmountEuro", pole_.GetDoubleText(L + 33, L + 40, -2, config_));
 }
 
-void CVexaDriver::ReadOnlineTax() {
+void CSerialDriver::ReadOnlineTax() {
     static const char* const kGroupedFiscal[] = {"Total", "Netto1", "TAX1", "Netto2", "TAX2", "Netto3", "TAX3", "Netto0",
                                                  "TAX0", "Netto4", "TAX4", "Netto5", "TAX5", "Netto6", "TAX6"};
     static const char* const kGrouped[] = {"Total", "Netto1", "TAX1", "Netto2", "TAX2", "Netto3", "TAX3", "Netto4",
@@ -334,7 +334,7 @@ void CVexaDriver::ReadOnlineTax() {
     const char* const* names = kOthers;
     if (group >= 11 && group <= 15) names = FiscalOtherLanguage() ? kGroupedFiscal : kGrouped;
     for (int i = 0; i < kOnlineTaxAmounts; ++i)
-        theRecord.SetValue(names[i], pole_.GetDoubleText(i * kAmountSize, i * kAmountSize + kAmountSize - 1, -1, config_));
+        record_.SetValue(names[i], pole_.GetDoubleText(i * kAmountSize, i * kAmountSize + kAmountSize - 1, -1, config_));
 }
 
 }  // namespace ecr

@@ -6,15 +6,15 @@
 #include "ecr/frame/family_driver.h"
 #include "ecr/frame/globals.h"
 #include "ecr/serial/serial_codes.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
 
-int32_t CVexaDriver::ModemDial(const std::string& phone) {
+int32_t CSerialDriver::ModemDial(const std::string& phone) {
     // An exchange holds the port: nothing is dialled.
-    if (portOpen_) return theError.GetError();
-    if (theConnection.OpenPort(config_) != 1 || !portOpen_) return theError.GetError();
+    if (portOpen_) return error_.GetError();
+    if (connection_.OpenPort(config_) != 1 || !portOpen_) return error_.GetError();
     int32_t error = kErrModem;
     switch (VarlekDial(phone.c_str())) {
         case kVarlekDialConnected:
@@ -27,11 +27,11 @@ int32_t CVexaDriver::ModemDial(const std::string& phone) {
     }
     // A call that did not come about leaves the port free for the next try.
     if (error != kErrNone) ClosePort();
-    theError.SetError(error);
+    error_.SetError(error);
     return error;
 }
 
-int CVexaDriver::ModemHangUp() {
+int CSerialDriver::ModemHangUp() {
     if (portOpen_) return kRegisterModemBusy;
     modemLine_ = false;
     VarlekCloseLine();

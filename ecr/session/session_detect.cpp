@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ecr/session/session_tables_data.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/error_state.h"
@@ -28,36 +28,36 @@ constexpr int kAborted = -3;
 
 }  // namespace
 
-int CTlvDriver::AutoDetect() {
-    const std::vector<std::string> heads = theRecord.Heads();
-    const std::vector<std::string> values = theRecord.Values();
+int CSessionDriver::AutoDetect() {
+    const std::vector<std::string> heads = record_.Heads();
+    const std::vector<std::string> values = record_.Values();
     const int32_t table = config_.TableId();
     const int result = Detect();
-    theRecord.RemoveAllHeads();
-    for (const auto& head : heads) theRecord.AddHeads(head);
-    theRecord.RemoveAllData();
-    for (const auto& value : values) theRecord.AddValue(value, true);
+    record_.RemoveAllHeads();
+    for (const auto& head : heads) record_.AddHeads(head);
+    record_.RemoveAllData();
+    for (const auto& value : values) record_.AddValue(value, true);
     config_.SetTableId(table);
-    const int32_t error = theError.GetError();
+    const int32_t error = error_.GetError();
     Reset();
-    theError.SetError(error);
+    error_.SetError(error);
     return result;
 }
 
-int CTlvDriver::Detect() {
+int CSessionDriver::Detect() {
     const int32_t language = CurrentLanguage();
     const bool fiscal = CurrentFiscal();
     int row = -1;
     for (int i = 0; i < TypeCount() && row < 0; ++i)
         if (TypeFamily(language, fiscal, i) == kFamilySession) row = i;
     if (row < 0) {
-        theError.SetErrorDetail(kErrBadEcrType, CurrentTypeName(), true);
+        error_.SetErrorDetail(kErrBadEcrType, CurrentTypeName(), true);
         return kNoFamilyRow;
     }
     config_.Set("ECR_TYPE", std::to_string(row));
     config_.SetTableId(kTableCompc);
-    theRecord.RemoveAllData();
-    theRecord.ResetHeadsForTable(*this);
+    record_.RemoveAllData();
+    record_.ResetHeadsForTable(*this);
     for (const char* rate : kRates) {
         for (int port = 1; port <= kHighestPort; ++port) {
             // Every candidate starts from a clean session: a silent port before it must not
@@ -67,29 +67,29 @@ int CTlvDriver::Detect() {
             finished_ = false;
             PumpMessages();
             if (abort_) {
-                theError.SetError(kErrUserAbort);
+                error_.SetError(kErrUserAbort);
                 return kAborted;
             }
             config_.Set("COM_BAUD", rate);
             config_.Set("COM_PORT", "COM" + std::to_string(port));
-            theError.SetError(0);
-            if (theConnection.OpenPort(config_) != 1) continue;
+            error_.SetError(0);
+            if (connection_.OpenPort(config_) != 1) continue;
             Receive();
-            const int32_t error = theError.GetError();
-            const std::string baud = theRecord.GetValueByName("Baud", false);
-            theConnection.ClosePort(config_);
+            const int32_t error = error_.GetError();
+            const std::string baud = record_.GetValueByName("Baud", false);
+            connection_.ClosePort(config_);
             if (error == kErrUserAbort || abort_) {
-                theError.SetError(kErrUserAbort);
+                error_.SetError(kErrUserAbort);
                 return kAborted;
             }
             if (error != 0) continue;
-            theError.SetError(0);
+            error_.SetError(0);
             config_.Set("COM_YN", "1");
             if (!baud.empty()) config_.Set("COM_BAUD", baud);
             return kFound;
         }
     }
-    theError.SetError(0);
+    error_.SetError(0);
     return kNothingFound;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ecr/session/session_journal.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/error_codes.h"
@@ -36,12 +36,12 @@ constexpr int kDownloadDone = -2;         // step counter after the end of a dow
 
 }  // namespace
 
-void CTlvDriver::DownloadFailed(int32_t error) {
+void CSessionDriver::DownloadFailed(int32_t error) {
     downloadFailed_ = true;
-    if (error != 0) theError.SetError(error);
+    if (error != 0) error_.SetError(error);
 }
 
-bool CTlvDriver::ReadDeviceStatus() {
+bool CSessionDriver::ReadDeviceStatus() {
     status_.Clear();
     payload_.fill(0);
     if (session_.ReadObject(kPriceDecimalsObject, payload_)) {
@@ -65,7 +65,7 @@ bool CTlvDriver::ReadDeviceStatus() {
     const bool answered = RequestJob(kRequestStatus, request, count);
     session_.CloseJob();
     if (abort_) {
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         session_.Reset();
         return false;
     }
@@ -73,20 +73,20 @@ bool CTlvDriver::ReadDeviceStatus() {
     pos = 0;
     const uint16_t word = TlvGetWord(payload_, pos);
     if (pos == 0) {
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         return false;
     }
     // This answer says "values follow" with a word that is not 0.
     if (word != 0) {
         if (status_.Decode(count - 1, payload_, pos)) return true;
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         return false;
     }
     StateError();
     return session_.State() == 0;
 }
 
-bool CTlvDriver::RequestBlock(bool first) {
+bool CSessionDriver::RequestBlock(bool first) {
     const uint8_t kind = config_.TableId() == kTableJournal ? kKindText : kKindReceipts;
     TlvMessage request{};
     uint16_t pos = 0;
@@ -144,16 +144,16 @@ bool CTlvDriver::RequestBlock(bool first) {
     journalTotal_ = total;
     moreBlocks_ = more != 0;
     if (abort_ && moreBlocks_) {
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         session_.Reset();
         return false;
     }
     return true;
 }
 
-bool CTlvDriver::DownloadStep(bool first) {
+bool CSessionDriver::DownloadStep(bool first) {
     if (first) {
-        theReceiptLines.Clear();
+        receiptLines_.Clear();
         finished_ = true;
         if (!session_.OpenJob(kJobFirstBlock)) {
             CallError();
@@ -196,15 +196,15 @@ bool CTlvDriver::DownloadStep(bool first) {
     return true;
 }
 
-bool CTlvDriver::StartDownload() {
+bool CSessionDriver::StartDownload() {
     stream_.Free();
     lastReceiptClass_ = 0;
     downloadFailed_ = false;
     if (config_.TableId() == kTableReceipt) {
-        theReceiptLines.LoadFieldDefs(theRecord);
+        receiptLines_.LoadFieldDefs(record_);
     } else {
-        theRecord.RemoveAllHeads();
-        theRecord.AddHeads("Line");
+        record_.RemoveAllHeads();
+        record_.AddHeads("Line");
     }
     const std::string& target = config_.StoreRaw();
     if (FiscalPlain()) {
@@ -232,20 +232,20 @@ bool CTlvDriver::StartDownload() {
     return DownloadStep(true);
 }
 
-void CTlvDriver::HandOutReceipt() {
-    while (!theReceiptLines.IsEmpty()) theRecord.AddValue(theReceiptLines.TakeLine(), true);
+void CSessionDriver::HandOutReceipt() {
+    while (!receiptLines_.IsEmpty()) record_.AddValue(receiptLines_.TakeLine(), true);
 }
 
 // One receipt or one line of the records already downloaded; false when none could be taken
 // (the stream holds no more), so the next block is fetched.
-bool CTlvDriver::TakePending() {
+bool CSessionDriver::TakePending() {
     const bool fiscal = FiscalPlain();
     if (config_.TableId() == kTableReceipt) {
         if (fiscal ? stream_.Rest().empty() : stream_.Size() == 0) {
             pending_ = 0;
             return false;
         }
-        const JournalContext context{config_, theReceiptLines, status_};
+        const JournalContext context{config_, receiptLines_, status_};
         const DecodeResult r = fiscal ? DecodeFiscalReceipt(stream_, context)
                                       : DecodePlainReceipt(stream_, context, lastReceiptClass_);
         // Every attempt takes one receipt off the count, so the loop ends even on damage.
@@ -256,8 +256,8 @@ bool CTlvDriver::TakePending() {
         }
         if (r.error != 0) {
             downloadFailed_ = true;
-            if (r.detail.empty()) theError.SetError(r.error);
-            else theError.SetErrorDetail(r.error, r.detail, true);
+            if (r.detail.empty()) error_.SetError(r.error);
+            else error_.SetErrorDetail(r.error, r.detail, true);
             if (r.finished) pending_ = 0;
             return true;
         }
@@ -273,7 +273,7 @@ bool CTlvDriver::TakePending() {
         DownloadFailed(kErrDamagedData);
         return true;
     }
-    theRecord.AddValue(*line, true);
+    record_.AddValue(*line, true);
     if (--pending_ == 0) {
         // What was handed out leaves the stream; a line begun in this block stays for the next.
         stream_.Remove(0, std::min(stream_.Cursor(), stream_.Size()));
@@ -281,7 +281,7 @@ bool CTlvDriver::TakePending() {
     return true;
 }
 
-void CTlvDriver::ReadJournal() {
+void CSessionDriver::ReadJournal() {
     if (step_ == kDownloadDone) {
         finished_ = true;
         return;
@@ -300,7 +300,7 @@ void CTlvDriver::ReadJournal() {
     }
 }
 
-bool CTlvDriver::ConfirmJournal() {
+bool CSessionDriver::ConfirmJournal() {
     if (session_.IsJobOpen()) session_.CloseJob();
     if (!session_.OpenJob(kJobConfirm)) {
         CallError();
@@ -320,13 +320,13 @@ bool CTlvDriver::ConfirmJournal() {
         return false;
     }
     if (abort_) {
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         return false;
     }
     return true;
 }
 
-void CTlvDriver::EndDownload() {
+void CSessionDriver::EndDownload() {
     finished_ = true;
     step_ = kDownloadDone;
     const uint8_t kind = config_.TableId() == kTableJournal ? kKindText : kKindReceipts;
@@ -342,9 +342,9 @@ void CTlvDriver::EndDownload() {
             if (closed != 0) DownloadFailed(closed);
         }
         // A journal not wholly stored is neither confirmed to the register nor cleared there.
-        if (downloadFailed_ || theError.GetError() != 0) return;
+        if (downloadFailed_ || error_.GetError() != 0) return;
         if (!ConfirmJournal()) return;
-    } else if (downloadFailed_ || theError.GetError() != 0) {
+    } else if (downloadFailed_ || error_.GetError() != 0) {
         // The register keeps a journal whose download did not end cleanly.
         return;
     }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ecr/session/session_device_tables.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/error_codes.h"
@@ -55,28 +55,28 @@ constexpr const char* kGrandTotals[] = {"GT1", "GT2", "GT3"};
 
 }  // namespace
 
-int CTlvDriver::PrintMode() const {
+int CSessionDriver::PrintMode() const {
     if (config_.PrintReportJournal()) return kPrintJournal;
     if (config_.PrintReport()) return kPrintOnly;
     return kPrintNone;
 }
 
-int CTlvDriver::DefaultPrintByte() const {
-    if (theRecord.FindHead("PRINT") >= 0) return ToBigInt(theRecord.GetValueByName("PRINT", false)) != 0 ? 1 : 0;
+int CSessionDriver::DefaultPrintByte() const {
+    if (record_.FindHead("PRINT") >= 0) return ToBigInt(record_.GetValueByName("PRINT", false)) != 0 ? 1 : 0;
     return config_.PrintReport() || config_.PrintReportJournal() ? 1 : 0;
 }
 
 // Request and answer in the open job; false with the wrapper's state as the error.
-bool CTlvDriver::RequestJob(uint16_t code, const TlvMessage& request, int32_t& count) {
+bool CSessionDriver::RequestJob(uint16_t code, const TlvMessage& request, int32_t& count) {
     payload_.fill(0);
     if (session_.Request(code, request, count, payload_)) return true;
     StateError();
     return false;
 }
 
-bool CTlvDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t print) {
+bool CSessionDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t print) {
     if (session_.IsJobOpen()) {
-        theError.SetError(kErrForbiddenCall);
+        error_.SetError(kErrForbiddenCall);
         return false;
     }
     if (!session_.OpenJob(job)) {
@@ -96,12 +96,12 @@ bool CTlvDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t p
     uint16_t at = 0;
     const uint16_t result = TlvGetWord(payload_, at);
     if (at == 0) {
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         session_.CloseJob();
         return false;
     }
     if (result != 0) {
-        theError.SetError(result);
+        error_.SetError(result);
         session_.CloseJob();
         return false;
     }
@@ -112,7 +112,7 @@ bool CTlvDriver::ReportRun(uint16_t job, uint8_t first, uint8_t third, uint8_t p
     return true;
 }
 
-void CTlvDriver::ReadReport(int period, bool grandTotals) {
+void CSessionDriver::ReadReport(int period, bool grandTotals) {
     if (step_ != 0) {
         if (!session_.OpenJob(kJobReadReport)) return StateError();
         TlvMessage request{};
@@ -122,24 +122,24 @@ void CTlvDriver::ReadReport(int period, bool grandTotals) {
         int32_t count = 0;
         if (!RequestJob(kRequestReadReport, request, count)) return;
         if (!session_.CloseJob()) return StateError();
-        if (abort_) return theError.SetError(kErrUserAbort);
+        if (abort_) return error_.SetError(kErrUserAbort);
         step_ = 0;
         uint16_t at = 0;
         const uint16_t result = TlvGetWord(payload_, at);
-        if (at == 0) return theError.SetError(kErrDamagedData);
-        if (result != 0) return theError.SetError(result);
+        if (at == 0) return error_.SetError(kErrDamagedData);
+        if (result != 0) return error_.SetError(result);
         const auto names = grandTotals ? std::span<const char* const>(kGrandTotals)
                                        : session::ReportNames(config_.Language() == kCzechLanguage);
         // Every value goes to the record under its name, also one the default heads do not name.
-        const bool autoAdd = theRecord.AutoAdd();
-        theRecord.SetAutoAdd(true);
+        const bool autoAdd = record_.AutoAdd();
+        record_.SetAutoAdd(true);
         for (const char* name : names) {
             std::string text;
             if (!DecodeItemValue(payload_, at, text)) break;
-            theRecord.SetValue(name, text);
+            record_.SetValue(name, text);
         }
-        theRecord.SetAutoAdd(autoAdd);
-        theError.SetError(result);
+        record_.SetAutoAdd(autoAdd);
+        error_.SetError(result);
         return;
     }
     // The second call ends the read; the period's report is printed (or, for a write action,
@@ -150,28 +150,28 @@ void CTlvDriver::ReadReport(int period, bool grandTotals) {
     ReportRun(kJobPeriodReport, static_cast<uint8_t>(period), write_ ? 0 : 1, static_cast<uint8_t>(PrintMode()));
 }
 
-void CTlvDriver::ReportByName() {
-    const std::string name = theRecord.GetValueByName("Report", false);
-    const std::string type = UpperCp1250(theRecord.GetValueByName("Type", false));
-    const std::string monthlyText = theRecord.GetValueByName("Monthly", false);
-    const std::string print = theRecord.GetValueByName("Print", false);
+void CSessionDriver::ReportByName() {
+    const std::string name = record_.GetValueByName("Report", false);
+    const std::string type = UpperCp1250(record_.GetValueByName("Type", false));
+    const std::string monthlyText = record_.GetValueByName("Monthly", false);
+    const std::string print = record_.GetValueByName("Print", false);
     const NamedReport* report = nullptr;
     for (const auto& r : kNamedReports)
         if (EqualsNoCase(r.name, name)) report = &r;
-    if (!report) return theError.SetErrorDetail(kErrUnsupportedInType, "Report = '" + name + "'", true);
+    if (!report) return error_.SetErrorDetail(kErrUnsupportedInType, "Report = '" + name + "'", true);
     if ((type != "X" && type != "Z") || (type == "Z" && !report->clearing))
-        return theError.SetErrorDetail(kErrBadParameter,
-                                       "Type = '" + theRecord.GetValueByName("Type", false) + "', Report = '" + name + "'",
+        return error_.SetErrorDetail(kErrBadParameter,
+                                       "Type = '" + record_.GetValueByName("Type", false) + "', Report = '" + name + "'",
                                        true);
     const bool monthly = ParseTruth(monthlyText);
     if (monthly && !report->monthly)
-        return theError.SetErrorDetail(kErrBadParameter, "Monthly = '" + monthlyText + "', Report = '" + name + "'", true);
+        return error_.SetErrorDetail(kErrBadParameter, "Monthly = '" + monthlyText + "', Report = '" + name + "'", true);
     const uint8_t printByte = print.empty() ? static_cast<uint8_t>(DefaultPrintByte())
                                             : static_cast<uint8_t>(ToInt(print));
     ReportRun(report->job, monthly ? 1 : 0, type == "X" ? 1 : 0, printByte);
 }
 
-void CTlvDriver::ClearJournal(uint8_t kind) {
+void CSessionDriver::ClearJournal(uint8_t kind) {
     finished_ = true;
     if (!session_.OpenJob(kJobJournalClear)) return StateError();
     TlvMessage request{};
@@ -190,13 +190,13 @@ void CTlvDriver::ClearJournal(uint8_t kind) {
     }
     if (abort_) {
         abort_ = false;
-        theError.SetError(0);
+        error_.SetError(0);
     }
 }
 
-void CTlvDriver::LockOrUnlock(uint16_t job) {
+void CSessionDriver::LockOrUnlock(uint16_t job) {
     if (!session_.OpenJob(job)) {
-        theRecord.SetValue("Status", "ErrOpen");
+        record_.SetValue("Status", "ErrOpen");
         return StateError();
     }
     TlvMessage request{};
@@ -209,31 +209,31 @@ void CTlvDriver::LockOrUnlock(uint16_t job) {
     if (done) {
         uint16_t at = 0;
         const uint32_t status = TlvGetLong(payload_, at);
-        theRecord.SetValue("Status", at == 0 ? std::string("ErrReadStatus") : FormatInt64(status));
+        record_.SetValue("Status", at == 0 ? std::string("ErrReadStatus") : FormatInt64(status));
     } else {
-        theRecord.SetValue("Status", "ErrExecute");
+        record_.SetValue("Status", "ErrExecute");
     }
     StateError();
 }
 
-void CTlvDriver::AddStock() {
+void CSessionDriver::AddStock() {
     if (!session_.IsJobOpen() && !session_.OpenJob(kJobStock)) return StateError();
     TlvMessage request{};
     uint16_t pos = 0;
-    if (!EncodeItem(request, pos, kTlvLong, 4, theRecord.GetValueByName("PLU_id", false), "PLU_id") ||
-        !EncodeItem(request, pos, kTlvByte, 1, theRecord.GetValueByName("AddType", false), "AddType") ||
-        !EncodeItem(request, pos, kTlvQuantity, 8, theRecord.GetValueByName("Add_Stock", false), "Add_Stock"))
+    if (!EncodeItem(request, pos, kTlvLong, 4, record_.GetValueByName("PLU_id", false), "PLU_id") ||
+        !EncodeItem(request, pos, kTlvByte, 1, record_.GetValueByName("AddType", false), "AddType") ||
+        !EncodeItem(request, pos, kTlvQuantity, 8, record_.GetValueByName("Add_Stock", false), "Add_Stock"))
         return;
     int32_t count = 0;
     RequestJob(kRequestStock, request, count);
 }
 
-void CTlvDriver::ReadMemoryImage() {
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
-    std::string name = theRecord.GetValueByName("Name", false);
+void CSessionDriver::ReadMemoryImage() {
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
+    std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = kMemoryFile;
     // A new image replaces an old one of the same name instead of being glued onto it.
-    theError.DeleteFile(platform::SanitiseFileName(name));
+    error_.DeleteFile(platform::SanitiseFileName(name));
     finished_ = false;
     for (uint32_t id = kMemoryFirst; id <= kMemoryLast; ++id) {
         payload_.fill(0);
@@ -247,7 +247,7 @@ void CTlvDriver::ReadMemoryImage() {
         }
         uint16_t pos = 0, length = 0;
         const uint8_t* bytes = TlvGetBytes(payload_, pos, length);
-        if (bytes && length > 0) theError.AppendRawLog(bytes, length, name);
+        if (bytes && length > 0) error_.AppendRawLog(bytes, length, name);
         if (abort_) return;
     }
     finished_ = true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/error_codes.h"
@@ -29,27 +29,27 @@ constexpr const char* kLogoDFile = "GrLogoD.bmp";
 
 }  // namespace
 
-void CTlvDriver::UploadLogo() {
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+void CSessionDriver::UploadLogo() {
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     const bool lower = config_.TableId() == kTableGrLogoD;
-    std::string name = theRecord.GetValueByName("Name", false);
+    std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = lower ? kLogoDFile : kLogoFile;
     const EcrTypeRow* row = config_.CurrentTypeRow();
     pos::CBMP bitmap;
-    if (!row || !bitmap.Load(name)) return theError.SetErrorDetail(kErrBadParameter, name, true);
+    if (!row || !bitmap.Load(name)) return error_.SetErrorDetail(kErrBadParameter, name, true);
     // The bitmap is cut to the model's logo size.
     const int32_t width = std::min<int32_t>(bitmap.Width(), row->logoW) / 8 * 8;
     const int32_t rows = std::min<int32_t>({bitmap.Height(), row->logoH, kMaxRows});
     std::vector<uint8_t> bits(size_t(rows) * size_t(width / 8), 0);
     if (width <= 0 || rows <= 0 || !bitmap.LoadBits(name, bits.data(), width, rows))
-        return theError.SetErrorDetail(kErrBadParameter, name, true);
+        return error_.SetErrorDetail(kErrBadParameter, name, true);
     const uint16_t first = lower ? kLogoDRowsObject : kLogoRowsObject;
     TlvMessage item{};
     uint16_t pos = 0;
     TlvPutByte(item, pos, static_cast<uint8_t>(rows));
     if (!session_.WriteObject(first, item)) return CallError();
     if (abort_) {
-        theError.SetError(kErrUserAbort);
+        error_.SetError(kErrUserAbort);
         return session_.Reset();
     }
     uint16_t block = first;
@@ -59,46 +59,46 @@ void CTlvDriver::UploadLogo() {
         TlvPutBytes(item, pos, std::span<const uint8_t>(bits).subspan(at, std::min(kChunkBytes, bits.size() - at)));
         if (!session_.WriteObject(++block, item)) return CallError();
         if (abort_) {
-            theError.SetError(kErrUserAbort);
+            error_.SetError(kErrUserAbort);
             return session_.Reset();
         }
     }
 }
 
-void CTlvDriver::ReadLogo() {
+void CSessionDriver::ReadLogo() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     const bool lower = config_.TableId() == kTableGrLogoD;
     const EcrTypeRow* row = config_.CurrentTypeRow();
-    if (!row) return theError.SetError(kErrBadEcrType);
+    if (!row) return error_.SetError(kErrBadEcrType);
     const uint16_t first = lower ? kLogoDRowsObject : kLogoRowsObject;
     payload_.fill(0);
     if (!session_.ReadObject(first, payload_)) return CallError();
     uint16_t pos = 0;
     const uint8_t rows = TlvGetByte(payload_, pos);
-    if (pos == 0) return theError.SetError(kErrDamagedData);
+    if (pos == 0) return error_.SetError(kErrDamagedData);
     const size_t rowBytes = row->logoW / 8;
     std::vector<uint8_t> bits(rows * rowBytes, 0);
     // The chunks fill the rows; a chunk that is missing or empty before all rows are in is a
     // damaged logo, and no chunk writes past the rows.
     size_t filled = 0;
     for (uint16_t k = 1; filled < bits.size(); ++k) {
-        if (k > kMaxChunks) return theError.SetError(kErrDamagedData);
+        if (k > kMaxChunks) return error_.SetError(kErrDamagedData);
         payload_.fill(0);
         if (!session_.ReadObject(static_cast<uint16_t>(first + k), payload_)) return CallError();
         pos = 0;
         uint16_t length = 0;
         const uint8_t* bytes = TlvGetBytes(payload_, pos, length);
-        if (!bytes || length == 0) return theError.SetError(kErrDamagedData);
+        if (!bytes || length == 0) return error_.SetError(kErrDamagedData);
         const size_t n = std::min<size_t>(length, bits.size() - filled);
         std::memcpy(bits.data() + filled, bytes, n);
         filled += n;
     }
-    std::string name = theRecord.GetValueByName("Name", false);
+    std::string name = record_.GetValueByName("Name", false);
     if (name.empty()) name = lower ? kLogoDFile : kLogoFile;
     pos::CBMP bitmap;
     if (rows > 0 && !bitmap.SaveBits(name, bits.data(), row->logoW, rows))
-        return theError.SetErrorDetail(kErrBadParameter, name, true);
+        return error_.SetErrorDetail(kErrBadParameter, name, true);
     step_ = 0;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ecr/session/session_tables_data.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/error_codes.h"
@@ -67,7 +67,7 @@ constexpr int kTaxes = 7;
 constexpr uint16_t kPasswordLength = 33;
 constexpr uint16_t kJobFiscalTax = 41;
 
-bool HasHead(const char* name) { return theRecord.FindHead(name) >= 0; }
+bool HasHead(const CEcrRecord& record, const char* name) { return record.FindHead(name) >= 0; }
 
 bool SixDigits(const std::string& text) {
     return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -77,32 +77,32 @@ std::string TwoDigits(int v) { return std::string{static_cast<char>('0' + v / 10
 
 }  // namespace
 
-bool CTlvDriver::TwoCallDone() {
+bool CSessionDriver::TwoCallDone() {
     if (step_ != 0) return false;
     finished_ = true;
     return true;
 }
 
 // A failed object call: the wrapper's state (or why no call was made) with the field's name.
-void CTlvDriver::ObjectError(const std::string& field) {
+void CSessionDriver::ObjectError(const std::string& field) {
     int32_t code = session_.State();
     if (code == 0) code = session_.IsLoggedIn() ? kErrDamagedData : kErrPortNotOpen;
-    theError.SetErrorDetail(code, field, true);
+    error_.SetErrorDetail(code, field, true);
 }
 
-bool CTlvDriver::ReadObject(const std::string& name, uint16_t id) {
-    if (theRecord.FindHead(name) < 0) return true;
+bool CSessionDriver::ReadObject(const std::string& name, uint16_t id) {
+    if (record_.FindHead(name) < 0) return true;
     payload_.fill(0);
     if (!session_.ReadObject(id, payload_)) return false;
     uint16_t pos = 0;
     std::string text;
-    if (DecodeItemValue(payload_, pos, text)) theRecord.SetValue(name, text);
+    if (DecodeItemValue(payload_, pos, text)) record_.SetValue(name, text);
     return true;
 }
 
-void CTlvDriver::ReadObjects(const ObjectEntry* list) {
+void CSessionDriver::ReadObjects(const ObjectEntry* list) {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(list))
         if (!ReadObject(entry.name, entry.id)) return ObjectError(entry.name);
     step_ = 0;
@@ -110,7 +110,7 @@ void CTlvDriver::ReadObjects(const ObjectEntry* list) {
 
 // Writes a value to an object: its item type and length are learnt by reading it first, and
 // the value is refused (397) when it does not fit them.
-bool CTlvDriver::WriteObjectValue(const std::string& name, uint16_t id, const std::string& value) {
+bool CSessionDriver::WriteObjectValue(const std::string& name, uint16_t id, const std::string& value) {
     payload_.fill(0);
     if (!session_.ReadObject(id, payload_)) {
         ObjectError(name);
@@ -119,7 +119,7 @@ bool CTlvDriver::WriteObjectValue(const std::string& name, uint16_t id, const st
     const uint16_t type = TlvPeekType(payload_, 0);
     const uint16_t length = TlvPeekLength(payload_, 0);
     if (type > kTlvHighestType || size_t(length) + kTlvHeadSize > kTlvMessageSize) {
-        theError.SetErrorDetail(kErrDamagedData, name, true);
+        error_.SetErrorDetail(kErrDamagedData, name, true);
         return false;
     }
     TlvMessage item{};
@@ -132,13 +132,13 @@ bool CTlvDriver::WriteObjectValue(const std::string& name, uint16_t id, const st
     return true;
 }
 
-bool CTlvDriver::WriteObjectByName(const std::string& name, uint16_t id) {
-    if (theRecord.FindHead(name) < 0) return true;
-    return WriteObjectValue(name, id, theRecord.GetValueByName(name, false));
+bool CSessionDriver::WriteObjectByName(const std::string& name, uint16_t id) {
+    if (record_.FindHead(name) < 0) return true;
+    return WriteObjectValue(name, id, record_.GetValueByName(name, false));
 }
 
-void CTlvDriver::WriteObjects(const ObjectEntry* list) {
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+void CSessionDriver::WriteObjects(const ObjectEntry* list) {
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(list))
         if (!WriteObjectByName(entry.name, entry.id)) return;
 }
@@ -147,7 +147,7 @@ void CTlvDriver::WriteObjects(const ObjectEntry* list) {
 
 // The tax table's records: five numbered from 1, or, in Czech without FISCAL, seven from 0. A
 // write numbers them the same way, so a table read and written back stays as it was.
-void CTlvDriver::TaxRepeatShape(int& count, int& base) const {
+void CSessionDriver::TaxRepeatShape(int& count, int& base) const {
     if (config_.Language() == kCzechLanguage && !config_.Fiscal()) {
         count = 7;
         base = 0;
@@ -157,7 +157,7 @@ void CTlvDriver::TaxRepeatShape(int& count, int& base) const {
     }
 }
 
-void CTlvDriver::ReadRepeated(const ObjectEntry* list, int stride, int count, int base) {
+void CSessionDriver::ReadRepeated(const ObjectEntry* list, int stride, int count, int base) {
     ++step_;
     if (step_ >= count) {
         finished_ = true;
@@ -167,57 +167,57 @@ void CTlvDriver::ReadRepeated(const ObjectEntry* list, int stride, int count, in
     for (size_t i = 0; i < entries.size(); ++i) {
         const ObjectEntry& entry = entries[i];
         if (i == 0 && entry.id == 0) {
-            theRecord.SetValue(entry.name, IntToText(step_ + base));
+            record_.SetValue(entry.name, IntToText(step_ + base));
             continue;
         }
         if (!ReadObject(entry.name, static_cast<uint16_t>(entry.id + stride * step_))) return ObjectError(entry.name);
     }
 }
 
-void CTlvDriver::WriteRepeated(const ObjectEntry* list, int stride, int count, int base) {
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+void CSessionDriver::WriteRepeated(const ObjectEntry* list, int stride, int count, int base) {
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     const auto entries = ObjectEntries(list);
     int64_t index = 0;
     const bool keyed = !entries.empty() && entries[0].id == 0;
     if (keyed) {
-        index = ToBigInt(theRecord.GetValueByName(entries[0].name, false)) - base;
-        if (index < 0) return theError.SetError(kErrBadRecordIndex);
+        index = ToBigInt(record_.GetValueByName(entries[0].name, false)) - base;
+        if (index < 0) return error_.SetError(kErrBadRecordIndex);
     } else {
         index = ++step_;
     }
-    if (index >= count) return theError.SetError(kErrTooManyRecords);
+    if (index >= count) return error_.SetError(kErrTooManyRecords);
     for (size_t i = keyed ? 1 : 0; i < entries.size(); ++i)
         if (!WriteObjectByName(entries[i].name, static_cast<uint16_t>(entries[i].id + stride * index))) return;
 }
 
 // ---- currency --------------------------------------------------------------------------------
 
-void CTlvDriver::ReadCurrency() {
+void CSessionDriver::ReadCurrency() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     const bool base = step_ < 0;
-    theRecord.SetValue("Base", base ? "1" : "0");
+    record_.SetValue("Base", base ? "1" : "0");
     for (const auto& entry : ObjectEntries(base ? kBaseCurrency : kSecondCurrency))
         if (!ReadObject(entry.name, entry.id)) return ObjectError(entry.name);
     step_ = base ? 1 : 0;
 }
 
-void CTlvDriver::WriteCurrency() {
-    const std::string base = theRecord.GetValueByName("Base", false);
-    if (base != "1" && (base != "0" || FiscalPlain())) return theError.SetErrorDetail(kErrBadInput, "Base", true);
+void CSessionDriver::WriteCurrency() {
+    const std::string base = record_.GetValueByName("Base", false);
+    if (base != "1" && (base != "0" || FiscalPlain())) return error_.SetErrorDetail(kErrBadInput, "Base", true);
     const bool first = base == "1";
     const auto mustBeEmpty = first ? std::span<const char* const>(kBaseMustBeEmpty)
                                    : std::span<const char* const>(kSecondMustBeEmpty);
     for (const char* field : mustBeEmpty)
-        if (!theRecord.GetValueByName(field, false).empty()) return theError.SetErrorDetail(kErrIrrelevant, field, true);
+        if (!record_.GetValueByName(field, false).empty()) return error_.SetErrorDetail(kErrIrrelevant, field, true);
     WriteObjects(first ? kBaseCurrency : kSecondCurrency);
 }
 
 // ---- date and time ---------------------------------------------------------------------------
 
-void CTlvDriver::ReadDateTime() {
+void CSessionDriver::ReadDateTime() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     auto sixDigits = [this](uint16_t id, const char* field, std::string& digits) {
         payload_.fill(0);
         if (!session_.ReadObject(id, payload_)) {
@@ -227,54 +227,54 @@ void CTlvDriver::ReadDateTime() {
         uint16_t pos = 0;
         if (TlvPeekType(payload_, 0) != kTlvText || TlvPeekLength(payload_, 0) != 6 ||
             !SixDigits(digits = TlvGetText(payload_, pos))) {
-            theError.SetErrorDetail(kErrUnexpectedForm, field, true);
+            error_.SetErrorDetail(kErrUnexpectedForm, field, true);
             return false;
         }
         return true;
     };
     std::string digits;
-    if (HasHead("Hour") || HasHead("Minute") || HasHead("Second")) {
+    if (HasHead(record_, "Hour") || HasHead(record_, "Minute") || HasHead(record_, "Second")) {
         if (!sixDigits(kTimeObject, "Time", digits)) return;
-        theRecord.SetValue("Hour", digits.substr(0, 2));
-        theRecord.SetValue("Minute", digits.substr(2, 2));
-        theRecord.SetValue("Second", digits.substr(4, 2));
+        record_.SetValue("Hour", digits.substr(0, 2));
+        record_.SetValue("Minute", digits.substr(2, 2));
+        record_.SetValue("Second", digits.substr(4, 2));
     }
-    if (HasHead("Day") || HasHead("Month") || HasHead("Year")) {
+    if (HasHead(record_, "Day") || HasHead(record_, "Month") || HasHead(record_, "Year")) {
         if (!sixDigits(kDateObject, "Date", digits)) return;
-        theRecord.SetValue("Day", digits.substr(0, 2));
-        theRecord.SetValue("Month", digits.substr(2, 2));
-        theRecord.SetValue("Year", "20" + digits.substr(4, 2));
+        record_.SetValue("Day", digits.substr(0, 2));
+        record_.SetValue("Month", digits.substr(2, 2));
+        record_.SetValue("Year", "20" + digits.substr(4, 2));
     }
-    if (HasHead("DateFormat")) {
+    if (HasHead(record_, "DateFormat")) {
         payload_.fill(0);
         if (!session_.ReadObject(kDateFormatObject, payload_)) return ObjectError("DateFormat");
         uint16_t pos = 0;
         const uint8_t code = TlvGetByte(payload_, pos);
-        if (pos == 0) return theError.SetErrorDetail(kErrUnexpectedForm, "DateFormat", true);
+        if (pos == 0) return error_.SetErrorDetail(kErrUnexpectedForm, "DateFormat", true);
         for (const auto& format : kDateFormats) {
             if (format.code != code) continue;
-            theRecord.SetValue("DateFormat", format.name);
+            record_.SetValue("DateFormat", format.name);
             break;
         }
     }
-    if (HasHead("TextLogo")) {
+    if (HasHead(record_, "TextLogo")) {
         payload_.fill(0);
         if (!session_.ReadObject(kTextLogoObject, payload_)) return ObjectError("TextLogo");
         uint16_t pos = 0;
-        theRecord.SetValue("TextLogo", TlvGetByte(payload_, pos) != 0 ? "1" : "0");
+        record_.SetValue("TextLogo", TlvGetByte(payload_, pos) != 0 ? "1" : "0");
     }
-    if (const EcrTypeRow* row = config_.CurrentTypeRow()) theRecord.SetValue("GRLogoX", IntToText(row->logoW));
+    if (const EcrTypeRow* row = config_.CurrentTypeRow()) record_.SetValue("GRLogoX", IntToText(row->logoW));
     if (!ReadObject("GRLogoY", kLogoRowsObject)) return ObjectError("GRLogoY");
     if (!ReadObject("GRLogoYD", kLogoDRowsObject)) return ObjectError("GRLogoYD");
-    theRecord.SetValue("TimeFormat", kTimeFormat);
+    record_.SetValue("TimeFormat", kTimeFormat);
     step_ = 0;
 }
 
-void CTlvDriver::WriteDateTime() {
+void CSessionDriver::WriteDateTime() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
-    if (HasHead("DateFormat")) {
-        const std::string name = theRecord.GetValueByName("DateFormat", false);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
+    if (HasHead(record_, "DateFormat")) {
+        const std::string name = record_.GetValueByName("DateFormat", false);
         for (const auto& format : kDateFormats) {
             if (!EqualsNoCase(format.name, name)) continue;
             TlvMessage item{};
@@ -292,7 +292,7 @@ void CTlvDriver::WriteDateTime() {
     auto writeDigits = [this](uint16_t id, const char* detail, const Part (&parts)[3]) {
         bool any = false, all = true;
         for (const auto& p : parts) {
-            if (HasHead(p.field)) any = true;
+            if (HasHead(record_, p.field)) any = true;
             else all = false;
         }
         if (!any) return true;
@@ -306,24 +306,24 @@ void CTlvDriver::WriteDateTime() {
             uint16_t pos = 0;
             if (TlvPeekType(payload_, 0) != kTlvText || TlvPeekLength(payload_, 0) != 6 ||
                 !SixDigits(digits = TlvGetText(payload_, pos))) {
-                theError.SetErrorDetail(kErrUnexpectedForm, detail, true);
+                error_.SetErrorDetail(kErrUnexpectedForm, detail, true);
                 return false;
             }
         }
         for (size_t i = 0; i < 3; ++i) {
             const Part& p = parts[i];
-            if (!HasHead(p.field)) continue;
-            const std::string text = theRecord.GetValueByName(p.field, false);
+            if (!HasHead(record_, p.field)) continue;
+            const std::string text = record_.GetValueByName(p.field, false);
             int64_t v = 0;
             if (!IsIntegerText(text.c_str()) || text.empty() || text[0] == '-') {
-                theError.SetErrorDetail(kErrBadParameter, p.field, true);
+                error_.SetErrorDetail(kErrBadParameter, p.field, true);
                 return false;
             }
             v = ToBigInt(text);
             // A year may come with its century.
             if (p.high == 99 && v >= 2000 && v <= 2099) v -= 2000;
             if (v < p.low || v > p.high) {
-                theError.SetErrorDetail(kErrBadParameter, p.field, true);
+                error_.SetErrorDetail(kErrBadParameter, p.field, true);
                 return false;
             }
             digits.replace(2 * i, 2, TwoDigits(static_cast<int>(v)));
@@ -348,27 +348,27 @@ void CTlvDriver::WriteDateTime() {
 
 // ---- rounding and print ----------------------------------------------------------------------
 
-void CTlvDriver::ReadRounding() {
+void CSessionDriver::ReadRounding() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
-        if (entry.id == 5 && (HasHead("DSubtotal") || HasHead("DPrice") || HasHead("DTAX"))) {
+        if (entry.id == 5 && (HasHead(record_, "DSubtotal") || HasHead(record_, "DPrice") || HasHead(record_, "DTAX"))) {
             // One object stands behind all three D fields.
             payload_.fill(0);
             if (!session_.ReadObject(kRoundingShared, payload_)) return ObjectError("DSubtotal / DPrice / DTAX");
             uint16_t pos = 0;
             std::string text;
             if (DecodeItemValue(payload_, pos, text))
-                for (const char* name : {"DSubtotal", "DPrice", "DTAX"}) theRecord.SetValue(name, text);
+                for (const char* name : {"DSubtotal", "DPrice", "DTAX"}) record_.SetValue(name, text);
         }
         if (!ReadObject(entry.name, entry.id)) return ObjectError(entry.name);
     }
     step_ = 0;
 }
 
-void CTlvDriver::WriteRounding() {
+void CSessionDriver::WriteRounding() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     for (const auto& entry : ObjectEntries(kRounding)) {
         if (entry.id == 5 && !WriteObjectByName("DSubtotal", kRoundingShared)) return;
         if (!WriteObjectByName(entry.name, entry.id)) return;
@@ -376,10 +376,10 @@ void CTlvDriver::WriteRounding() {
     step_ = 0;
 }
 
-void CTlvDriver::ReadPrint() {
+void CSessionDriver::ReadPrint() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
-    if (HasHead("Logo_ON_Journal")) {
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
+    if (HasHead(record_, "Logo_ON_Journal")) {
         bool on = false;
         for (uint16_t id : {kLogoOnJournalUp, kLogoOnJournalDown}) {
             payload_.fill(0);
@@ -387,15 +387,15 @@ void CTlvDriver::ReadPrint() {
             uint16_t pos = 0;
             on = on || TlvGetByte(payload_, pos) != 0;
         }
-        theRecord.SetValue("Logo_ON_Journal", on ? "1" : "0");
-        theRecord.SetValue("BreakPrint", "1");
+        record_.SetValue("Logo_ON_Journal", on ? "1" : "0");
+        record_.SetValue("BreakPrint", "1");
     }
     step_ = 0;
 }
 
-void CTlvDriver::WritePrint() {
+void CSessionDriver::WritePrint() {
     if (TwoCallDone()) return;
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
     if (!WriteObjectByName("Logo_ON_Journal", kLogoOnJournalUp)) return;
     if (!WriteObjectByName("Logo_ON_Journal", kLogoOnJournalDown)) return;
     step_ = 0;
@@ -403,16 +403,16 @@ void CTlvDriver::WritePrint() {
 
 // ---- the fiscal tax write --------------------------------------------------------------------
 
-void CTlvDriver::KeepFiscalTax() {
-    const std::string id = theRecord.GetValueByName("TAX_ID", false);
+void CSessionDriver::KeepFiscalTax() {
+    const std::string id = record_.GetValueByName("TAX_ID", false);
     const int64_t v = ToBigInt(id);
     if (!IsIntegerText(id.c_str()) || id.empty() || v < 1 || v > 6)
-        return theError.SetErrorDetail(kErrRangeNumber, "TAX_ID = " + id, true);
+        return error_.SetErrorDetail(kErrRangeNumber, "TAX_ID = " + id, true);
     const std::string digit = IntToText(static_cast<int32_t>(v - 1));
     for (const auto& field : kTaxFields) {
-        if (!HasHead(field.name)) continue;
+        if (!HasHead(record_, field.name)) continue;
         const std::string name = digit + "_" + field.name;
-        const std::string value = theRecord.GetValueByName(field.name, false);
+        const std::string value = record_.GetValueByName(field.name, false);
         auto it = std::find_if(taxKept_.begin(), taxKept_.end(), [&](const auto& kept) { return kept.first == name; });
         if (it != taxKept_.end()) it->second = value;
         else taxKept_.emplace_back(name, value);
@@ -421,7 +421,7 @@ void CTlvDriver::KeepFiscalTax() {
     if (taxKept_.empty()) taxKept_.emplace_back("PASSWORD", "");
 }
 
-void CTlvDriver::WriteFiscalTax() {
+void CSessionDriver::WriteFiscalTax() {
     auto kept = [this](const std::string& name) -> const std::string* {
         for (const auto& [n, v] : taxKept_)
             if (n == name) return &v;
@@ -445,7 +445,7 @@ void CTlvDriver::WriteFiscalTax() {
                 if (!session_.ReadObject(static_cast<uint16_t>(kFirstTaxObject + 4 * tax + field.offset), payload_))
                     return ObjectError(name);
                 uint16_t at = 0;
-                if (!DecodeItemValue(payload_, at, value)) return theError.SetErrorDetail(kErrDamagedData, name, true);
+                if (!DecodeItemValue(payload_, at, value)) return error_.SetErrorDetail(kErrDamagedData, name, true);
             }
             if (!EncodeItem(request, pos, field.type, TlvFixedLength(field.type), value, name)) return;
             ++values;
@@ -458,10 +458,10 @@ void CTlvDriver::WriteFiscalTax() {
     if (!session_.CloseJob()) return CallError();
     uint16_t at = 0;
     const uint16_t result = TlvGetWord(payload_, at);
-    if (at == 0) return theError.SetError(kErrDamagedData);
+    if (at == 0) return error_.SetError(kErrDamagedData);
     const uint8_t detail = TlvGetByte(payload_, at);
-    if (result != 0) return theError.SetError(result);
-    if (detail != 0) theError.SetError(detail);
+    if (result != 0) return error_.SetError(result);
+    if (detail != 0) error_.SetError(detail);
 }
 
 }  // namespace ecr

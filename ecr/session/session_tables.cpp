@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ecr/session/session_tables_data.h"
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 #include "ecr/frame/catalogue.h"
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
@@ -113,7 +113,7 @@ bool ParseDecimal(std::string_view text, int places, char decimal, int64_t& out)
 
 // ---- values ----------------------------------------------------------------------------------
 
-std::string CTlvDriver::DecodeRawValue(uint8_t type, const uint8_t* bytes, uint16_t length) {
+std::string CSessionDriver::DecodeRawValue(uint8_t type, const uint8_t* bytes, uint16_t length) {
     const char decimal = config_.Decimal();
     const uint16_t fixed = TlvFixedLength(type);
     if (fixed != 0 && length != fixed) return "";
@@ -139,7 +139,7 @@ std::string CTlvDriver::DecodeRawValue(uint8_t type, const uint8_t* bytes, uint1
     }
 }
 
-bool CTlvDriver::DecodeItemValue(const TlvMessage& m, uint16_t& pos, std::string& text) {
+bool CSessionDriver::DecodeItemValue(const TlvMessage& m, uint16_t& pos, std::string& text) {
     const uint16_t before = pos;
     const char decimal = config_.Decimal();
     switch (TlvPeekType(m, pos)) {
@@ -170,7 +170,7 @@ bool CTlvDriver::DecodeItemValue(const TlvMessage& m, uint16_t& pos, std::string
     return pos != before;
 }
 
-bool CTlvDriver::EncodeRawValue(std::vector<uint8_t>& out, uint8_t type, uint16_t length, const std::string& text,
+bool CSessionDriver::EncodeRawValue(std::vector<uint8_t>& out, uint8_t type, uint16_t length, const std::string& text,
                                 const std::string& field) {
     const char decimal = config_.Decimal();
     const uint16_t fixed = TlvFixedLength(type);
@@ -218,17 +218,17 @@ bool CTlvDriver::EncodeRawValue(std::vector<uint8_t>& out, uint8_t type, uint16_
             default: ok = false; break;
         }
     }
-    if (!ok) theError.SetErrorDetail(kErrBadInput, field, true);
+    if (!ok) error_.SetErrorDetail(kErrBadInput, field, true);
     return ok;
 }
 
-bool CTlvDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uint16_t length, const std::string& text,
+bool CSessionDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uint16_t length, const std::string& text,
                             const std::string& field) {
     std::vector<uint8_t> value;
     if (!EncodeRawValue(value, static_cast<uint8_t>(type), length, text, field)) return false;
     uint16_t at = pos;
     if (!TlvPutHeader(m, at, type, length)) {
-        theError.SetErrorDetail(kErrBadInput, field, true);
+        error_.SetErrorDetail(kErrBadInput, field, true);
         return false;
     }
     if (!value.empty()) std::memcpy(m.data() + at, value.data(), value.size());
@@ -238,7 +238,7 @@ bool CTlvDriver::EncodeItem(TlvMessage& m, uint16_t& pos, uint16_t type, uint16_
 
 // ---- reading ---------------------------------------------------------------------------------
 
-bool CTlvDriver::RequestPluRange() {
+bool CSessionDriver::RequestPluRange() {
     if (ranges_.GetCount() == 0) ranges_.AddRange(1, kHighestPluNumber);
     if (session_.RequestRange(ranges_.GetFirstStart(), ranges_.GetFirstEnd(), config_.SellReport())) return true;
     CallError();
@@ -247,13 +247,13 @@ bool CTlvDriver::RequestPluRange() {
 
 // Takes the message of records just read: the count and every length come from the register
 // and must fit the message and the fields asked for.
-bool CTlvDriver::AcceptMessage(int32_t count, uint32_t recordBytes) {
+bool CSessionDriver::AcceptMessage(int32_t count, uint32_t recordBytes) {
     const size_t messageLength = Le16(payload_, 0);
     const size_t recordLength = Le16(payload_, 2);
     if (count < 0 || count > recordsPerMessage_ || messageLength > kTlvMessageSize ||
         (count > 0 && (recordLength != recordBytes ||
                        kRecordMessageHead + size_t(count) * recordLength > messageLength))) {
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         return false;
     }
     received_ = remaining_ = count;
@@ -261,13 +261,13 @@ bool CTlvDriver::AcceptMessage(int32_t count, uint32_t recordBytes) {
     return true;
 }
 
-uint32_t CTlvDriver::ReadRecordBytes(const DeviceTable& def) const {
+uint32_t CSessionDriver::ReadRecordBytes(const DeviceTable& def) const {
     uint32_t bytes = kRecordHead;
     for (int column : fieldColumns_) bytes += def.fields[static_cast<size_t>(column)].length;
     return bytes;
 }
 
-bool CTlvDriver::ReadMessage(bool first, const DeviceTable& def) {
+bool CSessionDriver::ReadMessage(bool first, const DeviceTable& def) {
     payload_.fill(0);
     int32_t count = 0;
     const bool ok = first ? session_.ReadFirst(count, block_, payload_) : session_.ReadNext(count, block_, payload_);
@@ -278,7 +278,7 @@ bool CTlvDriver::ReadMessage(bool first, const DeviceTable& def) {
     return AcceptMessage(count, ReadRecordBytes(def));
 }
 
-bool CTlvDriver::StartRead(int table) {
+bool CSessionDriver::StartRead(int table) {
     const DeviceTable* def = FindDeviceTable(table);
     if (!session_.OpenTable(static_cast<uint16_t>(table))) {
         CallError();
@@ -286,7 +286,7 @@ bool CTlvDriver::StartRead(int table) {
     }
     fieldList_.clear();
     fieldColumns_.clear();
-    for (const auto& head : theRecord.Heads()) {
+    for (const auto& head : record_.Heads()) {
         const int field = session::FindDeviceField(*def, head);
         if (field < 0) continue;
         fieldList_.push_back(static_cast<uint16_t>(field));
@@ -310,7 +310,7 @@ bool CTlvDriver::StartRead(int table) {
     return true;
 }
 
-bool CTlvDriver::TakeRecord(const DeviceTable& def, bool& endMark) {
+bool CSessionDriver::TakeRecord(const DeviceTable& def, bool& endMark) {
     if (remaining_ <= 0) {
         // A message without records ends the table like an end mark.
         endMark = true;
@@ -324,16 +324,16 @@ bool CTlvDriver::TakeRecord(const DeviceTable& def, bool& endMark) {
     size_t value = at + kRecordHead;
     for (int column : fieldColumns_) {
         const auto& field = def.fields[static_cast<size_t>(column)];
-        theRecord.SetValue(field.name, DecodeRawValue(field.type, payload_.data() + value, field.length));
+        record_.SetValue(field.name, DecodeRawValue(field.type, payload_.data() + value, field.length));
         value += field.length;
     }
     return true;
 }
 
-void CTlvDriver::ReadDeviceTable(int table) {
+void CSessionDriver::ReadDeviceTable(int table) {
     tableReadStarted_ = true;
     const DeviceTable* def = FindDeviceTable(table);
-    if (!def) return theError.SetError(kErrUnsupportedInType);
+    if (!def) return error_.SetError(kErrUnsupportedInType);
     if (!session_.IsTableOpen()) {
         if (!StartRead(table)) return;
     } else if (remaining_ <= 0 && !ReadMessage(false, *def)) {
@@ -355,7 +355,7 @@ void CTlvDriver::ReadDeviceTable(int table) {
     TableReport(table);
 }
 
-void CTlvDriver::TableReport(int table) {
+void CSessionDriver::TableReport(int table) {
     if (!config_.PrintReport() && !write_) return;
     for (const auto& report : kTableReportJobs)
         if (report.device == table)
@@ -364,14 +364,14 @@ void CTlvDriver::TableReport(int table) {
 
 // ---- writing ---------------------------------------------------------------------------------
 
-void CTlvDriver::WriteDeviceTable(int table) {
+void CSessionDriver::WriteDeviceTable(int table) {
     const DeviceTable* def = FindDeviceTable(table);
-    if (!def) return theError.SetError(kErrUnsupportedInType);
+    if (!def) return error_.SetError(kErrUnsupportedInType);
     if (!session_.IsTableOpen()) {
         if (!session_.OpenTable(static_cast<uint16_t>(table))) return CallError();
         fieldList_.clear();
         fieldColumns_.clear();
-        for (const auto& head : theRecord.Heads()) {
+        for (const auto& head : record_.Heads()) {
             const int field = session::FindDeviceField(*def, head);
             if (field < 0) continue;
             const auto& f = def->fields[static_cast<size_t>(field)];
@@ -392,9 +392,9 @@ void CTlvDriver::WriteDeviceTable(int table) {
     PutN(message, 0, 2);
     for (int column : fieldColumns_) {
         const auto& f = def->fields[static_cast<size_t>(column)];
-        if (!EncodeRawValue(message, f.type, f.length, theRecord.GetValueByName(f.name, false), f.name)) return;
+        if (!EncodeRawValue(message, f.type, f.length, record_.GetValueByName(f.name, false), f.name)) return;
     }
-    if (message.size() > kTlvMessageSize) return theError.SetError(kErrBadInput);
+    if (message.size() > kTlvMessageSize) return error_.SetError(kErrBadInput);
     const uint16_t length = static_cast<uint16_t>(message.size());
     message[0] = static_cast<uint8_t>(length & 0xFF);
     message[1] = static_cast<uint8_t>(length >> 8);
@@ -407,18 +407,18 @@ void CTlvDriver::WriteDeviceTable(int table) {
     if (!session_.PutRecord(payload_)) CallError();
 }
 
-void CTlvDriver::WritePlu() {
-    const int64_t number = ToBigInt(theRecord.GetValueByName("PLU_id", false));
-    if (number > kHighestPluNumber) return theError.SetError(kErrPluIndex);
+void CSessionDriver::WritePlu() {
+    const int64_t number = ToBigInt(record_.GetValueByName("PLU_id", false));
+    if (number > kHighestPluNumber) return error_.SetError(kErrPluIndex);
     if (!UpdateLinks()) return;
     WriteDeviceTable(kPluTable);
 }
 
 // ---- emptying a table before a send ------------------------------------------------------------
 
-bool CTlvDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
+bool CSessionDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
     if (keyWidth != 1 && keyWidth != 2 && keyWidth != 4) {
-        theError.SetError(kErrBadRecordIndex);
+        error_.SetError(kErrBadRecordIndex);
         return false;
     }
     const DeviceTable* def = FindDeviceTable(table);
@@ -439,7 +439,7 @@ bool CTlvDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
     if (!session_.StartTransfer(granted, block_)) return fail();
     recordsPerMessage_ = std::clamp(granted, 1, recordsPerMessage_);
     if (def->fields[0].length != keyWidth) {
-        theError.SetError(kErrBadRecordIndex);
+        error_.SetError(kErrBadRecordIndex);
         session_.CloseTable();
         return false;
     }
@@ -478,13 +478,13 @@ bool CTlvDriver::ClearDeviceTable(int table, int keyWidth, int keepRule) {
     }
     session_.CloseTable();
     if (!refused.empty()) {
-        theError.SetErrorDetail(kDeviceCannotErase, "ID = " + refused, true);
+        error_.SetErrorDetail(kDeviceCannotErase, "ID = " + refused, true);
         return false;
     }
     return true;
 }
 
-bool CTlvDriver::ClearBeforeSend() {
+bool CSessionDriver::ClearBeforeSend() {
     const int32_t tableId = config_.TableId();
     if (tableId == kTablePlu) {
         if (!ClearDeviceTable(kLinkTable, 2, kKeepNothing)) return false;
@@ -498,7 +498,7 @@ bool CTlvDriver::ClearBeforeSend() {
             return true;
         }
         // The register empties its PLU table only record by record.
-        theError.SetError(0);
+        error_.SetError(0);
         session_.CloseTable();
         return ClearDeviceTable(kPluTable, 4, kKeepNothing);
     }
@@ -509,7 +509,7 @@ bool CTlvDriver::ClearBeforeSend() {
 
 // ---- the PLU link cache ------------------------------------------------------------------------
 
-bool CTlvDriver::LoadLinkCache() {
+bool CSessionDriver::LoadLinkCache() {
     payload_.fill(0);
     if (!session_.ReadObject(kLinkTableSizeObject, payload_)) {
         CallError();
@@ -518,7 +518,7 @@ bool CTlvDriver::LoadLinkCache() {
     uint16_t pos = 0;
     const uint16_t n = TlvGetWord(payload_, pos);
     if (pos == 0) {
-        theError.SetError(kErrDamagedData);
+        error_.SetError(kErrDamagedData);
         return false;
     }
     linkCount_ = n;
@@ -575,32 +575,32 @@ bool CTlvDriver::LoadLinkCache() {
     return true;
 }
 
-void CTlvDriver::AddLinkValues() {
+void CSessionDriver::AddLinkValues() {
     if (finished_ || linkCache_.empty()) return;
-    const uint32_t plu = static_cast<uint32_t>(ToBigInt(theRecord.GetValueByName("PLU_id", false)));
+    const uint32_t plu = static_cast<uint32_t>(ToBigInt(record_.GetValueByName("PLU_id", false)));
     for (const auto& entry : linkCache_) {
         if (!entry.inUse || entry.pluId != plu) continue;
-        const bool autoAdd = theRecord.AutoAdd();
-        theRecord.SetAutoAdd(true);
+        const bool autoAdd = record_.AutoAdd();
+        record_.SetAutoAdd(true);
         for (int k = 0; k < 6; ++k)
-            if (entry.links[k] != 0) theRecord.SetValue("LPLU" + std::to_string(k + 1), FormatInt64(entry.links[k]));
-        theRecord.SetAutoAdd(autoAdd);
+            if (entry.links[k] != 0) record_.SetValue("LPLU" + std::to_string(k + 1), FormatInt64(entry.links[k]));
+        record_.SetAutoAdd(autoAdd);
         return;
     }
 }
 
-bool CTlvDriver::UpdateLinks() {
-    const uint32_t plu = static_cast<uint32_t>(ToBigInt(theRecord.GetValueByName("PLU_id", false)));
+bool CSessionDriver::UpdateLinks() {
+    const uint32_t plu = static_cast<uint32_t>(ToBigInt(record_.GetValueByName("PLU_id", false)));
     bool present[6] = {};
     uint32_t value[6] = {};
     bool hasLinks = false;
     for (int k = 0; k < 6; ++k) {
         const std::string name = "LPLU" + std::to_string(k + 1);
-        if (theRecord.FindHead(name) < 0) continue;
+        if (record_.FindHead(name) < 0) continue;
         int64_t v = 0;
-        if (!ParseDecimal(theRecord.GetValueByName(name, false), 0, config_.Decimal(), v) || v < 0 ||
+        if (!ParseDecimal(record_.GetValueByName(name, false), 0, config_.Decimal(), v) || v < 0 ||
             v >= kLinkNumberLimit) {
-            theError.SetErrorDetail(kErrLinkRange, name, true);
+            error_.SetErrorDetail(kErrLinkRange, name, true);
             return false;
         }
         present[k] = true;
@@ -618,7 +618,7 @@ bool CTlvDriver::UpdateLinks() {
     };
     auto refuse = [this] {
         linkRefused_ = true;
-        theError.SetError(kErrLinkFull);
+        error_.SetError(kErrLinkFull);
         return false;
     };
     if (found < 0) {
@@ -655,7 +655,7 @@ bool CTlvDriver::UpdateLinks() {
     return true;
 }
 
-void CTlvDriver::WriteLinkCache() {
+void CSessionDriver::WriteLinkCache() {
     if (session_.IsTableOpen()) session_.CloseTable();
     if (!session_.OpenTable(kLinkTable)) return CallError();
     auto fail = [this] {
@@ -679,7 +679,7 @@ void CTlvDriver::WriteLinkCache() {
     for (const auto& entry : linkCache_) {
         if (!entry.inUse) continue;
         if (written == linkCount_) {
-            theError.SetError(kErrLinkFull);
+            error_.SetError(kErrLinkFull);
             break;
         }
         std::vector<uint8_t> message(kRecordMessageHead, 0);
@@ -697,7 +697,7 @@ void CTlvDriver::WriteLinkCache() {
         if (!session_.PutRecord(payload_)) return fail();
     }
     linksChanged_ = false;
-    if (!session_.CloseTable() && theError.GetError() == 0) CallError();
+    if (!session_.CloseTable() && error_.GetError() == 0) CallError();
 }
 
 }  // namespace ecr

@@ -18,7 +18,7 @@
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -28,8 +28,8 @@ namespace {
 int32_t ReceivedBytes() { return VarlekQueryValue("ReceivedBytes", 0, 0); }
 
 // The refused index of a host record, named in the error's detail.
-void RefuseIndex(int32_t error, const char* head, const std::string& text) {
-    theError.SetErrorDetail(error, std::string(head) + " = '" + text + "'", true);
+void RefuseIndex(CEcrError& state, int32_t error, const char* head, const std::string& text) {
+    state.SetErrorDetail(error, std::string(head) + " = '" + text + "'", true);
 }
 
 // Geometry of a table kept as one record of entries.
@@ -121,7 +121,7 @@ void RecordTables::SendDpt() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("DPT_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= DptCount(ctx.Group())) return RefuseIndex(kErrInvalidIndex, "DPT_id", text);
+    if (k < 0 || k >= DptCount(ctx.Group())) return RefuseIndex(error_, kErrInvalidIndex, "DPT_id", text);
     EncodeDptEntry(ctx, driver_.pole_, k * DptWriteSize(ctx.row));
     writeImagePending_ = true;
 }
@@ -130,9 +130,9 @@ void RecordTables::SendTax() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("TAX_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0) return RefuseIndex(kErrInvalidIndex, "TAX_id", text);
+    if (k < 0) return RefuseIndex(error_, kErrInvalidIndex, "TAX_id", text);
     // The last slot is the register's own no-tax slot.
-    if (k >= TaxSlotCount(ctx) - 1) return RefuseIndex(kErrTooManyRecords, "TAX_id", text);
+    if (k >= TaxSlotCount(ctx) - 1) return RefuseIndex(error_, kErrTooManyRecords, "TAX_id", text);
     EncodeTaxEntry(ctx, driver_.pole_, k * kTaxWriteSlot);
     writeImagePending_ = true;
 }
@@ -141,7 +141,7 @@ void RecordTables::SendUnits() {
     const RecordContext ctx = Context();
     const std::string text = ctx.Value("Unit_id");
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= kUnitCount) return RefuseIndex(kErrInvalidIndex, "Unit_id", text);
+    if (k < 0 || k >= kUnitCount) return RefuseIndex(error_, kErrInvalidIndex, "Unit_id", text);
     EncodeUnitEntry(ctx, driver_.pole_, k * kUnitNameSize);
     writeImagePending_ = true;
 }
@@ -149,19 +149,19 @@ void RecordTables::SendUnits() {
 void RecordTables::SendCashier() {
     const uint32_t count = BoundedCashierCount(kCashierNameSize);
     if (recordCounter_ >= static_cast<int32_t>(count) * kCashierNameSize) {
-        theError.SetErrorDetail(kErrInvalidIndex, "Cashier_id = '" + std::to_string(recordCounter_ / kCashierNameSize + 1) + "'",
+        error_.SetErrorDetail(kErrInvalidIndex, "Cashier_id = '" + std::to_string(recordCounter_ / kCashierNameSize + 1) + "'",
                                 true);
         return;
     }
     driver_.pole_.PutTextRange(recordCounter_, recordCounter_ + kCashierNameSize - 1,
-                               theRecord.GetValueByNameForDevice("Name", true));
+                               record_.GetValueByNameForDevice("Name", true));
     recordCounter_ += kCashierNameSize;
 }
 
 void RecordTables::SendCurrency() {
     const RecordContext ctx = Context();
     if (ctx.Value("Base") != "0") {
-        theError.SetError(kErrBadInput);
+        error_.SetError(kErrBadInput);
         driver_.writePending_ = false;
         return;
     }
@@ -217,10 +217,10 @@ void RecordTables::UpdateTableImage() {
     const int32_t table = driver_.Table();
     RecordContext ctx = Context();
     const EntryTable t = EntryTableOf(table, ctx, true);
-    const std::string text = theRecord.GetValueByName(t.key, false);
+    const std::string text = record_.GetValueByName(t.key, false);
     const int32_t k = ToInt(text) - 1;
-    if (k < 0 || k >= t.count) return RefuseIndex(kErrInvalidIndex, t.key, text);
-    if (table == kTableTax && k >= t.count - 1) return RefuseIndex(kErrTooManyRecords, t.key, text);
+    if (k < 0 || k >= t.count) return RefuseIndex(error_, kErrInvalidIndex, t.key, text);
+    if (table == kTableTax && k >= t.count - 1) return RefuseIndex(error_, kErrTooManyRecords, t.key, text);
 
     // The whole table is read, the keyed entry takes the host's values, and the table goes
     // back with every other entry as the register had it.
@@ -240,26 +240,26 @@ void RecordTables::UpdateTableImage() {
     for (int e = 0; e < t.count; ++e)
         std::memcpy(image.data() + e * t.writeSize, pole.Data() + e * t.readSize, static_cast<size_t>(t.writeSize));
 
-    CSavedRecord saved(theRecord);
-    theRecord.SetAutoAdd(true);
+    CSavedRecord saved(record_);
+    record_.SetAutoAdd(true);
     ctx.updating = true;
     t.decode(ctx, pole, k * t.readSize, k + 1);
-    theRecord.SetAutoAdd(false);
-    theRecord.ApplySaved();
+    record_.SetAutoAdd(false);
+    record_.ApplySaved();
 
     pole.Clear();
     std::memcpy(pole.Data(), image.data(), image.size());
     t.encode(ctx, pole, k * t.writeSize);
     driver_.WriteRecords(1, static_cast<int>(image.size()));
     saved.Restore();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
 void RecordTables::UpdateCashier() {
     RecordContext ctx = Context();
     const int size = CashierReadSize(ctx);
     const uint32_t count = BoundedCashierCount(size);
-    const std::string key = theRecord.GetValueByName("Name", false);
+    const std::string key = record_.GetValueByName("Name", false);
     updating_ = true;
     struct Done {
         bool& flag;
@@ -281,21 +281,21 @@ void RecordTables::UpdateCashier() {
                              deviceKey.substr(0, kCashierNameSize))
             found = static_cast<int>(c);
     }
-    if (found < 0) return RefuseIndex(kErrInvalidIndex, "Name", key);
+    if (found < 0) return RefuseIndex(error_, kErrInvalidIndex, "Name", key);
 
-    CSavedRecord saved(theRecord);
-    theRecord.SetAutoAdd(true);
+    CSavedRecord saved(record_);
+    record_.SetAutoAdd(true);
     ctx.updating = true;
     DecodeCashier(ctx, pole, found * size);
-    theRecord.SetAutoAdd(false);
-    theRecord.ApplySaved();
+    record_.SetAutoAdd(false);
+    record_.ApplySaved();
     pole.Clear();
     std::memcpy(pole.Data(), names.data(), names.size());
     pole.PutTextRange(found * kCashierNameSize, found * kCashierNameSize + kCashierNameSize - 1,
-                      theRecord.GetValueByNameForDevice("Name", true));
+                      record_.GetValueByNameForDevice("Name", true));
     driver_.WriteRecords(static_cast<int32_t>(count), kCashierNameSize);
     saved.Restore();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
 }  // namespace ecr

@@ -18,7 +18,7 @@
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -83,7 +83,7 @@ void RecordTables::SendProgKeys() {
     const std::string id = ctx.Value("Key_ID");
     const int32_t n = ToInt(id);
     if (n < 1 || n > count) {
-        theError.SetErrorDetail(kErrInvalidIndex, id, true);
+        error_.SetErrorDetail(kErrInvalidIndex, id, true);
         return;
     }
     recordCounter_ = n;
@@ -91,7 +91,7 @@ void RecordTables::SendProgKeys() {
     int badStep = 0;
     if (!EncodeProgKey(ctx, pole, 0, badStep)) {
         const std::string head = "Scan" + std::to_string(badStep);
-        theError.SetErrorDetail(kErrInvalidValue, head + " = " + theRecord.GetValueByName(head, false), true);
+        error_.SetErrorDetail(kErrInvalidValue, head + " = " + record_.GetValueByName(head, false), true);
         return;
     }
     wide.WriteAt(pole.Data(), static_cast<uint32_t>((n - 1) * kProgKeySize), kProgKeySize);
@@ -112,10 +112,10 @@ void RecordTables::FinishProgKeys() {
 void RecordTables::UpdateProgKeys() {
     // The keyed key takes the host's values over the register's; the others stay.
     const int count = ProgKeyCount();
-    const std::string id = theRecord.GetValueByName("Key_ID", false);
+    const std::string id = record_.GetValueByName("Key_ID", false);
     const int32_t n = ToInt(id);
     if (n < 1 || n > count) {
-        theError.SetErrorDetail(kErrInvalidIndex, id, true);
+        error_.SetErrorDetail(kErrInvalidIndex, id, true);
         return;
     }
     updating_ = true;
@@ -129,16 +129,16 @@ void RecordTables::UpdateProgKeys() {
     Wide& wide = pole.GetWide();
     std::memset(pole.Data(), 0, kProgKeySize);
     std::memcpy(pole.Data(), wide.GetData() + (n - 1) * kProgKeySize, kProgKeySize);
-    CSavedRecord saved(theRecord);
-    theRecord.SetAutoAdd(true);
+    CSavedRecord saved(record_);
+    record_.SetAutoAdd(true);
     DecodeProgKey(Context(), pole, 0, n);
-    theRecord.SetAutoAdd(false);
-    theRecord.ApplySaved();
+    record_.SetAutoAdd(false);
+    record_.ApplySaved();
     SendProgKeys();
-    if (theError.GetError() == 0 && driver_.writePending_) FinishProgKeys();
-    if (theError.GetError() != 0) return;
+    if (error_.GetError() == 0 && driver_.writePending_) FinishProgKeys();
+    if (error_.GetError() != 0) return;
     saved.Restore();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
 // ---- basic keyboard --------------------------------------------------------------------------
@@ -147,7 +147,7 @@ void RecordTables::ReceiveBasicKeys() {
     driver_.ClearRangesIfAny();
     driver_.finished_ = true;
     if (!FiscalOtherLanguage()) {
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     Pole& pole = driver_.pole_;
@@ -160,16 +160,16 @@ void RecordTables::ReceiveBasicKeys() {
     const int n = ++recordCounter_;
     if (n > kBasicKeyCount) return;
     const int32_t group = driver_.Group();
-    theRecord.SetValue("Key_ID", std::to_string(n));
-    theRecord.SetValue("Def_funct", KeyCodeName(pole[static_cast<size_t>(n - 1)], true, group, true));
-    theRecord.SetValue("shift_funct", KeyCodeName(pole[static_cast<size_t>(kBasicKeyCount - 1 + n)], true, group, true));
+    record_.SetValue("Key_ID", std::to_string(n));
+    record_.SetValue("Def_funct", KeyCodeName(pole[static_cast<size_t>(n - 1)], true, group, true));
+    record_.SetValue("shift_funct", KeyCodeName(pole[static_cast<size_t>(kBasicKeyCount - 1 + n)], true, group, true));
     driver_.finished_ = n >= kBasicKeyCount;
 }
 
 void RecordTables::SendBasicKeys() {
     if (!FiscalOtherLanguage()) {
         driver_.writePending_ = false;
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     Pole& pole = driver_.pole_;
@@ -181,10 +181,10 @@ void RecordTables::SendBasicKeys() {
             throw CVexaIOExcept(kAtJob, kErrWrongData, "ReceivedBytes = " + std::to_string(ReceivedBytes()), 0);
         driver_.writePending_ = false;
     }
-    const std::string id = theRecord.GetValueByName("Key_ID", true);
+    const std::string id = record_.GetValueByName("Key_ID", true);
     const int32_t n = ToInt(id);
     if (n < 1 || n > kBasicKeyCount) {
-        theError.SetErrorDetail(kErrInvalidIndex, id, true);
+        error_.SetErrorDetail(kErrInvalidIndex, id, true);
         driver_.writePending_ = false;
         return;
     }
@@ -195,11 +195,11 @@ void RecordTables::SendBasicKeys() {
         int at;
     } keys[] = {{"Def_funct", n - 1}, {"shift_funct", kBasicKeyCount - 1 + n}};
     for (const auto& key : keys) {
-        if (theRecord.FindHead(key.head) < 0) continue;
-        const std::string text = theRecord.GetValueByName(key.head, false);
+        if (record_.FindHead(key.head) < 0) continue;
+        const std::string text = record_.GetValueByName(key.head, false);
         const auto code = KeyNameCode(text, true, group, true);
         if (!code) {
-            theError.SetErrorDetail(kErrInvalidValue, std::string(key.head) + " = " + text, true);
+            error_.SetErrorDetail(kErrInvalidValue, std::string(key.head) + " = " + text, true);
             driver_.writePending_ = false;
             return;
         }
@@ -214,9 +214,9 @@ void RecordTables::SendBasicKeys() {
 void RecordTables::SendMsg() {
     const RecordContext ctx = Context();
     const int width = MessageWidth(ctx);
-    const int lines = theRecord.GetValueCount();
+    const int lines = record_.GetValueCount();
     if (lines < 1) {
-        theError.SetError(kErrNoMessage);
+        error_.SetError(kErrNoMessage);
         driver_.writePending_ = false;
         return;
     }
@@ -224,13 +224,13 @@ void RecordTables::SendMsg() {
     try {
         records.assign(static_cast<size_t>(lines) * static_cast<size_t>(width), 0);
     } catch (const std::bad_alloc&) {
-        theError.SetError(kErrNoMemory);
+        error_.SetError(kErrNoMemory);
         driver_.writePending_ = false;
         return;
     }
     // A shorter line ends with a zero byte; a line of the record's length fills it.
     for (int i = 0; i < lines; ++i) {
-        const std::string line = theRecord.GetValueForDevice(i);
+        const std::string line = record_.GetValueForDevice(i);
         std::memcpy(records.data() + static_cast<size_t>(i) * width, line.data(), std::min(line.size(), static_cast<size_t>(width)));
     }
     driver_.RunJob(0, lines, records.data(), static_cast<int32_t>(records.size()), true);

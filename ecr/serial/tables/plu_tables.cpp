@@ -15,7 +15,7 @@
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -60,7 +60,7 @@ std::optional<bool> RecordTables::PendingPluWithStock() const {
 void RecordTables::ReceivePlu() {
     if (jobRecordTotal_ < 0) {
         if (PluCapacity() == 0) {
-            theError.SetError(kErrUnsupportedInType);
+            error_.SetError(kErrUnsupportedInType);
             return;
         }
         const int32_t group = driver_.Group();
@@ -81,7 +81,7 @@ void RecordTables::ReceivePlu() {
     }
     if (!driver_.pole_.GetWide().HasBlock()) SizeWide();
     if (PluCapacity() == 0) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         return;
     }
     const bool sold = driver_.config_.SellReport() && (driver_.Group() != 1 || FiscalOtherLanguage());
@@ -91,7 +91,7 @@ void RecordTables::ReceivePlu() {
 
 void RecordTables::ReceiveLplu() {
     if (PluCapacity() == 0) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         return;
     }
     if (jobRecordTotal_ < 0) PrepareFullRange();
@@ -100,7 +100,7 @@ void RecordTables::ReceiveLplu() {
     for (;;) {
         ReadPluRange(driver_.Row().pluWrite - 2);
         ReadPlu(true);
-        if (updating_ || theRecord.GetValueByName("LPLU1", false) != "0") return;
+        if (updating_ || record_.GetValueByName("LPLU1", false) != "0") return;
         if (driver_.finished_) throw CNoDataExcept(kTableLplu);
     }
 }
@@ -122,11 +122,11 @@ void RecordTables::TakePluCount() {
 void RecordTables::ReceivePluCount() {
     driver_.ClearRangesIfAny();
     if (PluCapacity() == 0) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         return;
     }
     driver_.ReadRecords(1, kPluCountSize);
-    theRecord.SetValue("PLUCount", std::to_string(static_cast<int16_t>(driver_.pole_.GetInt(0, 1))));
+    record_.SetValue("PLUCount", std::to_string(static_cast<int16_t>(driver_.pole_.GetInt(0, 1))));
 }
 
 void RecordTables::ReadPluRange(int recordSize) {
@@ -175,7 +175,7 @@ void RecordTables::ReadPlu(bool lookup) {
 
 void RecordTables::SendPlu() {
     if (PluCapacity() == 0) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         return;
     }
     Wide& wide = driver_.pole_.GetWide();
@@ -186,7 +186,7 @@ void RecordTables::SendPlu() {
 
 void RecordTables::SendLplu() {
     if (PluCapacity() == 0) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         return;
     }
     if (!driver_.pole_.GetWide().HasBlock()) SizeWide();
@@ -224,11 +224,11 @@ void RecordTables::EncodePlu() {
 }
 
 void RecordTables::PrefillBlankRecords(const PluShape& shape) {
-    const bool withStock = theRecord.FindHead("STOCK") >= 0 && shape.stockSupported;
-    CSavedRecord saved(theRecord);
-    theRecord.AddHeads(withStock ? "PLU_ID;NAME;SALE;STOCK" : "PLU_ID;NAME;SALE");
-    for (const char* value : {"1", "", "0"}) theRecord.AddValue(value);
-    if (withStock) theRecord.AddValue("0");
+    const bool withStock = record_.FindHead("STOCK") >= 0 && shape.stockSupported;
+    CSavedRecord saved(record_);
+    record_.AddHeads(withStock ? "PLU_ID;NAME;SALE;STOCK" : "PLU_ID;NAME;SALE");
+    for (const char* value : {"1", "", "0"}) record_.AddValue(value);
+    if (withStock) record_.AddValue("0");
     EncodePlu();
     // The blank record of PLU 1 is copied to every other number; only its number changes.
     Pole& pole = driver_.pole_;
@@ -262,14 +262,14 @@ void RecordTables::UpdatePlu() {
     const int32_t table = driver_.Table();
     const uint32_t capacity = PluCapacity();
     if (capacity == 0) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         return;
     }
     // The key must name a PLU of the memory before anything is read.
-    const std::string key = theRecord.GetValueByName("PLU_id", false);
+    const std::string key = record_.GetValueByName("PLU_id", false);
     const int64_t number = ToBigInt(key);
     if (number < 1 || static_cast<uint64_t>(number) > capacity) {
-        theError.SetErrorDetail(kErrPluIndex, "PLU_ID = " + key, true);
+        error_.SetErrorDetail(kErrPluIndex, "PLU_ID = " + key, true);
         return;
     }
     updating_ = true;
@@ -286,25 +286,25 @@ void RecordTables::UpdatePlu() {
     jobRecordTotal_ = 1;
 
     // The host's heads and values come back on every way out.
-    CSavedRecord saved(theRecord);
-    theRecord.SetAutoAdd(true);
+    CSavedRecord saved(record_);
+    record_.SetAutoAdd(true);
     driver_.Receive();
-    theRecord.SetAutoAdd(false);
-    if (theError.GetError() != 0) return;
-    theRecord.ApplySaved();
+    record_.SetAutoAdd(false);
+    if (error_.GetError() != 0) return;
+    record_.ApplySaved();
     driver_.pole_.Clear();
 
-    const bool stock = theRecord.FindHead("STOCK") >= 0;
+    const bool stock = record_.FindHead("STOCK") >= 0;
     const uint32_t size = driver_.Row().pluWrite - (!stock && Shape().stockSupported ? 4u : 0u);
     driver_.pole_.GetWide().SetSize(size);
-    theRecord.RemoveField("STOCK");
+    record_.RemoveField("STOCK");
     pluRecordLength_ = 0;
     driver_.Send();
-    if (theError.GetError() == 0 && driver_.writePending_) driver_.FinishWrite();
-    if (theError.GetError() != 0) return;
+    if (error_.GetError() == 0 && driver_.writePending_) driver_.FinishWrite();
+    if (error_.GetError() != 0) return;
     driver_.WaitPluReorganisation(capacity);
     saved.Restore();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
     (void)table;
 }
 
@@ -316,7 +316,7 @@ std::string RecordTables::DescribeFailedPlu(int32_t first, int32_t count) {
     if (i >= count || pluRecordLength_ <= 0 || !shape_) return "";
     const bool prefill = IsPluPrefillWanted();
     const std::string suffix =
-        prefill ? "'" : "'; " + theError.GetBaseText(kTextLine) + " = " + std::to_string(i + 1);
+        prefill ? "'" : "'; " + error_.GetBaseText(kTextLine) + " = " + std::to_string(i + 1);
     const Wide& wide = driver_.pole_.GetWide();
     const uint64_t at = static_cast<uint64_t>(i) * static_cast<uint64_t>(pluRecordLength_);
     if (!wide.HasBlock() || at + static_cast<uint64_t>(pluRecordLength_) > wide.GetCapacity()) return "";
@@ -324,7 +324,7 @@ std::string RecordTables::DescribeFailedPlu(int32_t first, int32_t count) {
     const int number = record[0] | (record[1] << 8);
     const std::string name = PluWriteName(Context(), *shape_, record, pluRecordLength_);
     std::string text = "PLU_ID = " + std::to_string(number) + "; Name = '" + name + suffix;
-    if (number == 0 && prefill) text += "; [" + theError.GetBaseText(kTextCount) + " = " + std::to_string(i) + "]";
+    if (number == 0 && prefill) text += "; [" + error_.GetBaseText(kTextCount) + " = " + std::to_string(i) + "]";
     return text;
 }
 

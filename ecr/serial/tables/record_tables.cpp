@@ -13,7 +13,7 @@
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -71,7 +71,7 @@ std::span<const RecordTableRow> RecordTables::Rows() {
 }
 // clang-format on
 
-RecordTables::RecordTables(CVexaDriver& driver) : driver_(driver) {}
+RecordTables::RecordTables(CSerialDriver& driver) : driver_(driver), record_(driver.record_), error_(driver.error_) {}
 
 bool RecordTables::Serves(int32_t table) {
     for (const RecordTableRow& row : Rows())
@@ -90,7 +90,7 @@ void RecordTables::Receive(int32_t table) {
     if (!row || !row->receive) {
         driver_.ClearRangesIfAny();
         driver_.finished_ = true;
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     (this->*row->receive)();
@@ -100,7 +100,7 @@ void RecordTables::Send(int32_t table) {
     const RecordTableRow* row = RowOf(table);
     if (!row || !row->send) {
         driver_.writePending_ = false;
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     (this->*row->send)();
@@ -119,7 +119,7 @@ void RecordTables::FinishWrite(int32_t table) {
 void RecordTables::Update(int32_t table) {
     const RecordTableRow* row = RowOf(table);
     if (!row || !row->update) {
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     (this->*row->update)();
@@ -139,7 +139,7 @@ void RecordTables::Reset() {
 
 RecordContext RecordTables::Context() {
     // The counts are filled by the tables that need them: asking may cost a job.
-    RecordContext ctx{theRecord, driver_.config_, driver_.Row()};
+    RecordContext ctx{record_, driver_.config_, driver_.Row()};
     ctx.updating = updating_;
     return ctx;
 }

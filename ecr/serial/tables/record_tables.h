@@ -19,13 +19,15 @@
 
 namespace ecr {
 
-class CVexaDriver;
+class CEcrError;
+class CEcrRecord;
+class CSerialDriver;
 class Pole;
 struct RecordTableRow;
 
 class RecordTables {
 public:
-    explicit RecordTables(CVexaDriver& driver);
+    explicit RecordTables(CSerialDriver& driver);
 
     // Whether the table is served here; the driver's dispatch asks first.
     static bool Serves(int32_t table);
@@ -150,7 +152,11 @@ private:
     void ReadOne(int32_t table, uint8_t* buffer, int size);
     void WriteOne(int32_t table, const uint8_t* buffer, int size);
 
-    CVexaDriver& driver_;
+    CSerialDriver& driver_;
+    // The driver's record (the frame's).
+    CEcrRecord& record_;
+    // The driver's error state (the frame's).
+    CEcrError& error_;
 
     // The exchange.
     int32_t jobRecordTotal_ = -1;   // records of the running receive; -1 before its first step

@@ -16,7 +16,7 @@
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 
 namespace ecr {
 
@@ -29,7 +29,7 @@ void RecordTables::ReceiveReport() {
     // The counter job may be joined by the grand totals and the tax totals, when the host's
     // heads ask for them; each is its own read of one record.
     struct TableBack {
-        CVexaDriver& driver;
+        CSerialDriver& driver;
         int32_t table;
         ~TableBack() { driver.SetTable(table); }
     } back{driver_, table};
@@ -70,22 +70,22 @@ void RecordTables::SendReports() {
     const std::string report = ctx.Value("Report");
     const ReportRow* row = FindReport(report);
     if (!row) {
-        theError.SetErrorDetail(kErrUnsupportedInType, "Report = '" + report + "'", true);
+        error_.SetErrorDetail(kErrUnsupportedInType, "Report = '" + report + "'", true);
         return;
     }
     const std::string type = ctx.Value("Type");
     if (EqualsNoCase(type, "X")) {
-        theError.SetErrorDetail(kErrBadParameter, "Type = '" + type + "'", true);
+        error_.SetErrorDetail(kErrBadParameter, "Type = '" + type + "'", true);
         return;
     }
     if (!EqualsNoCase(type, "Z")) {
-        theError.SetErrorDetail(kErrBadParameter, "Type = '" + type + "', Report = '" + report + "'", true);
+        error_.SetErrorDetail(kErrBadParameter, "Type = '" + type + "', Report = '" + report + "'", true);
         return;
     }
     const std::string monthlyText = ctx.Value("Monthly");
     const bool monthly = ParseTruth(monthlyText);
     if (monthly && row->monthlyZCode == 0) {
-        theError.SetErrorDetail(kErrBadParameter, "Monthly = '" + monthlyText + "', Report = '" + report + "'", true);
+        error_.SetErrorDetail(kErrBadParameter, "Monthly = '" + monthlyText + "', Report = '" + report + "'", true);
         return;
     }
     const auto print = static_cast<uint8_t>(ctx.IntValue("Print"));

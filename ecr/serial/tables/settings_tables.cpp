@@ -17,7 +17,7 @@
 #include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/serial/tables/record_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
 namespace ecr {
@@ -135,7 +135,7 @@ void RecordTables::SendDevice() {
     const DeviceWindow& w = WindowOf(driver_.Table());
     const RecordContext ctx = Context();
     // A device not in use has no port.
-    if (ctx.Has("Use") && ToInt(theRecord.GetValueByName("Use", false)) == 0) ctx.Set("Port", "");
+    if (ctx.Has("Use") && ToInt(record_.GetValueByName("Use", false)) == 0) ctx.Set("Port", "");
     ReadServiceBlock();
     WriteDeviceFields(ctx, serviceBlock_.data(), static_cast<size_t>(serviceBlockSize_), DeviceFieldTable(ctx), w.first,
                       w.last, true);
@@ -178,25 +178,25 @@ void RecordTables::ReceiveReceiptSet() {
 // ---- discounts and add-ons -------------------------------------------------------------------
 
 void RecordTables::SendAddon() {
-    theError.SetError(0);
+    error_.SetError(0);
     const RecordContext ctx = Context();
     const bool group3 = driver_.Group() == 3;
     uint8_t id = 0;
     if (ParseU8(ctx.Value("Add_On_ID"), id, 4) != kParseOk) id = 0;
-    if (id == 0 || (id > 2 && !group3)) theError.SetErrorDetail(kErrIndexCorrected, "Add_On_ID = " + ctx.Value("Add_On_ID"), true);
+    if (id == 0 || (id > 2 && !group3)) error_.SetErrorDetail(kErrIndexCorrected, "Add_On_ID = " + ctx.Value("Add_On_ID"), true);
     const std::string disc = ctx.Value("Disc_Add_On"), type = ctx.Value("Type_Add_On");
     if (!IsDigit01(disc) || !IsDigit01(type)) {
-        theError.SetErrorDetail(kErrInvalidData, "Disc_Add_On = " + disc + ", Type_Add_On = " + type, true);
+        error_.SetErrorDetail(kErrInvalidData, "Disc_Add_On = " + disc + ", Type_Add_On = " + type, true);
         return;
     }
     const int kind = (disc == "1" ? 1 : 0) + 2 * (type == "1" ? 1 : 0);
     if (kind >= kPercentKinds && !group3) {
-        theError.SetErrorDetail(kErrCannotSend, "Type_Add_On = " + type, true);
+        error_.SetErrorDetail(kErrCannotSend, "Type_Add_On = " + type, true);
         return;
     }
-    if (id != 0 && id != kind + 1) theError.SetErrorDetail(kErrIndexCorrected, "Add_On_ID = " + ctx.Value("Add_On_ID"), true);
+    if (id != 0 && id != kind + 1) error_.SetErrorDetail(kErrIndexCorrected, "Add_On_ID = " + ctx.Value("Add_On_ID"), true);
     if (addonSent_[static_cast<size_t>(kind)]) {
-        theError.SetErrorDetail(kErrCannotSend, "Add_On_ID = " + std::to_string(kind + 1), true);
+        error_.SetErrorDetail(kErrCannotSend, "Add_On_ID = " + std::to_string(kind + 1), true);
         return;
     }
     // The amounts of the amount kinds use DECIMAL_COUNT both ways; the percentages 2 decimals.
@@ -207,7 +207,7 @@ void RecordTables::SendAddon() {
     const int64_t slotMax = percent ? 0xFFFF : 0xFFFFFFFFll;
     if (value > (percent ? kPercentMax : kAmountMax) || limit > (percent ? kPercentLimitMax : kAmountLimitMax) ||
         value < 0 || limit < 0)
-        theError.SetErrorDetail(kErrIgnored, "Value = " + ctx.Value("Value") + ", Limit = " + ctx.Value("Limit"), true);
+        error_.SetErrorDetail(kErrIgnored, "Value = " + ctx.Value("Value") + ", Limit = " + ctx.Value("Limit"), true);
     // A value or limit its slot cannot hold is not sent at all, as the warning says.
     if (value < 0 || value > slotMax || limit < 0 || limit > slotMax) return;
     addonValue_[static_cast<size_t>(kind)] = static_cast<uint32_t>(value);

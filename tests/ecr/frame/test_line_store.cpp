@@ -168,6 +168,23 @@ TEST(LineTable, CurrentRowGoesWithItsRemoval) {
     table.RemoveRow(-1);
 }
 
+// Every known code of the serial kinds and the session payments, and the unknown codes around
+// them.
+TEST(LineCodes, EverySerialKindAndSessionPayment) {
+    struct Kind { int kind, plain, fiscal; };
+    constexpr Kind kKinds[] = {
+        {-1, -1, -1}, {0, 0, 0}, {1, 10, 11}, {2, -1, 10}, {3, -1, 12}, {4, -1, 13}, {5, -1, -1},
+    };
+    for (const Kind& k : kKinds) {
+        EXPECT_EQ(ReceiptTypeFromSerial(k.kind, 1), k.plain) << k.kind;
+        EXPECT_EQ(ReceiptTypeFromSerial(k.kind, 2), k.fiscal) << k.kind;
+        EXPECT_EQ(ReceiptTypeFromSerial(k.kind, 3), k.fiscal) << k.kind;
+        EXPECT_EQ(ReceiptTypeFromSerial(k.kind, 0), -1) << k.kind;
+    }
+    constexpr int kPayments[][2] = {{10, 0}, {11, 2}, {12, 1}, {13, 5}, {14, 3}, {15, 4}, {16, 6}, {17, 0}};
+    for (const auto& p : kPayments) EXPECT_EQ(PayTypeFromSession(p[0]), p[1]) << p[0];
+}
+
 TEST(LineCodes, DriverCodeTables) {
     EXPECT_EQ(ReceiptTypeFromSerial(1, 1), 10);
     EXPECT_EQ(ReceiptTypeFromSerial(2, 1), -1);

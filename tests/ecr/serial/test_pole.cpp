@@ -6,7 +6,7 @@
 
 #include "ecr/frame/exceptions.h"
 #include "ecr/serial/pole.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 
 namespace {
 

@@ -13,10 +13,12 @@
 #include "ecr/frame/config.h"
 #include "ecr/frame/connection.h"
 #include "ecr/frame/default_heads.h"
+#include "ecr/frame/error_state.h"
+#include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
 #include "ecr/frame/table_ids.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 #include "ecr/serial/serial_frame_tables.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/pole.h"
@@ -153,7 +155,10 @@ TEST(SerialHeadLists, FiscalOtherLanguageListsAndNoneElsewhere) {
 TEST(SerialHeadLists, TheDriverStartsATableWithItsOwnListOrTheCatalogues) {
     CEcrConnection connection;
     CEcrConfig config{connection, &SerialTablesOf};
-    CVexaDriver driver{config};
+    CEcrError error;
+    CEcrRecord record{config};
+    CReceiptLines lines{config};
+    CSerialDriver driver{FrameObjects{connection, config, error, record, lines}};
     ASSERT_EQ(config.Set("ECR_TYPE", "0"), kSetStored);
     EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kSerialCatalogueHeads)) << "Slovak, not fiscal";
     ASSERT_EQ(config.Set("FISCAL", "1"), kSetStored);

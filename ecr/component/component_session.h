@@ -1,5 +1,5 @@
 #pragma once
-// CComponentDriver: the component family's session. ECR_Open makes one for a row of the third
+// CComponentSession: the component family's session. ECR_Open makes one for a row of the third
 // family; while it exists every export reaches it first through the family's driver
 // (component_family.h), and ECR_Close deletes it. It drives the register through the communication
 // component (links/component/comm_lib.h): its session, its tables record by record, its
@@ -14,6 +14,7 @@
 
 #include "ecr/component/component_field_row.h"
 #include "ecr/component/component_record_builder.h"
+#include "ecr/frame/frame_objects.h"
 #include "ecr/frame/index_ranges.h"
 #include "links/component/comm_lib.h"
 
@@ -35,10 +36,10 @@ enum class ComMode {
     ClearJournal = 9,
 };
 
-class CComponentDriver final {
+class CComponentSession final {
 public:
-    CComponentDriver(int32_t typeRow, kelvox::ICommLib& component);
-    ~CComponentDriver();
+    CComponentSession(const FrameObjects& frame, int32_t typeRow, kelvox::ICommLib& component);
+    ~CComponentSession();
 
     // kDriverHandled for "store_raw", which the session keeps; 0 (the library sets it) for
     // every other name.
@@ -74,7 +75,7 @@ public:
     int ReportError(int32_t number, const std::string& context = "");
 
 private:
-    // Session (component_driver.cpp).
+    // Session (component_session.cpp).
     bool SetCfg(const std::string& name, const std::string& value, bool report);
     bool SetTableParam(const std::string& name, const std::string& value);
     const EcrTypeRow* TypeRow() const;
@@ -133,6 +134,10 @@ private:
     int32_t ComSelectFields(const std::string& names);
     int32_t ComFirstOrNext(bool first, std::string& key, std::string& record);
 
+    // The frame's configuration, read for the session's settings and the tables' modes.
+    const CEcrConfig& config_;
+    // The frame's error state, which the reporters set.
+    CEcrError& error_;
     kelvox::ICommLib& com_;
     int32_t typeRow_;
     std::string libTableName_;

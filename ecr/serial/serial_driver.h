@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ecr/frame/frame_objects.h"
 #include "ecr/frame/index_ranges.h"
 #include "ecr/frame/record_family.h"
 #include "ecr/serial/pole.h"
@@ -30,14 +31,14 @@ enum class CodeMap { LinkError, DeviceStatus, PollStatus };
 // the default + the code).
 int32_t MapDeviceCode(CodeMap map, int32_t code, bool& notFound, bool addCode);
 
-class CVexaDriver : public CRecordFamilyDriver {
+class CSerialDriver : public CRecordFamilyDriver {
 public:
     static constexpr int kStatusTextSize = 36000;
 
-    explicit CVexaDriver(CEcrConfig& config);
-    ~CVexaDriver() override;
-    CVexaDriver(const CVexaDriver&) = delete;
-    CVexaDriver& operator=(const CVexaDriver&) = delete;
+    explicit CSerialDriver(const FrameObjects& frame);
+    ~CSerialDriver() override;
+    CSerialDriver(const CSerialDriver&) = delete;
+    CSerialDriver& operator=(const CSerialDriver&) = delete;
 
     // ---- entry points ----
     void Reset();
@@ -206,6 +207,12 @@ private:
 
     // The frame's configuration; the driver sets the table id and detection settings in it.
     CEcrConfig& config_;
+    // The frame's connection: the port it opens and the link settings detection tries.
+    CEcrConnection& connection_;
+    // The frame's error state: every step reports its outcome there.
+    CEcrError& error_;
+    // The frame's receipt lines, which a receipt read fills and hands out line by line.
+    CReceiptLines& receiptLines_;
 
     bool writeJob_ = false;
     bool finished_ = false;

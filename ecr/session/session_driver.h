@@ -5,7 +5,7 @@
 // jobs, journals, logos, the device status and auto-detection. The host's heads and values
 // live in the frame's record (CRecordFamilyDriver).
 //
-// Its parts live in files of their own: tlv_driver.cpp (life, log-in, dispatch), session_jobs
+// Its parts live in files of their own: session_driver.cpp (life, log-in, dispatch), session_jobs
 // (reports and jobs), session_tables (device tables and the PLU link cache), session_objects
 // (settings objects), session_download (journals), session_logo (logos, status, detection).
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "ecr/session/session_device_tables.h"
 #include "ecr/session/session_frame_tables.h"
 #include "ecr/session/tlv_codec.h"
+#include "ecr/frame/frame_objects.h"
 #include "ecr/frame/index_ranges.h"
 #include "ecr/frame/record_family.h"
 
@@ -38,12 +39,12 @@ struct LinkEntry {
     uint32_t links[6] = {};
 };
 
-class CTlvDriver : public CRecordFamilyDriver {
+class CSessionDriver : public CRecordFamilyDriver {
 public:
-    explicit CTlvDriver(CEcrConfig& config);
-    ~CTlvDriver() override;
-    CTlvDriver(const CTlvDriver&) = delete;
-    CTlvDriver& operator=(const CTlvDriver&) = delete;
+    explicit CSessionDriver(const FrameObjects& frame);
+    ~CSessionDriver() override;
+    CSessionDriver(const CSessionDriver&) = delete;
+    CSessionDriver& operator=(const CSessionDriver&) = delete;
 
     // ---- the family's steps as the frame calls them (IFamilyDriver) ----
     bool OpenLink(uint8_t port, uint32_t baud) override;
@@ -80,7 +81,7 @@ public:
     void Finish();
 
 private:
-    // tlv_driver.cpp: transfers, aborts and dispatch.
+    // session_driver.cpp: transfers, aborts and dispatch.
     int32_t EndTransfer();
     void AbortNow();
     bool CheckAbortBefore();
@@ -176,6 +177,12 @@ private:
 
     // The frame's configuration; detection sets the table id and link settings in it.
     CEcrConfig& config_;
+    // The frame's connection: the port it opens and the link settings detection tries.
+    CEcrConnection& connection_;
+    // The frame's error state: every step reports its outcome there.
+    CEcrError& error_;
+    // The frame's receipt lines, which a receipt read fills and hands out line by line.
+    CReceiptLines& receiptLines_;
     CLinkSession session_;
     TlvMessage payload_{};
     std::vector<uint16_t> fieldList_;     // device field numbers (read) or triples (write)

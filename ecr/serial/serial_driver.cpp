@@ -1,4 +1,4 @@
-#include "ecr/serial/vexa_driver.h"
+#include "ecr/serial/serial_driver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,7 +74,13 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-CVexaDriver::CVexaDriver(CEcrConfig& config) : config_(config), ranges_(config) {
+CSerialDriver::CSerialDriver(const FrameObjects& frame)
+    : CRecordFamilyDriver(frame.record),
+      config_(frame.config),
+      connection_(frame.connection),
+      error_(frame.error),
+      receiptLines_(frame.receiptLines),
+      ranges_(frame.config) {
     Reset();
     writePending_ = false;
     writeJob_ = false;
@@ -84,31 +90,31 @@ CVexaDriver::CVexaDriver(CEcrConfig& config) : config_(config), ranges_(config) 
     waiting_ = false;
 }
 
-CVexaDriver::~CVexaDriver() {
+CSerialDriver::~CSerialDriver() {
     if (portOpen_ && !modemLine_) VarlekCloseLine();
 }
 
-const EcrTypeRow& CVexaDriver::Row() const {
+const EcrTypeRow& CSerialDriver::Row() const {
     const EcrTypeRow* row = config_.CurrentTypeRow();
     return row ? *row : kNoRow;
 }
 
-int32_t CVexaDriver::Group() const { return Row().group; }
+int32_t CSerialDriver::Group() const { return Row().group; }
 
-bool CVexaDriver::FiscalOtherLanguage() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
+bool CSerialDriver::FiscalOtherLanguage() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
 
-int32_t CVexaDriver::Variant() const {
+int32_t CSerialDriver::Variant() const {
     if (config_.Language() == kCzechLanguage) return config_.Fiscal() ? kVariantCzechFiscal : kVariantCzech;
     return config_.Fiscal() ? kVariantFiscal : kVariantPlain;
 }
 
-int32_t CVexaDriver::Table() const { return config_.TableId(); }
+int32_t CSerialDriver::Table() const { return config_.TableId(); }
 
-void CVexaDriver::SetTable(int32_t id) const { config_.SetTableId(id); }
+void CSerialDriver::SetTable(int32_t id) const { config_.SetTableId(id); }
 
 // ---- entry points ----------------------------------------------------------------------------
 
-void CVexaDriver::Reset() {
+void CSerialDriver::Reset() {
     pole_.Clear();
     writePending_ = false;
     ranges_.Reset();
@@ -124,53 +130,53 @@ void CVexaDriver::Reset() {
     hour_ = 0;
 }
 
-bool CVexaDriver::OpenPort(uint8_t port, uint32_t baud) {
+bool CSerialDriver::OpenPort(uint8_t port, uint32_t baud) {
     if (baud > 0x7fffffffu) baud = 0;
     const int32_t result = VarlekOpenPort(port, static_cast<int32_t>(baud));
     if (result != 0) {
-        theError.SetError(result);
+        error_.SetError(result);
         return false;
     }
     portOpen_ = true;
     return true;
 }
 
-void CVexaDriver::ClosePort() {
+void CSerialDriver::ClosePort() {
     // A dialled register-side line stays up until it is hung up on purpose.
     if (!modemLine_) VarlekCloseLine();
     portOpen_ = false;
 }
 
-void CVexaDriver::SetLinkOption(const std::string& option) { VarlekSetOption(option.c_str()); }
+void CSerialDriver::SetLinkOption(const std::string& option) { VarlekSetOption(option.c_str()); }
 
 // The driver's own default heads (fiscal other-language mode) replace the catalogue's; the
 // catalogue's look-up by id falls back to the PLU entry, and so does the driver's.
-const char* CVexaDriver::DefaultHeads(int32_t tableId, int32_t) const {
+const char* CSerialDriver::DefaultHeads(int32_t tableId, int32_t) const {
     const int32_t id = FindTableIndex(tableId, true) < 0 ? kTablePlu : tableId;
     if (const char* own = SerialDefaultHeadList(id, config_.Fiscal() && config_.Language() != kCzechLanguage))
         return own;
     return DefaultHeadList(tableId, CatalogueHeads());
 }
 
-bool CVexaDriver::BeginAction(int32_t, int32_t type) {
-    theRecord.ResetHeadsForTable(*this);
+bool CSerialDriver::BeginAction(int32_t, int32_t type) {
+    record_.ResetHeadsForTable(*this);
     SetWriteJob(type == 1);
     return true;
 }
 
-void CVexaDriver::EndExchange(bool aborted) {
+void CSerialDriver::EndExchange(bool aborted) {
     // After an abort nothing more is sent: the pending lines stay unsent. A warning about one
     // record (level 3: an index corrected, a kind sent twice, a value ignored) does not hold
     // back what the exchange's other records placed.
     if (aborted || !writePending_) return;
-    if (theError.GetError() != 0 && theError.GetLevel() != kWarningLevel) return;
+    if (error_.GetError() != 0 && error_.GetLevel() != kWarningLevel) return;
     FinishWrite();
-    if (theError.GetError() == 0) theError.WriteError(0);
+    if (error_.GetError() == 0) error_.WriteError(0);
 }
 
-bool CVexaDriver::SendRunsAsUpdate(int32_t tableId) const { return tableId == kTableLplu; }
+bool CSerialDriver::SendRunsAsUpdate(int32_t tableId) const { return tableId == kTableLplu; }
 
-int CVexaDriver::AbortLink() {
+int CSerialDriver::AbortLink() {
     VarlekAbort();
     waiting_ = false;
     return 0;
@@ -178,7 +184,7 @@ int CVexaDriver::AbortLink() {
 
 // ---- command codes ---------------------------------------------------------------------------
 
-int CVexaDriver::GetCommandCode(bool write) {
+int CSerialDriver::GetCommandCode(bool write) {
     if (overrideSet_) {
         const uint8_t wire = TakeCommandOverride();
         return write ? wire : wire - kReadCommand;
@@ -192,7 +198,7 @@ int CVexaDriver::GetCommandCode(bool write) {
         // Buffered records go under the command of their own length, whatever heads the host's
         // last record had.
         const std::optional<bool> buffered = tables_.PendingPluWithStock();
-        const bool stock = buffered ? *buffered : theRecord.FindHead("STOCK") >= 0 && group != 1 && group != 13;
+        const bool stock = buffered ? *buffered : record_.FindHead("STOCK") >= 0 && group != 1 && group != 13;
         return stock ? kCmdPluWriteWithStock : kCmdPluWrite;
     }
     if (table == kTableOnline) return IsOnlineReceiptMode() ? kCmdOnlineReceipt : kCmdOnline;
@@ -203,7 +209,7 @@ int CVexaDriver::GetCommandCode(bool write) {
 
 // ---- record jobs -----------------------------------------------------------------------------
 
-void CVexaDriver::ReadRecords(int32_t n, int32_t recordSize) {
+void CSerialDriver::ReadRecords(int32_t n, int32_t recordSize) {
     ranges_.Next(true);
     finished_ = true;
     if (ranges_.TakeMoreFlag()) {
@@ -219,29 +225,29 @@ void CVexaDriver::ReadRecords(int32_t n, int32_t recordSize) {
     }
 }
 
-void CVexaDriver::WriteRecords(int32_t n, int32_t recordSize) {
+void CSerialDriver::WriteRecords(int32_t n, int32_t recordSize) {
     ranges_.Next(true);
     RunJob(0, n, pole_.Data(), recordSize * n, true);
     pole_.Clear();
 }
 
-void CVexaDriver::ClearRangesIfAny() {
+void CSerialDriver::ClearRangesIfAny() {
     if (ranges_.GetCount() > 0) ranges_.Reset();
 }
 
-void CVexaDriver::SetSingleRange(uint32_t from, uint32_t to) {
+void CSerialDriver::SetSingleRange(uint32_t from, uint32_t to) {
     ranges_.Reset();
     ranges_.AddRange(from, to);
 }
 
 // ---- receive ---------------------------------------------------------------------------------
 
-void CVexaDriver::Receive() {
-    theError.SetSendFlag(false);
+void CSerialDriver::Receive() {
+    error_.SetSendFlag(false);
     receiveComplete_ = false;
     try {
         const int32_t table = Table();
-        if (table != kTableGrLogo && table != kTableGrLogoD) theRecord.RemoveAllData();
+        if (table != kTableGrLogo && table != kTableGrLogoD) record_.RemoveAllData();
         if (RecordTables::Serves(table)) tables_.Receive(table);
         else switch (table) {
             case kTableOnlineInfo:
@@ -274,10 +280,10 @@ void CVexaDriver::Receive() {
             default:
                 ClearRangesIfAny();
                 finished_ = true;
-                theError.WriteError(kErrUnsupportedInType);
+                error_.WriteError(kErrUnsupportedInType);
                 return;
         }
-        receiveComplete_ = theError.GetError() == 0;
+        receiveComplete_ = error_.GetError() == 0;
         if (!receiveComplete_) readHadError_ = true;
     } catch (const CVexaIOExcept&) {
         writePending_ = false;
@@ -290,8 +296,8 @@ void CVexaDriver::Receive() {
     }
 }
 
-void CVexaDriver::AfterReceive() {
-    theError.SetSendFlag(true);
+void CSerialDriver::AfterReceive() {
+    error_.SetSendFlag(true);
     if (!finished_) return;
     // Only a receive that delivered all its data, every step without an error, may be
     // followed by the jobs that clear it on the register.
@@ -304,7 +310,7 @@ void CVexaDriver::AfterReceive() {
                 case kTablePlu:
                     // A PLU read with the write direction clears the sales counters it read.
                     if (GetPluCapacity() == 0) {
-                        theError.SetError(kErrUnsupportedInType);
+                        error_.SetError(kErrUnsupportedInType);
                         break;
                     }
                     SetTable(kTablePluClr);
@@ -326,7 +332,7 @@ void CVexaDriver::AfterReceive() {
                     std::memset(pole_.Data(), 0, 8);
                     WriteRecords(1, 8);
                     break;
-                default: theError.SetError(kErrNoClosingJob); break;
+                default: error_.SetError(kErrNoClosingJob); break;
             }
         } else if (config_.PrintReport() && (table == kTableDaily || table == kTableMonthly) && FiscalOtherLanguage()) {
             if (table == kTableMonthly) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
@@ -342,8 +348,8 @@ void CVexaDriver::AfterReceive() {
 
 // ---- send ------------------------------------------------------------------------------------
 
-void CVexaDriver::Send() {
-    theError.SetSendFlag(true);
+void CSerialDriver::Send() {
+    error_.SetSendFlag(true);
     const bool clearOnline = config_.ClearOnline();
     config_.SetClearOnline(false);
     writePending_ = true;
@@ -358,10 +364,10 @@ void CVexaDriver::Send() {
             case kTablePluClr: {
                 const uint32_t capacity = GetPluCapacity();
                 if (capacity == 0) {
-                    theError.SetError(kErrUnsupportedInType);
+                    error_.SetError(kErrUnsupportedInType);
                     break;
                 }
-                pole_[0] = static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
+                pole_[0] = static_cast<uint8_t>(ToInt(record_.GetValueByName("Print", true)));
                 if (ranges_.GetCount() == 0) ranges_.AddRange(1, capacity);
                 RunPluClear();
                 break;
@@ -370,7 +376,7 @@ void CVexaDriver::Send() {
                 if (config_.Fiscal()) throw CVexaIOExcept(kAtTable, kErrUnsupportedInType, 0);
                 [[fallthrough]];
             case kTableDailyClr:
-                pole_[0] = FiscalOtherLanguage() ? 1 : static_cast<uint8_t>(ToInt(theRecord.GetValueByName("Print", true)));
+                pole_[0] = FiscalOtherLanguage() ? 1 : static_cast<uint8_t>(ToInt(record_.GetValueByName("Print", true)));
                 WriteRecords(1, 1);
                 break;
             case kTableJournalClr:
@@ -388,7 +394,7 @@ void CVexaDriver::Send() {
                 break;
             default:
                 writePending_ = false;
-                theError.WriteError(kErrUnsupportedInType);
+                error_.WriteError(kErrUnsupportedInType);
                 break;
         }
     } catch (const CVexaIOExcept&) {
@@ -397,10 +403,10 @@ void CVexaDriver::Send() {
     } catch (const CVexaDataExcept&) {
         if (pole_.GetWide().GetCount() == 0) writePending_ = false;
     }
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
-void CVexaDriver::RunPluClear() {
+void CSerialDriver::RunPluClear() {
     // Each range is cleared by one job; every record of a range carries the print flag, so the
     // link sees whole records. Then the online PLUs and, on the models that keep them, the
     // stock movement counters.
@@ -412,7 +418,7 @@ void CVexaDriver::RunPluClear() {
         RunJob(static_cast<int32_t>(start) - 1, static_cast<int32_t>(length), flags.data(),
                static_cast<int32_t>(length), true);
     }
-    if (ToInt(theRecord.GetValueByName("ONLINE_PLU", true)) > 0) {
+    if (ToInt(record_.GetValueByName("ONLINE_PLU", true)) > 0) {
         SetCommandOverride(kCmdOnlinePluClear);
         RunJob(0, 1, pole_.Data(), 1, true);
     }
@@ -423,7 +429,7 @@ void CVexaDriver::RunPluClear() {
         uint8_t mask = 0;
         const char* kinds[] = {"Clr_Receive", "Clr_HandOut", "Clr_Orders", "Clr_Inventories"};
         for (int bit = 0; bit < 4; ++bit)
-            if (ToInt(theRecord.GetValueByName(kinds[bit], true)) > 0) mask = static_cast<uint8_t>(mask | (1u << bit));
+            if (ToInt(record_.GetValueByName(kinds[bit], true)) > 0) mask = static_cast<uint8_t>(mask | (1u << bit));
         if (mask != 0) {
             SetCommandOverride(kCmdStockClear);
             pole_[0] = mask;
@@ -432,7 +438,7 @@ void CVexaDriver::RunPluClear() {
     }
 }
 
-void CVexaDriver::FinishWrite() {
+void CSerialDriver::FinishWrite() {
     try {
         const int32_t table = Table();
         if (RecordTables::Serves(table)) {
@@ -458,10 +464,10 @@ void CVexaDriver::FinishWrite() {
     }
 }
 
-void CVexaDriver::Update() {
+void CSerialDriver::Update() {
     const int32_t table = Table();
     if (!RecordTables::Serves(table)) {
-        theError.WriteError(kErrUnsupportedInType);
+        error_.WriteError(kErrUnsupportedInType);
         return;
     }
     try {
@@ -472,7 +478,7 @@ void CVexaDriver::Update() {
     }
 }
 
-void CVexaDriver::WaitPluReorganisation(uint32_t capacity) {
+void CSerialDriver::WaitPluReorganisation(uint32_t capacity) {
     // The register reorganises its PLU memory after a write; nothing may reach it before that
     // is over.
     const int32_t group = Group();

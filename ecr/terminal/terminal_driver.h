@@ -14,17 +14,17 @@
 #include "ecr/terminal/terminal_frame_tables.h"
 #include "ecr/terminal/terminal_port.h"
 #include "ecr/frame/family_driver.h"
+#include "ecr/frame/frame_objects.h"
 
 namespace ecr {
 
-class CEcrConfig;
 
-class CTerminalLink : public IFamilyDriver {
+class CTerminalDriver : public IFamilyDriver {
 public:
-    explicit CTerminalLink(const CEcrConfig& config);
-    ~CTerminalLink() override;
-    CTerminalLink(const CTerminalLink&) = delete;
-    CTerminalLink& operator=(const CTerminalLink&) = delete;
+    explicit CTerminalDriver(const FrameObjects& frame);
+    ~CTerminalDriver() override;
+    CTerminalDriver(const CTerminalDriver&) = delete;
+    CTerminalDriver& operator=(const CTerminalDriver&) = delete;
 
     // 34000 accepted, 1 read back different, 0 not accepted.
     int ConfigSet(const std::string& name, const std::string& value) override;
@@ -83,6 +83,7 @@ public:
     CIndexRanges& Ranges() { return exchange_.Ranges(); }
 
 private:
+    CEcrRecord& record_;
     std::unique_ptr<ITerminalPort> port_;
     CTerminalExchange exchange_;
 };

@@ -1,6 +1,6 @@
 // The session driver's life: building and resetting it, the log-in, the abort, and the
 // dispatch of the current table to its handlers.
-#include "ecr/session/tlv_driver.h"
+#include "ecr/session/session_driver.h"
 
 #include <string>
 
@@ -16,39 +16,47 @@
 
 namespace ecr {
 
-CTlvDriver::CTlvDriver(CEcrConfig& config) : config_(config), ranges_(config) { Reset(); }
+CSessionDriver::CSessionDriver(const FrameObjects& frame)
+    : CRecordFamilyDriver(frame.record),
+      config_(frame.config),
+      connection_(frame.connection),
+      error_(frame.error),
+      receiptLines_(frame.receiptLines),
+      ranges_(frame.config) {
+    Reset();
+}
 
-CTlvDriver::~CTlvDriver() {
+CSessionDriver::~CSessionDriver() {
     sink_.reset();
     if (rawFile_) std::fclose(rawFile_);
     session_.Reset();
 }
 
-bool CTlvDriver::OpenLink(uint8_t port, uint32_t baud) {
+bool CSessionDriver::OpenLink(uint8_t port, uint32_t baud) {
     if (port == 0 || baud == 0 || baud > 0xFFFF) return false;
     return session_.Open(port, static_cast<uint16_t>(baud));
 }
 
-void CTlvDriver::CloseLink() { session_.Close(); }
+void CSessionDriver::CloseLink() { session_.Close(); }
 
-bool CTlvDriver::FiscalPlain() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
+bool CSessionDriver::FiscalPlain() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
 
-void CTlvDriver::StateError() { theError.SetError(session_.State()); }
+void CSessionDriver::StateError() { error_.SetError(session_.State()); }
 
-void CTlvDriver::StateErrorDetail(const std::string& field) {
-    theError.SetErrorDetail(session_.State(), field, true);
+void CSessionDriver::StateErrorDetail(const std::string& field) {
+    error_.SetErrorDetail(session_.State(), field, true);
 }
 
-void CTlvDriver::CallError(int32_t fallback) {
-    if (session_.State() != 0) return theError.SetError(session_.State());
-    if (!session_.IsLoggedIn()) return theError.SetError(kErrPortNotOpen);
-    theError.SetError(fallback != 0 ? fallback : kErrForbiddenCall);
+void CSessionDriver::CallError(int32_t fallback) {
+    if (session_.State() != 0) return error_.SetError(session_.State());
+    if (!session_.IsLoggedIn()) return error_.SetError(kErrPortNotOpen);
+    error_.SetError(fallback != 0 ? fallback : kErrForbiddenCall);
 }
 
 // ---- life ------------------------------------------------------------------------------------
 
 // Closes what is open on the register and logs out; the state of the wrapper is the result.
-int32_t CTlvDriver::EndTransfer() {
+int32_t CSessionDriver::EndTransfer() {
     tableReadStarted_ = false;
     journalTotal_ = pending_ = 0;
     if (session_.IsJobOpen()) session_.CloseJob();
@@ -58,7 +66,7 @@ int32_t CTlvDriver::EndTransfer() {
     return session_.State();
 }
 
-void CTlvDriver::Reset() {
+void CSessionDriver::Reset() {
     EndTransfer();
     sink_.reset();
     if (rawFile_) {
@@ -87,94 +95,94 @@ void CTlvDriver::Reset() {
     block_ = {1, 2, 3, 4};
 }
 
-void CTlvDriver::Abort() {
+void CSessionDriver::Abort() {
     abort_ = true;
     session_.Abort();
     sink_.reset();
 }
 
 // An abort ends the transfer: the line is let go and error 16 stays until the next Reset.
-void CTlvDriver::AbortNow() {
+void CSessionDriver::AbortNow() {
     EndTransfer();
     finished_ = true;
-    theConnection.ClosePort(config_);
-    theError.SetError(kErrUserAbort);
+    connection_.ClosePort(config_);
+    error_.SetError(kErrUserAbort);
     session_.Reset();
 }
 
-bool CTlvDriver::CheckAbortBefore() {
+bool CSessionDriver::CheckAbortBefore() {
     if (!abort_) return false;
     AbortNow();
     return true;
 }
 
-void CTlvDriver::CheckAbortAfter() {
+void CSessionDriver::CheckAbortAfter() {
     // A wrapper call that met the abort left state 16 and its error; otherwise the abort is
     // carried out here.
     if (abort_ && session_.State() != kLinkAborted) AbortNow();
-    else if (abort_) theError.SetError(kErrUserAbort);
+    else if (abort_) error_.SetError(kErrUserAbort);
 }
 
 // ---- log-in and the action -------------------------------------------------------------------
 
-int CTlvDriver::Login() {
+int CSessionDriver::Login() {
     finished_ = false;
     linkCache_.clear();
     linkCount_ = 0;
     linksChanged_ = false;
     linkRefused_ = false;
     if (!session_.IsOpen()) {
-        theError.SetError(kErrPortNotOpen);
-        return theError.GetError();
+        error_.SetError(kErrPortNotOpen);
+        return error_.GetError();
     }
     if (session_.IsLoggedIn()) return 0;
     const int selector = FiscalPlain() ? kProtocolFiscal : kProtocolPlain;
     session_.LoginRetry(selector, static_cast<uint32_t>(config_.EcrNumber()), config_.EcrName());
     StateError();
-    return theError.GetError();
+    return error_.GetError();
 }
 
-void CTlvDriver::PrepareAction() {
+void CSessionDriver::PrepareAction() {
     if (config_.TableId() == kTablePlu) LoadLinkCache();
 }
 
-const char* CTlvDriver::DefaultHeads(int32_t tableId, int32_t) const {
+const char* CSessionDriver::DefaultHeads(int32_t tableId, int32_t) const {
     return DefaultHeadList(tableId, CatalogueHeads());
 }
 
-bool CTlvDriver::BeginAction(int32_t, int32_t type) {
-    theRecord.ResetHeadsForTable(*this);
+bool CSessionDriver::BeginAction(int32_t, int32_t type) {
+    record_.ResetHeadsForTable(*this);
     write_ = type == 1;
     if (Login() != 0) return false;
     PrepareAction();
     return true;
 }
 
-void CTlvDriver::EndExchange(bool aborted) {
+void CSessionDriver::EndExchange(bool aborted) {
     if (!aborted) Finish();
 }
 
-void CTlvDriver::Finish() {
-    const int32_t level = theError.GetLevel();
+void CSessionDriver::Finish() {
+    const int32_t level = error_.GetLevel();
     if (level != 0 && level != 2 && level != 3) return;
-    theError.SetError(0);
+    error_.SetError(0);
     const int32_t table = config_.TableId();
     if (table == kTablePlu && linksChanged_) WriteLinkCache();
     if (table == kTableTax && config_.Fiscal() && !taxKept_.empty()) WriteFiscalTax();
     // A PLU whose links did not fit kept its old ones; the close says so.
-    if (table == kTablePlu && linkRefused_ && theError.GetError() == 0) theError.SetError(kErrLinkFull);
+    if (table == kTablePlu && linkRefused_ && error_.GetError() == 0) error_.SetError(kErrLinkFull);
 }
 
 // ---- dispatch --------------------------------------------------------------------------------
 
-const SessionDispatch* CTlvDriver::Dispatch() const { return FindSessionDispatch(config_.TableId()); }
+const SessionDispatch* CSessionDriver::Dispatch() const { return FindSessionDispatch(config_.TableId()); }
 
-void CTlvDriver::Receive() {
+void CSessionDriver::Receive() {
     if (CheckAbortBefore()) return;
     if (!session_.IsLoggedIn() && Login() != 0) return;
     const SessionDispatch* row = Dispatch();
     if (!row) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         finished_ = true;
         return;
     }
@@ -182,27 +190,27 @@ void CTlvDriver::Receive() {
     CheckAbortAfter();
 }
 
-void CTlvDriver::Send() {
+void CSessionDriver::Send() {
     if (CheckAbortBefore()) return;
     if (!session_.IsLoggedIn() && Login() != 0) return;
     if (config_.ClearBefore() && !session_.IsTableOpen() && !ClearBeforeSend()) return;
     const SessionDispatch* row = config_.TableId() > kHighestSessionTable ? nullptr : Dispatch();
     if (!row) {
-        theError.SetError(kErrUnsupportedInType);
+        error_.SetError(kErrUnsupportedInType);
         return;
     }
     DispatchSend(*row);
     if (row->send != SessionStep::Unsupported) CheckAbortAfter();
-    theRecord.RemoveAllData();
+    record_.RemoveAllData();
 }
 
-void CTlvDriver::DispatchReceive(const SessionDispatch& row) {
+void CSessionDriver::DispatchReceive(const SessionDispatch& row) {
     const bool refused = ((row.flags & kRefuseFiscalReceive) && config_.Fiscal()) ||
                          ((row.flags & kRefuseFiscalNotCzech) && FiscalPlain());
     switch (refused ? SessionStep::Unsupported : row.receive) {
         case SessionStep::DeviceTable:
             ReadDeviceTable(row.receiveArg);
-            if (row.flags & kInvertAddOnType) theRecord.InvertFlag("Type_Add_On");
+            if (row.flags & kInvertAddOnType) record_.InvertFlag("Type_Add_On");
             if (row.receiveArg == 0) AddLinkValues();
             break;
         case SessionStep::Objects: ReadObjects(ObjectListOf(row.id)); break;
@@ -223,22 +231,22 @@ void CTlvDriver::DispatchReceive(const SessionDispatch& row) {
         case SessionStep::Printers: ReadRepeated(PrinterObjects(), 13, 7, 1); break;
         case SessionStep::Journal: ReadJournal(); break;
         default:
-            theError.SetError(kErrUnsupportedInType);
+            error_.SetError(kErrUnsupportedInType);
             finished_ = true;
             break;
     }
 }
 
-void CTlvDriver::DispatchSend(const SessionDispatch& row) {
+void CSessionDriver::DispatchSend(const SessionDispatch& row) {
     const bool refused = ((row.flags & kRefuseFiscalSend) && config_.Fiscal()) ||
                          ((row.flags & kRefuseFiscalNotCzech) && FiscalPlain());
     switch (refused ? SessionStep::Unsupported : row.send) {
         case SessionStep::DeviceTable:
             if (row.sendArg == 0) return WritePlu();
             if (row.flags & kInvertAddOnType) {
-                theRecord.InvertFlag("Type_Add_On");
+                record_.InvertFlag("Type_Add_On");
                 WriteDeviceTable(row.sendArg);
-                theRecord.InvertFlag("Type_Add_On");
+                record_.InvertFlag("Type_Add_On");
                 return;
             }
             return WriteDeviceTable(row.sendArg);
@@ -266,7 +274,7 @@ void CTlvDriver::DispatchSend(const SessionDispatch& row) {
         case SessionStep::Unlock: return LockOrUnlock(31);
         case SessionStep::JournalClear: return ClearJournal(static_cast<uint8_t>(row.sendArg));
         case SessionStep::ReportByName: return ReportByName();
-        default: theError.SetError(kErrUnsupportedInType); return;
+        default: error_.SetError(kErrUnsupportedInType); return;
     }
 }
 
