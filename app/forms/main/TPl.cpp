@@ -1,4 +1,4 @@
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 
 #include <QApplication>
 #include <QCloseEvent>
