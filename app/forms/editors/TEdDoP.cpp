@@ -239,7 +239,7 @@ void TEdDoP::uloz() {
         const qint64 pc = p.asInt("PC");
         p.post();
         accept();
-        if (pc != 0) editors::LogSaved(tab_, QStringLiteral("DoP"), pc, xBut->note());
+        if (pc != 0) tab_.LogSaved(QStringLiteral("DoP"), pc, xBut->note());
         else tab_.AddToLog(QStringLiteral("DoP"), xBut->note());
     } catch (const dataset::DbError& e) {
         database::ReportFailure(e);

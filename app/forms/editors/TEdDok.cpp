@@ -556,7 +556,7 @@ void TEdDok::uloz() {
         }
         return;
     }
-    editors::LogSaved(tab_, QStringLiteral("Dok"), pc, xBut->note());
+    tab_.LogSaved(QStringLiteral("Dok"), pc, xBut->note());
     accept();
 }
 

@@ -185,7 +185,7 @@ void TEdPrD::uloz() {
         return;
     }
     accept();
-    editors::LogSaved(tab_, QStringLiteral("Dok"), pc, xBut->note());
+    tab_.LogSaved(QStringLiteral("Dok"), pc, xBut->note());
 }
 
 void TEdPrD::reject() {
