@@ -9,7 +9,7 @@
 #include "app/core/startup/heap.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/dialogs/application.h"
 #include "app/forms/dialogs/message_box.h"
 #include "app/forms/dialogs/qt_translation.h"

@@ -36,7 +36,7 @@
 #include "app/core/documents/document_list.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/main/DocumentModel.h"
 #include "bench/common/company_fill.h"
 

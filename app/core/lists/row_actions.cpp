@@ -4,11 +4,11 @@
 #include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
+#include "app/core/users/edit_log.h"
 #include "app/core/utils/dialogs.h"
 
 namespace morvane::lists {
 
-using dataset::DataState;
 using dataset::DbError;
 
 bool StartEdit(startup::TTab& tab, Table& t) {
@@ -31,18 +31,10 @@ void SaveAndLog(startup::TTab& tab, const QString& tableName, const QString& not
     const bool logged = tab.DataDB().DBToNumPC(tableName, code, pc);
     t.post();
     if (!logged) return;
-    Table& lgn = tab.table(QStringLiteral("Lgn"));
     try {
-        lgn.insert();
-        lgn.setValue(QStringLiteral("DB"), code);
-        lgn.setValue(QStringLiteral("PC"), pc);
-        lgn.setValue(QStringLiteral("Kedy"), tab.now());
-        lgn.setValue(QStringLiteral("Kto"), tab.AU);
-        lgn.setValue(QStringLiteral("Pozn"), note);
-        lgn.post();
+        users::WriteLogEntry(tab.table(QStringLiteral("Lgn")), {code, pc, tab.now(), tab.AU, note});
     } catch (const DbError& e) {
         // The row itself is saved; only its log row is missing, which the user is told.
-        if (lgn.state() == DataState::Insert) lgn.cancel();
         database::ReportFailure(tab.dialogs(), e);
     }
 }

@@ -12,6 +12,7 @@
 #include "app/core/dataset/table.h"
 #include "app/core/documents/document_list.h"
 #include "app/core/startup/company_folders.h"
+#include "app/core/users/edit_log.h"
 #include "app/core/users/passwords.h"
 #include "app/core/users/users.h"
 #include "app/core/utils/basic.h"
@@ -262,21 +263,27 @@ bool TTab::AddToLog(const QString& tableName, const QString& note) {
     int code = 0;
     qint64 pc = 0;
     if (!DataDB().DBToNumPC(tableName, code, pc)) return false;
-    dataset::Table& lgn = table(QStringLiteral("Lgn"));
     try {
-        lgn.insert();
-        lgn.setValue(QStringLiteral("DB"), code);
-        lgn.setValue(QStringLiteral("PC"), pc);
-        lgn.setValue(QStringLiteral("Kedy"), now());
-        lgn.setValue(QStringLiteral("Kto"), AU);
-        lgn.setValue(QStringLiteral("Pozn"), note);
-        lgn.post();
+        users::WriteLogEntry(table(QStringLiteral("Lgn")), {code, pc, now(), AU, note});
     } catch (const dataset::DbError& e) {
-        if (lgn.state() == dataset::DataState::Insert) lgn.cancel();
         database::ReportFailure(dialogs_, e, QStringLiteral("Lgn"));
         return false;
     }
     return true;
+}
+
+void TTab::LogSaved(const QString& tableName, qint64 pc, const QString& note) {
+    dataset::Table& t = table(tableName);
+    if (!t.isEmpty() && t.asInt(QStringLiteral("PC")) == pc) {
+        AddToLog(tableName, note);
+        return;
+    }
+    // The saved row lies outside the table's current view: its row is written directly.
+    try {
+        users::WriteLogEntry(table(QStringLiteral("Lgn")), {database::TableCode(tableName), pc, now(), AU, note});
+    } catch (const dataset::DbError& e) {
+        database::ReportFailure(e);
+    }
 }
 
 bool TTab::LimitLgn(const QString& tableName) {

@@ -92,6 +92,9 @@ public:
     // Appends an edit-log row for the current row of `tableName`; false when the table has no
     // code (after the message) or the row could not be written.
     bool AddToLog(const QString& tableName, const QString& note);
+    // Writes the edit-log row of the row of `tableName` whose PC is `pc`, saved just now. The
+    // log is written for that row even when the table's view no longer shows it as current.
+    void LogSaved(const QString& tableName, qint64 pc, const QString& note);
     // Limits Lgn to the rows of the current row of `tableName` (the edit-log viewer shows them).
     bool LimitLgn(const QString& tableName);
 

@@ -10,7 +10,7 @@
 #include "app/core/database/company_db.h"
 #include "app/core/help/help.h"
 #include "app/core/utils/dialogs.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/help/TAbo.h"
 #include "app/forms/import/TKonv.h"
 

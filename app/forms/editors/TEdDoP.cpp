@@ -15,12 +15,12 @@
 
 #include "app/core/amounts/document_precision.h"
 #include "app/core/amounts/words.h"
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/settings/setup_record.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/lists/lists_ui.h"
@@ -214,7 +214,7 @@ void TEdDoP::chooseItem() {
 
 void TEdDoP::uloz() {
     dataset::Table& p = dop();
-    try {
+    WriteOrTell([&] {
         if (free_) {
             p.setValue("PopisFree", EPopisFree->text());
             p.setValue("MJFree", EMJFree->text());
@@ -239,16 +239,13 @@ void TEdDoP::uloz() {
         const qint64 pc = p.asInt("PC");
         p.post();
         accept();
-        if (pc != 0) editors::LogSaved(tab_, QStringLiteral("DoP"), pc, xBut->note());
+        if (pc != 0) tab_.LogSaved(QStringLiteral("DoP"), pc, xBut->note());
         else tab_.AddToLog(QStringLiteral("DoP"), xBut->note());
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(e);
-    }
+    });
 }
 
 void TEdDoP::reject() {
-    dataset::Table& p = dop();
-    if (p.state() == DataState::Edit || p.state() == DataState::Insert) p.cancel();
+    CancelEditing(dop());
     QDialog::reject();
 }
 

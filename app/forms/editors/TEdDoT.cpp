@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
 
@@ -37,19 +37,16 @@ TEdDoT::TEdDoT(startup::TTab& tab, const QString& typeListItem, QWidget* parent)
 
 void TEdDoT::uloz() {
     dataset::Table& t = tab_.table(QStringLiteral("DoT"));
-    try {
+    const bool written = WriteOrTell([&] {
         t.setValue("Info", MInfo->toPlainText());
         t.post();
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
 }
 
 void TEdDoT::reject() {
-    dataset::Table& t = tab_.table(QStringLiteral("DoT"));
-    if (t.state() == dataset::DataState::Edit || t.state() == dataset::DataState::Insert) t.cancel();
+    CancelEditing(tab_.table(QStringLiteral("DoT")));
     QDialog::reject();
 }
 

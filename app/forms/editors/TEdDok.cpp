@@ -20,11 +20,11 @@
 #include "app/core/amounts/document_precision.h"
 #include "app/core/amounts/words.h"
 #include "app/core/database/company_db.h"
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/lists/lists_ui.h"
@@ -479,49 +479,39 @@ void TEdDok::itemSavedOrDeleted() {
 
 void TEdDok::newCatalogueItem() {
     writeFields();
-    try {
+    const bool written = WriteOrTell([&] {
         editing::InsertCatalogueItem(dop(), dok().asInt("PC_"), OdbZl);
-    } catch (const DbError& e) {
-        database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     itemEditor();
 }
 
 void TEdDok::newFreeItem() {
     writeFields();
-    try {
+    const bool written = WriteOrTell([&] {
         editing::InsertFreeItem(dop(), dok().asInt("PC_"), OdbZl, platca_);
-    } catch (const DbError& e) {
-        database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     itemEditor();
 }
 
 void TEdDok::editItem() {
     if (dop().isEmpty()) return;
     writeFields();
-    try {
+    const bool written = WriteOrTell(tab_.DataDB(), RowWrite::Edit, [&] {
         dop().edit();
-    } catch (const DbError& e) {
-        if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyEdit();
-        else database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     itemEditor();
 }
 
 void TEdDok::deleteItem() {
     if (dop().isEmpty()) return;
     if (utils::SpravaOtazka(QStringLiteral("Skutočne chcete vymazať túto položku ?")) != 2) return;
-    try {
+    const bool written = WriteOrTell(tab_.DataDB(), RowWrite::Delete, [&] {
         dop().remove();
-    } catch (const DbError& e) {
-        if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyDelete();
-        else database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     Prepocet();
     itemSavedOrDeleted();
 }
@@ -540,13 +530,11 @@ void TEdDok::uloz() {
         return;
     }
     const qint64 pc = d.asInt("PC");
-    editing::SaveProblem problem;
-    try {
+    editing::SaveProblem problem = editing::SaveProblem::None;
+    const bool written = WriteOrTell([&] {
         problem = editing::SaveDocument(d);
-    } catch (const DbError& e) {
-        database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     if (problem != editing::SaveProblem::None) {
         utils::SpravaChyba(editing::SaveProblemText(problem));
         switch (problem) {
@@ -556,7 +544,7 @@ void TEdDok::uloz() {
         }
         return;
     }
-    editors::LogSaved(tab_, QStringLiteral("Dok"), pc, xBut->note());
+    tab_.LogSaved(QStringLiteral("Dok"), pc, xBut->note());
     accept();
 }
 
@@ -578,13 +566,10 @@ void TEdDok::reject() {
         const bool ask = !xBut->BNavrat->isEnabled() || !dop().isEmpty();
         if (ask && utils::SpravaOtazka(QStringLiteral("Skutočne mám zrušiť celý doklad a všetky jeho položky ?")) != 2)
             return;
-        try {
+        const bool written = WriteOrTell(tab_.DataDB(), RowWrite::Delete, [&] {
             editing::DeleteAllItems(dop());
-        } catch (const DbError& e) {
-            if (e.kind() == DbError::Kind::RowLocked) tab_.DataDB().SpravaZamknutyDelete();
-            else database::ReportFailure(e);
-            return;
-        }
+        });
+        if (!written) return;
     }
     d.cancel();
     QDialog::reject();
@@ -602,11 +587,9 @@ void TEdDok::showEvent(QShowEvent* e) {
 
 void TEdDok::offerPaste() {
     if (utils::SpravaOtazka(QStringLiteral("Chcete do nového dokladu skopírovať položky z pamäte ?")) != 2) return;
-    try {
+    WriteOrTell([&] {
         editing::PasteItemsFromMemory(tab_.DataDB(), hooks_.copDok);
-    } catch (const DbError& e) {
-        database::ReportFailure(e);
-    }
+    });
     if (hooks_.clearCopyLabel) hooks_.clearCopyLabel();
     readCustomer();
     EdM->setText(dok().asString("xOdb"));

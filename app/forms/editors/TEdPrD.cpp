@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/lists/lists_ui.h"
@@ -178,19 +178,16 @@ void TEdPrD::uloz() {
         return;
     }
     const qint64 pc = d.asInt("PC");
-    try {
+    const bool written = WriteOrTell([&] {
         d.post();
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
-    editors::LogSaved(tab_, QStringLiteral("Dok"), pc, xBut->note());
+    tab_.LogSaved(QStringLiteral("Dok"), pc, xBut->note());
 }
 
 void TEdPrD::reject() {
-    dataset::Table& d = tab_.table(QStringLiteral("Dok"));
-    if (d.state() == DataState::Edit || d.state() == DataState::Insert) d.cancel();
+    CancelEditing(tab_.table(QStringLiteral("Dok")));
     QDialog::reject();
 }
 

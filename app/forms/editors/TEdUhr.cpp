@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
 
@@ -43,21 +43,18 @@ TEdUhr::TEdUhr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 
 void TEdUhr::uloz() {
     dataset::Table& d = tab_.table(QStringLiteral("Dok"));
-    try {
+    const bool written = WriteOrTell([&] {
         d.setValue("UhrS", MUhrS->toPlainText());
         d.setValue("Uhr", CBUhr->isChecked());
         tab_.AddToLog(QStringLiteral("Dok"), xBut->note());
         d.post();
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
 }
 
 void TEdUhr::reject() {
-    dataset::Table& d = tab_.table(QStringLiteral("Dok"));
-    if (d.state() == dataset::DataState::Edit || d.state() == dataset::DataState::Insert) d.cancel();
+    CancelEditing(tab_.table(QStringLiteral("Dok")));
     QDialog::reject();
 }
 

@@ -5,11 +5,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
-#include "app/core/database/company_db.h"
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
-#include "app/core/startup/ttab.h"
-#include "app/core/utils/dialogs.h"
 
 namespace morvane::forms::editors {
 
@@ -112,28 +108,6 @@ const QStringList& VoucherRoundingNames() {
         QStringLiteral("Nezaokrúhľovať"),      QStringLiteral("Nezaokrúhľovať (ani DPH)"), QStringLiteral("Korekcia DPH +0,01"),
         QStringLiteral("Korekcia DPH -0,01"), QStringLiteral("Vyp. DPH z celk. sumy")};
     return names;
-}
-
-void LogSaved(startup::TTab& tab, const QString& tableName, qint64 pc, const QString& note) {
-    dataset::Table& t = tab.table(tableName);
-    if (!t.isEmpty() && t.asInt(QStringLiteral("PC")) == pc) {
-        tab.AddToLog(tableName, note);
-        return;
-    }
-    // The saved row lies outside the table's current view: write its row directly.
-    dataset::Table& lgn = tab.table(QStringLiteral("Lgn"));
-    try {
-        lgn.insert();
-        lgn.setValue(QStringLiteral("DB"), database::TableCode(tableName));
-        lgn.setValue(QStringLiteral("PC"), pc);
-        lgn.setValue(QStringLiteral("Kedy"), tab.now());
-        lgn.setValue(QStringLiteral("Kto"), tab.AU);
-        lgn.setValue(QStringLiteral("Pozn"), note);
-        lgn.post();
-    } catch (const dataset::DbError& e) {
-        if (lgn.state() == dataset::DataState::Insert) lgn.cancel();
-        database::ReportFailure(e);
-    }
 }
 
 }  // namespace morvane::forms::editors

@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the editors share: money in edits, the keys that open a chooser, the colour of
-// free items, the edit-log row of a saved row.
+// free items.
 #include <QColor>
 #include <QDateEdit>
 #include <QString>
@@ -14,7 +14,6 @@ class QEvent;
 class QLineEdit;
 class QObject;
 
-namespace morvane::startup { class TTab; }
 namespace morvane::dataset { class Table; }
 
 namespace morvane::forms::editors {
@@ -71,9 +70,5 @@ QString ItemGridStyle();
 // The rounding lists of the document editor and the cash-voucher editor.
 const QStringList& DocumentRoundingNames();
 const QStringList& VoucherRoundingNames();
-
-// Writes the edit-log row of the row of `tableName` whose PC is `pc`, saved just now. The log
-// is written for that row even when the table's view no longer shows it as current.
-void LogSaved(startup::TTab& tab, const QString& tableName, qint64 pc, const QString& note);
 
 }  // namespace morvane::forms::editors

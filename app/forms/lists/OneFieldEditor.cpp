@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/lists/editor_fields.h"
 #include "app/forms/settings/FormStorage.h"
 
@@ -42,19 +42,16 @@ OneFieldEditor::OneFieldEditor(startup::TTab& tab, const QString& table, const Q
 void OneFieldEditor::uloz() {
     if (!Filled(tab_, EPopis, empty_)) return;
     dataset::Table& t = tab_.table(table_);
-    try {
+    const bool written = WriteOrTell(tab_.dialogs(), [&] {
         t.setValue(field_, EPopis->text());
         lists::SaveAndLog(tab_, table_, xBut->note());
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(tab_.dialogs(), e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
 }
 
 void OneFieldEditor::reject() {
-    dataset::Table& t = tab_.table(table_);
-    if (t.state() == dataset::DataState::Edit || t.state() == dataset::DataState::Insert) t.cancel();
+    CancelEditing(tab_.table(table_));
     QDialog::reject();
 }
 

@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 
 #include "app/core/addresses/partner_rules.h"
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
@@ -159,21 +159,18 @@ void TEdAdr::uloz() {
     dataset::Table& adr = tab_.table(QStringLiteral("Adr"));
     // What a user leaves by saving straight away is formatted as when the field is left.
     for (const char* f : {"PSC", "KPSC"}) E[f]->setText(addresses::FormatPSC(E[f]->text()));
-    try {
+    const bool written = WriteOrTell(tab_.dialogs(), [&] {
         fields_.store();
         adr.setValue(QStringLiteral("Splatnost"), ESplatnost->text().toInt());
         adr.setValue(QStringLiteral("Zlava"), EZlava->text().toInt());
         lists::SaveAndLog(tab_, QStringLiteral("Adr"), xBut->note());
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(tab_.dialogs(), e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
 }
 
 void TEdAdr::reject() {
-    dataset::Table& adr = tab_.table(QStringLiteral("Adr"));
-    if (adr.state() == dataset::DataState::Edit || adr.state() == dataset::DataState::Insert) adr.cancel();
+    CancelEditing(tab_.table(QStringLiteral("Adr")));
     QDialog::reject();
 }
 

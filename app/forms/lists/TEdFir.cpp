@@ -15,13 +15,13 @@
 
 #include "app/core/addresses/partner_rules.h"
 #include "app/core/company/pictures.h"
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
 #include "app/forms/dialogs/picture.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
@@ -167,22 +167,19 @@ bool TEdFir::eventFilter(QObject* watched, QEvent* event) {
 void TEdFir::uloz() {
     dataset::Table& fir = tab_.table(QStringLiteral("Fir"));
     EPSC->setText(addresses::FormatPSC(EPSC->text()));
-    try {
+    const bool written = WriteOrTell(tab_.dialogs(), [&] {
         fields_.store();
         fir.setValue(QStringLiteral("Platca"), CBPlatca->isChecked());
         fir.setValue(QStringLiteral("Logo"), logo_.isEmpty() ? QVariant() : QVariant(logo_));
         fir.setValue(QStringLiteral("Peciatka"), peciatka_.isEmpty() ? QVariant() : QVariant(peciatka_));
         lists::SaveAndLog(tab_, QStringLiteral("Fir"), xBut->note());
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(tab_.dialogs(), e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
 }
 
 void TEdFir::reject() {
-    dataset::Table& fir = tab_.table(QStringLiteral("Fir"));
-    if (fir.state() == dataset::DataState::Edit || fir.state() == dataset::DataState::Insert) fir.cancel();
+    CancelEditing(tab_.table(QStringLiteral("Fir")));
     QDialog::reject();
 }
 

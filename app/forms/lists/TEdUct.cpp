@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/iban/iban.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
@@ -44,19 +44,16 @@ void TEdUct::uloz() {
         EIBAN->setFocus();
         return;
     }
-    try {
+    const bool written = WriteOrTell(tab_.dialogs(), [&] {
         fields_.store();
         lists::SaveAndLog(tab_, QStringLiteral("Uct"), xBut->note());
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(tab_.dialogs(), e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
 }
 
 void TEdUct::reject() {
-    dataset::Table& t = tab_.table(QStringLiteral("Uct"));
-    if (t.state() == dataset::DataState::Edit || t.state() == dataset::DataState::Insert) t.cancel();
+    CancelEditing(tab_.table(QStringLiteral("Uct")));
     QDialog::reject();
 }
 

@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/editing/document_editing.h"
 #include "app/core/lists/row_actions.h"
@@ -14,6 +13,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/lists/MoneyEdit.h"
 #include "app/forms/settings/FormStorage.h"
 
@@ -61,7 +61,7 @@ TEdUsP::TEdUsP(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 void TEdUsP::uloz() {
     if (!Filled(tab_, EPopis, kZadajteNazov)) return;
     dataset::Table& usp = tab_.table(QStringLiteral("UsP"));
-    try {
+    const bool written = WriteOrTell(tab_.dialogs(), [&] {
         fields_.store();
         // A price changed in bulk may hold more decimals than are shown; it is written only
         // when the user typed another one.
@@ -69,16 +69,13 @@ void TEdUsP::uloz() {
             usp.setValue(QStringLiteral("Cena"), static_cast<qint64>(ECena->money().value_or(amounts::Money()).raw()));
         usp.setValue(QStringLiteral("DPH"), CBDPH->currentIndex());
         lists::SaveAndLog(tab_, QStringLiteral("UsP"), xBut->note());
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(tab_.dialogs(), e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
 }
 
 void TEdUsP::reject() {
-    dataset::Table& usp = tab_.table(QStringLiteral("UsP"));
-    if (usp.state() == dataset::DataState::Edit || usp.state() == dataset::DataState::Insert) usp.cancel();
+    CancelEditing(tab_.table(QStringLiteral("UsP")));
     QDialog::reject();
 }
 

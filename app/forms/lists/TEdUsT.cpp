@@ -6,12 +6,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/lists/row_actions.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/settings/FormStorage.h"
 
 namespace morvane::forms {
@@ -36,19 +36,16 @@ TEdUsT::TEdUsT(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 
 void TEdUsT::uloz() {
     if (!Filled(tab_, EPopis, kZadajtePopis)) return;
-    try {
+    const bool written = WriteOrTell(tab_.dialogs(), [&] {
         fields_.store();
         lists::SaveAndLog(tab_, QStringLiteral("UsT"), xBut->note());
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(tab_.dialogs(), e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
 }
 
 void TEdUsT::reject() {
-    dataset::Table& t = tab_.table(QStringLiteral("UsT"));
-    if (t.state() == dataset::DataState::Edit || t.state() == dataset::DataState::Insert) t.cancel();
+    CancelEditing(tab_.table(QStringLiteral("UsT")));
     QDialog::reject();
 }
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "app/core/dataset/table.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/backup/service_forms.h"
 #include "app/forms/editors/TFPol.h"
 #include "app/forms/editors/editors.h"

@@ -5,12 +5,12 @@
 #include <QPushButton>
 
 #include "app/core/database/company_db.h"
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
 #include "app/forms/users/password_field.h"
@@ -59,15 +59,10 @@ void TEdHes::uloz() {
         case users::PasswordChange::Ok:
             break;
     }
-    try {
+    const bool written = WriteOrTell(tab_.DataDB(), RowWrite::Edit, [&] {
         users::SetPassword(usr, EdNove->text());
-    } catch (const dataset::DbError& e) {
-        if (e.kind() == dataset::DbError::Kind::RowLocked)
-            tab_.DataDB().SpravaZamknutyEdit();
-        else
-            database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     tab_.AddToLog(QStringLiteral("Usr"), xBut->note());
     accept();
 }

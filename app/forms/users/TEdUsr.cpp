@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TxBut.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/settings/FormStorage.h"
 
@@ -48,23 +48,20 @@ TEdUsr::TEdUsr(startup::TTab& tab, QWidget* parent) : QDialog(parent), tab_(tab)
 
 void TEdUsr::uloz() {
     dataset::Table& usr = tab_.table(QStringLiteral("Usr"));
-    try {
+    const bool written = WriteOrTell([&] {
         usr.setValue(QStringLiteral("Meno"), EdMeno->text());
         usr.setValue(QStringLiteral("Kontakt"), EdKontakt->text());
         usr.setValue(QStringLiteral("Zruseny"), CBZruseny->isEnabled() && CBZruseny->isChecked());
         users::SealRights(usr);
         usr.post();
-    } catch (const dataset::DbError& e) {
-        database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     accept();
     tab_.AddToLog(QStringLiteral("Usr"), xBut->note());
 }
 
 void TEdUsr::reject() {
-    dataset::Table& usr = tab_.table(QStringLiteral("Usr"));
-    if (usr.state() == dataset::DataState::Edit || usr.state() == dataset::DataState::Insert) usr.cancel();
+    CancelEditing(tab_.table(QStringLiteral("Usr")));
     QDialog::reject();
 }
 

@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 
 #include "app/core/database/company_db.h"
-#include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/users/passwords.h"
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/TMinModal.h"
+#include "app/forms/dialogs/row_save.h"
 #include "app/forms/dialogs/tab_order.h"
 #include "app/forms/users/TEdHes.h"
 #include "app/forms/users/TEdUsr.h"
@@ -142,15 +142,10 @@ void TUsr::oprav() {
     if (!AOprav->isEnabled()) return;
     dataset::Table& usr = tab_.table(QStringLiteral("Usr"));
     const qint64 pc = currentPc();
-    try {
+    const bool written = WriteOrTell(tab_.DataDB(), RowWrite::Edit, [&] {
         usr.edit();
-    } catch (const dataset::DbError& e) {
-        if (e.kind() == dataset::DbError::Kind::RowLocked)
-            tab_.DataDB().SpravaZamknutyEdit();
-        else
-            database::ReportFailure(e);
-        return;
-    }
+    });
+    if (!written) return;
     TEdUsr ed(tab_, this);
     ed.exec();
     reload(pc);
@@ -168,14 +163,9 @@ void TUsr::zrusenieHesla() {
     if (!AZrusenie->isEnabled()) return;
     const qint64 pc = currentPc();
     if (utils::SpravaOtazka(QStringLiteral("Skutočne mám zrušiť prístupové heslo ?")) != 2) return;
-    try {
+    WriteOrTell(tab_.DataDB(), RowWrite::Edit, [&] {
         users::RemovePassword(tab_.table(QStringLiteral("Usr")));
-    } catch (const dataset::DbError& e) {
-        if (e.kind() == dataset::DbError::Kind::RowLocked)
-            tab_.DataDB().SpravaZamknutyEdit();
-        else
-            database::ReportFailure(e);
-    }
+    });
     reload(pc);
 }
 

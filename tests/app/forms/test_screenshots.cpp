@@ -17,7 +17,7 @@
 #include "app/core/report/printing.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/dialogs/message_box.h"
 #include "app/forms/editors/TEdDoP.h"
 #include "app/forms/editors/TEdDoT.h"

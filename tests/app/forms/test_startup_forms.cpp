@@ -14,7 +14,7 @@
 #include "app/core/startup/ttab.h"
 #include "app/core/users/users.h"
 #include "app/core/utils/dialogs.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/dialogs/TxBut.h"
 #include "app/forms/startup/TEdDir.h"
 #include "app/forms/startup/TSelDir.h"

@@ -13,7 +13,7 @@
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/backup/service_forms.h"
 #include "app/forms/help/TAbo.h"
 #include "app/forms/import/TKonv.h"

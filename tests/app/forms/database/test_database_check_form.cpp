@@ -11,7 +11,7 @@
 
 #include "app/core/database/company_db.h"
 #include "app/core/dataset/table.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "tests/app/forms/forms_fixture.h"
 
 using namespace morvane;

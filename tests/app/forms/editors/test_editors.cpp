@@ -29,7 +29,7 @@
 #include "app/forms/editors/TFPol.h"
 #include "app/forms/editors/editor_support.h"
 #include "app/forms/editors/editors.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/report/TPrnPreview.h"
 
 using namespace morvane;

@@ -22,7 +22,7 @@
 #include "../forms_fixture.h"
 #include "app/core/dataset/table.h"
 #include "app/core/startup/ttab.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/dialogs/TxBut.h"
 #include "app/forms/lists/MoneyEdit.h"
 #include "app/forms/lists/OneFieldEditor.h"

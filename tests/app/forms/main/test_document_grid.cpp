@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "app/core/dataset/table.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include "app/forms/main/DocumentDelegate.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/settings/Skins.h"

@@ -27,7 +27,7 @@
 #include "app/core/startup/company_folders.h"
 #include "app/core/startup/ttab.h"
 #include "app/core/utils/dialogs.h"
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 #include <QPushButton>
 
 #include "app/forms/lists/TAdr.h"

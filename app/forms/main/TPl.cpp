@@ -1,4 +1,4 @@
-#include "app/forms/TPl.h"
+#include "app/forms/main/TPl.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,7 +20,7 @@
 #include "app/core/database/company_db.h"
 #include "app/core/database/storage_failure.h"
 #include "app/core/dataset/table.h"
-#include "app/core/editing/document_editing.h"
+#include "app/core/documents/new_document.h"
 #include "app/core/utils/dialogs.h"
 #include "app/forms/dialogs/start_in_view.h"
 #include "app/forms/dialogs/tab_order.h"
@@ -480,24 +480,7 @@ void TPl::NovyDoklad() {
 
     const int typ = FiTyp->currentIndex();
     dataset::Table& d = dok();
-    const QDate today = QDate::currentDate();
-    d.insert();
-    d.setValue(QStringLiteral("Cislo"), DalsieCislo);
-    d.setValue(QStringLiteral("Typ"), typ);
-    d.setValue(QStringLiteral("Mena"), FiMena->currentIndex());
-    d.setValue(QStringLiteral("DVyst"), today);
-    d.setValue(QStringLiteral("DDTS"), today);
-    // Due from the start by the settings' days; a chosen customer's own days replace them.
-    // Cash vouchers are paid when issued and carry no due date.
-    if (typ != 7 && typ != 9 && editing::FieldsForType(typ).dueDate)
-        d.setValue(QStringLiteral("DSpl"), editing::DueDate(today, 0, static_cast<int>(tab_.Setup.value(SetupField::DniSplatnosti))));
-    d.setValue(QStringLiteral("D1"), static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba)));
-    d.setValue(QStringLiteral("D2"), static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba)));
-    d.setValue(QStringLiteral("Zaokr"), static_cast<qint64>(tab_.Setup.value(SetupField::Zaokruhlenie)));
-    d.setValue(QStringLiteral("Uhr"), false);
-    d.setValue(QStringLiteral("KS"), tab_.Stp.KS);
-    d.setValue(QStringLiteral("SpUhr"), tab_.Stp.Uhr);
-    d.setValue(QStringLiteral("Ucet"), tab_.Stp.Ucet);
+    documents::InsertNewDocument(d, {DalsieCislo, typ, FiMena->currentIndex(), QDate::currentDate()}, tab_.Setup, tab_.Stp);
     const qint64 pc = d.asInt(QStringLiteral("PC_"));   // the number the new row is saved under
     formulare_.editDocument(*this, typ);
     if (d.state() != DataState::Browse) d.cancel();
