@@ -336,11 +336,18 @@ Shown FiveYears(Window& w, int year, const QString& label, double target) {
     return {five.median(), five.rows};
 }
 
-// How the time to show the five-year list grows against its length, from `from` to `to`.
+// How the time to show the five-year list grows against its length, from `from` to `to`. Two
+// lists of (nearly) the same length have no growth to compare: the long history's bigger company
+// only goes further back. There the check is that the time does not grow with the history (a
+// quarter more is taken for the noise of a shared machine).
 void Growth(const QString& fromName, const Shown& from, const QString& toName, const Shown& to) {
     const double time = to.median / from.median, length = static_cast<double>(to.rows) / from.rows;
-    std::printf("  from %s to %s: rows x%.2f, time x%.2f (target: grows less than the rows: %s)\n", qPrintable(fromName),
-                qPrintable(toName), length, time, time < length || (length <= 1.0 && time <= 1.25) ? "met" : "MISSED");
+    std::printf("  from %s to %s: rows x%.2f, time x%.2f ", qPrintable(fromName), qPrintable(toName), length, time);
+    if (length > 0.99 && length < 1.01)
+        std::printf("(growth n/a: same rows; target: no growth with the history, time <= x1.25: %s)\n",
+                    time <= 1.25 ? "met" : "MISSED");
+    else
+        std::printf("(target: grows less than the rows: %s)\n", time < length ? "met" : "MISSED");
 }
 
 }  // namespace

@@ -62,7 +62,6 @@ QString IdText(const QString& ico, const QString& dic, const QString& icdph) {
 }
 
 amounts::Money MoneyOf(const Table& t, const char* field) { return amounts::Money::FromRaw(t.asInt(QString::fromUtf8(field))); }
-qint64 Raw(amounts::Money m) { return m.raw(); }
 // An amount that lies outside the range (a row no editor would have stored) shows as nothing,
 // never as a wrapped figure.
 QVariant Raw(const amounts::CheckedMoney& m) { return m ? QVariant(qint64(m->raw())) : QVariant(); }
@@ -626,49 +625,56 @@ void CompanyDb::computeCalc(Table& t) {
     } else if (n == QLatin1String("Dok")) {
         computeDokCalc(t);
     } else if (n == QLatin1String("DoP") || n == QLatin1String("DoPt")) {
-        // The VAT per cent of the item's class comes from its document.
-        // Its item total has the precision its document's stored bases were summed at.
-        QVariant d1, d2;
+        // A print or a grid computes these for every item of a document in turn: the names are
+        // literals (no text made per row) and the numbers are read as numbers.
+        // The VAT per cent of the item's class comes from its document; its item total has the
+        // precision its document's stored bases were summed at.
+        qint64 d1 = 0, d2 = 0;
         std::optional<std::array<amounts::Money, 3>> bases;
-        auto basesOf = [](auto value) {
-            return std::array<amounts::Money, 3>{amounts::Money::FromRaw(value("S0").toLongLong()),
-                                                 amounts::Money::FromRaw(value("S1").toLongLong()),
-                                                 amounts::Money::FromRaw(value("S2").toLongLong())};
-        };
+        const QString pcDok = QStringLiteral("PCDok");
         Table* dok = t.master();
-        if (dok && dok->isOpen() && dok->value("PC_") == t.value("PCDok")) {
-            d1 = dok->value("D1");
-            d2 = dok->value("D2");
-            bases = basesOf([dok](const char* f) { return dok->value(QString::fromLatin1(f)); });
+        const auto sameDocument = [&] {
+            const QString pc = QStringLiteral("PC_");
+            const bool none = dok->isNull(pc);
+            return none == t.isNull(pcDok) && (none || dok->asInt(pc) == t.asInt(pcDok));
+        };
+        if (dok && dok->isOpen() && sameDocument()) {
+            d1 = dok->asInt(QStringLiteral("D1"));
+            d2 = dok->asInt(QStringLiteral("D2"));
+            bases = std::array<amounts::Money, 3>{amounts::Money::FromRaw(dok->asInt(QStringLiteral("S0"))),
+                                                  amounts::Money::FromRaw(dok->asInt(QStringLiteral("S1"))),
+                                                  amounts::Money::FromRaw(dok->asInt(QStringLiteral("S2")))};
         } else if (hasTable("Dok") && table("Dok").isOpen()) {
-            const QVariantMap r = table("Dok").lookup("PC_", t.value("PCDok"));
-            d1 = r.value("D1");
-            d2 = r.value("D2");
-            if (!r.isEmpty()) bases = basesOf([&r](const char* f) { return r.value(QString::fromLatin1(f)); });
+            const QVariantMap r = table("Dok").lookup("PC_", t.value(pcDok));
+            d1 = r.value(QStringLiteral("D1")).toLongLong();
+            d2 = r.value(QStringLiteral("D2")).toLongLong();
+            if (!r.isEmpty())
+                bases = std::array<amounts::Money, 3>{amounts::Money::FromRaw(r.value(QStringLiteral("S0")).toLongLong()),
+                                                      amounts::Money::FromRaw(r.value(QStringLiteral("S1")).toLongLong()),
+                                                      amounts::Money::FromRaw(r.value(QStringLiteral("S2")).toLongLong())};
         }
         AmountSettings set = amountSettings();
-        if (n == QLatin1String("DoP") && bases)
-            set.presnostCC = itemPrecision_.of(t.connection(), t.asInt("PCDok"), *bases, set.presnostCC);
-        const qint64 cls = t.asInt("DPH");
-        const qint64 xdph = cls == 1 ? d1.toLongLong() : cls == 2 ? d2.toLongLong() : 0;
-        t.setCalc("xDPH", xdph);
-        t.setCalc("xDPHPerc", QString::number(xdph) + QLatin1Char('%'));
-        const qint64 z = t.asInt("Zlava");
-        t.setCalc("xZlPerc", z != 0 ? QString::number(z) + QLatin1Char('%') : QString());
-        if (t.asInt("PCUsP") < 1) {
-            t.setCalc("xPopis", s("PopisFree"));
-            t.setCalc("xMJ", s("MJFree"));
+        if (t.name() == QLatin1String("DoP") && bases)
+            set.presnostCC = itemPrecision_.of(t.connection(), t.asInt(pcDok), *bases, set.presnostCC);
+        const qint64 cls = t.asInt(QStringLiteral("DPH"));
+        const qint64 xdph = cls == 1 ? d1 : cls == 2 ? d2 : 0;
+        t.setCalc(QStringLiteral("xDPH"), xdph);
+        t.setCalc(QStringLiteral("xDPHPerc"), QString::number(xdph) + QLatin1Char('%'));
+        const qint64 z = t.asInt(QStringLiteral("Zlava"));
+        t.setCalc(QStringLiteral("xZlPerc"), z != 0 ? QString::number(z) + QLatin1Char('%') : QString());
+        if (t.asInt(QStringLiteral("PCUsP")) < 1) {
+            t.setCalc(QStringLiteral("xPopis"), t.value(QStringLiteral("PopisFree")).toString());
+            t.setCalc(QStringLiteral("xMJ"), t.value(QStringLiteral("MJFree")).toString());
         } else {
             QVariantMap usp;
-            if (hasTable("UsP") && table("UsP").isOpen()) usp = table("UsP").lookup("PC", t.value("PCUsP"));
-            t.setCalc("xPopis", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "Popis"));
-            t.setCalc("xMJ", usp.isEmpty() ? QStringLiteral("?") : Str(usp, "MJ"));
+            if (hasTable("UsP") && table("UsP").isOpen()) usp = table("UsP").lookup("PC", t.value(QStringLiteral("PCUsP")));
+            t.setCalc(QStringLiteral("xPopis"), usp.isEmpty() ? QStringLiteral("?") : Str(usp, "Popis"));
+            t.setCalc(QStringLiteral("xMJ"), usp.isEmpty() ? QStringLiteral("?") : Str(usp, "MJ"));
         }
-        const amounts::ItemAmounts a = amounts::ItemAmountsOf(t, static_cast<int>(d1.toLongLong()),
-                                                              static_cast<int>(d2.toLongLong()), set);
-        t.setCalc("xJCsD", Raw(a.xJCsD, a.fits));
-        t.setCalc("xCS", Raw(a.xCS, a.fits));
-        t.setCalc("xCSsD", Raw(a.xCSsD, a.fits));
+        const amounts::ItemAmounts a = amounts::ItemAmountsOf(t, static_cast<int>(d1), static_cast<int>(d2), set);
+        t.setCalc(QStringLiteral("xJCsD"), Raw(a.xJCsD, a.fits));
+        t.setCalc(QStringLiteral("xCS"), Raw(a.xCS, a.fits));
+        t.setCalc(QStringLiteral("xCSsD"), Raw(a.xCSsD, a.fits));
     } else if (n == QLatin1String("UsP")) {
         const AmountSettings set = amountSettings();
         t.setCalc("xCenasDPH", Raw(amounts::CatalogueGrossPrice(MoneyOf(t, "Cena"), static_cast<int>(t.asInt("DPH")),

@@ -350,6 +350,20 @@ private:
         int equalFields = 0;
     };
     ViewTerms viewTerms() const;
+    // The fields of the view's order: its index's, or the auto-increment field without one
+    // (empty when the table has neither), and whether its text keys compare case-blind.
+    struct OrderKey {
+        QStringList fields;
+        bool ci = false;
+    };
+    OrderKey orderKey() const;
+    // "(a,b,...)op(?,?,...)" over the key's fields from `from` up to as many as `values` has,
+    // binding those values as stored; empty when that leaves no field.
+    QString keyTuple(const OrderKey& key, int from, const QVariantList& values, const char* op,
+                     std::vector<QVariant>& binds) const;
+    // The id of the first row in view order matching `where` (a whereClause() with terms
+    // added), or 0 when none does.
+    qint64 firstRowId(const QString& where, const std::vector<QVariant>& binds) const;
     void setPositionAfterLoad(qint64 rowId);
     void readSchema();
     void findKeyCounts(const QStringList& fileColumns);   // counts made where missing; countedIndexes_

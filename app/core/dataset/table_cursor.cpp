@@ -170,6 +170,13 @@ void Table::refresh() {
     notifyDetails();
 }
 
+qint64 Table::firstRowId(const QString& where, const std::vector<QVariant>& binds) const {
+    Use st(db_, viewStmt(QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() +
+                         QStringLiteral(" LIMIT 1")));
+    for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
+    return st.step() ? st.int64(0) : 0;
+}
+
 bool Table::locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive, bool partial) {
     ensureBrowseRow();
     if (fields.size() != values.size() || fields.isEmpty())
@@ -197,14 +204,8 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, bool c
         }
     }
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + terms.join(QStringLiteral(" AND "));
-    qint64 id = 0;
-    {
-        Use st(db_, viewStmt(QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() +
-                             QStringLiteral(" LIMIT 1")));
-        for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
-        if (!st.step()) return false;
-        id = st.int64(0);
-    }
+    const qint64 id = firstRowId(where, binds);
+    if (id == 0) return false;
     if (gotoBookmark(id)) return true;
     // Written by someone else since our rows were read.
     loadRows(id);
@@ -215,37 +216,15 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, bool c
 void Table::findNearest(const QVariantList& values) {
     ensureBrowseRow();
     if (rowCount() == 0) return;
-    const IndexDef* idx = def_.index(index_);
-    QStringList fields;
-    bool ci = false;
-    if (idx) {
-        fields = idx->fields;
-        ci = idx->caseInsensitive;
-    } else {
-        fields << def_.autoIncField();
-    }
-    const int n = std::min<int>(values.size(), fields.size());
-    if (n == 0 || fields[0].isEmpty()) {
+    const OrderKey key = orderKey();
+    if (key.fields.isEmpty() || values.isEmpty()) {
         first();
         return;
     }
     std::vector<QVariant> binds;
     QString where = whereClause(binds);
-    QStringList l, r;
-    for (int i = 0; i < n; ++i) {
-        l << keyExpr(fields[i], ci);
-        r << QStringLiteral("?");
-        binds.push_back(sql::ToStorage(def_.field(fields[i])->type, values[i]));
-    }
-    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
-             QStringLiteral("(%1)>=(%2)").arg(l.join(QLatin1Char(',')), r.join(QLatin1Char(',')));
-    qint64 id = 0;
-    {
-        Use st(db_, viewStmt(QStringLiteral("SELECT rowid FROM %1").arg(Quote(def_.name)) + where + orderClause() +
-                             QStringLiteral(" LIMIT 1")));
-        for (size_t i = 0; i < binds.size(); ++i) st.bind(static_cast<int>(i) + 1, binds[i]);
-        if (st.step()) id = st.int64(0);
-    }
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + keyTuple(key, 0, values, ">=", binds);
+    const qint64 id = firstRowId(where, binds);
     if (id == 0 || !gotoBookmark(id)) last();
 }
 

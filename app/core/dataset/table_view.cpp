@@ -27,41 +27,46 @@ QString Table::orderClause() const {
     return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(',')) + QStringLiteral(",rowid");
 }
 
+Table::OrderKey Table::orderKey() const {
+    OrderKey key;
+    if (const IndexDef* idx = def_.index(index_)) {
+        key.fields = idx->fields;
+        key.ci = idx->caseInsensitive;
+    } else if (!def_.autoIncField().isEmpty()) {
+        key.fields << def_.autoIncField();
+    }
+    return key;
+}
+
+QString Table::keyTuple(const OrderKey& key, int from, const QVariantList& values, const char* op,
+                        std::vector<QVariant>& binds) const {
+    const int n = std::min<int>(values.size(), key.fields.size());
+    if (n <= from) return {};
+    QStringList l, r;
+    for (int i = from; i < n; ++i) {
+        l << keyExpr(key.fields[i], key.ci);
+        r << QStringLiteral("?");
+        binds.push_back(sql::ToStorage(def_.field(key.fields[i])->type, values[i]));
+    }
+    return QStringLiteral("(%1)%2(%3)").arg(l.join(QLatin1Char(',')), QLatin1String(op), r.join(QLatin1Char(',')));
+}
+
 Table::ViewTerms Table::viewTerms() const {
     ViewTerms t;
-    const IndexDef* idx = def_.index(index_);
-    QStringList fields;
-    bool ci = false;
-    if (idx) {
-        fields = idx->fields;
-        ci = idx->caseInsensitive;
-    } else if (!def_.autoIncField().isEmpty()) {
-        fields << def_.autoIncField();
-    }
+    const OrderKey key = orderKey();
     const QVariantList& lo = rangeLow_;
     const QVariantList& hi = rangeHigh_;
-    auto typeOf = [&](int i) { return def_.field(fields[i])->type; };
+    auto typeOf = [&](int i) { return def_.field(key.fields[i])->type; };
     int eq = 0;
-    while (eq < lo.size() && eq < hi.size() && eq < fields.size() &&
+    while (eq < lo.size() && eq < hi.size() && eq < key.fields.size() &&
            sql::ToStorage(typeOf(eq), lo[eq]) == sql::ToStorage(typeOf(eq), hi[eq])) {
-        t.equal << keyExpr(fields[eq], ci) + QStringLiteral("=?");
+        t.equal << keyExpr(key.fields[eq], key.ci) + QStringLiteral("=?");
         t.equalBinds.push_back(sql::ToStorage(typeOf(eq), lo[eq]));
         ++eq;
     }
     t.equalFields = eq;
-    auto tuple = [&](const QVariantList& vals, const char* op, QString& term, std::vector<QVariant>& binds) {
-        const int n = std::min<int>(vals.size(), fields.size());
-        if (n <= eq) return;
-        QStringList l, r;
-        for (int i = eq; i < n; ++i) {
-            l << keyExpr(fields[i], ci);
-            r << QStringLiteral("?");
-            binds.push_back(sql::ToStorage(typeOf(i), vals[i]));
-        }
-        term = QStringLiteral("(%1)%2(%3)").arg(l.join(QLatin1Char(',')), QLatin1String(op), r.join(QLatin1Char(',')));
-    };
-    tuple(lo, ">=", t.low, t.lowBinds);
-    tuple(hi, "<=", t.high, t.highBinds);
+    t.low = keyTuple(key, eq, lo, ">=", t.lowBinds);
+    t.high = keyTuple(key, eq, hi, "<=", t.highBinds);
     return t;
 }
 
