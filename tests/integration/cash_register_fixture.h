@@ -97,7 +97,10 @@ protected:
         QDir::setCurrent(QString::fromStdString(dir.path().string()));
     }
 
-    void TearDown() override { StopRegister(); }
+    void TearDown() override {
+        formstest::ForgetWaitingActions();
+        StopRegister();
+    }
 
     void StopRegister() {
         if (emulator.state() == QProcess::NotRunning) return;

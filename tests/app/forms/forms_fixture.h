@@ -20,15 +20,28 @@ inline QApplication& App() {
     return *app;
 }
 
+// Which round of waiting actions is current: a test that ends while one of its actions still
+// waits for a window that never came (its tries go on for seconds) must not have that action
+// close the next test's window.
+inline int& ActionRound() {
+    static int round = 0;
+    return round;
+}
+
+// Drops every action still waiting for its window; for the end of a test.
+inline void ForgetWaitingActions() { ++ActionRound(); }
+
 // Runs `act` on the first modal window of type T that is not `notThis`, as soon as it is shown.
 template <typename T>
-void WhenShown(std::function<void(T*)> act, QWidget* notThis = nullptr, int triesLeft = 2000) {
+void WhenShown(std::function<void(T*)> act, QWidget* notThis = nullptr, int triesLeft = 2000,
+               int round = ActionRound()) {
     QTimer::singleShot(5, [=] {
+        if (round != ActionRound()) return;
         auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
         if (w && w != notThis && w->isVisible()) {
             act(w);
         } else if (triesLeft > 0) {
-            WhenShown<T>(act, notThis, triesLeft - 1);
+            WhenShown<T>(act, notThis, triesLeft - 1, round);
         }
     });
 }

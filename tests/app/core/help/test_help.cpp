@@ -11,6 +11,8 @@
 #include "app/core/help/help.h"
 #include "app/core/utils/dialogs.h"
 #include "app/core/utils/shell_open.h"
+#include "tests/support/scoped_current_dir.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 using namespace morvane;
@@ -41,12 +43,13 @@ TEST(Help, TheGuideIsBuiltBesideTheProgram) {
 }
 
 TEST(Help, OpensTheGuideOrSaysWhatIsMissing) {
+    const testsupport::ScopedCurrentDir keptCurrentDir;   // opening the guide changes into its folder
     testsupport::TempDir dir;
     const QString app = QString::fromStdString(dir.path().string()) + "/";
     const QString bin = app + "bin";
     QDir().mkpath(bin);
     // Only our stand-ins on the path: a desktop without any launcher first.
-    setenv("PATH", bin.toLocal8Bit().constData(), 1);
+    const testsupport::ScopedEnv onlyStandIns("PATH", bin.toLocal8Bit().constData());
     {
         ScriptedDialogs d;
         EXPECT_EQ(help::OtvorNapovedu(app, "Morvane.pdf", d), help::Napoveda::ChybaSubor);

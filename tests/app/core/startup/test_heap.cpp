@@ -7,6 +7,7 @@
 #endif
 
 #include "app/core/startup/heap.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ TEST(Heap, PageBuffersStayOnTheHeapAndHugeBlocksAreStillReturned) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the heap settings are glibc's allocator's";
 #else
+    // A heap that earlier tests grew and freed holds free blocks anywhere in it, and a request
+    // is served from those before the top or a mapping is looked at: the heap as the program
+    // starts with it is only had in a new process.
+    if (!testsupport::InProcessAsLoaded()) return;
     ASSERT_TRUE(morvane::startup::TuneHeap());
     constexpr size_t kPageBuffer = 16 * 1024 * 1024 + 4096;
 
