@@ -321,6 +321,7 @@ private:
     QHash<QByteArray, int> keyOf_;                        // a key's values as stored -> the key's number
     mutable std::vector<std::vector<qint64>> keyIds_;     // per key its row ids, once read
     mutable std::vector<bool> keyRead_;
+    QString keyIdsText_;                                  // the statement reading one key's ids, made with the view
     void readCurrent() const;
     void readCurrentFresh() const;
     void readBlock(int from) const;

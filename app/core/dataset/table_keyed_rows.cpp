@@ -101,6 +101,7 @@ void Table::dropKeys() {
     keyOf_.clear();
     keyIds_.clear();
     keyRead_.clear();
+    keyIdsText_.clear();
 }
 
 bool Table::loadKeyed(qint64 keepRowId) {
@@ -138,6 +139,12 @@ bool Table::loadKeyed(qint64 keepRowId) {
     }
     keyIds_.assign(keyValues_.size(), {});
     keyRead_.assign(keyValues_.size(), false);
+    // One key's entries of the index, in the index's order (the row id within a key). The text
+    // is the same for every key of the view, and a reading in order asks for hundreds of keys.
+    QStringList same;
+    for (const auto& f : idx->fields) same << Quote(def_.field(f)->name) + QStringLiteral(" IS ?");
+    keyIdsText_ = QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE ").arg(Quote(def_.name), format::IndexSqlName(def_, *idx)) +
+                  same.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid");
     keyed_ = true;
     rowIds_.clear();
     invalidateBlock();
@@ -150,13 +157,7 @@ bool Table::loadKeyed(qint64 keepRowId) {
 const std::vector<qint64>& Table::keyIds(int key) const {
     if (keyRead_[static_cast<size_t>(key)]) return keyIds_[static_cast<size_t>(key)];
     joinSnapshot();
-    const IndexDef* idx = def_.index(index_);
-    QStringList same;
-    for (const auto& f : idx->fields) same << Quote(def_.field(f)->name) + QStringLiteral(" IS ?");
-    // One key's entries of the index, in the index's order (the row id within a key).
-    sqlite3_stmt* st = viewStmt(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE ")
-                                    .arg(Quote(def_.name), format::IndexSqlName(def_, *idx)) +
-                                same.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid"));
+    sqlite3_stmt* st = viewStmt(keyIdsText_);
     const size_t n = static_cast<size_t>(keyStart_[static_cast<size_t>(key) + 1] - keyStart_[static_cast<size_t>(key)]);
     std::vector<qint64>& ids = keyIds_[static_cast<size_t>(key)];
     ids.clear();
