@@ -506,17 +506,22 @@ void TPl::ukazUlozeny(qint64 pc) {
                                   .arg(saved.value(QStringLiteral("Cislo")).toString(), datum.toString(QStringLiteral("d.M.yyyy"))));
 }
 
-void TPl::OpravDoklad() {
-    if (!formulare_.editDocument || !zobrazenyDoklad()) return;
-    dataset::Table& d = dok();
+bool TPl::upravujDoklad(dataset::Table& d) {
     const QString cislo = d.asString(QStringLiteral("Cislo"));
     try {
         d.edit();
+        return true;
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::Gone) dokladZmizol(cislo);
         else EditRefused(tab_, e, d.name());
-        return;
+        return false;
     }
+}
+
+void TPl::OpravDoklad() {
+    if (!formulare_.editDocument || !zobrazenyDoklad()) return;
+    dataset::Table& d = dok();
+    if (!upravujDoklad(d)) return;
     const qint64 d1 = static_cast<qint64>(tab_.Setup.value(SetupField::ZnizenaSadzba));
     const qint64 d2 = static_cast<qint64>(tab_.Setup.value(SetupField::ZakladnaSadzba));
     if ((d.asInt(QStringLiteral("D1")) != d1 || d.asInt(QStringLiteral("D2")) != d2) &&
@@ -551,14 +556,7 @@ void TPl::TlacZoznamu() {
 void TPl::Uhrada() {
     if (!formulare_.payment || !zobrazenyDoklad()) return;
     dataset::Table& d = dok();
-    const QString cislo = d.asString(QStringLiteral("Cislo"));
-    try {
-        d.edit();
-    } catch (const DbError& e) {
-        if (e.kind() == DbError::Kind::Gone) dokladZmizol(cislo);
-        else EditRefused(tab_, e, d.name());
-        return;
-    }
+    if (!upravujDoklad(d)) return;
     formulare_.payment(*this);
     if (d.state() != DataState::Browse) d.cancel();
     obnovDoklady();

@@ -167,6 +167,8 @@ private:
     // it meanwhile the user is told so, the list is read again, and false returned.
     bool zobrazenyDoklad();
     void dokladZmizol(const QString& cislo);   // the message, then the list read again
+    // Takes the current document's row lock; a document gone or held elsewhere is said and false.
+    bool upravujDoklad(dataset::Table& d);
     void obnovDoklady();        // re-read the documents and keep the grid on the current one
     void ukazAktualny();        // select the grid row of the current document
     // After an editor: the saved document `pc` current in the list, or a note naming it when
