@@ -34,6 +34,8 @@ ModemSettings DialerSettings(const CEcrConnection& connection, const CEcrConfig&
     settings.baud = connection.Baud();
     settings.waitSeconds = connection.ModemWait();
     settings.replyTimeoutMs = config.ModemReplyTimeout();
+    settings.errorPending = theError.GetError() != 0;
+    settings.log = [](const std::string& line) { theError.LogModem(line); };
     return settings;
 }
 

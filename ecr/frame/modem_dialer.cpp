@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "ecr/frame/error_state.h"
-#include "ecr/frame/globals.h"
 #include "ecr/frame/notify.h"
 #include "platform/clock.h"
 
@@ -36,11 +34,11 @@ void CModemLine::ClosePort() {
     if (port_.IsOpen()) port_.Close();
 }
 
-bool CModemLine::WriteCommand(const std::string& command, int timeoutMs) {
+bool CModemLine::WriteCommand(const std::string& command, const ModemSettings& settings, int timeoutMs) {
     command_ = command;
     std::string logged = command;
     while (!logged.empty() && logged.back() == '\r') logged.pop_back();
-    theError.LogModem(logged);
+    if (settings.log) settings.log(logged);
     const auto* bytes = reinterpret_cast<const uint8_t*>(command.data());
     return port_.Write({bytes, command.size()}, timeoutMs) == static_cast<int>(command.size());
 }
@@ -61,11 +59,11 @@ void CModemLine::ReadReply(int waitSeconds, const ModemSettings& settings) {
             if (buffer[k] >= 33 && buffer[k] <= 127) reply_.push_back(static_cast<char>(buffer[k]));
         break;
     }
-    theError.LogModem(reply_);
+    if (settings.log) settings.log(reply_);
 }
 
 int CModemLine::Dial(const ModemSettings& settings, std::string_view number, std::string_view init) {
-    if (theError.GetError() != 0) return kModemErrorPending;
+    if (settings.errorPending) return kModemErrorPending;
     if (state_ == 1) return kModemDone;
     const std::string initCommand = std::string(init) + "\r";
     const std::string dialCommand = "ATDT" + std::string(number) + "\r";
@@ -74,16 +72,16 @@ int CModemLine::Dial(const ModemSettings& settings, std::string_view number, std
     if (OpenPort(settings) != kModemDone) return kModemPortError;
     const int timeout = settings.replyTimeoutMs > 0 ? settings.replyTimeoutMs : 1000;
     if (!init.empty()) {
-        WriteCommand(initCommand, timeout);
+        WriteCommand(initCommand, settings, timeout);
         ReadReply(settings.waitSeconds, settings);
     }
-    WriteCommand(dialCommand, timeout);
+    WriteCommand(dialCommand, settings, timeout);
     ReadReply(settings.waitSeconds, settings);
     if (!IsSuccessReply(reply_)) {
         ClosePort();
         return kModemDialFailed;
     }
-    WriteCommand("ATH1\r", timeout);
+    WriteCommand("ATH1\r", settings, timeout);
     ClosePort();
     state_ = 1;
     return kModemDone;
@@ -97,9 +95,9 @@ int CModemLine::HangUp(const ModemSettings& settings) {
         PumpMessages();
         platform::SleepMs(1);
     }
-    WriteCommand("+++", timeout);
+    WriteCommand("+++", settings, timeout);
     ReadReply(2, settings);
-    WriteCommand("ATH0\r", timeout);
+    WriteCommand("ATH0\r", settings, timeout);
     ReadReply(1, settings);
     ClosePort();
     state_ = 2;

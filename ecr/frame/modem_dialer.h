@@ -4,6 +4,7 @@
 // open it for the exchange itself. Owned by the connection settings (connection.h), which
 // decides when to call it and turns its results into error numbers.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ struct ModemSettings {
     uint32_t baud = 0;
     int waitSeconds = 30;   // MODEM_WAIT
     int replyTimeoutMs = 1000;
+    // An error already pending when a dial starts: nothing is done (kModemErrorPending).
+    bool errorPending = false;
+    // Where each command sent and each reply read is logged; none when empty.
+    std::function<void(const std::string&)> log;
 };
 
 class CModemLine {
@@ -52,7 +57,7 @@ public:
 private:
     int OpenPort(const ModemSettings& settings);
     void ClosePort();
-    bool WriteCommand(const std::string& command, int timeoutMs);
+    bool WriteCommand(const std::string& command, const ModemSettings& settings, int timeoutMs);
     void ReadReply(int waitSeconds, const ModemSettings& settings);
 
     platform::SerialPort port_;
