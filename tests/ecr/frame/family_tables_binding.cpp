@@ -5,34 +5,12 @@
 
 #include "ecr/frame/driver_registry.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/serial_frame_tables.h"
-#include "ecr/session/session_frame_tables.h"
 #include "ecr/terminal/terminal_frame_tables.h"
+#include "../serial/serial_tables_lookup.h"
+#include "../session/session_tables_lookup.h"
 
 namespace ecr {
 namespace {
-
-class CSerialTables final : public IFamilyDriver {
-public:
-    std::span<const ValueRule> ValueRules() const override { return SerialValueRules(); }
-    HeadsColumn CatalogueHeads() const override { return kSerialCatalogueHeads; }
-    std::span<const ErrorLevel> ErrorLevels() const override { return SerialErrorLevels(); }
-    FamilyTexts ErrorTextKind() const override { return FamilyTexts::Serial; }
-    std::span<const BaudRate> BaudRates() const override { return SerialBaudRates(); }
-    CharsetChoice Charset(int32_t modelGroup) const override { return SerialCharset(modelGroup); }
-    std::span<const NameLimit> NameLimits() const override { return SerialNameLimits(); }
-    bool StampsLogIndex() const override { return true; }
-};
-
-class CSessionTables final : public IFamilyDriver {
-public:
-    std::span<const ValueRule> ValueRules() const override { return SessionValueRules(); }
-    HeadsColumn CatalogueHeads() const override { return kSessionCatalogueHeads; }
-    std::span<const ErrorLevel> ErrorLevels() const override { return SessionErrorLevels(); }
-    FamilyTexts ErrorTextKind() const override { return FamilyTexts::Session; }
-    std::span<const BaudRate> BaudRates() const override { return SessionBaudRates(); }
-    CharsetChoice Charset(int32_t) const override { return SessionCharset(); }
-};
 
 class CComponentTables final : public IFamilyDriver {
 public:
@@ -54,12 +32,10 @@ public:
 
 void BindFamilyTables() {
     static CTerminalTables terminal;
-    static CSerialTables serial;
-    static CSessionTables session;
     static CComponentTables component;
     BindFamilyDriver(kFamilyTerminal, terminal);
-    BindFamilyDriver(kFamilySerial, serial);
-    BindFamilyDriver(kFamilySession, session);
+    BindFamilyDriver(kFamilySerial, SerialTablesOf(kFamilySerial));
+    BindFamilyDriver(kFamilySession, SessionTablesOf(kFamilySession));
     BindFamilyDriver(kFamilyComponent, component);
 }
 
