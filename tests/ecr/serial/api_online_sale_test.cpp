@@ -279,4 +279,72 @@ TEST_F(OnlineSale, TypeZeroOnlySendsWhatWasCollected) {
     }
 }
 
+// Every line type as it goes out (plain mode: each line its own job under code 18) and as the
+// register's info record gives it back: the layouts of the name length 14 model, byte by byte.
+TEST_F(OnlineSale, EveryLineTypeGoesOutInItsLayoutAndReadsBack) {
+    StartRegister(5, kPlainModel);
+    Configure(kPlainSettings);
+    using Bytes = std::vector<uint8_t>;
+    // The line: these bytes from the start, zeros up to the type in the last byte.
+    auto line = [](int type, Bytes lead) {
+        lead.resize(28, 0);
+        lead[27] = static_cast<uint8_t>(type);
+        return lead;
+    };
+    const Bytes chlieb = {'C', 'h', 'l', 'i', 'e', 'b', 0, 0, 0, 0, 0, 0, 0, 0};
+    auto item = [&](int type, uint8_t tax) {
+        Bytes b = chlieb;
+        b.insert(b.end(), {2, 3, tax, 0x78, 0, 0, 0, 0xD0, 0x07, 0, 0, 5, 0});
+        return line(type, b);
+    };
+    struct Case {
+        std::vector<const char*> values;   // Type;PLU_id;Name;Unit_id;DPT_id;TAX_id;Price;Number
+        Bytes sent;
+        std::vector<std::pair<const char*, const char*>> info;   // none: not read back
+    };
+    const std::vector<std::pair<const char*, const char*>> itemInfo = {
+        {"Name", "Chlieb"}, {"Unit_id", "2"}, {"DPT_id", "3"}, {"TAX_id", "1"}, {"Price", "1.20"}, {"PLU_id", "5"}};
+    const Case cases[] = {
+        {{"1", "5", "Chlieb", "2", "3", "1", "1.20", "2"}, item(1, 1), itemInfo},
+        // TAX_id 0 goes out as the model's default index and reads back as 0.
+        {{"2", "5", "Chlieb", "2", "3", "0", "1.20", "2"}, item(2, 7), {{"Type", "2"}, {"TAX_id", "0"}}},
+        {{"6", "5", "Chlieb", "2", "3", "1", "1.20", "2"}, item(6, 1), itemInfo},
+        {{"5", "0", "Zlava", "0", "3", "0", "3.50", ""}, line(5, {0x5E, 0x01, 0, 0, 3, 0, 'Z', 'l', 'a', 'v', 'a'}),
+         {{"Price", "3.50"}, {"DPT_id", "3"}, {"TAX_id", "0"}, {"Name", "Zlava"}}},
+        {{"7", "9", "", "2", "3", "1", "150", "1.5"}, line(7, {9, 2, 3, 0x96, 0, 0x96, 0, 0, 0, 1}),
+         {{"PLU_id", "9"}, {"Unit_id", "2"}, {"DPT_id", "3"}, {"Price", "150"}}},
+        {{"11", "0", "Dakujeme", "0", "0", "0", "", ""}, line(11, {'D', 'a', 'k', 'u', 'j', 'e', 'm', 'e'}),
+         {{"Type", "11"}, {"Name", "Dakujeme"}}},
+        {{"12", "0", "Dovidenia", "0", "0", "0", "", ""}, line(12, {'D', 'o', 'v', 'i', 'd', 'e', 'n', 'i', 'a'}),
+         {{"Type", "12"}, {"Name", "Dovidenia"}}},
+        {{"13", "9", "X", "2", "3", "1", "1", "1"}, line(13, {9}), {{"Type", "13"}, {"PLU_id", "9"}}},
+        {{"14", "0", "A1", "0", "0", "0", "12.50", ""}, line(14, {0, 0xE2, 0x04, 0, 0, 'A', '1'}),
+         {{"PLU_id", "0"}, {"Price", "12.50"}, {"Name", "A1"}}},
+        // The types that are their type alone: whatever else the record holds stays off the line.
+        {{"8", "9", "X", "2", "3", "1", "1", "1"}, line(8, {}), {}},
+        {{"4", "9", "X", "2", "3", "1", "1", "1"}, line(4, {}), {}},
+        {{"1", "5", "Chlieb", "2", "3", "1", "1.20", "2"}, item(1, 1), {}},
+        {{"9", "9", "X", "2", "3", "1", "1", "1"}, line(9, {}), {}},
+        {{"1", "5", "Chlieb", "2", "3", "1", "1.20", "2"}, item(1, 1), {}},
+        {{"3", "9", "X", "2", "3", "1", "1", "1"}, line(3, {}), {}},
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        ASSERT_EQ(ECR_Action("Online", 2), 1) << ErrorText();
+        Record("Type;PLU_id;Name;Unit_id;DPT_id;TAX_id;Price;Number", c.values);
+        ASSERT_EQ(ECR_Send(), 1) << "type " << c.values[0] << ": " << ErrorText();
+        ASSERT_EQ(ECR_Close(), 1) << ErrorText();
+        const auto writes = Writes(Jobs());
+        ASSERT_EQ(writes.size(), ++sent) << "type " << c.values[0] << " went out by itself";
+        EXPECT_EQ(writes.back().code, 18);
+        EXPECT_EQ(writes.back().data, c.sent) << "type " << c.values[0];
+        if (c.info.empty()) continue;
+        ASSERT_EQ(ECR_Action("ONLINE_INFO", 2), 1) << ErrorText();
+        ASSERT_EQ(ECR_Receive(), 1) << ErrorText();
+        for (const auto& [head, value] : c.info) EXPECT_EQ(Value(head), value) << "type " << c.values[0] << " " << head;
+        ASSERT_EQ(ECR_Close(), 1);
+    }
+    EXPECT_NE(Journal().find("=== END"), std::string::npos) << "the last receipt was ended";
+}
+
 }  // namespace

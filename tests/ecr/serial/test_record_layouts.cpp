@@ -231,6 +231,22 @@ TEST_F(FieldTables, ServiceBlockTablesAndSectionsOfEveryGroupAndMode) {
     EXPECT_EQ(ServiceOffset(16, 9), 0);
 }
 
+TEST_F(FieldTables, ServiceSectionsStartWhereTheirGroupPutsThem) {
+    struct Case {
+        int32_t group;
+        int offsets[12];   // sections 0 to 11; 0 and 11 are no sections
+    };
+    constexpr Case kCases[] = {
+        {4, {0, 0, 2, 4, 8, 10, 12, 14, 18, 22, 28, 0}},
+        {3, {0, 0, 2, 4, 8, 10, 12, 14, 14, 14, 20, 0}},
+        {12, {0, 0, 2, 4, 8, 10, 18, 20, 24, 28, 34, 0}},
+        {16, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : kCases)
+        for (int section = 0; section < 12; ++section)
+            EXPECT_EQ(ServiceOffset(c.group, section), c.offsets[section]) << "group " << c.group << " section " << section;
+}
+
 TEST_F(FieldTables, CashierRecordSizeByGroupAndMode) {
     struct Case {
         int32_t group;
