@@ -13,8 +13,9 @@
 #include "ecr/frame/globals.h"
 #include "ecr/frame/notify.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
+#include "ecr/serial/online_lines.h"
+#include "ecr/serial/serial_codes.h"
 #include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 #include "platform/clock.h"
@@ -310,7 +311,7 @@ std::string CSerialDriver::DescribeFailedRecord(int32_t first, int32_t count) {
         std::string text = error_.GetBaseText(kTextLine) + " = " + std::to_string(index + 1) + ", " +
                            error_.GetBaseText(kTextCommand) + " {Type} = " + std::to_string(type);
         const std::string name = pole_.GetText(0, nameLength - 1);
-        if ((type == 1 || type == 2 || type == 6) && !name.empty()) text += ", Name = '" + name + "'";
+        if (OnlineLayoutOf(type) == OnlineLayout::Item && !name.empty()) text += ", Name = '" + name + "'";
         text += " [ " + error_.GetBaseText(kTextTransferred) + " = " + std::to_string(index) + " ]";
         return text;
     }

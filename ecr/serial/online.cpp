@@ -14,8 +14,9 @@
 #include "ecr/frame/record.h"
 #include "ecr/frame/register_codepage.h"
 #include "ecr/frame/type_tables.h"
-#include "ecr/serial/serial_codes.h"
 #include "ecr/frame/table_ids.h"
+#include "ecr/serial/online_lines.h"
+#include "ecr/serial/serial_codes.h"
 #include "ecr/serial/serial_driver.h"
 #include "links/varlek/varlek.h"
 
@@ -32,56 +33,222 @@ constexpr uint8_t kDefaultTaxCzechFiscal = 6;
 constexpr uint8_t kDefaultTaxFiscal = 4;
 constexpr uint8_t kDefaultTax = 7;
 
-// The numbers an online line holds, as EncodeOnlineLine below writes them: by line type, the
-// field, its width in bytes (the amounts signed) and the decimal selector of an amount.
-constexpr uint32_t Types(std::initializer_list<int> types) {
+// The numbers an online line holds, as the layouts below write them: by layout, the field, its
+// width in bytes (the amounts signed) and the decimal selector of an amount.
+constexpr uint32_t Layouts(std::initializer_list<OnlineLayout> layouts) {
     uint32_t mask = 0;
-    for (int t : types) mask |= uint32_t{1} << t;
+    for (OnlineLayout l : layouts) mask |= uint32_t{1} << static_cast<int>(l);
     return mask;
 }
-// The price of a type-5 line keeps the decimals of the selector its TAX_id chooses.
+// The price of a department line keeps the decimals of the selector its TAX_id chooses.
 constexpr int kTaxChosenSelector = 1;
 struct OnlineNumber {
-    uint32_t types;
+    uint32_t layouts;
     const char* head;
     int8_t bytes;
     bool isSigned;
     int8_t selector;
 };
-constexpr uint32_t kSaleLines = Types({1, 2, 6});
+constexpr uint32_t kItem = Layouts({OnlineLayout::Item});
+constexpr uint32_t kDepartment = Layouts({OnlineLayout::Department});
+constexpr uint32_t kStoredPlu = Layouts({OnlineLayout::StoredPlu});
+constexpr uint32_t kPayment = Layouts({OnlineLayout::Payment});
 constexpr OnlineNumber kOnlineNumbers[] = {
-    {kSaleLines, "Unit_id", 1, false, 0},   // 7 bits in fiscal other-language mode
-    {kSaleLines, "DPT_id", 1, false, 0},
-    {kSaleLines, "TAX_id", 1, false, 0},
-    {kSaleLines, "Price", 4, true, -3},
-    {kSaleLines, "Number", 4, true, -4},
-    {kSaleLines, "PLU_id", 2, false, 0},
-    {Types({5}), "Price", 4, true, kTaxChosenSelector},
-    {Types({5}), "DPT_id", 1, false, 0},
-    {Types({5}), "TAX_id", 1, false, 0},
-    {Types({7, 13, 14}), "PLU_id", 1, false, 0},
-    {Types({7}), "Unit_id", 1, false, 0},
-    {Types({7}), "DPT_id", 1, false, 0},
-    {Types({7}), "Price", 2, false, 0},
-    {Types({7}), "Number", 4, true, -1},
-    {Types({7}), "TAX_id", 1, false, 0},
-    {Types({14}), "Price", 4, true, -1},
+    {kItem, "Unit_id", 1, false, 0},   // 7 bits in fiscal other-language mode
+    {kItem, "DPT_id", 1, false, 0},
+    {kItem, "TAX_id", 1, false, 0},
+    {kItem, "Price", 4, true, -3},
+    {kItem, "Number", 4, true, -4},
+    {kItem, "PLU_id", 2, false, 0},
+    {kDepartment, "Price", 4, true, kTaxChosenSelector},
+    {kDepartment, "DPT_id", 1, false, 0},
+    {kDepartment, "TAX_id", 1, false, 0},
+    {kStoredPlu | Layouts({OnlineLayout::PluCall}) | kPayment, "PLU_id", 1, false, 0},
+    {kStoredPlu, "Unit_id", 1, false, 0},
+    {kStoredPlu, "DPT_id", 1, false, 0},
+    {kStoredPlu, "Price", 2, false, 0},
+    {kStoredPlu, "Number", 4, true, -1},
+    {kStoredPlu, "TAX_id", 1, false, 0},
+    {kPayment, "Price", 4, true, -1},
 };
 
 std::string Value(const CEcrRecord& record, const char* name) { return record.GetValueByName(name, true); }
 std::string DeviceValue(const CEcrRecord& record, const char* name) { return record.GetValueByNameForDevice(name, true); }
 uint8_t Byte(const CEcrRecord& record, const char* name) { return static_cast<uint8_t>(ToInt(Value(record, name))); }
 
+// What a layout reads and writes: the record buffer, the record, the settings, and where a
+// refused value is reported. L is the model's name length.
+struct OnlineCodec {
+    Pole& pole;
+    CEcrRecord& record;
+    const CEcrConfig& config;
+    CEcrError& error;
+    int L;
+    bool fiscalOtherLanguage;
+    uint8_t defaultTax;
+
+    uint8_t& At(int i) const { return pole[static_cast<size_t>(i)]; }
+    std::string Number(int i) const { return std::to_string(At(i)); }
+    // The field as a fixed-point number of the selector's decimals, four bytes from `from`.
+    int32_t PutScaled(int from, const char* field, int selector) const {
+        const int32_t value = ParseFixed(Value(record, field), selector, config);
+        pole.PutInt(from, from + 3, value);
+        return value;
+    }
+};
+
+// ---- writing a line (from byte 0) ----
+
+bool EncodeNothing(const OnlineCodec&) { return true; }
+
+bool EncodeItem(const OnlineCodec& c) {
+    const int L = c.L;
+    c.pole.PutTextRange(0, L - 1, DeviceValue(c.record, "Name"));
+    const uint8_t unit = Byte(c.record, "Unit_id");
+    if (c.fiscalOtherLanguage)
+        c.At(L) = static_cast<uint8_t>((unit & 0x7F) | (ToInt(Value(c.record, "Ret_pack")) > 0 ? 0x80 : 0));
+    else
+        c.At(L) = unit;
+    c.At(L + 1) = Byte(c.record, "DPT_id");
+    uint8_t tax = Byte(c.record, "TAX_id");
+    if (tax == 0) tax = c.defaultTax;
+    c.At(L + 2) = tax;
+    if (c.PutScaled(L + 3, "Price", -3) < 0) {
+        c.error.SetErrorDetail(kErrPrice, "Price = " + Value(c.record, "Price"), true);
+        return false;
+    }
+    const std::string number = Value(c.record, "Number");
+    const int32_t quantity = ParseFixed(number, -4, c.config);
+    if (quantity <= 0) {
+        c.error.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
+        return false;
+    }
+    c.pole.PutInt(L + 7, L + 10, quantity);
+    c.pole.PutInt(L + 11, L + 12, ToInt(Value(c.record, "PLU_id")));
+    return true;
+}
+
+bool EncodeDepartment(const OnlineCodec& c) {
+    c.PutScaled(0, "Price", ToInt(Value(c.record, "TAX_id")) == 0 ? -1 : -2);
+    c.At(4) = Byte(c.record, "DPT_id");
+    c.At(5) = Byte(c.record, "TAX_id");
+    c.pole.PutTextRange(6, 25, DeviceValue(c.record, "Name"));
+    return true;
+}
+
+bool EncodeStoredPlu(const OnlineCodec& c) {
+    c.At(0) = Byte(c.record, "PLU_id");
+    c.At(1) = Byte(c.record, "Unit_id");
+    c.At(2) = Byte(c.record, "DPT_id");
+    c.pole.PutInt(3, 4, ToInt(Value(c.record, "Price")));
+    if (c.PutScaled(5, "Number", -1) < 0) {
+        c.error.SetErrorDetail(kErrPrice, "Number = " + Value(c.record, "Number"), true);
+        return false;
+    }
+    c.At(9) = Byte(c.record, "TAX_id");
+    return true;
+}
+
+bool EncodeText(const OnlineCodec& c) {
+    c.pole.PutTextRange(0, 25, DeviceValue(c.record, "Name"));
+    return true;
+}
+
+bool EncodePluCall(const OnlineCodec& c) {
+    c.At(0) = Byte(c.record, "PLU_id");
+    return true;
+}
+
+bool EncodePayment(const OnlineCodec& c) {
+    c.At(0) = Byte(c.record, "PLU_id");
+    c.PutScaled(1, "Price", -1);
+    c.pole.PutTextRange(5, c.L + 3, DeviceValue(c.record, "Name"));
+    return true;
+}
+
+// ---- reading the line of the info record (the line starts at byte `at`) ----
+
+void DecodeNothing(const OnlineCodec&, int) {}
+
+void DecodeItem(const OnlineCodec& c, int at) {
+    const int L = c.L;
+    c.record.SetValueFromDevice("Name", c.pole.GetText(at, at + L - 1));
+    const uint8_t unit = c.At(at + L);
+    if (c.fiscalOtherLanguage) {
+        c.record.SetValue("Unit_id", std::to_string(unit & 0x7F));
+        c.record.SetValue("Ret_pack", (unit & 0x80) ? "1" : "0");
+    } else {
+        c.record.SetValue("Unit_id", std::to_string(unit));
+    }
+    c.record.SetValue("DPT_id", c.Number(at + L + 1));
+    int tax = c.At(at + L + 2);
+    if (tax == c.defaultTax) tax = 0;
+    c.record.SetValue("TAX_id", std::to_string(tax));
+    c.record.SetValue("Price", c.pole.GetFixedText(at + L + 3, at + L + 6, -3, c.config));
+    c.record.SetValue("Number", c.pole.GetFixedText(at + L + 7, at + L + 10, -4, c.config));
+    c.record.SetValue("PLU_id", std::to_string(c.At(at + L + 11) | (c.At(at + L + 12) << 8)));
+}
+
+void DecodeDepartment(const OnlineCodec& c, int at) {
+    c.record.SetValue("Price", c.pole.GetFixedText(at, at + 3, c.At(at + 5) == 0 ? -1 : -2, c.config));
+    c.record.SetValue("DPT_id", c.Number(at + 4));
+    c.record.SetValue("TAX_id", c.Number(at + 5));
+    c.record.SetValueFromDevice("Name", c.pole.GetText(at + 6, at + 25));
+}
+
+void DecodeStoredPlu(const OnlineCodec& c, int at) {
+    c.record.SetValue("PLU_id", c.Number(at));
+    c.record.SetValue("Unit_id", c.Number(at + 1));
+    c.record.SetValue("DPT_id", c.Number(at + 2));
+    c.record.SetValue("Price", std::to_string(c.At(at + 3) | (c.At(at + 4) << 8)));
+}
+
+void DecodeText(const OnlineCodec& c, int at) { c.record.SetValueFromDevice("Name", c.pole.GetText(at, at + 25)); }
+
+void DecodePluCall(const OnlineCodec& c, int at) { c.record.SetValue("PLU_id", c.Number(at)); }
+
+void DecodePayment(const OnlineCodec& c, int at) {
+    c.record.SetValue("PLU_id", c.Number(at));
+    c.record.SetValue("Price", c.pole.GetFixedText(at + 1, at + 4, -1, c.config));
+    c.record.SetValueFromDevice("Name", c.pole.GetText(at + 5, at + c.L + 3));
+}
+
+// Indexed by OnlineLayout. Every layout but the item line leaves bytes it does not write at
+// zero; the item line writes every byte of its line.
+struct LayoutCodec {
+    OnlineLayout layout;
+    bool zeroFirst;
+    bool (*encode)(const OnlineCodec&);
+    void (*decode)(const OnlineCodec&, int at);
+};
+constexpr LayoutCodec kLayoutCodecs[] = {
+    {OnlineLayout::NoLine, true, EncodeNothing, DecodeNothing},
+    {OnlineLayout::TypeOnly, true, EncodeNothing, DecodeNothing},
+    {OnlineLayout::Item, false, EncodeItem, DecodeItem},
+    {OnlineLayout::Department, true, EncodeDepartment, DecodeDepartment},
+    {OnlineLayout::StoredPlu, true, EncodeStoredPlu, DecodeStoredPlu},
+    {OnlineLayout::Text, true, EncodeText, DecodeText},
+    {OnlineLayout::PluCall, true, EncodePluCall, DecodePluCall},
+    {OnlineLayout::Payment, true, EncodePayment, DecodePayment},
+};
+constexpr bool CodecsInLayoutOrder() {
+    for (size_t i = 0; i < std::size(kLayoutCodecs); ++i)
+        if (static_cast<size_t>(kLayoutCodecs[i].layout) != i) return false;
+    return true;
+}
+static_assert(CodecsInLayoutOrder() && std::size(kLayoutCodecs) == static_cast<size_t>(OnlineLayout::Payment) + 1);
+
+const LayoutCodec& CodecOf(OnlineLayout layout) { return kLayoutCodecs[static_cast<size_t>(layout)]; }
+
 }  // namespace
 
 int CSerialDriver::OnlineLineSize() const { return Row().nameLength + kOnlineLineExtra; }
 
 std::optional<ValueCapacity> CSerialDriver::OnlineFieldCapacity(const std::string& head, const CEcrRecord& record) const {
-    const int type = ToInt(record.GetValueByName("Type", true));
-    if (type < 0 || type > 31) return std::nullopt;
+    const OnlineLayout layout = OnlineLayoutOf(ToInt(record.GetValueByName("Type", true)));
     for (const OnlineNumber& field : kOnlineNumbers) {
-        if ((field.types & (uint32_t{1} << type)) == 0 || !EqualsNoCase(field.head, head)) continue;
-        if (field.bytes == 1 && type != 7 && EqualsNoCase(head, "Unit_id") && FiscalOtherLanguage())
+        if ((field.layouts & Layouts({layout})) == 0 || !EqualsNoCase(field.head, head)) continue;
+        if (field.bytes == 1 && layout != OnlineLayout::StoredPlu && EqualsNoCase(head, "Unit_id") && FiscalOtherLanguage())
             return ValueCapacity{0, 0x7F, 0};
         int selector = field.selector;
         if (selector == kTaxChosenSelector) selector = ToInt(record.GetValueByName("TAX_id", true)) == 0 ? -1 : -2;
@@ -95,85 +262,19 @@ uint8_t CSerialDriver::DefaultTaxIndex() const {
     return FiscalOtherLanguage() ? kDefaultTaxFiscal : kDefaultTax;
 }
 
-void CSerialDriver::PutScaled(int from, const char* field, int selector, bool* negative) {
-    const int32_t value = ParseFixed(Value(record_, field), selector, config_);
-    if (negative) *negative = value < 0;
-    pole_.PutInt(from, from + 3, value);
-}
-
 bool CSerialDriver::EncodeOnlineLine() {
     onlineReceiptFlag_ = false;
     const int type = ToInt(Value(record_, "Type"));
-    if (type < 1 || type > kLineLast || type == kLineUnused) {
+    const OnlineLayout layout = OnlineLayoutOf(type);
+    if (layout == OnlineLayout::NoLine) {
         error_.SetError(kErrInvalidIndex);
         return false;
     }
-    const int L = Row().nameLength;
     const int size = OnlineLineSize();
-    if (type != 1 && type != 2 && type != 6) std::memset(pole_.Data(), 0, static_cast<size_t>(size));
-    switch (type) {
-        case 1: case 2: case 6: {
-            pole_.PutTextRange(0, L - 1, DeviceValue(record_, "Name"));
-            const uint8_t unit = Byte(record_, "Unit_id");
-            if (FiscalOtherLanguage())
-                pole_[static_cast<size_t>(L)] =
-                    static_cast<uint8_t>((unit & 0x7F) | (ToInt(Value(record_, "Ret_pack")) > 0 ? 0x80 : 0));
-            else
-                pole_[static_cast<size_t>(L)] = unit;
-            pole_[static_cast<size_t>(L + 1)] = Byte(record_, "DPT_id");
-            uint8_t tax = Byte(record_, "TAX_id");
-            if (tax == 0) tax = DefaultTaxIndex();
-            pole_[static_cast<size_t>(L + 2)] = tax;
-            bool negative = false;
-            PutScaled(L + 3, "Price", -3, &negative);
-            if (negative) {
-                error_.SetErrorDetail(kErrPrice, "Price = " + Value(record_, "Price"), true);
-                return false;
-            }
-            const std::string number = Value(record_, "Number");
-            const int32_t quantity = ParseFixed(number, -4, config_);
-            if (quantity <= 0) {
-                error_.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
-                return false;
-            }
-            pole_.PutInt(L + 7, L + 10, quantity);
-            pole_.PutInt(L + 11, L + 12, ToInt(Value(record_, "PLU_id")));
-            break;
-        }
-        case 5:
-            PutScaled(0, "Price", ToInt(Value(record_, "TAX_id")) == 0 ? -1 : -2);
-            pole_[4] = Byte(record_, "DPT_id");
-            pole_[5] = Byte(record_, "TAX_id");
-            pole_.PutTextRange(6, 25, DeviceValue(record_, "Name"));
-            break;
-        case 7: {
-            pole_[0] = Byte(record_, "PLU_id");
-            pole_[1] = Byte(record_, "Unit_id");
-            pole_[2] = Byte(record_, "DPT_id");
-            pole_.PutInt(3, 4, ToInt(Value(record_, "Price")));
-            bool negative = false;
-            PutScaled(5, "Number", -1, &negative);
-            if (negative) {
-                error_.SetErrorDetail(kErrPrice, "Number = " + Value(record_, "Number"), true);
-                return false;
-            }
-            pole_[9] = Byte(record_, "TAX_id");
-            break;
-        }
-        case 11: case 12:
-            pole_.PutTextRange(0, 25, DeviceValue(record_, "Name"));
-            break;
-        case 13:
-            pole_[0] = Byte(record_, "PLU_id");
-            break;
-        case 14:
-            pole_[0] = Byte(record_, "PLU_id");
-            PutScaled(1, "Price", -1);
-            pole_.PutTextRange(5, L + 3, DeviceValue(record_, "Name"));
-            break;
-        default:   // 3, 4, 8, 9: the type alone
-            break;
-    }
+    const LayoutCodec& codec = CodecOf(layout);
+    if (codec.zeroFirst) std::memset(pole_.Data(), 0, static_cast<size_t>(size));
+    if (!codec.encode({pole_, record_, config_, error_, Row().nameLength, FiscalOtherLanguage(), DefaultTaxIndex()}))
+        return false;
     pole_[static_cast<size_t>(size - 1)] = static_cast<uint8_t>(type);
     return true;
 }
@@ -217,19 +318,9 @@ bool CSerialDriver::SendOnlineLines(bool flushOnly) {
     // A line of type 0 is not encoded: it only sends what was collected. It never carries a
     // line of its own, so it cannot repeat the previous line that the record buffer still holds.
     const int type = flushOnly ? kLineFlush : pole_[static_cast<size_t>(size - 1)];
-    bool append = false, flush = false, single = false;
-    switch (type) {
-        case 0: flush = true; break;
-        case 3: case 5: append = true; flush = true; break;
-        case 4: case 6: case 9: case 13: flush = true; single = true; break;
-        default: append = true; break;
-    }
-    if (type == kLineFlush && config_.FastOnline()) return false;
-    if (config_.FastOnline() && type != kLineEnd && type != kLineCancel) {
-        append = true;
-        flush = false;
-        single = false;
-    }
+    const OnlineLineType* line = FindOnlineLine(type);
+    const OnlineSendRule rule = !line ? kCollect : config_.FastOnline() ? line->sendFast : line->send;
+    const bool append = rule.collect, flush = rule.sendCollected, single = rule.alone;
     if (append && wide.Append(pole_.Data(), static_cast<uint32_t>(size)) < static_cast<uint32_t>(size))
         throw CVexaDataExcept(kAtData, kErrTooManyRecords, 1);
     const int32_t lines = wide.GetCount();
@@ -271,52 +362,7 @@ void CSerialDriver::ReadOnlineInfo() {
     record_.SetValue("Count", std::to_string(pole_[0]));
     record_.SetValue("Type", std::to_string(type));
     // The line as sent starts at byte 1.
-    switch (type) {
-        case 1: case 2: case 6: {
-            record_.SetValueFromDevice("Name", pole_.GetText(1, L));
-            const uint8_t unit = pole_[static_cast<size_t>(L + 1)];
-            if (FiscalOtherLanguage()) {
-                record_.SetValue("Unit_id", std::to_string(unit & 0x7F));
-                record_.SetValue("Ret_pack", (unit & 0x80) ? "1" : "0");
-            } else {
-                record_.SetValue("Unit_id", std::to_string(unit));
-            }
-            record_.SetValue("DPT_id", std::to_string(pole_[static_cast<size_t>(L + 2)]));
-            int tax = pole_[static_cast<size_t>(L + 3)];
-            if (tax == DefaultTaxIndex()) tax = 0;
-            record_.SetValue("TAX_id", std::to_string(tax));
-            record_.SetValue("Price", pole_.GetFixedText(L + 4, L + 7, -3, config_));
-            record_.SetValue("Number", pole_.GetFixedText(L + 8, L + 11, -4, config_));
-            record_.SetValue("PLU_id", std::to_string(pole_[static_cast<size_t>(L + 12)] |
-                                                        (pole_[static_cast<size_t>(L + 13)] << 8)));
-            break;
-        }
-        case 5:
-            record_.SetValue("Price", pole_.GetFixedText(1, 4, pole_[6] == 0 ? -1 : -2, config_));
-            record_.SetValue("DPT_id", std::to_string(pole_[5]));
-            record_.SetValue("TAX_id", std::to_string(pole_[6]));
-            record_.SetValueFromDevice("Name", pole_.GetText(7, 26));
-            break;
-        case 7:
-            record_.SetValue("PLU_id", std::to_string(pole_[1]));
-            record_.SetValue("Unit_id", std::to_string(pole_[2]));
-            record_.SetValue("DPT_id", std::to_string(pole_[3]));
-            record_.SetValue("Price", std::to_string(pole_[4] | (pole_[5] << 8)));
-            break;
-        case 11: case 12:
-            record_.SetValueFromDevice("Name", pole_.GetText(1, 26));
-            break;
-        case 13:
-            record_.SetValue("PLU_id", std::to_string(pole_[1]));
-            break;
-        case 14:
-            record_.SetValue("PLU_id", std::to_string(pole_[1]));
-            record_.SetValue("Price", pole_.GetFixedText(2, 5, -1, config_));
-            record_.SetValueFromDevice("Name", pole_.GetText(6, L + 4));
-            break;
-        default:
-            break;
-    }
+    CodecOf(OnlineLayoutOf(type)).decode({pole_, record_, config_, error_, L, FiscalOtherLanguage(), DefaultTaxIndex()}, 1);
     record_.SetValue("Amount", pole_.GetDoubleText(L + 15, L + 22, -1, config_));
     record_.SetValue("Receipt_id", std::to_string(static_cast<int16_t>(pole_.GetInt(L + 23, L + 24))));
     record_.SetValue("TotalAmount", pole_.GetDoubleText(L + 25, L + 32, -1, config_));

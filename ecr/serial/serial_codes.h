@@ -1,6 +1,6 @@
 #pragma once
 // Numbers of the first-family driver: where a failure happened (the value of its exceptions),
-// the register's command codes and the online line types.
+// the register's command codes and device statuses (the online line types: online_lines.h).
 #include <cstdint>
 
 #include "ecr/frame/error_codes.h"
@@ -53,13 +53,6 @@ inline constexpr int kPluCountSize = 2;
 inline constexpr int32_t kDeviceStatusPluWarning = 2;        // with a warning on PLU: no error
 inline constexpr int32_t kDeviceStatusWrongCharacters = 17;  // a message with unprintable text
 inline constexpr int32_t kDeviceStatusLastListed = 100;      // above: no text of its own
-
-// Online line types the driver acts on by themselves (the others differ only in layout).
-inline constexpr int kLineFlush = 0;         // no line: sends what was collected
-inline constexpr int kLineEnd = 3;           // ends the receipt
-inline constexpr int kLineCancel = 9;        // cancels the receipt (the blank line of CLEAR_ONLINE)
-inline constexpr int kLineUnused = 10;       // not a line type
-inline constexpr int kLineLast = 14;
 
 // The most a journal or receipt read may hold, in bytes: a register that announces more (its
 // count times the record size, taken in 64 bits) sent damaged data (error 240).

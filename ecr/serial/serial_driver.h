@@ -203,7 +203,6 @@ private:
     bool ClearOnlineReceipt();
     void ReadOnlineInfo();
     void ReadOnlineTax();
-    void PutScaled(int from, const char* field, int selector, bool* negative = nullptr);
 
     // The frame's configuration; the driver sets the table id and detection settings in it.
     CEcrConfig& config_;
