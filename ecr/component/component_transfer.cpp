@@ -242,7 +242,7 @@ int32_t CComponentSession::Receive() {
 int32_t CComponentSession::Send() {
     // A record with a refused value would put the values after it into the wrong fields.
     if (valueRefused_) {
-        if (error_.GetError() != 397) ReportError(397);
+        if (error_.GetError() != kErrBadInput) ReportError(kErrBadInput);
         return 0;
     }
     switch (mode_) {

@@ -1,7 +1,9 @@
 #include "ecr/component/component_xml.h"
 
+#include <string_view>
 
 #include "ecr/component/component_lists.h"
+#include "ecr/frame/error_codes.h"
 #include "ecr/frame/conversions.h"
 
 namespace ecr {
@@ -27,6 +29,28 @@ enum Element {
     kTaxItem, kReferenceNumber, kEndDateTime, kReceiptId, kElementCount
 };
 
+// The attribute lists of the elements with a converter: a converter knows an attribute by its
+// position in the list, named below from the list itself.
+constexpr const char* kSaleItemAttributes =
+    "item_id;plu_name;unit_price;price;first_quantity;quantity_operator;second_quantity;tax_rate;tax_identifier;"
+    "container_item;description_item;refund_item;linked_item;void_item";
+constexpr const char* kPaymentAttributes =
+    "currency_type;payment_type;national_currency_value;foreign_currency_value;exchange_rate";
+constexpr const char* kTaxItemAttributes = "tax_identifier;tax_rate;tax_gross;tax_value";
+constexpr const char* kDateTimeAttributes = "date;time";
+constexpr const char* kDocumentAttributes = "document_type";
+
+// The position of `name` in the ';'-separated `list`; a name the list lacks does not compile.
+consteval int Position(std::string_view list, std::string_view name) {
+    int position = 0;
+    for (size_t start = 0;; ++position) {
+        const size_t end = list.find(';', start);
+        if (list.substr(start, end - start) == name) return position;
+        if (end == std::string_view::npos) throw "attribute not in the list";
+        start = end + 1;
+    }
+}
+
 enum class Converter { None, SaleItem, ItemAdjustment, SbtlAdjustment, Payment, TaxLetter, DateTime };
 
 struct ElementDef {
@@ -38,10 +62,8 @@ struct ElementDef {
 };
 
 constexpr ElementDef kElements[kElementCount] = {
-    {0, "document_type", "", Converter::None, false},
-    {1,
-     "item_id;plu_name;unit_price;price;first_quantity;quantity_operator;second_quantity;tax_rate;tax_identifier;"
-     "container_item;description_item;refund_item;linked_item;void_item",
+    {0, kDocumentAttributes, "", Converter::None, false},
+    {1, kSaleItemAttributes,
      "item_id;Name;Prg_price;Total_Price;first_quantity;quantity_operator;second_quantity;tax_rate;TAX_id;Pack;;;"
      "linked_item;",
      Converter::SaleItem, true},
@@ -51,14 +73,12 @@ constexpr ElementDef kElements[kElementCount] = {
     {4, "item_id;adjustment_type;percent_modification;sbtl_value;modification_value;void_item",
      "item_id;adjustment_type;percent_modification;sbtl_value;modification_value;void_item",
      Converter::SbtlAdjustment, true},
-    {3, "currency_type;payment_type;national_currency_value;foreign_currency_value;exchange_rate",
-     "CurrencyType;PayType;;;Rate", Converter::Payment, true},
-    {3, "currency_type;payment_type;national_currency_value;foreign_currency_value;exchange_rate",
-     "CurrencyType;PayType;;;Rate", Converter::Payment, true},
+    {3, kPaymentAttributes, "CurrencyType;PayType;;;Rate", Converter::Payment, true},
+    {3, kPaymentAttributes, "CurrencyType;PayType;;;Rate", Converter::Payment, true},
     {0, "gross;tax;rounding", "Purchase_value;tax_total;Difference", Converter::None, false},
-    {2, "tax_identifier;tax_rate;tax_gross;tax_value", "TAX_id;tValue;Brutto;TAX", Converter::TaxLetter, true},
+    {2, kTaxItemAttributes, "TAX_id;tValue;Brutto;TAX", Converter::TaxLetter, true},
     {0, "document_reference_number", "Contract_id", Converter::None, false},
-    {0, "date;time", "", Converter::DateTime, false},
+    {0, kDateTimeAttributes, "", Converter::DateTime, false},
     {0, "ecr_number;receipt_number;operator_name", "Cash_num;Receipt_num;Cashier", Converter::None, false},
 };
 
@@ -70,8 +90,8 @@ constexpr const char* kReceiptTypes = "0;2;16;17;3;19;5;6";
 std::unique_ptr<CReceiptAttrConverter> MakeConverter(Converter kind, char decimal) {
     switch (kind) {
         case Converter::SaleItem: return std::make_unique<CSaleItemConverter>(decimal);
-        case Converter::ItemAdjustment: return std::make_unique<CAdjustmentConverter>(0);
-        case Converter::SbtlAdjustment: return std::make_unique<CAdjustmentConverter>(1);
+        case Converter::ItemAdjustment: return std::make_unique<CAdjustmentConverter>(CAdjustmentConverter::kItemMode);
+        case Converter::SbtlAdjustment: return std::make_unique<CAdjustmentConverter>(CAdjustmentConverter::kSubtotalMode);
         case Converter::Payment: return std::make_unique<CPaymentConverter>();
         case Converter::TaxLetter: return std::make_unique<CTaxLetterConverter>();
         case Converter::DateTime: return std::make_unique<CDateTimeConverter>();
@@ -170,26 +190,67 @@ std::string TaxLetterNumber(const std::string& value) {
     return value;
 }
 
+namespace {
+
+// The attributes the sale item converter takes or rewrites, and the fields it adds.
+namespace sale_item {
+constexpr int kFirstQuantity = Position(kSaleItemAttributes, "first_quantity");
+constexpr int kQuantityOperator = Position(kSaleItemAttributes, "quantity_operator");
+constexpr int kSecondQuantity = Position(kSaleItemAttributes, "second_quantity");
+constexpr int kTaxIdentifier = Position(kSaleItemAttributes, "tax_identifier");
+constexpr int kDescriptionItem = Position(kSaleItemAttributes, "description_item");
+constexpr int kRefundItem = Position(kSaleItemAttributes, "refund_item");
+constexpr int kVoidItem = Position(kSaleItemAttributes, "void_item");
+enum Field { kSaleType, kQuantity };
+}  // namespace sale_item
+
+// The fields the adjustment converter adds; a subtotal adjustment gives its mode twice.
+namespace adjustment {
+enum Field { kMode, kSubtotalValue };
+}  // namespace adjustment
+
+namespace payment {
+constexpr int kCurrencyType = Position(kPaymentAttributes, "currency_type");
+constexpr int kPaymentType = Position(kPaymentAttributes, "payment_type");
+constexpr int kNationalValue = Position(kPaymentAttributes, "national_currency_value");
+constexpr int kForeignValue = Position(kPaymentAttributes, "foreign_currency_value");
+enum Field { kValueField, kNationalValueField, kRate2Field };
+}  // namespace payment
+
+namespace tax_item {
+constexpr int kTaxIdentifier = Position(kTaxItemAttributes, "tax_identifier");
+}  // namespace tax_item
+
+namespace date_time {
+constexpr int kDate = Position(kDateTimeAttributes, "date");
+constexpr int kTime = Position(kDateTimeAttributes, "time");
+enum Field { kDateFinish };
+}  // namespace date_time
+
+}  // namespace
+
 bool CSaleItemConverter::SetAttribute(int index, std::string& value) {
+    using namespace sale_item;
     switch (index) {
-        case 4: first_ = value; return false;
-        case 5: operator_ = value; return false;
-        case 6: second_ = value; return false;
-        case 8: value = TaxLetterNumber(value); return false;
-        case 10: description_ = ParseTruth(value); return true;
-        case 11: refund_ = ParseTruth(value); return true;
-        case 13: void_ = ParseTruth(value); return true;
+        case kFirstQuantity: first_ = value; return false;
+        case kQuantityOperator: operator_ = value; return false;
+        case kSecondQuantity: second_ = value; return false;
+        case kTaxIdentifier: value = TaxLetterNumber(value); return false;
+        case kDescriptionItem: description_ = ParseTruth(value); return true;
+        case kRefundItem: refund_ = ParseTruth(value); return true;
+        case kVoidItem: void_ = ParseTruth(value); return true;
         default: return false;
     }
 }
 
 bool CSaleItemConverter::GetField(int n, std::string& name, std::string& value) {
+    using namespace sale_item;
     switch (n) {
-        case 0:
+        case kSaleType:
             name = "SaleType";
             value = std::to_string((description_ ? 9 : refund_ ? 2 : 0) + (void_ ? 16 : 0));
             return true;
-        case 1:
+        case kQuantity:
             name = "Quantity";
             value = ComputeQuantity(first_, second_, operator_, decimal_);
             return true;
@@ -198,12 +259,13 @@ bool CSaleItemConverter::GetField(int n, std::string& name, std::string& value) 
 }
 
 bool CAdjustmentConverter::GetField(int n, std::string& name, std::string& value) {
-    if (n == 0 || (n == 1 && mode_ == 1)) {
+    using namespace adjustment;
+    if (n == kMode || (n == kSubtotalValue && mode_ == kSubtotalMode)) {
         name = "adjustment_mode";
-        value = mode_ == 0 ? "0" : "1";
+        value = mode_ == kItemMode ? "0" : "1";
         return true;
     }
-    if (n == 1) {
+    if (n == kSubtotalValue) {
         name = "sbtl_value";
         value.clear();
         return true;
@@ -212,45 +274,47 @@ bool CAdjustmentConverter::GetField(int n, std::string& name, std::string& value
 }
 
 bool CPaymentConverter::SetAttribute(int index, std::string& value) {
+    using namespace payment;
     switch (index) {
-        case 0: {
+        case kCurrencyType: {
             national_ = value == "national";
             // The list is the register's own spelling; see the report of this family.
             if (const int at = IndexInList("national;foreigin", value); at >= 0) value = std::to_string(at);
             return false;
         }
-        case 1:
+        case kPaymentType:
             if (const int at = IndexInList("CASH;CARD;CHECK", value); at >= 0) value = std::to_string(at);
             return false;
-        case 2: nationalValue_ = value; return true;
-        case 3: foreignValue_ = value; return true;
+        case kNationalValue: nationalValue_ = value; return true;
+        case kForeignValue: foreignValue_ = value; return true;
         default: return false;
     }
 }
 
 bool CPaymentConverter::GetField(int n, std::string& name, std::string& value) {
+    using namespace payment;
     switch (n) {
-        case 0: name = "Value"; value = national_ ? nationalValue_ : foreignValue_; return true;
-        case 1: name = "NationalValue"; value = nationalValue_; return true;
-        case 2: name = "Rate2"; value = "0"; return true;
+        case kValueField: name = "Value"; value = national_ ? nationalValue_ : foreignValue_; return true;
+        case kNationalValueField: name = "NationalValue"; value = nationalValue_; return true;
+        case kRate2Field: name = "Rate2"; value = "0"; return true;
         default: return false;
     }
 }
 
 bool CTaxLetterConverter::SetAttribute(int index, std::string& value) {
-    if (index == 0) value = TaxLetterNumber(value);
+    if (index == tax_item::kTaxIdentifier) value = TaxLetterNumber(value);
     return false;
 }
 
 bool CDateTimeConverter::SetAttribute(int index, std::string& value) {
-    if (index == 0) date_ = value;
-    else if (index == 1) time_ = value;
+    if (index == date_time::kDate) date_ = value;
+    else if (index == date_time::kTime) time_ = value;
     else return false;
     return true;
 }
 
 bool CDateTimeConverter::GetField(int n, std::string& name, std::string& value) {
-    if (n != 0) return false;
+    if (n != date_time::kDateFinish) return false;
     name = "DateFinish";
     value = date_ + time_;
     return true;
@@ -273,24 +337,24 @@ bool CReceiptParser::XmlError(int32_t number, const std::string& text, const std
 bool CReceiptParser::ParseReceiptElement(const std::string& record, int32_t ecrType, char decimal) {
     int kind = kXmlNotATag;
     std::string name, attributes;
-    if (!XmlParseTag(record, kind, name, attributes)) return XmlError(250, record);
+    if (!XmlParseTag(record, kind, name, attributes)) return XmlError(kErrUnknownRecord, record);
     const int element = IndexInList(kElementList, name);
 
     if (element == kDocument) {
         if (kind == kXmlClosing) {
-            if (!attributes.empty()) return XmlError(251, record);
+            if (!attributes.empty()) return XmlError(kErrXmlTagKind, record);
             builder_.End();
             return false;
         }
-        if (kind != kXmlOpening) return XmlError(251, record);
+        if (kind != kXmlOpening) return XmlError(kErrXmlTagKind, record);
         builder_.Begin();
         builder_.SetHeaderField("ECRType", std::to_string(ecrType));
     } else {
-        if (kind != kXmlEmpty) return XmlError(251, record);
-        if (element < 0 || element >= kElementCount) return XmlError(252, record);
+        if (kind != kXmlEmpty) return XmlError(kErrXmlTagKind, record);
+        if (element < 0 || element >= kElementCount) return XmlError(kErrXmlElement, record);
         if (element == kReceiptVoid) {
             builder_.RemapReceiptType();
-            if (!attributes.empty()) return XmlError(251, record);
+            if (!attributes.empty()) return XmlError(kErrXmlTagKind, record);
             return true;
         }
     }
@@ -306,12 +370,12 @@ bool CReceiptParser::ParseReceiptElement(const std::string& record, int32_t ecrT
 
     while (!attributes.empty()) {
         std::string attribute, value;
-        if (!XmlParseAttribute(attributes, attribute, value)) return XmlError(253, record);
+        if (!XmlParseAttribute(attributes, attribute, value)) return XmlError(kErrXmlAttribute, record);
         const int index = IndexInList(def.attributes, attribute);
-        if (index < 0) return XmlError(254, record, &attribute);
+        if (index < 0) return XmlError(kErrJournalDecode, record, &attribute);
         if (element == kDocument) {
             const int type = IndexInList(kDocumentTypes, value);
-            if (index != 0 || type < 0) return XmlError(254, record, &attribute, &value);
+            if (index != Position(kDocumentAttributes, "document_type") || type < 0) return XmlError(kErrJournalDecode, record, &attribute, &value);
             builder_.SetHeaderField("ReceiptType", NthItem(kReceiptTypes, type));
             continue;
         }

@@ -57,7 +57,8 @@ private:
 
 class CAdjustmentConverter final : public CReceiptAttrConverter {
 public:
-    explicit CAdjustmentConverter(int mode) : mode_(mode) {}   // 0 item, 1 subtotal
+    static constexpr int kItemMode = 0, kSubtotalMode = 1;
+    explicit CAdjustmentConverter(int mode) : mode_(mode) {}
     bool SetAttribute(int, std::string&) override { return false; }
     bool GetField(int n, std::string& name, std::string& value) override;
 

@@ -52,6 +52,11 @@ inline constexpr int32_t kErrWrongData = 240;  // wrong data received
 inline constexpr int32_t kErrSendFailed = 241;  // sending failed (the register refused number or model)
 inline constexpr int32_t kErrSendFailedUnknown = 242;  // sending failed for an unknown reason
 inline constexpr int32_t kErrUnknownRecord = 250;  // a journal record kind the decoder does not know
+// 250 to 254 also refuse a record of the component's sales journal (its XML tags): 250 a record
+// that is no tag, 254 an attribute the element does not have or a value it does not take.
+inline constexpr int32_t kErrXmlTagKind = 251;  // a tag of the wrong kind (opening, closing or empty) for its element
+inline constexpr int32_t kErrXmlElement = 252;  // an element the sales journal does not have
+inline constexpr int32_t kErrXmlAttribute = 253;  // an attribute that is not name="value"
 inline constexpr int32_t kErrJournalDecode = 254;  // a binary journal that cannot be decoded (records do not end at the block end)
 inline constexpr int32_t kErrReceiptCut = 255;  // the journal stream ends inside a receipt
 inline constexpr int32_t kErrJournalBlock = 256;  // a journal block that cannot be taken: an article code block of an unknown type, or a stream ending before its block
