@@ -6,6 +6,7 @@
 
 #include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/frame/type_tables.h"
 #include "ecr/serial/records/record_context.h"
 
@@ -55,9 +56,6 @@ constexpr FieldDesc kTableF[] = {G_FIELDS, {8, 12, 1, "Print_PLU_ID", 0}, {8, 13
 #undef SEARCH
 #undef CODES
 #undef G_FIELDS
-
-constexpr int32_t kReceiptSetId = 200;
-constexpr int32_t kReceiptSetSecondId = 125;
 
 // ---- the service block ----
 
@@ -257,19 +255,29 @@ void ReadDeviceFields(const RecordContext& ctx, const uint8_t* buffer, size_t si
 std::vector<ReceiptSetTable> ReceiptSetTables(const RecordContext& ctx) {
     const int32_t g = ctx.Group();
     if (ctx.FiscalOtherLanguage()) {
-        if (g == 1 || g == 4 || g == 7) return {{kReceiptSetId, kTableJ}};
-        if (g == 5) return {{kReceiptSetId, kTableK}};
-        if (g == 6 || g == 8 || g == 9 || g == 10) return {{kReceiptSetId, ctx.NoBarcode() ? std::span<const FieldDesc>(kTableJ) : kTableK}};
-        if (g >= 11 && g <= 15) return {{kReceiptSetId, kTableE}};
+        if (g == 1 || g == 4 || g == 7) return {{kTableReceiptSet, kTableJ}};
+        if (g == 5) return {{kTableReceiptSet, kTableK}};
+        if (g == 6 || g == 8 || g == 9 || g == 10) return {{kTableReceiptSet, ctx.NoBarcode() ? std::span<const FieldDesc>(kTableJ) : kTableK}};
+        if (g >= 11 && g <= 15) return {{kTableReceiptSet, kTableE}};
         return {};
     }
-    if (g == 5) return {{kReceiptSetSecondId, kTableA}, {kReceiptSetId, kTableB}};
-    if (g == 6 || g == 8 || g == 9 || g == 10) return {{kReceiptSetId, kTableG}};
-    if (g >= 11 && g <= 15) return {{kReceiptSetId, kTableF}};
+    if (g == 5) return {{kTableReceiptSet2, kTableA}, {kTableReceiptSet, kTableB}};
+    if (g == 6 || g == 8 || g == 9 || g == 10) return {{kTableReceiptSet, kTableG}};
+    if (g >= 11 && g <= 15) return {{kTableReceiptSet, kTableF}};
     return {};
 }
 
 // ---- the service block -----------------------------------------------------------------------
+
+// Where section 1..10 of the service block starts: a fixed part plus two spans whose lengths
+// vary by model group, a and b (b counted in halves: section 8 takes half of it).
+struct ServiceSection {
+    int8_t fixed, timesA, halvesB;
+};
+constexpr ServiceSection kServiceSections[] = {
+    {0, 0, 0},  {2, 0, 0},  {4, 0, 0},  {8, 0, 0},  {10, 0, 0},
+    {10, 1, 0}, {12, 1, 0}, {12, 1, 1}, {12, 1, 2}, {18, 1, 2},
+};
 
 int ServiceOffset(int32_t group, int section) {
     int a = 0, b = 0;
@@ -277,19 +285,9 @@ int ServiceOffset(int32_t group, int section) {
     else if (group == 3) a = 2, b = 0;
     else if (group >= 11 && group <= 15) a = 8, b = 8;
     else return 0;
-    switch (section) {
-        case 1: return 0;
-        case 2: return 2;
-        case 3: return 4;
-        case 4: return 8;
-        case 5: return 10;
-        case 6: return a + 10;
-        case 7: return a + 12;
-        case 8: return b / 2 + a + 12;
-        case 9: return b + a + 12;
-        case 10: return b + a + 18;
-        default: return 0;
-    }
+    if (section < 1 || section > static_cast<int>(std::size(kServiceSections))) return 0;
+    const ServiceSection& s = kServiceSections[section - 1];
+    return s.fixed + s.timesA * a + s.halvesB * b / 2;
 }
 
 int HeaderLineCount(int32_t group) { return LateGroup(group) ? 9 : 6; }
