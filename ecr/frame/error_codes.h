@@ -82,6 +82,7 @@ inline constexpr int32_t kErrIrrelevant = 398;  // a field this record type does
 inline constexpr int32_t kErrDeviceStatus = 400;  // a device status without a text of its own
 inline constexpr int32_t kErrNoMessage = 440;  // a message without lines
 inline constexpr int32_t kErrStartRefusedBase = 500;  // a refused start: this plus the reason
+inline constexpr int32_t kErrSessionReplyRefused = 504;  // the session register answered a request with a refusing reply word
 inline constexpr int32_t kErrRawJournal = 700;  // the raw journal file cannot be written
 inline constexpr int32_t kErrJournalCreate = 701;  // the signed journal file cannot be created
 inline constexpr int32_t kErrJournalWrite = 702;  // the signed journal file cannot be written
@@ -107,6 +108,7 @@ inline constexpr int32_t kErrConfigUnsupported = 34004;  // a setting not suppor
 inline constexpr int32_t kErrConfigCannotSet = 34005;  // a setting that cannot be set
 inline constexpr int32_t kErrConfigUnexpected = 34006;  // an unexpected answer of a driver's setting
 inline constexpr int32_t kErrDriverLoad = 36000;  // the driver cannot be loaded
+inline constexpr int32_t kErrSessionDeviceBase = 65536;  // a device code of the session register (1 to 4095): this plus the code
 inline constexpr int32_t kErrWarningBase = 1000000;  // a warning of the serial register: this plus kErrWarningStatusStep times the status plus the device status
 inline constexpr int32_t kErrLinkErrorBase = 1500000;  // an error of the serial link library: this plus its number
 // Not a number of its own: the step of the status within a serial warning (kErrWarningBase).

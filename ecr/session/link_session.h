@@ -13,13 +13,14 @@
 
 namespace ecr {
 
-// State values that are not device codes.
-inline constexpr int32_t kLinkPortFailed = 4;
-inline constexpr int32_t kLinkTimedOut = 10;          // sticky until Reset
-inline constexpr int32_t kLinkNotConnected = 11;
-inline constexpr int32_t kLinkAborted = 16;
-inline constexpr int32_t kLinkReplyRefused = 504;
-inline constexpr int32_t kLinkHardwareBase = 65536;   // + a device code from 1 to 4095
+// State values that are not device codes. The state word goes to the error state as it is, so
+// each is the library's error number of its case.
+inline constexpr int32_t kLinkPortFailed = kErrPortOpen;
+inline constexpr int32_t kLinkTimedOut = kErrLinkTimeout;          // sticky until Reset
+inline constexpr int32_t kLinkNotConnected = kErrNotConnected;
+inline constexpr int32_t kLinkAborted = kErrUserAbort;
+inline constexpr int32_t kLinkReplyRefused = kErrSessionReplyRefused;
+inline constexpr int32_t kLinkHardwareBase = kErrSessionDeviceBase;   // + a device code from 1 to 4095
 inline constexpr int32_t kReplyOk = 100;
 
 // Log-in protocol selectors: plain and fiscal.

@@ -27,6 +27,11 @@
 
 namespace ecr {
 
+// The settings objects that hold a logo's row count; the chunks of its rows follow them (the
+// upper logo, then the lower one).
+inline constexpr uint16_t kLogoRowsObject = 651;
+inline constexpr uint16_t kLogoDRowsObject = 701;
+
 class CEcrConfig;
 struct SessionDispatch;
 struct ObjectEntry;

@@ -19,8 +19,6 @@ namespace ecr {
 
 namespace {
 
-constexpr uint16_t kLogoRowsObject = 651;    // then the chunks of the upper logo
-constexpr uint16_t kLogoDRowsObject = 701;   // then the chunks of the lower logo
 constexpr size_t kChunkBytes = 1350;         // a chunk and its item head fit one message
 constexpr uint16_t kMaxChunks = 48;
 constexpr int32_t kMaxRows = 255;            // the row count is one byte

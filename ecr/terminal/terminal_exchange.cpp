@@ -16,6 +16,7 @@
 #include "ecr/frame/family_driver.h"
 #include "ecr/frame/line_store.h"
 #include "ecr/frame/record.h"
+#include "ecr/frame/table_ids.h"
 #include "ecr/frame/type_tables.h"
 
 namespace ecr {
@@ -149,7 +150,7 @@ void CTerminalExchange::DataHeadSet(const std::string& name, const std::string& 
 }
 
 bool CTerminalExchange::ServesOneLineAtATime() const {
-    return config_.TableId() == kTerminalTableJournal || config_.TableId() == kTerminalTableReceipt;
+    return config_.TableId() == kTableJournal || config_.TableId() == kTableReceipt;
 }
 
 std::string CTerminalExchange::DataGet(int32_t index) const {
@@ -213,8 +214,8 @@ bool CTerminalExchange::SendsARecord() {
 void CTerminalExchange::Receive() {
     HandOverRanges();
     const int32_t table = config_.TableId();
-    if (table == kTerminalTableJournal) return ReadJournalLine();
-    if (table == kTerminalTableReceipt) return ReadReceiptLine();
+    if (table == kTableJournal) return ReadJournalLine();
+    if (table == kTableReceipt) return ReadReceiptLine();
     PrepareTableReceive(table, record_, port_, changed_);
     error_.SetError(port_.Receive());
     AutoAddScope autoAdd(record_);

@@ -5,6 +5,7 @@
 #include "ecr/terminal/terminal_values.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/record.h"
+#include "ecr/frame/table_ids.h"
 
 namespace ecr {
 namespace {
@@ -141,15 +142,15 @@ void NegateCurrencyPlaces(CEcrRecord& record) {
 
 void PrepareTableSend(int32_t tableId, CEcrRecord& record, ITerminalPort& port, char decimal, bool& changed) {
     switch (tableId) {
-        case kTerminalTablePlu:
+        case kTablePlu:
             if (InvertFrac(record)) changed = true;
             if (CopyBarcode(record)) changed = true;
             break;
-        case kTerminalTableAddon:
+        case kTableAddon:
             SendAddonSigned(record, port, decimal);
             changed = false;
             break;
-        case kTerminalTableCurrency:
+        case kTableCurrency:
             // A swapped type must reach the terminal even when there is no rate to scale;
             // the scaling sends every value itself, so a later resend cannot undo it.
             if (SwapCurrencyType(record)) changed = true;
@@ -161,23 +162,23 @@ void PrepareTableSend(int32_t tableId, CEcrRecord& record, ITerminalPort& port, 
 
 void PrepareTableReceive(int32_t tableId, CEcrRecord& record, ITerminalPort& port, bool& changed) {
     switch (tableId) {
-        case kTerminalTableAddon:
+        case kTableAddon:
             changed = false;
             SendAddonHeads(record, port);
             break;
-        case kTerminalTableDaily:
-        case kTerminalTableMonthly: RenameReportHeads(record, tableId, port); break;
+        case kTableDaily:
+        case kTableMonthly: RenameReportHeads(record, tableId, port); break;
         default: break;
     }
 }
 
 void FinishTableReceive(int32_t tableId, CEcrRecord& record) {
     switch (tableId) {
-        case kTerminalTablePlu: InvertFrac(record); break;
-        case kTerminalTableAddon: SplitAddonSign(record); break;
-        case kTerminalTableDaily:
-        case kTerminalTableMonthly: RestoreReportHeads(record, tableId); break;
-        case kTerminalTableCurrency:
+        case kTablePlu: InvertFrac(record); break;
+        case kTableAddon: SplitAddonSign(record); break;
+        case kTableDaily:
+        case kTableMonthly: RestoreReportHeads(record, tableId); break;
+        case kTableCurrency:
             NegateCurrencyPlaces(record);
             SwapCurrencyType(record);
             break;

@@ -12,15 +12,6 @@ namespace ecr {
 class CEcrRecord;
 class ITerminalPort;
 
-// Catalogue ids of the tables the terminal family reshapes or reads its own way.
-inline constexpr int32_t kTerminalTablePlu = 0;
-inline constexpr int32_t kTerminalTableAddon = 2;
-inline constexpr int32_t kTerminalTableDaily = 10;
-inline constexpr int32_t kTerminalTableMonthly = 11;
-inline constexpr int32_t kTerminalTableCurrency = 100;
-inline constexpr int32_t kTerminalTableJournal = 202;
-inline constexpr int32_t kTerminalTableReceipt = 203;
-
 // One value to the terminal, its decimal mark turned into ".".
 void PutTerminalValue(ITerminalPort& port, const std::string& value, char decimal);
 
