@@ -225,6 +225,18 @@ ConfigSetOutcome ConfigSetChain(CEcrConfig& config, std::string_view name, std::
 // export's result and error (used by ConfigSetChain; exposed for the component driver).
 ConfigSetOutcome MapConfigSetResult(int r, int p);
 
+// Numbers and register texts as the configuration reads them (config_formats.cpp): the
+// conversions of conversions.h and register_codepage.h with the places a selector names, the
+// DECIMAL character, and the current row's character table with LANGUAGE and
+// UNKNOWN_CHARACTER.
+int DecimalPlaces(int selector, const CEcrConfig& config);
+int64_t ParseFixed64(std::string_view text, int selector, const CEcrConfig& config);
+int32_t ParseFixed(std::string_view text, int selector, const CEcrConfig& config);
+std::string FormatFixed(int64_t value, int selector, const CEcrConfig& config);
+std::string FormatDoubleFixed(double value, int selector, const CEcrConfig& config);
+std::string FromDeviceCharset(std::string_view text, const CEcrConfig& config);
+std::string ToDeviceCharset(std::string_view text, const CEcrConfig& config);
+
 extern CEcrConfig theConfig;  // defined with the other globals (see top of this file)
 
 }  // namespace ecr
