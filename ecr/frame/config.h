@@ -8,7 +8,7 @@
 // touches a peer while being built):
 //     CEcrConnection theConnection;
 //     CEcrConfig     theConfig{theConnection, &FamilyDriverOf};
-//     CEcrError      theError;             (error_state.h)
+//     CEcrError      theError{kSessionErrorContext};  (error_state.h; the frame's ErrorContext)
 //     CEcrRecord     theRecord{theConfig};
 //     CReceiptLines  theReceiptLines{theConfig};
 // and the family drivers after them (driver_registry.h).
