@@ -35,7 +35,7 @@ public:
     int32_t AppNumber() const override { return theConfig.AppNumber(); }
     std::string IndexText() const override { return ecr::IndexText(); }
     bool DeleteLogFile() const override { return theConfig.DeleteLogFile(); }
-    bool ModemLog() const override { return theConfig.LogToFile() && theConfig.LogToFilePacket(); }
+    bool ModemLog() const override { return theConfig.IsLogLevelOn(kLogModem); }
 };
 
 constinit const SessionErrorContext kSessionErrorContext;
