@@ -53,8 +53,8 @@ constexpr OnlineNumber kOnlineNumbers[] = {
     {kSaleLines, "Unit_id", 1, false, 0},   // 7 bits in fiscal other-language mode
     {kSaleLines, "DPT_id", 1, false, 0},
     {kSaleLines, "TAX_id", 1, false, 0},
-    {kSaleLines, "Price", 4, true, -3},
-    {kSaleLines, "Number", 4, true, -4},
+    {kSaleLines, "Price", 4, true, kPlacesOfUnitPrice},
+    {kSaleLines, "Number", 4, true, kPlacesOfOnlineQuantity},
     {kSaleLines, "PLU_id", 2, false, 0},
     {Types({5}), "Price", 4, true, kTaxChosenSelector},
     {Types({5}), "DPT_id", 1, false, 0},
@@ -63,9 +63,9 @@ constexpr OnlineNumber kOnlineNumbers[] = {
     {Types({7}), "Unit_id", 1, false, 0},
     {Types({7}), "DPT_id", 1, false, 0},
     {Types({7}), "Price", 2, false, 0},
-    {Types({7}), "Number", 4, true, -1},
+    {Types({7}), "Number", 4, true, kPlacesOfDecimalCount},
     {Types({7}), "TAX_id", 1, false, 0},
-    {Types({14}), "Price", 4, true, -1},
+    {Types({14}), "Price", 4, true, kPlacesOfDecimalCount},
 };
 
 std::string Value(const CEcrRecord& record, const char* name) { return record.GetValueByName(name, true); }
@@ -84,7 +84,7 @@ std::optional<ValueCapacity> CSerialDriver::OnlineFieldCapacity(const std::strin
         if (field.bytes == 1 && type != 7 && EqualsNoCase(head, "Unit_id") && FiscalOtherLanguage())
             return ValueCapacity{0, 0x7F, 0};
         int selector = field.selector;
-        if (selector == kTaxChosenSelector) selector = ToInt(record.GetValueByName("TAX_id", true)) == 0 ? -1 : -2;
+        if (selector == kTaxChosenSelector) selector = ToInt(record.GetValueByName("TAX_id", true)) == 0 ? kPlacesOfDecimalCount : kPlacesOfSecondCurrency;
         return ValueCapacity::Bytes(field.bytes, field.isSigned, config_.DecimalPlaces(selector));
     }
     return std::nullopt;
@@ -125,13 +125,13 @@ bool CSerialDriver::EncodeOnlineLine() {
             if (tax == 0) tax = DefaultTaxIndex();
             pole_[static_cast<size_t>(L + 2)] = tax;
             bool negative = false;
-            PutScaled(L + 3, "Price", -3, &negative);
+            PutScaled(L + 3, "Price", kPlacesOfUnitPrice, &negative);
             if (negative) {
                 error_.SetErrorDetail(kErrPrice, "Price = " + Value(record_, "Price"), true);
                 return false;
             }
             const std::string number = Value(record_, "Number");
-            const int32_t quantity = ParseFixed(number, -4, config_);
+            const int32_t quantity = ParseFixed(number, kPlacesOfOnlineQuantity, config_);
             if (quantity <= 0) {
                 error_.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
                 return false;
@@ -141,7 +141,7 @@ bool CSerialDriver::EncodeOnlineLine() {
             break;
         }
         case 5:
-            PutScaled(0, "Price", ToInt(Value(record_, "TAX_id")) == 0 ? -1 : -2);
+            PutScaled(0, "Price", ToInt(Value(record_, "TAX_id")) == 0 ? kPlacesOfDecimalCount : kPlacesOfSecondCurrency);
             pole_[4] = Byte(record_, "DPT_id");
             pole_[5] = Byte(record_, "TAX_id");
             pole_.PutTextRange(6, 25, DeviceValue(record_, "Name"));
@@ -152,7 +152,7 @@ bool CSerialDriver::EncodeOnlineLine() {
             pole_[2] = Byte(record_, "DPT_id");
             pole_.PutInt(3, 4, ToInt(Value(record_, "Price")));
             bool negative = false;
-            PutScaled(5, "Number", -1, &negative);
+            PutScaled(5, "Number", kPlacesOfDecimalCount, &negative);
             if (negative) {
                 error_.SetErrorDetail(kErrPrice, "Number = " + Value(record_, "Number"), true);
                 return false;
@@ -168,7 +168,7 @@ bool CSerialDriver::EncodeOnlineLine() {
             break;
         case 14:
             pole_[0] = Byte(record_, "PLU_id");
-            PutScaled(1, "Price", -1);
+            PutScaled(1, "Price", kPlacesOfDecimalCount);
             pole_.PutTextRange(5, L + 3, DeviceValue(record_, "Name"));
             break;
         default:   // 3, 4, 8, 9: the type alone
@@ -285,14 +285,14 @@ void CSerialDriver::ReadOnlineInfo() {
             int tax = pole_[static_cast<size_t>(L + 3)];
             if (tax == DefaultTaxIndex()) tax = 0;
             record_.SetValue("TAX_id", std::to_string(tax));
-            record_.SetValue("Price", pole_.GetFixedText(L + 4, L + 7, -3, config_));
-            record_.SetValue("Number", pole_.GetFixedText(L + 8, L + 11, -4, config_));
+            record_.SetValue("Price", pole_.GetFixedText(L + 4, L + 7, kPlacesOfUnitPrice, config_));
+            record_.SetValue("Number", pole_.GetFixedText(L + 8, L + 11, kPlacesOfOnlineQuantity, config_));
             record_.SetValue("PLU_id", std::to_string(pole_[static_cast<size_t>(L + 12)] |
                                                         (pole_[static_cast<size_t>(L + 13)] << 8)));
             break;
         }
         case 5:
-            record_.SetValue("Price", pole_.GetFixedText(1, 4, pole_[6] == 0 ? -1 : -2, config_));
+            record_.SetValue("Price", pole_.GetFixedText(1, 4, pole_[6] == 0 ? kPlacesOfDecimalCount : kPlacesOfSecondCurrency, config_));
             record_.SetValue("DPT_id", std::to_string(pole_[5]));
             record_.SetValue("TAX_id", std::to_string(pole_[6]));
             record_.SetValueFromDevice("Name", pole_.GetText(7, 26));
@@ -311,16 +311,16 @@ void CSerialDriver::ReadOnlineInfo() {
             break;
         case 14:
             record_.SetValue("PLU_id", std::to_string(pole_[1]));
-            record_.SetValue("Price", pole_.GetFixedText(2, 5, -1, config_));
+            record_.SetValue("Price", pole_.GetFixedText(2, 5, kPlacesOfDecimalCount, config_));
             record_.SetValueFromDevice("Name", pole_.GetText(6, L + 4));
             break;
         default:
             break;
     }
-    record_.SetValue("Amount", pole_.GetDoubleText(L + 15, L + 22, -1, config_));
+    record_.SetValue("Amount", pole_.GetDoubleText(L + 15, L + 22, kPlacesOfDecimalCount, config_));
     record_.SetValue("Receipt_id", std::to_string(static_cast<int16_t>(pole_.GetInt(L + 23, L + 24))));
-    record_.SetValue("TotalAmount", pole_.GetDoubleText(L + 25, L + 32, -1, config_));
-    record_.SetValue("TotalAmountEuro", pole_.GetDoubleText(L + 33, L + 40, -2, config_));
+    record_.SetValue("TotalAmount", pole_.GetDoubleText(L + 25, L + 32, kPlacesOfDecimalCount, config_));
+    record_.SetValue("TotalAmountEuro", pole_.GetDoubleText(L + 33, L + 40, kPlacesOfSecondCurrency, config_));
 }
 
 void CSerialDriver::ReadOnlineTax() {
@@ -334,7 +334,7 @@ void CSerialDriver::ReadOnlineTax() {
     const char* const* names = kOthers;
     if (group >= 11 && group <= 15) names = FiscalOtherLanguage() ? kGroupedFiscal : kGrouped;
     for (int i = 0; i < kOnlineTaxAmounts; ++i)
-        record_.SetValue(names[i], pole_.GetDoubleText(i * kAmountSize, i * kAmountSize + kAmountSize - 1, -1, config_));
+        record_.SetValue(names[i], pole_.GetDoubleText(i * kAmountSize, i * kAmountSize + kAmountSize - 1, kPlacesOfDecimalCount, config_));
 }
 
 }  // namespace ecr
