@@ -100,10 +100,10 @@ std::span<const ConfigVarRow> CEcrConfig::Variables() {
          [](const CEcrConnection& c) { return c.ModemText(); }},
         {"MODEM_ECR_YN", K::Connection, kNone, 0, nullptr, 0, SetRegisterModemSwitch,
          [](const CEcrConnection& c) { return c.ModemText(); }},
-        {"DECIMAL_COUNT", K::DecimalCount, &C::decimalCount_, 2, nullptr, -1, nullptr, nullptr},
-        {"ONLINE_QUANT_DEC_CNT", K::DecimalCount, &C::onlineQuantDecCount_, 3, nullptr, -4, nullptr, nullptr},
-        {"SECOND_CURR_DEC_CNT", K::DecimalCount, &C::secondCurrDecCount_, -1, nullptr, -2, nullptr, nullptr},
-        {"UNIT_PRICE_DEC_CNT", K::DecimalCount, &C::unitPriceDecCount_, -1, nullptr, -3, nullptr, nullptr},
+        {"DECIMAL_COUNT", K::DecimalCount, &C::decimalCount_, 2, nullptr, kPlacesOfDecimalCount, nullptr, nullptr},
+        {"ONLINE_QUANT_DEC_CNT", K::DecimalCount, &C::onlineQuantDecCount_, 3, nullptr, kPlacesOfOnlineQuantity, nullptr, nullptr},
+        {"SECOND_CURR_DEC_CNT", K::DecimalCount, &C::secondCurrDecCount_, -1, nullptr, kPlacesOfSecondCurrency, nullptr, nullptr},
+        {"UNIT_PRICE_DEC_CNT", K::DecimalCount, &C::unitPriceDecCount_, -1, nullptr, kPlacesOfUnitPrice, nullptr, nullptr},
     };
     return kRows;
 }
@@ -190,10 +190,10 @@ int32_t CEcrConfig::CurrentGroup() const {
 
 bool CEcrConfig::IsLogLevelOn(int level) const {
     switch (level) {
-        case 0: return logToFile_;
-        case 1:
-        case 3: return logToFile_ && logToFilePacket_;
-        case 2: return logToFile_ && logToFileByte_;
+        case kLogDay: return logToFile_;
+        case kLogPacket:
+        case kLogModem: return logToFile_ && logToFilePacket_;
+        case kLogByte: return logToFile_ && logToFileByte_;
         default: return false;
     }
 }
@@ -201,10 +201,10 @@ bool CEcrConfig::IsLogLevelOn(int level) const {
 int CEcrConfig::DecimalPlaces(int selector) const {
     if (selector >= 0 && selector <= 6) return selector;
     switch (selector) {
-        case -1: return decimalCount_;
-        case -2: return secondCurrDecCount_ >= 0 ? secondCurrDecCount_ : decimalCount_;
-        case -3: return unitPriceDecCount_ >= 0 ? unitPriceDecCount_ : decimalCount_;
-        case -4: return onlineQuantDecCount_;
+        case kPlacesOfDecimalCount: return decimalCount_;
+        case kPlacesOfSecondCurrency: return secondCurrDecCount_ >= 0 ? secondCurrDecCount_ : decimalCount_;
+        case kPlacesOfUnitPrice: return unitPriceDecCount_ >= 0 ? unitPriceDecCount_ : decimalCount_;
+        case kPlacesOfOnlineQuantity: return onlineQuantDecCount_;
         default: return 0;
     }
 }

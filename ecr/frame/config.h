@@ -8,7 +8,7 @@
 // touches a peer while being built):
 //     CEcrConnection theConnection;
 //     CEcrConfig     theConfig{theConnection, &FamilyDriverOf};
-//     CEcrError      theError;             (error_state.h)
+//     CEcrError      theError{kSessionErrorContext};  (error_state.h; the frame's ErrorContext)
 //     CEcrRecord     theRecord{theConfig};
 //     CReceiptLines  theReceiptLines{theConfig};
 // and the family drivers after them (driver_registry.h).
@@ -31,6 +31,19 @@ class CEcrConnection;
 class IFamilyDriver;
 
 class CEcrConfig;
+
+// The logs CEcrConfig::IsLogLevelOn switches; every other level (4 among them) is off.
+inline constexpr int kLogDay = 0;     // the day log: LOG_TO_FILE
+inline constexpr int kLogPacket = 1;  // the packet log: LOG_TO_FILE with LOG_TO_FILE_PACKET
+inline constexpr int kLogByte = 2;    // the byte log: LOG_TO_FILE with LOG_TO_FILE_BYTE
+inline constexpr int kLogModem = 3;   // the modem dialogue (Modem.dat): as the packet log
+
+// Decimal-places selectors (CEcrConfig::DecimalPlaces): 0 to 6 select themselves; these
+// select the count a variable holds.
+inline constexpr int kPlacesOfDecimalCount = -1;    // DECIMAL_COUNT
+inline constexpr int kPlacesOfSecondCurrency = -2;  // SECOND_CURR_DEC_CNT, else DECIMAL_COUNT
+inline constexpr int kPlacesOfUnitPrice = -3;       // UNIT_PRICE_DEC_CNT, else DECIMAL_COUNT
+inline constexpr int kPlacesOfOnlineQuantity = -4;  // ONLINE_QUANT_DEC_CNT
 
 // How a configuration variable's text is read and written back.
 enum class ConfigKind : uint8_t {
@@ -153,12 +166,11 @@ public:
     bool FastOnline() const { return fastOnline_; }
 
     bool IsLanguage(int id) const { return language_ == id; }
-    // Log switches by level: 0 day log; 1 and 3 day and packet log; 2 day and byte log;
-    // 4 and any other level: off.
+    // Whether the log of a level (kLogDay .. kLogModem) is switched on; any other level: off.
     bool IsLogLevelOn(int level) const;
-    // Places a decimal-places selector names: 0..6 themselves, -1 DECIMAL_COUNT,
-    // -2 SECOND_CURR_DEC_CNT and -3 UNIT_PRICE_DEC_CNT (each -1 while not set, which falls
-    // back to DECIMAL_COUNT), -4 ONLINE_QUANT_DEC_CNT, anything else 0.
+    // Places a decimal-places selector names: 0..6 themselves, the kPlacesOf... selectors the
+    // count of their variable (SECOND_CURR_DEC_CNT and UNIT_PRICE_DEC_CNT are -1 while not set,
+    // which falls back to DECIMAL_COUNT), anything else 0.
     int DecimalPlaces(int selector) const;
     // "COM<port>:<baud>,n,8,1" for the component family when the serial link is in use, else "".
     std::string PortSettingsText() const;
@@ -224,6 +236,18 @@ ConfigSetOutcome ConfigSetChain(CEcrConfig& config, std::string_view name, std::
 // The mapping of the library's internal result r and the terminal link's answer p onto the
 // export's result and error (used by ConfigSetChain; exposed for the component driver).
 ConfigSetOutcome MapConfigSetResult(int r, int p);
+
+// Numbers and register texts as the configuration reads them (config_formats.cpp): the
+// conversions of conversions.h and register_codepage.h with the places a selector names, the
+// DECIMAL character, and the current row's character table with LANGUAGE and
+// UNKNOWN_CHARACTER.
+int DecimalPlaces(int selector, const CEcrConfig& config);
+int64_t ParseFixed64(std::string_view text, int selector, const CEcrConfig& config);
+int32_t ParseFixed(std::string_view text, int selector, const CEcrConfig& config);
+std::string FormatFixed(int64_t value, int selector, const CEcrConfig& config);
+std::string FormatDoubleFixed(double value, int selector, const CEcrConfig& config);
+std::string FromDeviceCharset(std::string_view text, const CEcrConfig& config);
+std::string ToDeviceCharset(std::string_view text, const CEcrConfig& config);
 
 extern CEcrConfig theConfig;  // defined with the other globals (see top of this file)
 

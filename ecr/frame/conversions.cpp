@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "ecr/frame/config.h"
 #include "ecr/frame/exceptions.h"
 
 namespace ecr {
@@ -164,8 +163,6 @@ uint64_t Mirror(uint64_t value, uint32_t width) {
 
 }  // namespace
 
-int DecimalPlaces(int selector, const CEcrConfig& config) { return config.DecimalPlaces(selector); }
-
 int32_t ToInt(const char* text) { return ToInt(View(text)); }
 int32_t ToInt(std::string_view text) {
     return static_cast<int32_t>(LenientRead(text, std::numeric_limits<int32_t>::min(),
@@ -216,13 +213,6 @@ int32_t ParseFixed(std::string_view text, int places, char decimal) {
     const int64_t v = ParseFixed64(text, places, decimal);
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                      std::numeric_limits<int32_t>::max()));
-}
-
-int64_t ParseFixed64(std::string_view text, int selector, const CEcrConfig& config) {
-    return ParseFixed64(text, config.DecimalPlaces(selector), config.Decimal());
-}
-int32_t ParseFixed(std::string_view text, int selector, const CEcrConfig& config) {
-    return ParseFixed(text, config.DecimalPlaces(selector), config.Decimal());
 }
 
 double ParseDouble(std::string_view text, char extraDecimal) {
@@ -369,10 +359,6 @@ std::string FormatFixed(int64_t value, int places, char decimal) {
     return negative ? "-" + digits : digits;
 }
 
-std::string FormatFixed(int64_t value, int selector, const CEcrConfig& config) {
-    return FormatFixed(value, config.DecimalPlaces(selector), config.Decimal());
-}
-
 std::string FormatDouble(double value, char decimal) {
     if (!std::isfinite(value)) return "0";
     const double magnitude = std::fabs(value);
@@ -400,10 +386,6 @@ std::string FormatDoubleFixed(double value, int places, char decimal) {
     if (n > 0) text += decimal + fraction;
     if (value < 0 && !AllZero(whole, fraction)) text.insert(0, 1, '-');
     return text;
-}
-
-std::string FormatDoubleFixed(double value, int selector, const CEcrConfig& config) {
-    return FormatDoubleFixed(value, config.DecimalPlaces(selector), config.Decimal());
 }
 
 std::string FormatDoubleAuto(double value, char decimal) {

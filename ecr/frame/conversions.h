@@ -1,8 +1,9 @@
 #pragma once
 // Number and text conversions shared by the frame and the drivers. Every value crosses the
 // library's interface as text; these routines read and write numbers without the process
-// locale (the terminal link library switches it), with the configured decimal character.
-// Parsers never throw; CopyToCaller is the one routine here that does.
+// locale (the terminal link library switches it), with the decimal character their caller
+// gives (config.h applies the configured places and character). Parsers never throw;
+// CopyToCaller is the one routine here that does.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,8 +11,6 @@
 #include <string_view>
 
 namespace ecr {
-
-class CEcrConfig;
 
 // Results of the bounded parsers ParseU8 .. ParseU64.
 inline constexpr int kParseOk = 0;
@@ -24,9 +23,6 @@ inline constexpr int kConfigParseOk = 0;
 inline constexpr int kConfigParseBad = 1;
 inline constexpr int kConfigParseRange = 2;
 
-// The places a selector names (see CEcrConfig::DecimalPlaces).
-int DecimalPlaces(int selector, const CEcrConfig& config);
-
 // Text to number: lenient reading (leading blanks, optional sign, digits, the rest ignored),
 // saturated at the type's limits.
 int32_t ToInt(const char* text);
@@ -37,8 +33,6 @@ int64_t ToBigInt(std::string_view text);
 // beyond the places are dropped (no rounding). Saturates at the type's limits.
 int64_t ParseFixed64(std::string_view text, int places, char decimal);
 int32_t ParseFixed(std::string_view text, int places, char decimal);
-int64_t ParseFixed64(std::string_view text, int selector, const CEcrConfig& config);
-int32_t ParseFixed(std::string_view text, int selector, const CEcrConfig& config);
 // Digits only; the first ".", "," or `extraDecimal` starts the fraction; every other
 // character, a sign included, is skipped. Never negative.
 double ParseDouble(std::string_view text, char extraDecimal);
@@ -70,10 +64,8 @@ std::string FormatLong(int32_t value);
 std::string FormatInt64(int64_t value);
 // The value as a count of `places` decimals: "0.05" for 5 with two places.
 std::string FormatFixed(int64_t value, int places, char decimal);
-std::string FormatFixed(int64_t value, int selector, const CEcrConfig& config);
 std::string FormatDouble(double value, char decimal);           // up to 8 decimals, no trailing 0
 std::string FormatDoubleFixed(double value, int places, char decimal);  // places limited to 5
-std::string FormatDoubleFixed(double value, int selector, const CEcrConfig& config);
 std::string FormatDoubleAuto(double value, char decimal);
 std::string FormatDoubleN(double value, int n, char decimal);
 std::string BoolToText(bool value);

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "ecr/frame/family_driver.h"
-#include "ecr/frame/globals.h"
 
 namespace ecr {
 namespace {
@@ -72,7 +70,12 @@ bool IsSessionListed(int32_t code) {
     return false;
 }
 
+// What an error state built without a context reads: ErrorContext's own answers.
+constinit const ErrorContext kNoContext;
+
 }  // namespace
+
+CEcrError::CEcrError() : context_(kNoContext) {}
 
 void CEcrError::SetError(int32_t code) {
     code_ = code;
@@ -102,7 +105,7 @@ void CEcrError::Clear() {
 
 int32_t CEcrError::GetLevel() const {
     if (code_ == 0) return 0;
-    return LevelIn(CurrentRowDriver().ErrorLevels(), code_);
+    return LevelIn(context_.ErrorLevels(), code_);
 }
 
 int32_t CEcrError::WriteError(int32_t code) {
@@ -114,14 +117,14 @@ int32_t CEcrError::WriteError(int32_t code) {
 }
 
 std::string CEcrError::GetBaseText(int32_t code, int32_t language) const {
-    if (language == -1) language = CurrentLanguage();
+    if (language == -1) language = context_.Language();
     const uint32_t u = static_cast<uint32_t>(code);
     if (u >= 250 && u <= 253) code = 254;
     else if (u >= 255 && u <= 258) code = 259;
     const bool slovak = language == kLanguageCzech || language == kLanguageSlovak;
     if (code == -1) code = kErrUnknownError;
     if (const char* text = LookupBaseText(code, slovak)) return text;
-    return SessionErrorText(code, language);
+    return context_.SessionErrorText(code, language);
 }
 
 std::string CEcrError::GetFullText(int32_t code) const {
@@ -129,21 +132,21 @@ std::string CEcrError::GetFullText(int32_t code) const {
     if (code == textCode_) return fullText_;
     const std::string n = Num(code) + ": ";
     if (IsPlainCode(code)) return n + GetBaseText(code);
-    const FamilyTexts kind = CurrentRowDriver().ErrorTextKind();
+    const FamilyTexts kind = context_.ErrorTextKind();
     if (code == 700 || code == 701 || code == 702 || code == 710) {
         if (kind == FamilyTexts::Device) {
-            std::string own = FamilyErrorText(code);
+            std::string own = context_.FamilyErrorText(code);
             if (!own.empty()) return n + own;
         }
         return n + GetBaseText(code);
     }
-    if (code == kErrUnsupportedInType) return n + GetBaseText(code) + CurrentTypeName();
+    if (code == kErrUnsupportedInType) return n + GetBaseText(code) + context_.TypeName();
     if (kind == FamilyTexts::Device) {
-        std::string own = FamilyErrorText(code);
+        std::string own = context_.FamilyErrorText(code);
         if (!own.empty()) return n + own;
     }
     if (kind == FamilyTexts::Serial || kind == FamilyTexts::Session) return n + GetFamilyText(code);
-    if (std::string own = SessionErrorText(code, -1); !own.empty()) return n + own;
+    if (std::string own = context_.SessionErrorText(code, -1); !own.empty()) return n + own;
     return n + GetExceptionText(code);
 }
 
@@ -151,7 +154,7 @@ std::string CEcrError::GetFamilyText(int32_t code) const {
     if (IsCommonFamilyCode(code)) return GetBaseText(code);
     if (InRange(code, 250, 254)) return GetBaseText(254);
     if (InRange(code, 255, 259)) return GetBaseText(259);
-    switch (CurrentRowDriver().ErrorTextKind()) {
+    switch (context_.ErrorTextKind()) {
         case FamilyTexts::Session: return GetSessionText(code);
         case FamilyTexts::Serial: return GetSerialText(code);
         default: return GetExceptionText(code);

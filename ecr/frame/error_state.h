@@ -3,9 +3,11 @@
 // here as a number; the full message a host sees is composed from the base texts by the
 // family of the current type row. The state also writes the library's three log files.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "ecr/frame/error_codes.h"
+#include "ecr/frame/family_tables.h"
 
 namespace ecr {
 
@@ -19,9 +21,42 @@ const char* LookupBaseText(int32_t code, bool slovak);
 int BaseTextCount();
 int32_t BaseTextCodeAt(int i);
 
+// What the error state reads of the session it reports for: the current type row, the open
+// session, and the configuration values of its texts and logs. The frame answers it from its
+// objects (globals.cpp). The answers here are those of an error state built without one: no
+// row (its family's levels and texts are the frame's defaults), no session, no log deleted or
+// written to Modem.dat, zeros in a log line's stamp.
+class ErrorContext {
+public:
+    virtual ~ErrorContext() = default;
+
+    // LANGUAGE: the language of the base texts.
+    virtual int32_t Language() const { return 0; }
+    // The current type row: its family's levels and texts (IFamilyDriver) and its display name.
+    virtual std::span<const ErrorLevel> ErrorLevels() const { return {}; }
+    virtual FamilyTexts ErrorTextKind() const { return FamilyTexts::Exception; }
+    virtual std::string FamilyErrorText(int32_t code) const { (void)code; return ""; }
+    virtual std::string TypeName() const { return ""; }
+    // The open session's text for a number the library's tables do not list; "" without one.
+    virtual std::string SessionErrorText(int32_t code, int32_t language) const {
+        (void)code;
+        (void)language;
+        return "";
+    }
+    // The stamp of a log line: ECR_NUMBER, APP_NUMBER and the record's index text.
+    virtual int32_t EcrNumber() const { return 0; }
+    virtual int32_t AppNumber() const { return 0; }
+    virtual std::string IndexText() const { return ""; }
+    // DELETE_LOG_FILE; whether the modem dialogue is logged (LOG_TO_FILE with LOG_TO_FILE_PACKET).
+    virtual bool DeleteLogFile() const { return false; }
+    virtual bool ModemLog() const { return false; }
+};
+
 class CEcrError {
 public:
-    CEcrError() = default;
+    // Without a context the state reads ErrorContext's own answers; `context` outlives it.
+    CEcrError();
+    explicit CEcrError(const ErrorContext& context) : context_(context) {}
     virtual ~CEcrError() = default;
 
     void SetError(int32_t code);
@@ -56,6 +91,7 @@ public:
     void DeleteLogs(bool forced) const;
 
 private:
+    const ErrorContext& context_;
     int32_t code_ = 0;
     int32_t textCode_ = -1;
     std::string fullText_;

@@ -16,10 +16,35 @@
 #include "ecr/frame/type_tables.h"
 
 namespace ecr {
+namespace {
+
+// What the error state reads of the library's session (error_state.h), answered from the
+// objects below and the registry's drivers; it keeps nothing of its own.
+class SessionErrorContext final : public ErrorContext {
+public:
+    int32_t Language() const override { return theConfig.Language(); }
+    std::span<const ErrorLevel> ErrorLevels() const override { return CurrentFamilyDriver().ErrorLevels(); }
+    FamilyTexts ErrorTextKind() const override { return CurrentFamilyDriver().ErrorTextKind(); }
+    std::string FamilyErrorText(int32_t code) const override { return CurrentFamilyDriver().ErrorText(code); }
+    std::string TypeName() const override { return CurrentTypeName(); }
+    std::string SessionErrorText(int32_t code, int32_t language) const override {
+        IFamilyDriver* session = SessionDriver();
+        return session ? session->SessionErrorText(code, language) : "";
+    }
+    int32_t EcrNumber() const override { return theConfig.EcrNumber(); }
+    int32_t AppNumber() const override { return theConfig.AppNumber(); }
+    std::string IndexText() const override { return ecr::IndexText(); }
+    bool DeleteLogFile() const override { return theConfig.DeleteLogFile(); }
+    bool ModemLog() const override { return theConfig.IsLogLevelOn(kLogModem); }
+};
+
+constinit const SessionErrorContext kSessionErrorContext;
+
+}  // namespace
 
 CEcrConnection theConnection;
 CEcrConfig theConfig{theConnection, &FamilyDriverOf};
-CEcrError theError;
+CEcrError theError{kSessionErrorContext};
 CEcrRecord theRecord{theConfig};
 CReceiptLines theReceiptLines{theConfig};
 
@@ -59,15 +84,6 @@ std::string CurrentTypeName() {
 
 int TypeCount() { return gLibrary.typeCount; }
 
-const IFamilyDriver& CurrentRowDriver() { return CurrentFamilyDriver(); }
-
-std::string FamilyErrorText(int32_t code) { return CurrentFamilyDriver().ErrorText(code); }
-
-std::string SessionErrorText(int32_t code, int32_t language) {
-    IFamilyDriver* session = SessionDriver();
-    return session ? session->SessionErrorText(code, language) : "";
-}
-
 std::string IndexText() {
     const int index = theConfig.Index();
     if (index == 0) return std::to_string(LogIndexDriver().CurrentIndex());
@@ -80,11 +96,6 @@ std::string IndexText() {
     }
     return theRecord.KeyText();
 }
-
-int32_t EcrNumber() { return theConfig.EcrNumber(); }
-int32_t AppNumber() { return theConfig.AppNumber(); }
-bool DeleteLogFileOn() { return theConfig.DeleteLogFile(); }
-bool ModemLogOn() { return theConfig.LogToFile() && theConfig.LogToFilePacket(); }
 
 // The serial family's exceptions record their error in theError as they are built
 // (exceptions.h), so they are built here with the global objects.

@@ -18,7 +18,6 @@ class CEcrConfig;
 class CEcrError;
 class CEcrRecord;
 class CReceiptLines;
-class IFamilyDriver;
 
 // The global objects, all defined in globals.cpp (one translation unit, so they are built in
 // the order above and destroyed in reverse).
@@ -47,18 +46,9 @@ int32_t CurrentGroup();
 std::string CurrentTypeName();  // display name of the current row, "" when none
 int TypeCount();              // rows counted at the first call (the default table's 35)
 
-// What the error state and the logs read of the other objects.
-const IFamilyDriver& CurrentRowDriver();      // the driver of CurrentFamily()
-std::string FamilyErrorText(int32_t code);  // the current family's own text, "" when none
-// The text of the open session (driver_registry.h's SessionDriver) for a number the library's
-// tables do not list; "" without a session or a text.
-std::string SessionErrorText(int32_t code, int32_t language);
-std::string IndexText();     // the record's key text when INDEX is not 0, else the current
-                             // index of the family that stamps the logs (StampsLogIndex)
-int32_t EcrNumber();
-int32_t AppNumber();
-bool DeleteLogFileOn();
-bool ModemLogOn();           // LOG_TO_FILE and LOG_TO_FILE_PACKET together
+// The index text of a log line's stamp and of ECR_GetIndex: the record's key text when INDEX
+// is not 0, else the current index of the family that stamps the logs (StampsLogIndex).
+std::string IndexText();
 
 }  // namespace ecr
 

@@ -192,7 +192,7 @@ bool CReceiptLines::CompleteTotals() {
         return negative ? -magnitude : magnitude;
     };
     auto write = [&](const char* field, double value) {
-        totals.SetField(field, FormatDoubleFixed(value, -1, config_));
+        totals.SetField(field, FormatDoubleFixed(value, kPlacesOfDecimalCount, config_));
     };
     const bool hasBrutto = !brutto.empty(), hasNetto = !netto.empty(), hasTax = !tax.empty();
     if (hasBrutto && hasNetto && !hasTax) {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "ecr/frame/error_state.h"
-#include "ecr/frame/globals.h"
 #include "platform/files.h"
 
 namespace ecr {
@@ -27,10 +26,10 @@ void AppendBytes(const std::string& path, const void* bytes, size_t length) {
 std::string CEcrError::GetLogName() const { return platform::FormatTime("Log_ecr%y%m%d.dat"); }
 
 std::string CEcrError::GetLogStamp() const {
-    int32_t first = EcrNumber();
-    int32_t second = AppNumber();
+    int32_t first = context_.EcrNumber();
+    int32_t second = context_.AppNumber();
     if (sendFlag_ == 1) std::swap(first, second);
-    return std::to_string(first) + ";" + std::to_string(second) + ";" + IndexText() + ";" +
+    return std::to_string(first) + ";" + std::to_string(second) + ";" + context_.IndexText() + ";" +
            platform::FormatTime("%d/%m/%y;%I:%M:%S");
 }
 
@@ -42,7 +41,7 @@ void CEcrError::AppendLogLine(const std::string& line, const std::string& fileNa
 }
 
 void CEcrError::LogModem(const std::string& text) const {
-    if (ModemLogOn()) AppendLogLine(text, kModemLogName);
+    if (context_.ModemLog()) AppendLogLine(text, kModemLogName);
 }
 
 void CEcrError::AppendRawLog(const uint8_t* bytes, uint16_t length,
@@ -59,7 +58,7 @@ void CEcrError::DeleteFile(const std::string& fileName) const {
 }
 
 void CEcrError::DeleteLogs(bool forced) const {
-    if (!forced && !DeleteLogFileOn()) return;
+    if (!forced && !context_.DeleteLogFile()) return;
     DeleteFile(GetLogName());
     DeleteFile(kModemLogName);
 }

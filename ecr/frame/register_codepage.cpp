@@ -2,9 +2,6 @@
 
 #include <iterator>
 
-#include "ecr/frame/config.h"
-#include "ecr/frame/family_driver.h"
-
 namespace ecr {
 
 namespace {
@@ -85,16 +82,6 @@ std::string ToDeviceCharset(std::string_view text, const CharsetChoice& choice, 
         if (!replaced && (pc < 32 || pc > choice.limit) && unknownCharacter != '\0') c = unknownCharacter;
     }
     return out;
-}
-
-std::string FromDeviceCharset(std::string_view text, const CEcrConfig& config) {
-    return FromDeviceCharset(text, config.FamilyDriver().Charset(config.CurrentGroup()),
-                             config.IsLanguage(kCzechLanguage));
-}
-
-std::string ToDeviceCharset(std::string_view text, const CEcrConfig& config) {
-    return ToDeviceCharset(text, config.FamilyDriver().Charset(config.CurrentGroup()),
-                           config.IsLanguage(kCzechLanguage), config.UnknownCharacter());
 }
 
 }  // namespace ecr

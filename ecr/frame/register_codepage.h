@@ -10,8 +10,6 @@
 
 namespace ecr {
 
-class CEcrConfig;
-
 // One row: the register's code and the PC character in the Slovak and the Czech column. A
 // one-way row is used only from register to PC (it never matches a PC character). The first
 // matching row wins, so the order is part of the data.
@@ -37,9 +35,5 @@ struct CharsetChoice {
 std::string FromDeviceCharset(std::string_view text, const CharsetChoice& choice, bool czech);
 std::string ToDeviceCharset(std::string_view text, const CharsetChoice& choice, bool czech,
                             char unknownCharacter);
-
-// The conversions for the current type row, LANGUAGE and UNKNOWN_CHARACTER.
-std::string FromDeviceCharset(std::string_view text, const CEcrConfig& config);
-std::string ToDeviceCharset(std::string_view text, const CEcrConfig& config);
 
 }  // namespace ecr

@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "ecr/frame/record.h"
-
 namespace ecr {
 namespace {
 
@@ -57,18 +55,6 @@ bool FitsCapacity(std::string_view text, const ValueCapacity& capacity, char dec
         return -static_cast<int64_t>(value) >= capacity.minimum;
     }
     return value < kLimit && static_cast<int64_t>(value) <= capacity.maximum;
-}
-
-std::optional<std::string> FirstValueOverCapacity(CEcrRecord& record, const CapacityOf& capacityOf, char decimal) {
-    const auto heads = record.Heads();
-    for (size_t i = 0; i < heads.size(); ++i) {
-        const auto capacity = capacityOf(heads[i]);
-        if (!capacity) continue;
-        if (FitsCapacity(record.GetValue(static_cast<int>(i)), *capacity, decimal)) continue;
-        record.SetKeyText(heads[i]);
-        return heads[i];
-    }
-    return std::nullopt;
 }
 
 }  // namespace ecr

@@ -1,20 +1,15 @@
 #pragma once
-// What a number field of a device record can hold, and the check of a record against it before
-// a send or update. The family drivers know their record layouts: each says, field by field,
-// how wide a number it writes and with how many decimals (IFamilyDriver::FieldCapacity). The
-// frame refuses a value that is no number, or whose number does not fit, before anything goes
-// to the register, so a price or quantity is never written cut, wrapped or as 0.
+// What a number field of a device record can hold. The family drivers know their record
+// layouts: each says, field by field, how wide a number it writes and with how many decimals
+// (IFamilyDriver::FieldCapacity). The frame refuses a value that is no number, or whose number
+// does not fit, before anything goes to the register (value_checks.h), so a price or quantity
+// is never written cut, wrapped or as 0.
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "ecr/frame/error_codes.h"
 
 namespace ecr {
-
-class CEcrRecord;
 
 // The integers a field stores: the value times 10^places, within minimum .. maximum.
 struct ValueCapacity {
@@ -29,11 +24,5 @@ struct ValueCapacity {
 // digits with at most one decimal mark ("." or `decimal`) and at least one digit, nothing
 // else. The empty text passes: the family writes its default.
 bool FitsCapacity(std::string_view text, const ValueCapacity& capacity, char decimal);
-
-// Checks every head of the record against the capacity `capacityOf` gives for it (nullopt:
-// no number field). The first value that does not fit becomes the record's key text and is
-// returned by its head; nullopt when every value fits.
-using CapacityOf = std::function<std::optional<ValueCapacity>(const std::string& head)>;
-std::optional<std::string> FirstValueOverCapacity(CEcrRecord& record, const CapacityOf& capacityOf, char decimal);
 
 }  // namespace ecr

@@ -65,4 +65,16 @@ int CheckRecordValues(CEcrRecord& record, const CEcrConfig& config,
     return last;
 }
 
+std::optional<std::string> FirstValueOverCapacity(CEcrRecord& record, const CapacityOf& capacityOf, char decimal) {
+    const auto heads = record.Heads();
+    for (size_t i = 0; i < heads.size(); ++i) {
+        const auto capacity = capacityOf(heads[i]);
+        if (!capacity) continue;
+        if (FitsCapacity(record.GetValue(static_cast<int>(i)), *capacity, decimal)) continue;
+        record.SetKeyText(heads[i]);
+        return heads[i];
+    }
+    return std::nullopt;
+}
+
 }  // namespace ecr

@@ -6,9 +6,12 @@
 // fields are written; the last one's code stays).
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "ecr/frame/error_codes.h"
 #include "ecr/frame/family_tables.h"
+#include "ecr/frame/value_capacity.h"
 
 namespace ecr {
 
@@ -23,5 +26,11 @@ int CheckValue(const ValueRule& rule, const char* value);
 // last failing code, 0 when every value passed or the family has no rules.
 int CheckRecordValues(CEcrRecord& record, const CEcrConfig& config,
                       const std::function<void(int code)>& writeError);
+
+// Checks every head of the record against the capacity `capacityOf` gives for it (nullopt:
+// no number field). The first value that does not fit becomes the record's key text and is
+// returned by its head; nullopt when every value fits.
+using CapacityOf = std::function<std::optional<ValueCapacity>(const std::string& head)>;
+std::optional<std::string> FirstValueOverCapacity(CEcrRecord& record, const CapacityOf& capacityOf, char decimal);
 
 }  // namespace ecr

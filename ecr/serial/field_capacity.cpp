@@ -14,7 +14,7 @@ std::optional<ValueCapacity> CSerialDriver::FieldCapacity(int32_t tableId, const
                                                         const CEcrRecord& record) const {
     if (tableId == kTableOnline) return OnlineFieldCapacity(head, record);
     if (tableId == kTablePlu) return PluNumberCapacity(head, config_);
-    if (tableId == kTableDpt && EqualsNoCase(head, "Price")) return ValueCapacity::Bytes(4, true, config_.DecimalPlaces(-3));
+    if (tableId == kTableDpt && EqualsNoCase(head, "Price")) return ValueCapacity::Bytes(4, true, config_.DecimalPlaces(kPlacesOfUnitPrice));
     return std::nullopt;
 }
 

@@ -56,9 +56,9 @@ bool CSerialDriver::ReadHourly() {
     std::memcpy(pole_.Data() + kHourRecordSize, wide.GetData() + kRunSize + at, kHourRecordSize);
     record_.SetValue("Hour", std::to_string(hour_));
     record_.SetValue("Hour_Num", std::to_string(pole_.GetInt(0, 3)));
-    record_.SetValue("Hour_Value", pole_.GetDoubleText(4, 11, -1, config_));
+    record_.SetValue("Hour_Value", pole_.GetDoubleText(4, 11, kPlacesOfDecimalCount, config_));
     record_.SetValue("PHour_Num", std::to_string(pole_.GetInt(12, 15)));
-    record_.SetValue("PHour_Value", pole_.GetDoubleText(16, 23, -1, config_));
+    record_.SetValue("PHour_Value", pole_.GetDoubleText(16, 23, kPlacesOfDecimalCount, config_));
     finished_ = hour_ >= kHours;
     return true;
 }

@@ -330,7 +330,7 @@ ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int varia
     if (variant < 1 || variant > 3) return {kErrJournalOverrun, std::to_string(variant)};
     const std::string cut = std::to_string(variant);
     const auto amount = [&](std::span<const uint8_t> b, size_t from) {
-        return FormatFixed(SignMagnitude(b, from), -1, config);
+        return FormatFixed(SignMagnitude(b, from), kPlacesOfDecimalCount, config);
     };
     Cursor in(bytes);
     // Whatever way the decoding ends, the caller learns how far it got.
@@ -398,7 +398,7 @@ ReceiptStreamError DecodeReceiptStream(std::span<const uint8_t> bytes, int varia
             store.SetField("1_SaleType", std::to_string(type), false);
             store.SetField("1_PLU_id", std::to_string(Unsigned(r, 1, 2)), false);
             store.SetField("1_Quantity", FormatFixed(Signed32(r, 3), 3, config.Decimal()), false);
-            store.SetField("1_Sell_price", FormatFixed(Signed32(r, 7), -1, config), false);
+            store.SetField("1_Sell_price", FormatFixed(Signed32(r, 7), kPlacesOfDecimalCount, config), false);
             store.SetField("1_Price", amount(r, 11), false);
             if (variant >= 2) {
                 if (in.AtEnd() || left < 1) return {kErrReceiptCut, cut};

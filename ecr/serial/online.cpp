@@ -57,8 +57,8 @@ constexpr OnlineNumber kOnlineNumbers[] = {
     {kItem, "Unit_id", 1, false, 0},   // 7 bits in fiscal other-language mode
     {kItem, "DPT_id", 1, false, 0},
     {kItem, "TAX_id", 1, false, 0},
-    {kItem, "Price", 4, true, -3},
-    {kItem, "Number", 4, true, -4},
+    {kItem, "Price", 4, true, kPlacesOfUnitPrice},
+    {kItem, "Number", 4, true, kPlacesOfOnlineQuantity},
     {kItem, "PLU_id", 2, false, 0},
     {kDepartment, "Price", 4, true, kTaxChosenSelector},
     {kDepartment, "DPT_id", 1, false, 0},
@@ -67,9 +67,9 @@ constexpr OnlineNumber kOnlineNumbers[] = {
     {kStoredPlu, "Unit_id", 1, false, 0},
     {kStoredPlu, "DPT_id", 1, false, 0},
     {kStoredPlu, "Price", 2, false, 0},
-    {kStoredPlu, "Number", 4, true, -1},
+    {kStoredPlu, "Number", 4, true, kPlacesOfDecimalCount},
     {kStoredPlu, "TAX_id", 1, false, 0},
-    {kPayment, "Price", 4, true, -1},
+    {kPayment, "Price", 4, true, kPlacesOfDecimalCount},
 };
 
 std::string Value(const CEcrRecord& record, const char* name) { return record.GetValueByName(name, true); }
@@ -113,12 +113,12 @@ bool EncodeItem(const OnlineCodec& c) {
     uint8_t tax = Byte(c.record, "TAX_id");
     if (tax == 0) tax = c.defaultTax;
     c.At(L + 2) = tax;
-    if (c.PutScaled(L + 3, "Price", -3) < 0) {
+    if (c.PutScaled(L + 3, "Price", kPlacesOfUnitPrice) < 0) {
         c.error.SetErrorDetail(kErrPrice, "Price = " + Value(c.record, "Price"), true);
         return false;
     }
     const std::string number = Value(c.record, "Number");
-    const int32_t quantity = ParseFixed(number, -4, c.config);
+    const int32_t quantity = ParseFixed(number, kPlacesOfOnlineQuantity, c.config);
     if (quantity <= 0) {
         c.error.SetErrorDetail(kErrQuantity, number.empty() ? "Number = ''" : "Number = " + number, true);
         return false;
@@ -129,7 +129,7 @@ bool EncodeItem(const OnlineCodec& c) {
 }
 
 bool EncodeDepartment(const OnlineCodec& c) {
-    c.PutScaled(0, "Price", ToInt(Value(c.record, "TAX_id")) == 0 ? -1 : -2);
+    c.PutScaled(0, "Price", ToInt(Value(c.record, "TAX_id")) == 0 ? kPlacesOfDecimalCount : kPlacesOfSecondCurrency);
     c.At(4) = Byte(c.record, "DPT_id");
     c.At(5) = Byte(c.record, "TAX_id");
     c.pole.PutTextRange(6, 25, DeviceValue(c.record, "Name"));
@@ -141,7 +141,7 @@ bool EncodeStoredPlu(const OnlineCodec& c) {
     c.At(1) = Byte(c.record, "Unit_id");
     c.At(2) = Byte(c.record, "DPT_id");
     c.pole.PutInt(3, 4, ToInt(Value(c.record, "Price")));
-    if (c.PutScaled(5, "Number", -1) < 0) {
+    if (c.PutScaled(5, "Number", kPlacesOfDecimalCount) < 0) {
         c.error.SetErrorDetail(kErrPrice, "Number = " + Value(c.record, "Number"), true);
         return false;
     }
@@ -161,7 +161,7 @@ bool EncodePluCall(const OnlineCodec& c) {
 
 bool EncodePayment(const OnlineCodec& c) {
     c.At(0) = Byte(c.record, "PLU_id");
-    c.PutScaled(1, "Price", -1);
+    c.PutScaled(1, "Price", kPlacesOfDecimalCount);
     c.pole.PutTextRange(5, c.L + 3, DeviceValue(c.record, "Name"));
     return true;
 }
@@ -184,13 +184,13 @@ void DecodeItem(const OnlineCodec& c, int at) {
     int tax = c.At(at + L + 2);
     if (tax == c.defaultTax) tax = 0;
     c.record.SetValue("TAX_id", std::to_string(tax));
-    c.record.SetValue("Price", c.pole.GetFixedText(at + L + 3, at + L + 6, -3, c.config));
-    c.record.SetValue("Number", c.pole.GetFixedText(at + L + 7, at + L + 10, -4, c.config));
+    c.record.SetValue("Price", c.pole.GetFixedText(at + L + 3, at + L + 6, kPlacesOfUnitPrice, c.config));
+    c.record.SetValue("Number", c.pole.GetFixedText(at + L + 7, at + L + 10, kPlacesOfOnlineQuantity, c.config));
     c.record.SetValue("PLU_id", std::to_string(c.At(at + L + 11) | (c.At(at + L + 12) << 8)));
 }
 
 void DecodeDepartment(const OnlineCodec& c, int at) {
-    c.record.SetValue("Price", c.pole.GetFixedText(at, at + 3, c.At(at + 5) == 0 ? -1 : -2, c.config));
+    c.record.SetValue("Price", c.pole.GetFixedText(at, at + 3, c.At(at + 5) == 0 ? kPlacesOfDecimalCount : kPlacesOfSecondCurrency, c.config));
     c.record.SetValue("DPT_id", c.Number(at + 4));
     c.record.SetValue("TAX_id", c.Number(at + 5));
     c.record.SetValueFromDevice("Name", c.pole.GetText(at + 6, at + 25));
@@ -209,7 +209,7 @@ void DecodePluCall(const OnlineCodec& c, int at) { c.record.SetValue("PLU_id", c
 
 void DecodePayment(const OnlineCodec& c, int at) {
     c.record.SetValue("PLU_id", c.Number(at));
-    c.record.SetValue("Price", c.pole.GetFixedText(at + 1, at + 4, -1, c.config));
+    c.record.SetValue("Price", c.pole.GetFixedText(at + 1, at + 4, kPlacesOfDecimalCount, c.config));
     c.record.SetValueFromDevice("Name", c.pole.GetText(at + 5, at + c.L + 3));
 }
 
@@ -251,7 +251,7 @@ std::optional<ValueCapacity> CSerialDriver::OnlineFieldCapacity(const std::strin
         if (field.bytes == 1 && layout != OnlineLayout::StoredPlu && EqualsNoCase(head, "Unit_id") && FiscalOtherLanguage())
             return ValueCapacity{0, 0x7F, 0};
         int selector = field.selector;
-        if (selector == kTaxChosenSelector) selector = ToInt(record.GetValueByName("TAX_id", true)) == 0 ? -1 : -2;
+        if (selector == kTaxChosenSelector) selector = ToInt(record.GetValueByName("TAX_id", true)) == 0 ? kPlacesOfDecimalCount : kPlacesOfSecondCurrency;
         return ValueCapacity::Bytes(field.bytes, field.isSigned, config_.DecimalPlaces(selector));
     }
     return std::nullopt;
@@ -363,10 +363,10 @@ void CSerialDriver::ReadOnlineInfo() {
     record_.SetValue("Type", std::to_string(type));
     // The line as sent starts at byte 1.
     CodecOf(OnlineLayoutOf(type)).decode({pole_, record_, config_, error_, L, FiscalOtherLanguage(), DefaultTaxIndex()}, 1);
-    record_.SetValue("Amount", pole_.GetDoubleText(L + 15, L + 22, -1, config_));
+    record_.SetValue("Amount", pole_.GetDoubleText(L + 15, L + 22, kPlacesOfDecimalCount, config_));
     record_.SetValue("Receipt_id", std::to_string(static_cast<int16_t>(pole_.GetInt(L + 23, L + 24))));
-    record_.SetValue("TotalAmount", pole_.GetDoubleText(L + 25, L + 32, -1, config_));
-    record_.SetValue("TotalAmountEuro", pole_.GetDoubleText(L + 33, L + 40, -2, config_));
+    record_.SetValue("TotalAmount", pole_.GetDoubleText(L + 25, L + 32, kPlacesOfDecimalCount, config_));
+    record_.SetValue("TotalAmountEuro", pole_.GetDoubleText(L + 33, L + 40, kPlacesOfSecondCurrency, config_));
 }
 
 void CSerialDriver::ReadOnlineTax() {
@@ -380,7 +380,7 @@ void CSerialDriver::ReadOnlineTax() {
     const char* const* names = kOthers;
     if (group >= 11 && group <= 15) names = FiscalOtherLanguage() ? kGroupedFiscal : kGrouped;
     for (int i = 0; i < kOnlineTaxAmounts; ++i)
-        record_.SetValue(names[i], pole_.GetDoubleText(i * kAmountSize, i * kAmountSize + kAmountSize - 1, -1, config_));
+        record_.SetValue(names[i], pole_.GetDoubleText(i * kAmountSize, i * kAmountSize + kAmountSize - 1, kPlacesOfDecimalCount, config_));
 }
 
 }  // namespace ecr

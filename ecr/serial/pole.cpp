@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ecr/frame/config.h"
 #include "ecr/frame/conversions.h"
 #include "ecr/frame/exceptions.h"
 

@@ -160,7 +160,7 @@ void EncodeDptEntry(const RecordContext& ctx, Pole& pole, int at) {
     pole.SetBitsFromText(at + n, 5, 6, ctx.Value("Sale"), 0, 0);
     pole.SetBitFromText(at + n, 7, ctx.Value("Neg"));
     if (!ctx.FiscalOtherLanguage()) pole.SetBitsFromText(at + n + 1, 0, 3, ctx.Value("Halo"), -1, 0);
-    pole.PutInt(at + n + 2, at + n + 5, ParseFixed(ctx.Value("Price"), -3, ctx.config));
+    pole.PutInt(at + n + 2, at + n + 5, ParseFixed(ctx.Value("Price"), kPlacesOfUnitPrice, ctx.config));
     // No tax index (0, or one that does not fit) is the register's no-tax index.
     if (pole.GetBits(at + n, 0, 3) == 0) pole.SetBits(at + n, 0, 3, static_cast<uint8_t>(NoTaxIndex(ctx)), 0);
 }
@@ -175,11 +175,11 @@ void DecodeDptEntry(const RecordContext& ctx, const Pole& pole, int at, int n) {
     ctx.Set("Sale", pole.GetBitsText(at + w, 5, 6, 0));
     ctx.Set("Neg", pole.GetBitsText(at + w, 7, 7, 0));
     if (!ctx.FiscalOtherLanguage()) ctx.Set("Halo", pole.GetBitsText(at + w + 1, 0, 3, 1));
-    ctx.Set("Price", pole.GetFixedText(at + w + 2, at + w + 5, -3, ctx.config));
+    ctx.Set("Price", pole.GetFixedText(at + w + 2, at + w + 5, kPlacesOfUnitPrice, ctx.config));
     SetDouble(ctx, pole, "DNumber", at + w + 6, kNumberPlaces);
-    SetDouble(ctx, pole, "DAmount", at + w + 14, -1);
+    SetDouble(ctx, pole, "DAmount", at + w + 14, kPlacesOfDecimalCount);
     SetDouble(ctx, pole, "PNumber", at + w + 22, kNumberPlaces);
-    SetDouble(ctx, pole, "PAmount", at + w + 30, -1);
+    SetDouble(ctx, pole, "PAmount", at + w + 30, kPlacesOfDecimalCount);
 }
 
 // ---- taxes -----------------------------------------------------------------------------------
@@ -205,12 +205,12 @@ void DecodeTaxEntry(const RecordContext& ctx, const Pole& pole, int at, int n, b
     const bool invoice = raw == kTaxRateInvoice;
     ctx.Set("TValue", invoice ? (forUpdate && !ctx.FiscalOtherLanguage() ? "invoice" : "")
                               : FormatFixed(static_cast<int16_t>(raw), kRatePlaces, ctx.config.Decimal()));
-    SetDouble(ctx, pole, "DAmount", at + 12, -1);
-    SetDouble(ctx, pole, "DNetto", at + 20, -1);
-    SetDouble(ctx, pole, "DTAX", at + 28, -1);
-    SetDouble(ctx, pole, "PAmount", at + 40, -1);
-    SetDouble(ctx, pole, "PNetto", at + 48, -1);
-    SetDouble(ctx, pole, "PTAX", at + 56, -1);
+    SetDouble(ctx, pole, "DAmount", at + 12, kPlacesOfDecimalCount);
+    SetDouble(ctx, pole, "DNetto", at + 20, kPlacesOfDecimalCount);
+    SetDouble(ctx, pole, "DTAX", at + 28, kPlacesOfDecimalCount);
+    SetDouble(ctx, pole, "PAmount", at + 40, kPlacesOfDecimalCount);
+    SetDouble(ctx, pole, "PNetto", at + 48, kPlacesOfDecimalCount);
+    SetDouble(ctx, pole, "PTAX", at + 56, kPlacesOfDecimalCount);
     const bool last = n >= TaxSlotCount(ctx);
     // Read back for an update, the invoice slot outside fiscal other-language mode keeps its
     // rate through "invoice" above; its type would be refused there.
@@ -237,7 +237,7 @@ void DecodeCashier(const RecordContext& ctx, const Pole& pole, int at) {
         for (const CounterField& field : block.fields) {
             const int from = base + field.at;
             if (field.kind == CounterKind::Count) ctx.Set(field.head, pole.GetIntText(from, from + 3));
-            else SetDouble(ctx, pole, field.head, from, -1);
+            else SetDouble(ctx, pole, field.head, from, kPlacesOfDecimalCount);
         }
         base += block.size;
     });

@@ -165,7 +165,7 @@ std::optional<PluShape> ChoosePluShape(const EcrTypeRow& row, bool fiscalOtherLa
 
 std::optional<ValueCapacity> PluNumberCapacity(std::string_view head, const CEcrConfig& config) {
     // The places EncodePluRecord writes them with.
-    if (EqualsNoCase(head, "Price")) return ValueCapacity::Bytes(4, true, config.DecimalPlaces(-3));
+    if (EqualsNoCase(head, "Price")) return ValueCapacity::Bytes(4, true, config.DecimalPlaces(kPlacesOfUnitPrice));
     if (EqualsNoCase(head, "Stock")) return ValueCapacity::Bytes(4, true, kStockPlaces);
     return std::nullopt;
 }
@@ -220,7 +220,7 @@ int EncodePluRecord(const RecordContext& ctx, const PluShape& shape, Pole& pole,
         }
     }
     const int price = shape.PriceAt();
-    pole.PutInt(price, price + 3, ParseFixed(ctx.Value("Price"), -3, ctx.config));
+    pole.PutInt(price, price + 3, ParseFixed(ctx.Value("Price"), kPlacesOfUnitPrice, ctx.config));
     if (withStock) pole.PutInt(price + 4, price + 7, ParseFixed(ctx.Value("Stock"), kStockPlaces, ctx.config.Decimal()));
     return shape.WriteLength(withStock);
 }
@@ -274,7 +274,7 @@ void DecodePluRecord(const RecordContext& ctx, const PluShape& shape, const Pole
     }
     if (linkOnly) return;
     const int price = shape.PriceAt() + kShift;
-    ctx.Set("Price", pole.GetFixedText(price, price + 3, -3, ctx.config));
+    ctx.Set("Price", pole.GetFixedText(price, price + 3, kPlacesOfUnitPrice, ctx.config));
     // A linked-PLU record ends with the price (and the stock); its layout F form ends with the
     // price alone, so its counters are not in the record at all.
     if (lookupRecord && !shape.StockOnRead()) {
@@ -282,7 +282,7 @@ void DecodePluRecord(const RecordContext& ctx, const PluShape& shape, const Pole
         ctx.Set("Number", "0");
         return;
     }
-    ctx.Set("Amount", pole.GetDoubleText(price + 4, price + 4 + kAmountSize - 1, -1, ctx.config));
+    ctx.Set("Amount", pole.GetDoubleText(price + 4, price + 4 + kAmountSize - 1, kPlacesOfDecimalCount, ctx.config));
     ctx.Set("Number", pole.GetFixedText(price + 12, price + 15, kStockPlaces, ctx.config));
     if (shape.StockOnRead()) ctx.Set("Stock", pole.GetFixedText(price + 16, price + 19, kStockPlaces, ctx.config));
 }

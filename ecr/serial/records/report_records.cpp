@@ -139,8 +139,8 @@ void DecodeReportCounters(const RecordContext& ctx, const Pole& pole) {
     for (const CounterRow& row : kCounters) {
         if (!Keeps(ctx, row.keeps)) continue;
         switch (row.kind) {
-            case Kind::Amount: ctx.Set(row.head, pole.GetDoubleText(row.at, row.at + 7, -1, ctx.config)); break;
-            case Kind::SecondAmount: ctx.Set(row.head, pole.GetDoubleText(row.at, row.at + 7, -2, ctx.config)); break;
+            case Kind::Amount: ctx.Set(row.head, pole.GetDoubleText(row.at, row.at + 7, kPlacesOfDecimalCount, ctx.config)); break;
+            case Kind::SecondAmount: ctx.Set(row.head, pole.GetDoubleText(row.at, row.at + 7, kPlacesOfSecondCurrency, ctx.config)); break;
             case Kind::Count: ctx.Set(row.head, pole.GetIntText(row.at, row.at + 3)); break;
         }
     }
@@ -166,9 +166,9 @@ void DecodeVatTotals(const RecordContext& ctx, const Pole& pole, int slots, bool
         const int at = (k - 1) * kTaxSlotSize;
         const auto raw = static_cast<uint16_t>(pole.GetInt(at + 10, at + 11));
         ctx.Set("vat_rate_" + s, raw == kInvoiceRate ? "" : FormatFixed(raw, 2, ctx.config.Decimal()));
-        ctx.Set("Brutto" + s, pole.GetDoubleText(at + amounts, at + amounts + 7, -1, ctx.config));
-        ctx.Set("Netto" + s, pole.GetDoubleText(at + amounts + 8, at + amounts + 15, -1, ctx.config));
-        ctx.Set("Tax" + s, pole.GetDoubleText(at + amounts + 16, at + amounts + 23, -1, ctx.config));
+        ctx.Set("Brutto" + s, pole.GetDoubleText(at + amounts, at + amounts + 7, kPlacesOfDecimalCount, ctx.config));
+        ctx.Set("Netto" + s, pole.GetDoubleText(at + amounts + 8, at + amounts + 15, kPlacesOfDecimalCount, ctx.config));
+        ctx.Set("Tax" + s, pole.GetDoubleText(at + amounts + 16, at + amounts + 23, kPlacesOfDecimalCount, ctx.config));
     }
 }
 
@@ -218,7 +218,7 @@ void EncodeMakeRaPo(const RecordContext& ctx, Pole& pole) {
     const uint8_t currency = Named(ctx, kCurrencies, "Currency");
     pole[49] = currency;
     const std::string text = ctx.Value("Value");
-    const int32_t value = ParseFixed(text, currency == 1 ? -2 : -1, ctx.config);
+    const int32_t value = ParseFixed(text, currency == 1 ? kPlacesOfSecondCurrency : kPlacesOfDecimalCount, ctx.config);
     if (value < 0) throw CVexaIOExcept(kAtData, kErrPrice, "Value = " + text, 0);
     pole.PutInt(51, 54, value);
     pole[50] = Named(ctx, kTenders, "Tender");

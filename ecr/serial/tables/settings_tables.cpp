@@ -202,7 +202,7 @@ void RecordTables::SendAddon() {
     // The amounts of the amount kinds use DECIMAL_COUNT both ways; the percentages 2 decimals.
     const bool percent = kind < kPercentKinds;
     const int64_t value = percent ? ParseFixed64(ctx.Value("Value"), kPercentPlaces, ctx.config.Decimal())
-                                  : ParseFixed64(ctx.Value("Value"), -1, ctx.config);
+                                  : ParseFixed64(ctx.Value("Value"), kPlacesOfDecimalCount, ctx.config);
     const int64_t limit = ToBigInt(ctx.Value("Limit"));
     const int64_t slotMax = percent ? 0xFFFF : 0xFFFFFFFFll;
     if (value > (percent ? kPercentMax : kAmountMax) || limit > (percent ? kPercentLimitMax : kAmountLimitMax) ||
@@ -286,7 +286,7 @@ void RecordTables::ReceiveAddon() {
     ctx.Set("Type_Add_On", std::to_string(k >> 1));
     const uint32_t value = addonValue_[static_cast<size_t>(k)];
     ctx.Set("Value", k < kPercentKinds ? FormatFixed(value, kPercentPlaces, ctx.config.Decimal())
-                                       : FormatFixed(value, -1, ctx.config));
+                                       : FormatFixed(value, kPlacesOfDecimalCount, ctx.config));
     ctx.Set("Limit", std::to_string(addonLimit_[static_cast<size_t>(k)]));
     driver_.finished_ = k + 1 >= entries;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ecr/frame/config.h"
 #include "ecr/frame/error_state.h"
@@ -90,6 +91,69 @@ TEST_F(ErrorState, RawLogTakesBytesAsTheyAreUnderABareName) {
     EXPECT_EQ(testsupport::ReadFile(dir_ / "Binary.dat"), std::string("\0\1\0\xff", 4));
     EXPECT_EQ(testsupport::ReadFile(dir_ / "escaped.bin"), std::string("\0\1", 2));
     EXPECT_FALSE(std::filesystem::exists(dir_.path().parent_path() / "escaped.bin"));
+}
+
+// An error state reads the session it reports for only through its context: what the test's
+// context answers is what the texts, levels, log stamp and log switches show, whatever the
+// process's current row.
+struct ScriptedContext : ErrorContext {
+    int32_t language = 1033;
+    std::vector<ErrorLevel> levels;
+    FamilyTexts kind = FamilyTexts::Exception;
+    std::string familyText, typeName, sessionText, index;
+    int32_t ecrNumber = 0, appNumber = 0;
+    bool deleteLogs = false, modemLog = false;
+
+    int32_t Language() const override { return language; }
+    std::span<const ErrorLevel> ErrorLevels() const override { return levels; }
+    FamilyTexts ErrorTextKind() const override { return kind; }
+    std::string FamilyErrorText(int32_t) const override { return familyText; }
+    std::string TypeName() const override { return typeName; }
+    std::string SessionErrorText(int32_t, int32_t) const override { return sessionText; }
+    int32_t EcrNumber() const override { return ecrNumber; }
+    int32_t AppNumber() const override { return appNumber; }
+    std::string IndexText() const override { return index; }
+    bool DeleteLogFile() const override { return deleteLogs; }
+    bool ModemLog() const override { return modemLog; }
+};
+
+TEST_F(ErrorState, AnErrorStateReadsItsSessionThroughItsContext) {
+    ScriptedContext session;
+    CEcrError error{session};
+    error.SetError(4711);
+    EXPECT_EQ(error.GetLevel(), 1) << "a number the row does not list";
+    session.levels = {{3, 4711}};
+    EXPECT_EQ(error.GetLevel(), 3);
+
+    session.typeName = "Row X";
+    EXPECT_EQ(error.GetFullText(kErrUnsupportedInType), "999: Unsupported in Row X");
+    session.sessionText = "session words";
+    EXPECT_EQ(error.GetFullText(12345), "12345: session words");
+    session.kind = FamilyTexts::Device;
+    session.familyText = "the family's words";
+    EXPECT_EQ(error.GetFullText(12345), "12345: the family's words");
+    EXPECT_EQ(error.GetBaseText(5), LookupBaseText(5, false));
+    session.language = 1051;
+    EXPECT_EQ(error.GetBaseText(5), LookupBaseText(5, true));
+
+    session.ecrNumber = 7;
+    session.appNumber = 42;
+    session.index = "K1";
+    EXPECT_EQ(error.GetLogStamp().rfind("7;42;K1;", 0), 0u) << error.GetLogStamp();
+    error.SetSendFlag(true);
+    EXPECT_EQ(error.GetLogStamp().rfind("42;7;K1;", 0), 0u) << error.GetLogStamp();
+
+    const auto modemLog = dir_ / kModemLogName;
+    error.LogModem("ATD");
+    EXPECT_FALSE(std::filesystem::exists(modemLog));
+    session.modemLog = true;
+    error.LogModem("ATD");
+    EXPECT_EQ(testsupport::ReadFile(modemLog), "ATD\r\n");
+    error.DeleteLogs(false);
+    EXPECT_TRUE(std::filesystem::exists(modemLog));
+    session.deleteLogs = true;
+    error.DeleteLogs(false);
+    EXPECT_FALSE(std::filesystem::exists(modemLog));
 }
 
 // Host notification through the platform's message layer.
