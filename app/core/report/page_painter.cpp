@@ -61,6 +61,7 @@ public:
         option.setWrapMode(QTextOption::ManualWrap);
         option.setFlags(QTextOption::IncludeTrailingSpaces);
         layout.setTextOption(option);
+        layout.setCacheEnabled(true);   // else the runs taken below shape the text a second time
         layout.beginLayout();
         QTextLine l = layout.createLine();
         l.setLineWidth(0x01000000);
