@@ -70,15 +70,14 @@ public:
     Measured measure(const ReportObject& o, const QString& text) {
         Entry& e = byObject_[&o];
         if (const auto it = e.texts.constFind(text); it != e.texts.cend()) return *it;
-        if (!e.font) e.font.emplace(ReportFont(o.font, o.size, o.bold, o.italic, o.underline));
-        if (!e.wrapper) e.wrapper.emplace(*e.font);
+        if (!e.wrapper) e.wrapper.emplace(ReportFont(o.font, o.size, o.bold, o.italic, o.underline));
         Measured m;
         m.wrapped = e.wrapper->wrap(o.w * kUnitsPerMm, text);
         double units = 0;
         if (m.wrapped) {
             units = m.wrapped->height;
         } else {
-            if (!e.metrics) e.metrics.emplace(*e.font);
+            if (!e.metrics) e.metrics.emplace(e.wrapper->font());
             units = e.metrics->boundingRect(QRectF(0, 0, o.w * kUnitsPerMm, 1e7), Qt::TextWordWrap | Qt::AlignLeft, text).height();
         }
         m.height = units / kUnitsPerMm + 0.5;
@@ -88,7 +87,6 @@ public:
 
 private:
     struct Entry {
-        std::optional<QFont> font;
         std::optional<TextWrapper> wrapper;
         std::optional<QFontMetricsF> metrics;
         QHash<QString, Measured> texts;

@@ -33,6 +33,7 @@ struct WrappedText {
 class TextWrapper {
 public:
     explicit TextWrapper(const QFont& font);
+    const QFont& font() const { return font_; }
     // `text` wrapped to `lineWidth` (in the font's pixels). Null where drawText would first rewrite
     // the text or draw more than glyphs: an empty text, line breaks, tabs and other control
     // characters, an underlined or struck-out font. Those keep to boundingRect and drawText.
