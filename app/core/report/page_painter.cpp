@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/report/report_engine.h"
+#include "app/core/report/wrapped_text.h"
 
 namespace morvane::report {
 
@@ -60,6 +61,7 @@ public:
         option.setWrapMode(QTextOption::ManualWrap);
         option.setFlags(QTextOption::IncludeTrailingSpaces);
         layout.setTextOption(option);
+        layout.setCacheEnabled(true);   // else the runs taken below shape the text a second time
         layout.beginLayout();
         QTextLine l = layout.createLine();
         l.setLineWidth(0x01000000);
@@ -165,8 +167,13 @@ void Paint(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOpt
             // A small inner gap keeps framed texts off their frame.
             const QRectF inner = it.frame ? rect.adjusted(80, 30, -80, -30) : rect;
             if (it.text.isEmpty()) break;   // drawText draws nothing either
-            if (!lines || it.underline || !DrawCachedLine(p, *lines, font, fontKey, inner, flags, it.text))
-                p.drawText(inner, flags, it.text);
+            // The export draws texts from their layouts where it can: a stretched text from the
+            // lines its preparation laid out, a one-line text from the cache.
+            bool drawn = false;
+            if (lines && !it.underline)
+                drawn = it.wrapped ? DrawWrapped(p, *it.wrapped, it.text, fontKey, inner, flags)
+                                   : DrawCachedLine(p, *lines, font, fontKey, inner, flags, it.text);
+            if (!drawn) p.drawText(inner, flags, it.text);
             break;
         }
         }

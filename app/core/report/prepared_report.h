@@ -6,10 +6,13 @@
 #include <QRectF>
 #include <QRgb>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace morvane::report {
+
+struct WrappedText;
 
 struct PreparedItem {
     enum class Kind : quint8 { Text = 0, Line = 1, Rect = 2, Picture = 3 };
@@ -25,6 +28,10 @@ struct PreparedItem {
     QRgb fill = 0;                 // alpha 0 = none
     double lineWidth = 0.2;
     QByteArray picture;            // encoded image bytes
+    // A stretched text's lines as the preparation laid them out to measure it, for the export to
+    // draw without shaping the text again. Not saved: a report loaded from a file draws its texts
+    // with drawText, as every screen and printer does.
+    std::shared_ptr<const WrappedText> wrapped;
 };
 
 struct PreparedPage {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "app/core/report/wrapped_text.h"
+
 namespace morvane::report {
 
 QFont ReportFont(const QString& family, double points, bool bold, bool italic, bool underline) {
@@ -55,25 +57,39 @@ struct CompiledBand {
     std::vector<CompiledObject> objects;
 };
 
-// Heights of stretched texts, by object and text: both passes of a preparation measure the same
-// texts, and an item list repeats descriptions, so each distinct text is laid out once.
+// Stretched texts measured, by object and text: both passes of a preparation measure the same
+// texts, and an item list repeats descriptions, so each distinct text is laid out once. The lines
+// laid out to measure a text go with its prepared item, so the export draws them without shaping
+// the text again; a text they cannot be kept for is measured by boundingRect, as it always was.
 class TextHeights {
 public:
-    double height(const ReportObject& o, const QString& text) {
+    struct Measured {
+        double height = 0;   // mm, with the half millimetre below the text
+        std::shared_ptr<const WrappedText> wrapped;
+    };
+    Measured measure(const ReportObject& o, const QString& text) {
         Entry& e = byObject_[&o];
-        if (const auto it = e.heights.constFind(text); it != e.heights.cend()) return *it;
-        if (!e.metrics)
-            e.metrics.emplace(ReportFont(o.font, o.size, o.bold, o.italic, o.underline));
-        const QRectF need = e.metrics->boundingRect(QRectF(0, 0, o.w * kUnitsPerMm, 1e7), Qt::TextWordWrap | Qt::AlignLeft, text);
-        const double h = need.height() / kUnitsPerMm + 0.5;
-        e.heights.insert(text, h);
-        return h;
+        if (const auto it = e.texts.constFind(text); it != e.texts.cend()) return *it;
+        if (!e.wrapper) e.wrapper.emplace(ReportFont(o.font, o.size, o.bold, o.italic, o.underline));
+        Measured m;
+        m.wrapped = e.wrapper->wrap(o.w * kUnitsPerMm, text);
+        double units = 0;
+        if (m.wrapped) {
+            units = m.wrapped->height;
+        } else {
+            if (!e.metrics) e.metrics.emplace(e.wrapper->font());
+            units = e.metrics->boundingRect(QRectF(0, 0, o.w * kUnitsPerMm, 1e7), Qt::TextWordWrap | Qt::AlignLeft, text).height();
+        }
+        m.height = units / kUnitsPerMm + 0.5;
+        return *e.texts.insert(text, std::move(m));
     }
+    double height(const ReportObject& o, const QString& text) { return measure(o, text).height; }
 
 private:
     struct Entry {
+        std::optional<TextWrapper> wrapper;
         std::optional<QFontMetricsF> metrics;
-        QHash<QString, double> heights;
+        QHash<QString, Measured> texts;
     };
     std::unordered_map<const ReportObject*, Entry> byObject_;
 };
@@ -278,7 +294,9 @@ private:
                 it.align = AlignCode(o.align);
                 it.valign = VAlignCode(o.valign);
                 if (o.stretch && o.wrap && !it.text.isEmpty()) {
-                    const double hmm = heights_.height(o, it.text);
+                    TextHeights::Measured m = heights_.measure(o, it.text);
+                    const double hmm = m.height;
+                    it.wrapped = std::move(m.wrapped);
                     if (hmm > o.h) it.rect.setHeight(hmm);
                     if (b.band->stretch) height = std::max(height, o.y + it.rect.height());
                 }

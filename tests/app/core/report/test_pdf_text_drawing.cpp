@@ -1,8 +1,10 @@
-// The PDF export draws one-line texts from glyphs shaped once per font and text. What it writes
-// must be what QPainter's drawText into the same rectangles writes: the same glyphs at the same
-// places, the same clipping, the same fonts and text a reader extracts.
+// The PDF export draws one-line texts from glyphs shaped once per font and text, and stretched
+// texts from the lines their preparation laid out. What it writes must be what QPainter's
+// drawText into the same rectangles writes: the same glyphs at the same places, the same clipping,
+// the same fonts and text a reader extracts.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 
 #include "app/core/report/page_painter.h"
 #include "app/core/report/report_engine.h"
+#include "app/core/report/wrapped_text.h"
 #include "report_fixture.h"
 
 using namespace morvane::report;
@@ -57,6 +60,36 @@ PreparedItem Text(QRectF rect, QString text, quint8 align, quint8 valign, double
     return it;
 }
 
+// Exports `r` and paints the same pages through the painter every view uses, which draws every
+// text with drawText; the two files must hold the same streams.
+void ExpectExportWritesWhatDrawTextWrites(const PreparedReport& r) {
+    QTemporaryDir dir;
+    const QString cached = dir.filePath("cached.pdf"), plain = dir.filePath("plain.pdf");
+    ASSERT_TRUE(ExportPdf(r, cached, {QStringLiteral("x"), {}, {}}));
+    {
+        QPdfWriter writer(plain);
+        writer.setCreator(QStringLiteral("Morvane"));
+        writer.setTitle(QStringLiteral("x"));
+        writer.setResolution(600);
+        QPainter painter;
+        for (size_t i = 0; i < r.pages.size(); ++i) {
+            const PreparedPage& page = r.pages[i];
+            writer.setPageSize(QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter));
+            if (i == 0) {
+                writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+                ASSERT_TRUE(painter.begin(&writer));
+            } else {
+                writer.newPage();
+            }
+            PaintPage(painter, page, writer.resolution() / 25.4, {});
+        }
+    }
+    const QList<QByteArray> a = Streams(cached), b = Streams(plain);
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "stream " << i;
+}
+
 }  // namespace
 
 TEST(PdfTextDrawing, OneLineTextsComeOutAsDrawTextWritesThem) {
@@ -91,28 +124,77 @@ TEST(PdfTextDrawing, OneLineTextsComeOutAsDrawTextWritesThem) {
     r.pages.push_back(page);
     r.pages.push_back(page);                                   // the second page from the cache alone
 
-    QTemporaryDir dir;
-    const QString cached = dir.filePath("cached.pdf"), plain = dir.filePath("plain.pdf");
-    ASSERT_TRUE(ExportPdf(r, cached, {QStringLiteral("x"), {}, {}}));
-    {
-        // The same pages through the painter every view uses, which draws with drawText.
-        QPdfWriter writer(plain);
-        writer.setCreator(QStringLiteral("Morvane"));
-        writer.setTitle(QStringLiteral("x"));
-        writer.setResolution(600);
-        writer.setPageSize(QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        QPainter painter(&writer);
-        for (size_t i = 0; i < r.pages.size(); ++i) {
-            if (i > 0) {
-                writer.setPageSize(QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter));
-                writer.newPage();
-            }
-            PaintPage(painter, r.pages[i], writer.resolution() / 25.4, {});
-        }
+    ExpectExportWritesWhatDrawTextWrites(r);
+}
+
+// Stretched texts prepared by the engine carry the lines laid out to measure them; the export
+// draws them from those lines where drawText would draw the same, and with drawText elsewhere (a
+// frame narrows the text, a line break, an underline, a word wider than its column, a text that
+// the PDF painter, of automatic direction, lays out right to left).
+TEST(PdfTextDrawing, StretchedTextsComeOutAsDrawTextWritesThem) {
+    reporttest::EnsureGuiApp();
+    struct Case { const char* text; const char* align; const char* valign; double w, h, size; bool bold, frame, underline; bool fromLayout; };
+    const Case cases[] = {
+        {"Tovar číslo 7 s dlhším popisom položky, ktorý sa zalomí do viacerých riadkov", "left", "top", 68, 4.5, 8, false, false, false, true},
+        {"Tovar číslo 8 s dlhším popisom položky, ktorý sa zalomí do viacerých riadkov", "right", "top", 40, 4.5, 8, false, false, false, true},
+        {"Tovar číslo 9 s dlhším popisom položky, ktorý sa zalomí do viacerých riadkov", "center", "top", 40, 4.5, 9, true, false, false, true},
+        {"Krátky text v vysokom poli vpravo dole", "right", "bottom", 60, 30, 8, false, false, false, true},
+        {"Krátky text v vysokom poli v strede", "center", "center", 60, 30, 8, false, false, false, true},
+        {"  medzery   na začiatku, v strede a na konci   ", "right", "center", 25, 10, 7, false, false, false, true},
+        {"Cena 1 234,50 € – zľava 5 % „v akcii“ (platí do 31. 12.)", "left", "bottom", 30, 4, 8, false, false, false, true},
+        {"a potom שלום עולם זה טקסט מימין לשמאל", "right", "top", 30, 4, 8, false, false, false, true},
+        {"שלום עולם זה טקסט מימין לשמאל with some words from the left", "right", "top", 30, 4, 8, false, false, false, false},
+        {"text v rámčeku, ktorý sa zalomí do viacerých riadkov", "left", "top", 40, 4, 8, false, true, false, false},
+        {"prvý riadok\ndruhý riadok, ktorý sa ešte zalomí", "left", "top", 30, 4, 8, false, false, false, false},
+        {"podčiarknutý text, ktorý sa zalomí do viacerých riadkov", "left", "top", 40, 4, 8, false, false, true, false},
+        {"Nerozdeliteľnéslovodlhšienežcelýstĺpec a ďalšie slová", "left", "top", 15, 4, 8, false, false, false, false},
+    };
+    ReportTemplate t;
+    t.name = QStringLiteral("x");
+    Band band;
+    band.type = Band::Type::Title;
+    band.stretch = true;
+    band.height = 0;
+    double y = 0;
+    for (const Case& c : cases) {
+        ReportObject o;
+        o.kind = ReportObject::Kind::Text;
+        o.text = QString::fromUtf8(c.text);
+        o.x = 5;
+        o.y = y;
+        o.w = c.w;
+        o.h = c.h;
+        o.size = c.size;
+        o.bold = c.bold;
+        o.frame = c.frame;
+        o.underline = c.underline;
+        o.align = QString::fromLatin1(c.align);
+        o.valign = QString::fromLatin1(c.valign);
+        o.wrap = o.stretch = true;
+        band.objects.push_back(o);
+        y += c.h + 12;
     }
-    const QList<QByteArray> a = Streams(cached), b = Streams(plain);
-    ASSERT_FALSE(a.isEmpty());
-    ASSERT_EQ(a.size(), b.size());
-    for (qsizetype i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "stream " << i;
+    t.bands.push_back(band);
+    ReportData data;
+    const PreparedReport r = Prepare(t, data);
+    ASSERT_EQ(r.pages.size(), 1u);
+    const std::vector<PreparedItem>& items = r.pages[0].items;
+    ASSERT_EQ(items.size(), std::size(cases));
+    QImage image(10, 10, QImage::Format_ARGB32);
+    QPainter p(&image);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Case& c = cases[i];
+        const PreparedItem& it = items[i];
+        ASSERT_EQ(it.text, QString::fromUtf8(c.text));
+        // As the painter calls it: the rectangle in hundredths of a millimetre, a frame's gap.
+        const QRectF rect(it.rect.x() * kUnitsPerMm, it.rect.y() * kUnitsPerMm, it.rect.width() * kUnitsPerMm,
+                          it.rect.height() * kUnitsPerMm);
+        const QRectF inner = it.frame ? rect.adjusted(80, 30, -80, -30) : rect;
+        const int flags = Qt::TextWordWrap | (it.align == 1 ? Qt::AlignHCenter : it.align == 2 ? Qt::AlignRight : Qt::AlignLeft) |
+                          (it.valign == 1 ? Qt::AlignVCenter : it.valign == 2 ? Qt::AlignBottom : Qt::AlignTop);
+        const QFont font = ReportFont(it.font, it.size, it.bold, it.italic, it.underline);
+        const bool fromLayout = it.wrapped && !it.underline && DrawWrapped(p, *it.wrapped, it.text, font.key(), inner, flags);
+        EXPECT_EQ(fromLayout, c.fromLayout) << c.text;
+    }
+    ExpectExportWritesWhatDrawTextWrites(r);
 }
