@@ -27,6 +27,7 @@
 #include "app/forms/main/DocumentDelegate.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
+#include "app/forms/main/ToolBarButton.h"
 #include "app/forms/settings/FormStorage.h"
 #include "app/forms/settings/Skins.h"
 #include "app/forms/settings/TOst.h"
@@ -297,7 +298,9 @@ void TPl::buildActions() {
     QToolBar* tb = addToolBar(QStringLiteral("Doklady"));
     tb->setObjectName(QStringLiteral("Nastroje"));
     tb->setMovable(false);
-    for (QAction* a : {AIDok, AEDok, ADDok, APrn, AERP, AUhr}) tb->addAction(a);
+    // The actions on a document are enabled and disabled with nearly every change of the list;
+    // these buttons only repaint then, where the bar's own would lay out the window again.
+    for (QAction* a : {AIDok, AEDok, ADDok, APrn, AERP, AUhr}) ToolBarButton::Add(tb, a);
 }
 
 void TPl::setFormulare(const TPlFormulare& formulare) {

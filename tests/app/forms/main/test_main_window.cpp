@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/core/database/company_db.h"
@@ -816,8 +817,11 @@ TEST(MainWindow, ActionsOnADocumentWaitForARow) {
         for (QAction* a : onADocument) EXPECT_EQ(a->isEnabled(), expected) << a->text().toStdString() << " " << when;
         // The tool bar's buttons follow their actions.
         for (QAction* a : {pl.AEDok, pl.ADDok, pl.APrn, pl.AUhr})
-            for (QObject* w : a->associatedObjects())
-                if (auto* b = qobject_cast<QToolButton*>(w)) EXPECT_EQ(b->isEnabled(), expected) << when;
+            for (QObject* w : a->associatedObjects()) {
+                if (auto* b = qobject_cast<QToolButton*>(w)) {
+                    EXPECT_EQ(b->isEnabled(), expected) << when;
+                }
+            }
     };
     enabled(false, "empty");
     EXPECT_TRUE(pl.AIDok->isEnabled());
@@ -832,6 +836,77 @@ TEST(MainWindow, ActionsOnADocumentWaitForARow) {
     pl.FiTyp->setCurrentIndex(5);   // a type without documents
     enabled(false, "another type");
     EXPECT_FALSE(pl.AERP->isEnabled());
+}
+
+// Counts the layout requests a widget receives: each is a new layout of it and what it holds.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest) ++count;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// Enabling and disabling the tool bar's actions only repaints their buttons: a type change that
+// toggles them does not lay the tool bar or the window out again, and every button keeps its
+// place, its text and its keyboard behaviour.
+TEST(MainWindow, ToggledToolBarActionsOnlyRepaintTheirButtons) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    TPl pl(*run.tab);
+    pl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pl));
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    auto* bar = pl.findChild<QToolBar*>(QStringLiteral("Nastroje"));
+    ASSERT_NE(bar, nullptr);
+    struct Shown {
+        QToolButton* button;
+        QRect place;
+        QString text;
+    };
+    QList<Shown> shown;
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.ADDok, pl.APrn, pl.AERP, pl.AUhr}) {
+        QToolButton* button = nullptr;
+        for (QObject* o : a->associatedObjects())
+            if (auto* b = qobject_cast<QToolButton*>(o); b && b->parentWidget() == bar) button = b;
+        ASSERT_NE(button, nullptr) << a->text().toStdString();
+        EXPECT_EQ(button->defaultAction(), a);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);   // the keyboard stays in the list and filters
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_TRUE(button->isVisible());
+        shown.append({button, button->geometry(), button->text()});
+    }
+    EXPECT_EQ(shown[1].text, QStringLiteral("Oprav"));
+    LayoutRequests window(&pl), tools(bar);
+    struct Step {
+        int typ;
+        bool onADocument;   // the actions on a document (all but "Nový") enabled
+        const char* when;
+    };
+    const Step steps[] = {{5, false, "a type without documents"}, {2, true, "invoices again"}};
+    for (const Step& step : steps) {
+        pl.FiTyp->setCurrentIndex(step.typ);
+        settle();
+        EXPECT_EQ(pl.AEDok->isEnabled(), step.onADocument) << step.when;
+        EXPECT_EQ(window.count, 0) << step.when;
+        EXPECT_EQ(tools.count, 0) << step.when;
+        for (const Shown& s : shown) {
+            const bool enabled = s.button->defaultAction() == pl.AIDok || step.onADocument;
+            EXPECT_EQ(s.button->isEnabled(), enabled) << s.text.toStdString() << " " << step.when;
+            EXPECT_EQ(s.button->geometry(), s.place) << s.text.toStdString() << " " << step.when;
+            EXPECT_EQ(s.button->text(), s.text) << step.when;
+        }
+    }
 }
 
 // Enter opens the current document as a double click does, the numeric pad's Enter too; a type
