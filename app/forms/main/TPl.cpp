@@ -673,9 +673,14 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == Gr->viewport()) {
         if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
             // A page of the list is what the grid shows, a partly shown row at either end included.
             const int rowHeight = std::max(1, Gr->verticalHeader()->defaultSectionSize());
-            model_->setPageRows(static_cast<QResizeEvent*>(event)->size().height() / rowHeight + 2);
+            model_->setPageRows(resize->size().height() / rowHeight + 2);
+            // The vertical scroll bar comes or goes with a new list after its columns were fitted:
+            // fitted again to the room it leaves, they never call up a horizontal scroll bar
+            // (and the grid is not laid out and painted once more to take it away again).
+            if (resize->size().width() != resize->oldSize().width()) stlpce();
             return false;
         }
         if (click) {

@@ -1072,6 +1072,42 @@ TEST(MainWindow, ADocumentSavedOutsideThePeriodIsNamedAndTheNextNumberIsFree) {
 }
 
 // At the main window's smallest width the dates show whole, under every skin's font metrics.
+// The vertical scroll bar comes with a list longer than the grid and goes with a short one; the
+// columns are fitted to the room it leaves, so no horizontal scroll bar ever appears for them.
+TEST(MainWindow, ColumnsFitTheGridWhenTheVerticalScrollBarComesOrGoes) {
+    Running run;
+    for (int i = 0; i < 40; ++i) run.addDoc(2, 2, QDate(run.year, 1, 1 + i % 28), QStringLiteral("F%1").arg(i));
+    run.addDoc(3, 2, QDate(run.year, 2, 1), "D1");
+    TPl pl(*run.tab);
+    pl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pl));
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    };
+    struct Step {
+        int typ;
+        bool scrolls;   // the list is longer than the grid
+        const char* what;
+    };
+    const Step steps[] = {{2, true, "40 invoices"}, {5, false, "no documents"}, {2, true, "40 invoices after none"},
+                          {3, false, "one credit note"}, {2, true, "40 invoices after one"}};
+    for (const Step& step : steps) {
+        pl.FiTyp->setCurrentIndex(step.typ);
+        settle();
+        EXPECT_EQ(pl.Gr->verticalScrollBar()->isVisible(), step.scrolls) << step.what;
+        EXPECT_FALSE(pl.Gr->horizontalScrollBar()->isVisible()) << step.what;
+        int total = 0;
+        for (int c = 0; c < DocumentModel::kColumnCount; ++c) total += pl.Gr->columnWidth(c);
+        EXPECT_LE(total, pl.Gr->viewport()->width()) << step.what;
+        // The same room left to the right of the last column as after a resize of the window.
+        const QList<int> fitted = database::StlpceSirky(pl.Gr->viewport()->width(), pl.model()->rowCount(), {10, 12, 22, 37, 15});
+        EXPECT_EQ(pl.Gr->columnWidth(DocumentModel::kColumnCount - 1), fitted.back()) << step.what;
+    }
+}
+
 TEST(MainWindow, DatesShowWholeAtTheSmallestWidth) {
     Running run;
     run.addDoc(2, 2, QDate(run.year, 12, 28), "F1");
