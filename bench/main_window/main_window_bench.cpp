@@ -70,25 +70,28 @@ void Settle() {
     }
 }
 
-// Counts the paints of a widget: every timed change must have painted its grid.
-class PaintCount : public QObject {
+// Counts the events of one kind a widget receives: its paints (every timed change must have
+// painted its grid) or its layout requests (each one a new layout of it and all it holds).
+class EventCount : public QObject {
 public:
+    explicit EventCount(QEvent::Type type) : type_(type) {}
     void watch(QWidget* w) { w->installEventFilter(this); }
     int count() const { return count_; }
-    // Ends the run when nothing was painted since `before`.
-    void require(int before, const char* who) const {
+    // Ends the run when none came since `before`.
+    void require(int before, const char* failure) const {
         if (count_ > before) return;
-        std::fprintf(stderr, "%s did not paint its grid\n", who);
+        std::fprintf(stderr, "%s\n", failure);
         std::exit(1);
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++count_;
+        if (e->type() == type_) ++count_;
         return QObject::eventFilter(o, e);
     }
 
 private:
+    QEvent::Type type_;
     int count_ = 0;
 };
 
@@ -105,6 +108,7 @@ struct Figures {
     // new list set, the grid reset, the window's texts and buttons set).
     std::vector<double> readMs;
     std::vector<int> listed;   // rows of each change's list
+    std::vector<int> laidOut;  // whether the change laid the main window out again (0 or 1)
     int rows = 0;
     double first() const { return ms.front(); }
     double median() const { return WarmMedian(ms); }
@@ -116,6 +120,7 @@ struct Figures {
                 f.ms.push_back(ms[i]);
                 f.readMs.push_back(readMs[i]);
                 f.listed.push_back(listed[i]);
+                f.laidOut.push_back(laidOut[i]);
                 f.rows = listed[i];
             }
         return f;
@@ -184,7 +189,7 @@ public:
         model_.set(static_cast<int>(ids.size()), cells);
         view_.scrollToBottom();
         Settle();
-        paints_.require(painted, "the floor");
+        paints_.require(painted, "the floor did not paint its grid");
         return static_cast<int>(ids.size());
     }
 
@@ -215,7 +220,7 @@ private:
     sqlite3_stmt* customer_ = nullptr;
     Model model_;
     QTableView view_;
-    PaintCount paints_;
+    EventCount paints_{QEvent::Paint};
 };
 
 QString EnsureCompany(const bench::CompanyShape& shape, int year) { return bench::CompanyRoot(shape, year) + "/home"; }
@@ -225,7 +230,8 @@ struct Window {
     morvane::utils::DialogsGuard seam{dialogs};
     std::unique_ptr<morvane::startup::TTab> tab;
     std::unique_ptr<morvane::forms::TPl> pl;
-    PaintCount paints;
+    EventCount paints{QEvent::Paint};
+    EventCount layouts{QEvent::LayoutRequest};
 
     explicit Window(const QString& home) {
         qputenv("MORVANE_HOME", home.toLocal8Bit());
@@ -243,6 +249,7 @@ struct Window {
         pl = std::make_unique<morvane::forms::TPl>(*tab);
         ShowExposed(*pl);
         paints.watch(pl->Gr->viewport());
+        layouts.watch(pl.get());
     }
     int inSight() const { return pl->Gr->viewport()->height() / pl->Gr->verticalHeader()->defaultSectionSize() + 1; }
 };
@@ -251,16 +258,17 @@ struct Window {
 // and whatever else the change relabelled is laid out and painted again.
 void Timed(Window& w, Figures& f, const std::function<void()>& change) {
     Settle();   // nothing of the change before counts against it
-    const int painted = w.paints.count();
+    const int painted = w.paints.count(), laidOut = w.layouts.count();
     QElapsedTimer t;
     t.start();
     change();
     f.readMs.push_back(Ms(t));
     Settle();
     f.ms.push_back(Ms(t));
-    w.paints.require(painted, "the main window");
+    w.paints.require(painted, "the main window did not paint its grid");
     f.rows = w.pl->model()->rowCount();
     f.listed.push_back(f.rows);
+    f.laidOut.push_back(w.layouts.count() > laidOut ? 1 : 0);
 }
 
 void TimedFloor(Floor& floor, Window& w, Figures& f) {
@@ -272,6 +280,7 @@ void TimedFloor(Floor& floor, Window& w, Figures& f) {
     f.ms.push_back(Ms(t));
     f.readMs.push_back(readMs);
     f.listed.push_back(f.rows);
+    f.laidOut.push_back(0);
 }
 
 // The company the figures printed next are of, named beside each target.
@@ -285,10 +294,12 @@ void PrintPart(const char* what, const Figures& program, const Figures& floor, d
     parts(floor, painted);
     parts(program, programPainted);
     std::printf("%-18s program: first %6.2f ms, median %5.2f ms (filter %.2f, painted %.2f)   floor: first %6.2f ms, "
-                "median %5.2f ms (read %.2f, view reset and painted %.2f)   x%.2f   (%zu changes, last list %d rows)",
+                "median %5.2f ms (read %.2f, view reset and painted %.2f)   x%.2f   (%zu changes, %d laid the window out "
+                "again, last list %d rows)",
                 what, program.first(), program.median(), WarmMedian(program.readMs), WarmMedian(programPainted), floor.first(),
                 floor.median(), WarmMedian(floor.readMs), WarmMedian(painted), program.median() / floor.median(),
-                program.ms.size(), program.rows);
+                program.ms.size(), static_cast<int>(std::count(program.laidOut.begin(), program.laidOut.end(), 1)),
+                program.rows);
     if (target > 0)
         std::printf("   target median <= %.0f ms: %s at %s", target, program.median() <= target ? "met" : "MISSED",
                     qPrintable(printedCompany));
@@ -329,6 +340,7 @@ Shown FiveYears(Window& w, int year, const QString& label, double target) {
         five.ms.pop_back();
         five.readMs.pop_back();
         five.listed.pop_back();
+        five.laidOut.pop_back();
         five.rows = fiveRows;
     }
     std::printf("five years at %s:", qPrintable(label));

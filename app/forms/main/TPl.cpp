@@ -27,6 +27,7 @@
 #include "app/forms/main/DocumentDelegate.h"
 #include "app/forms/main/DocumentModel.h"
 #include "app/forms/main/TSelObd.h"
+#include "app/forms/main/ToolBarButton.h"
 #include "app/forms/settings/FormStorage.h"
 #include "app/forms/settings/Skins.h"
 #include "app/forms/settings/TOst.h"
@@ -297,7 +298,9 @@ void TPl::buildActions() {
     QToolBar* tb = addToolBar(QStringLiteral("Doklady"));
     tb->setObjectName(QStringLiteral("Nastroje"));
     tb->setMovable(false);
-    for (QAction* a : {AIDok, AEDok, ADDok, APrn, AERP, AUhr}) tb->addAction(a);
+    // The actions on a document are enabled and disabled with nearly every change of the list;
+    // these buttons only repaint then, where the bar's own would lay out the window again.
+    for (QAction* a : {AIDok, AEDok, ADDok, APrn, AERP, AUhr}) ToolBarButton::Add(tb, a);
 }
 
 void TPl::setFormulare(const TPlFormulare& formulare) {
@@ -670,9 +673,14 @@ bool TPl::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == Gr->viewport()) {
         if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
             // A page of the list is what the grid shows, a partly shown row at either end included.
             const int rowHeight = std::max(1, Gr->verticalHeader()->defaultSectionSize());
-            model_->setPageRows(static_cast<QResizeEvent*>(event)->size().height() / rowHeight + 2);
+            model_->setPageRows(resize->size().height() / rowHeight + 2);
+            // The vertical scroll bar comes or goes with a new list after its columns were fitted:
+            // fitted again to the room it leaves, they never call up a horizontal scroll bar
+            // (and the grid is not laid out and painted once more to take it away again).
+            if (resize->size().width() != resize->oldSize().width()) stlpce();
             return false;
         }
         if (click) {

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/core/database/company_db.h"
@@ -816,8 +817,11 @@ TEST(MainWindow, ActionsOnADocumentWaitForARow) {
         for (QAction* a : onADocument) EXPECT_EQ(a->isEnabled(), expected) << a->text().toStdString() << " " << when;
         // The tool bar's buttons follow their actions.
         for (QAction* a : {pl.AEDok, pl.ADDok, pl.APrn, pl.AUhr})
-            for (QObject* w : a->associatedObjects())
-                if (auto* b = qobject_cast<QToolButton*>(w)) EXPECT_EQ(b->isEnabled(), expected) << when;
+            for (QObject* w : a->associatedObjects()) {
+                if (auto* b = qobject_cast<QToolButton*>(w)) {
+                    EXPECT_EQ(b->isEnabled(), expected) << when;
+                }
+            }
     };
     enabled(false, "empty");
     EXPECT_TRUE(pl.AIDok->isEnabled());
@@ -832,6 +836,77 @@ TEST(MainWindow, ActionsOnADocumentWaitForARow) {
     pl.FiTyp->setCurrentIndex(5);   // a type without documents
     enabled(false, "another type");
     EXPECT_FALSE(pl.AERP->isEnabled());
+}
+
+// Counts the layout requests a widget receives: each is a new layout of it and what it holds.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest) ++count;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// Enabling and disabling the tool bar's actions only repaints their buttons: a type change that
+// toggles them does not lay the tool bar or the window out again, and every button keeps its
+// place, its text and its keyboard behaviour.
+TEST(MainWindow, ToggledToolBarActionsOnlyRepaintTheirButtons) {
+    Running run;
+    run.addDoc(2, 2, QDate(run.year, 1, 5), "F1");
+    TPl pl(*run.tab);
+    pl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pl));
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    auto* bar = pl.findChild<QToolBar*>(QStringLiteral("Nastroje"));
+    ASSERT_NE(bar, nullptr);
+    struct Shown {
+        QToolButton* button;
+        QRect place;
+        QString text;
+    };
+    QList<Shown> shown;
+    for (QAction* a : {pl.AIDok, pl.AEDok, pl.ADDok, pl.APrn, pl.AERP, pl.AUhr}) {
+        QToolButton* button = nullptr;
+        for (QObject* o : a->associatedObjects())
+            if (auto* b = qobject_cast<QToolButton*>(o); b && b->parentWidget() == bar) button = b;
+        ASSERT_NE(button, nullptr) << a->text().toStdString();
+        EXPECT_EQ(button->defaultAction(), a);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);   // the keyboard stays in the list and filters
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_TRUE(button->isVisible());
+        shown.append({button, button->geometry(), button->text()});
+    }
+    EXPECT_EQ(shown[1].text, QStringLiteral("Oprav"));
+    LayoutRequests window(&pl), tools(bar);
+    struct Step {
+        int typ;
+        bool onADocument;   // the actions on a document (all but "Nový") enabled
+        const char* when;
+    };
+    const Step steps[] = {{5, false, "a type without documents"}, {2, true, "invoices again"}};
+    for (const Step& step : steps) {
+        pl.FiTyp->setCurrentIndex(step.typ);
+        settle();
+        EXPECT_EQ(pl.AEDok->isEnabled(), step.onADocument) << step.when;
+        EXPECT_EQ(window.count, 0) << step.when;
+        EXPECT_EQ(tools.count, 0) << step.when;
+        for (const Shown& s : shown) {
+            const bool enabled = s.button->defaultAction() == pl.AIDok || step.onADocument;
+            EXPECT_EQ(s.button->isEnabled(), enabled) << s.text.toStdString() << " " << step.when;
+            EXPECT_EQ(s.button->geometry(), s.place) << s.text.toStdString() << " " << step.when;
+            EXPECT_EQ(s.button->text(), s.text) << step.when;
+        }
+    }
 }
 
 // Enter opens the current document as a double click does, the numeric pad's Enter too; a type
@@ -997,6 +1072,42 @@ TEST(MainWindow, ADocumentSavedOutsideThePeriodIsNamedAndTheNextNumberIsFree) {
 }
 
 // At the main window's smallest width the dates show whole, under every skin's font metrics.
+// The vertical scroll bar comes with a list longer than the grid and goes with a short one; the
+// columns are fitted to the room it leaves, so no horizontal scroll bar ever appears for them.
+TEST(MainWindow, ColumnsFitTheGridWhenTheVerticalScrollBarComesOrGoes) {
+    Running run;
+    for (int i = 0; i < 40; ++i) run.addDoc(2, 2, QDate(run.year, 1, 1 + i % 28), QStringLiteral("F%1").arg(i));
+    run.addDoc(3, 2, QDate(run.year, 2, 1), "D1");
+    TPl pl(*run.tab);
+    pl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pl));
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    };
+    struct Step {
+        int typ;
+        bool scrolls;   // the list is longer than the grid
+        const char* what;
+    };
+    const Step steps[] = {{2, true, "40 invoices"}, {5, false, "no documents"}, {2, true, "40 invoices after none"},
+                          {3, false, "one credit note"}, {2, true, "40 invoices after one"}};
+    for (const Step& step : steps) {
+        pl.FiTyp->setCurrentIndex(step.typ);
+        settle();
+        EXPECT_EQ(pl.Gr->verticalScrollBar()->isVisible(), step.scrolls) << step.what;
+        EXPECT_FALSE(pl.Gr->horizontalScrollBar()->isVisible()) << step.what;
+        int total = 0;
+        for (int c = 0; c < DocumentModel::kColumnCount; ++c) total += pl.Gr->columnWidth(c);
+        EXPECT_LE(total, pl.Gr->viewport()->width()) << step.what;
+        // The same room left to the right of the last column as after a resize of the window.
+        const QList<int> fitted = database::StlpceSirky(pl.Gr->viewport()->width(), pl.model()->rowCount(), {10, 12, 22, 37, 15});
+        EXPECT_EQ(pl.Gr->columnWidth(DocumentModel::kColumnCount - 1), fitted.back()) << step.what;
+    }
+}
+
 TEST(MainWindow, DatesShowWholeAtTheSmallestWidth) {
     Running run;
     run.addDoc(2, 2, QDate(run.year, 12, 28), "F1");
