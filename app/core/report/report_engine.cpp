@@ -76,6 +76,10 @@ public:
         double units = 0;
         if (m.wrapped) {
             units = m.wrapped->height;
+            // A kept layout costs some 2.5 KB: a long list of distinct texts keeps only its first
+            // ones, and the rest are drawn by drawText as before (the height is the same either way).
+            if (kept_ < kMaxKeptLayouts) ++kept_;
+            else m.wrapped.reset();
         } else {
             if (!e.metrics) e.metrics.emplace(e.wrapper->font());
             units = e.metrics->boundingRect(QRectF(0, 0, o.w * kUnitsPerMm, 1e7), Qt::TextWordWrap | Qt::AlignLeft, text).height();
@@ -92,6 +96,8 @@ private:
         QHash<QString, Measured> texts;
     };
     std::unordered_map<const ReportObject*, Entry> byObject_;
+    static constexpr int kMaxKeptLayouts = 5000;
+    int kept_ = 0;
 };
 
 // A pass either lays out everything (`Full`) or only what decides where bands and pages break
