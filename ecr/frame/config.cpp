@@ -57,7 +57,7 @@ std::span<const ConfigVarRow> CEcrConfig::Variables() {
         {"COM_BAUD", K::Connection, kNone, 0, nullptr, 0,
          [](CEcrConnection& c, std::string_view v, const CEcrConfig& config) {
              return c.SetBaudText(v, config.FamilyDriver().BaudRates(),
-                                  config.Fiscal() && !config.IsLanguage(kCzechLanguage));
+                                  config.Fiscal() && !config.IsLanguage(kLanguageCzech));
          },
          [](const CEcrConnection& c) { return c.BaudText(); }},
         {"DELETE_LOG_FILE", K::Flag, &C::deleteLogFile_, 1, nullptr, 0, nullptr, nullptr},

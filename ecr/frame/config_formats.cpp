@@ -28,12 +28,12 @@ std::string FormatDoubleFixed(double value, int selector, const CEcrConfig& conf
 
 std::string FromDeviceCharset(std::string_view text, const CEcrConfig& config) {
     return FromDeviceCharset(text, config.FamilyDriver().Charset(config.CurrentGroup()),
-                             config.IsLanguage(kCzechLanguage));
+                             config.IsLanguage(kLanguageCzech));
 }
 
 std::string ToDeviceCharset(std::string_view text, const CEcrConfig& config) {
     return ToDeviceCharset(text, config.FamilyDriver().Charset(config.CurrentGroup()),
-                           config.IsLanguage(kCzechLanguage), config.UnknownCharacter());
+                           config.IsLanguage(kLanguageCzech), config.UnknownCharacter());
 }
 
 }  // namespace ecr

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ecr/frame/exceptions.h"
 
 namespace ecr {
 namespace {
@@ -181,15 +182,15 @@ std::string CEcrError::GetSessionText(int32_t code) const {
 }
 
 std::string CEcrError::GetExceptionText(int32_t code) const {
-    if (InRange(code, 32000, 33998)) {
-        const int32_t category = (code - 32000) / 200;
-        const int32_t value = (code - 32000) % 200;
-        std::string text = GetBaseText(32000) + " >>> ";
-        if (category == 0) text += GetBaseText(32001);
-        else if (category <= 2) text += GetBaseText(32006) + " (" + Num(category) + ")";
-        else if (category <= 4) text += GetBaseText(32003) + " (" + Num(category) + ")";
-        else text += GetBaseText(32002) + " " + Num(category);
-        if (value != 0) text += ", " + GetBaseText(32004) + ": " + Num(value);
+    if (InRange(code, kErrExceptionBase, kErrComError)) {
+        const int32_t category = (code - kErrExceptionBase) / kExceptCategoryStep;
+        const int32_t value = (code - kErrExceptionBase) % kExceptCategoryStep;
+        std::string text = GetBaseText(kErrExceptionBase) + " >>> ";
+        if (category == 0) text += GetBaseText(kErrUnknownError);
+        else if (category <= kCategoryDeviceIo) text += GetBaseText(kErrRegisterLink) + " (" + Num(category) + ")";
+        else if (category <= kCategoryArgument) text += GetBaseText(kErrExceptionBadInput) + " (" + Num(category) + ")";
+        else text += GetBaseText(kErrInternalError) + " " + Num(category);
+        if (value != 0) text += ", " + GetBaseText(kErrErrorNumber) + ": " + Num(value);
         return text;
     }
     if (code == kErrUnknownException) return GetBaseText(kErrUnknownException);

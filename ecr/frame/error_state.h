@@ -8,11 +8,9 @@
 
 #include "ecr/frame/error_codes.h"
 #include "ecr/frame/family_tables.h"
+#include "ecr/frame/type_tables.h"
 
 namespace ecr {
-
-inline constexpr int32_t kLanguageCzech = 1029;
-inline constexpr int32_t kLanguageSlovak = 1051;
 
 // The base text of a number from the library's own tables, Slovak (true) or English;
 // nullptr when the table does not list the number. Texts are Windows-1250 bytes.

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "ecr/frame/error_codes.h"
+
 namespace ecr {
 
-inline constexpr int kExceptBase = 32000;
 inline constexpr int kExceptCategoryStep = 200;
 
 // Categories in use.
@@ -29,7 +30,7 @@ inline constexpr int kArgumentCopy = 1;       // the caller-buffer copy itself (
 
 // Error code a caught exception becomes at an export.
 constexpr int ExceptErrorNumber(int category, int value) {
-    return kExceptBase + kExceptCategoryStep * category + value;
+    return kErrExceptionBase + kExceptCategoryStep * category + value;
 }
 
 class C_ECR_Except {

@@ -197,7 +197,7 @@ int64_t ReadRowNumber(std::string_view text, int64_t limit) {
 }  // namespace
 
 EcrTypeTable TypeTableFor(int32_t language, bool fiscal) {
-    if (language == kCzechLanguage) return fiscal ? EcrTypeTable::CzechFiscal : EcrTypeTable::Czech;
+    if (language == kLanguageCzech) return fiscal ? EcrTypeTable::CzechFiscal : EcrTypeTable::Czech;
     return fiscal ? EcrTypeTable::Fiscal : EcrTypeTable::Plain;
 }
 

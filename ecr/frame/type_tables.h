@@ -30,8 +30,9 @@ inline constexpr int32_t kFamilyComponent = 3;
 inline constexpr int32_t kFamilyTerminal = 4;
 inline constexpr int32_t kFamilyEnd = -1;
 
-// LANGUAGE id that selects the Czech tables.
-inline constexpr int32_t kCzechLanguage = 1029;
+// LANGUAGE ids: Czech selects the Czech tables; Czech and Slovak take the Slovak base texts.
+inline constexpr int32_t kLanguageCzech = 1029;
+inline constexpr int32_t kLanguageSlovak = 1051;
 
 enum class EcrTypeTable { Plain, Czech, Fiscal, CzechFiscal };
 

@@ -258,7 +258,7 @@ std::optional<ValueCapacity> CSerialDriver::OnlineFieldCapacity(const std::strin
 }
 
 uint8_t CSerialDriver::DefaultTaxIndex() const {
-    if (config_.Language() == kCzechLanguage && config_.Fiscal()) return kDefaultTaxCzechFiscal;
+    if (config_.Language() == kLanguageCzech && config_.Fiscal()) return kDefaultTaxCzechFiscal;
     return FiscalOtherLanguage() ? kDefaultTaxFiscal : kDefaultTax;
 }
 

@@ -101,10 +101,10 @@ const EcrTypeRow& CSerialDriver::Row() const {
 
 int32_t CSerialDriver::Group() const { return Row().group; }
 
-bool CSerialDriver::FiscalOtherLanguage() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
+bool CSerialDriver::FiscalOtherLanguage() const { return config_.Fiscal() && config_.Language() != kLanguageCzech; }
 
 int32_t CSerialDriver::Variant() const {
-    if (config_.Language() == kCzechLanguage) return config_.Fiscal() ? kVariantCzechFiscal : kVariantCzech;
+    if (config_.Language() == kLanguageCzech) return config_.Fiscal() ? kVariantCzechFiscal : kVariantCzech;
     return config_.Fiscal() ? kVariantFiscal : kVariantPlain;
 }
 
@@ -153,7 +153,7 @@ void CSerialDriver::SetLinkOption(const std::string& option) { VarlekSetOption(o
 // catalogue's look-up by id falls back to the PLU entry, and so does the driver's.
 const char* CSerialDriver::DefaultHeads(int32_t tableId, int32_t) const {
     const int32_t id = FindTableIndex(tableId, true) < 0 ? kTablePlu : tableId;
-    if (const char* own = SerialDefaultHeadList(id, config_.Fiscal() && config_.Language() != kCzechLanguage))
+    if (const char* own = SerialDefaultHeadList(id, config_.Fiscal() && config_.Language() != kLanguageCzech))
         return own;
     return DefaultHeadList(tableId, CatalogueHeads());
 }
@@ -192,7 +192,7 @@ int CSerialDriver::GetCommandCode(bool write) {
     const int32_t table = Table();
     if (table == kTablePlu) {
         const int32_t group = Group();
-        if (group == 1 && (!config_.Fiscal() || config_.Language() == kCzechLanguage))
+        if (group == 1 && (!config_.Fiscal() || config_.Language() == kLanguageCzech))
             return write ? kCmdPluGroup1Write : kCmdPluGroup1Read;
         if (!write) return config_.SellReport() ? kCmdPluSellRead : kCmdPluRead;
         // Buffered records go under the command of their own length, whatever heads the host's

@@ -39,7 +39,7 @@ bool CSessionDriver::OpenLink(uint8_t port, uint32_t baud) {
 
 void CSessionDriver::CloseLink() { session_.Close(); }
 
-bool CSessionDriver::FiscalPlain() const { return config_.Fiscal() && config_.Language() != kCzechLanguage; }
+bool CSessionDriver::FiscalPlain() const { return config_.Fiscal() && config_.Language() != kLanguageCzech; }
 
 void CSessionDriver::StateError() { error_.SetError(session_.State()); }
 

@@ -129,7 +129,7 @@ void CSessionDriver::ReadReport(int period, bool grandTotals) {
         if (at == 0) return error_.SetError(kErrDamagedData);
         if (result != 0) return error_.SetError(result);
         const auto names = grandTotals ? std::span<const char* const>(kGrandTotals)
-                                       : session::ReportNames(config_.Language() == kCzechLanguage);
+                                       : session::ReportNames(config_.Language() == kLanguageCzech);
         // Every value goes to the record under its name, also one the default heads do not name.
         const bool autoAdd = record_.AutoAdd();
         record_.SetAutoAdd(true);

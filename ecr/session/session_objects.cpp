@@ -146,7 +146,7 @@ void CSessionDriver::WriteObjects(const ObjectEntry* list) {
 // The tax table's records: five numbered from 1, or, in Czech without FISCAL, seven from 0. A
 // write numbers them the same way, so a table read and written back stays as it was.
 void CSessionDriver::TaxRepeatShape(int& count, int& base) const {
-    if (config_.Language() == kCzechLanguage && !config_.Fiscal()) {
+    if (config_.Language() == kLanguageCzech && !config_.Fiscal()) {
         count = 7;
         base = 0;
     } else {

@@ -15,7 +15,7 @@ int32_t RecordContext::Group() const { return row.group; }
 
 uint16_t RecordContext::Model() const { return static_cast<uint16_t>(row.model & 0xFFFF); }
 
-bool RecordContext::FiscalOtherLanguage() const { return config.Fiscal() && config.Language() != kCzechLanguage; }
+bool RecordContext::FiscalOtherLanguage() const { return config.Fiscal() && config.Language() != kLanguageCzech; }
 
 bool RecordContext::NoBarcode() const {
     for (uint16_t model : kModelsWithoutBarcode)

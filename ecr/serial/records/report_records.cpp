@@ -113,7 +113,7 @@ bool Keeps(const RecordContext& ctx, enum Keeps keeps) {
         case Keeps::All: return true;
         case Keeps::FiscalOther: return ctx.FiscalOtherLanguage();
         case Keeps::NotFiscalOther: return !ctx.FiscalOtherLanguage();
-        case Keeps::CzechFiscal: return ctx.config.Fiscal() && ctx.config.Language() == kCzechLanguage;
+        case Keeps::CzechFiscal: return ctx.config.Fiscal() && ctx.config.Language() == kLanguageCzech;
     }
     return false;
 }

@@ -145,7 +145,7 @@ TEST(Catalogue, HiddenOrMissingRowsAndUnknownTablesGetNoSupport) {
         EXPECT_FALSE(Supported(-1, "DPT", op));
         EXPECT_FALSE(Supported(35, "DPT", op));
         // Past the end of the Czech fiscal table, though TypeCount is 35.
-        EXPECT_FALSE(Supported(29, "DPT", op, true, kCzechLanguage));
+        EXPECT_FALSE(Supported(29, "DPT", op, true, kLanguageCzech));
         EXPECT_FALSE(Supported(0, "NOPE", op));
         EXPECT_FALSE(IsTableSupported(kOtherLanguage, false, kTypeCount, 0, 7, op));
         // Component-only tables: no mask for families 1, 2 and 4.
@@ -153,8 +153,8 @@ TEST(Catalogue, HiddenOrMissingRowsAndUnknownTablesGetNoSupport) {
     }
     EXPECT_TRUE(Supported(29, "DPT", kOpSend, true, kOtherLanguage));
     // The same row index follows the table in force.
-    EXPECT_TRUE(Supported(0, "DPT", kOpSend, false, kCzechLanguage));
-    EXPECT_FALSE(Supported(0, "DPT", kOpSend, true, kCzechLanguage));
+    EXPECT_TRUE(Supported(0, "DPT", kOpSend, false, kLanguageCzech));
+    EXPECT_FALSE(Supported(0, "DPT", kOpSend, true, kLanguageCzech));
 }
 
 int32_t queriedTable = -2;
@@ -190,7 +190,7 @@ TEST(Catalogue, ComponentRowsAskTheComponentInsteadOfTheMask) {
     // Unknown tables and hidden component rows never reach the component.
     queriedTable = -2;
     EXPECT_FALSE(Supported(31, "NOPE", kOpSend, false, kOtherLanguage, ComServesEverything));
-    EXPECT_FALSE(Supported(31, "PLU", kOpSend, false, kCzechLanguage, ComServesEverything));
+    EXPECT_FALSE(Supported(31, "PLU", kOpSend, false, kLanguageCzech, ComServesEverything));
     EXPECT_EQ(queriedTable, -2);
 }
 

@@ -23,9 +23,9 @@ bool SameData(const EcrTypeRow& a, const EcrTypeRow& b) {
 struct TableCase { int32_t language; bool fiscal; EcrTypeTable table; int rows; };
 constexpr TableCase kTables[] = {
     {kOtherLanguage, false, EcrTypeTable::Plain, 35},
-    {kCzechLanguage, false, EcrTypeTable::Czech, 35},
+    {kLanguageCzech, false, EcrTypeTable::Czech, 35},
     {kOtherLanguage, true, EcrTypeTable::Fiscal, 35},
-    {kCzechLanguage, true, EcrTypeTable::CzechFiscal, 24},
+    {kLanguageCzech, true, EcrTypeTable::CzechFiscal, 24},
 };
 
 TEST(TypeTables, LanguageAndFiscalChooseTableWithItsRowCountAndEndRow) {
@@ -102,32 +102,32 @@ TEST(TypeTables, SpotValuesOfEachTable) {
     // PLU capacity of row 1: the fiscal models report none.
     EXPECT_EQ(TypeRowAt(kOtherLanguage, false, 1)->pluCapacity, 2400u);
     EXPECT_EQ(TypeRowAt(kOtherLanguage, true, 1)->pluCapacity, 0u);
-    EXPECT_EQ(TypeRowAt(kCzechLanguage, true, 1)->pluCapacity, 2300u);
+    EXPECT_EQ(TypeRowAt(kLanguageCzech, true, 1)->pluCapacity, 2300u);
     // Czech logo of row 17 and the component rows that the Czech tables hide.
-    EXPECT_EQ(TypeRowAt(kCzechLanguage, false, 17)->logoW, 240);
+    EXPECT_EQ(TypeRowAt(kLanguageCzech, false, 17)->logoW, 240);
     EXPECT_EQ(TypeRowAt(kOtherLanguage, false, 17)->logoW, 360);
     EXPECT_EQ(TypeRowAt(kOtherLanguage, false, 31)->family, kFamilyComponent);
-    EXPECT_EQ(TypeRowAt(kCzechLanguage, false, 31)->family, kFamilyHidden);
+    EXPECT_EQ(TypeRowAt(kLanguageCzech, false, 31)->family, kFamilyHidden);
     EXPECT_EQ(TypeRowAt(kOtherLanguage, true, 33)->family, kFamilyComponent);
     EXPECT_EQ(TypeRowAt(kOtherLanguage, true, 33)->nameLength, 48);
     // Czech fiscal rows offered again: 15 and 16 are hidden elsewhere.
-    EXPECT_EQ(TypeRowAt(kCzechLanguage, true, 15)->model, 24u);
-    EXPECT_EQ(TypeRowAt(kCzechLanguage, true, 16)->pluCapacity, 6000u);
+    EXPECT_EQ(TypeRowAt(kLanguageCzech, true, 15)->model, 24u);
+    EXPECT_EQ(TypeRowAt(kLanguageCzech, true, 16)->pluCapacity, 6000u);
     EXPECT_EQ(TypeGroup(kOtherLanguage, true, 29), 12);
     EXPECT_EQ(TypeRowAt(kOtherLanguage, true, 29)->highestPlu, 21500);
 }
 
 TEST(TypeTables, RowAccessIsBoundedByTheTableInForce) {
     // TypeCount stays 35, but the Czech fiscal table ends after row 23.
-    EXPECT_NE(TypeRowAt(kCzechLanguage, true, 23), nullptr);
+    EXPECT_NE(TypeRowAt(kLanguageCzech, true, 23), nullptr);
     for (int index : {-1, 24, 34, 35, 1000}) {
-        EXPECT_EQ(TypeRowAt(kCzechLanguage, true, index), nullptr) << index;
-        EXPECT_EQ(TypeFamily(kCzechLanguage, true, index), kFamilyEnd) << index;
-        EXPECT_EQ(TypeGroup(kCzechLanguage, true, index), -1) << index;
-        EXPECT_FALSE(IsTypeSelectable(kCzechLanguage, true, kTypeCount, index)) << index;
+        EXPECT_EQ(TypeRowAt(kLanguageCzech, true, index), nullptr) << index;
+        EXPECT_EQ(TypeFamily(kLanguageCzech, true, index), kFamilyEnd) << index;
+        EXPECT_EQ(TypeGroup(kLanguageCzech, true, index), -1) << index;
+        EXPECT_FALSE(IsTypeSelectable(kLanguageCzech, true, kTypeCount, index)) << index;
     }
     EXPECT_EQ(TypeRowAt(kOtherLanguage, false, 35), nullptr);  // the end row is no row
-    EXPECT_EQ(TypeFamily(kCzechLanguage, true, 22), kFamilySession);
+    EXPECT_EQ(TypeFamily(kLanguageCzech, true, 22), kFamilySession);
 }
 
 std::string Unselectable(int32_t language, bool fiscal) {
@@ -139,10 +139,10 @@ std::string Unselectable(int32_t language, bool fiscal) {
 
 TEST(TypeTables, SelectableRowsPerTable) {
     EXPECT_EQ(Unselectable(kOtherLanguage, false), "-1 8 15 16 33 34 35 ");
-    EXPECT_EQ(Unselectable(kCzechLanguage, false), "-1 8 15 16 31 32 33 34 35 ");
+    EXPECT_EQ(Unselectable(kLanguageCzech, false), "-1 8 15 16 31 32 33 34 35 ");
     EXPECT_EQ(Unselectable(kOtherLanguage, true),
               "-1 0 2 4 5 7 8 9 11 12 14 15 16 17 18 19 21 25 30 35 ");
-    EXPECT_EQ(Unselectable(kCzechLanguage, true),
+    EXPECT_EQ(Unselectable(kLanguageCzech, true),
               "-1 0 2 4 6 7 8 9 12 24 25 26 27 28 29 30 31 32 33 34 35 ");
     // A smaller TypeCount bounds selection even where the table has rows.
     EXPECT_TRUE(IsTypeSelectable(kOtherLanguage, false, kTypeCount, 30));
@@ -206,12 +206,12 @@ constexpr ParseCase kParseCases[] = {
     // Rows 0 and 1 share a name: the first row decides, even when it is hidden and row 1 is not.
     {"serial 0/1", kOtherLanguage, false, 0},
     {"SERIAL 75", kOtherLanguage, true, kTypeNotSelectable},
-    {"Serial 0/1", kCzechLanguage, true, kTypeNotSelectable},
-    {"1", kCzechLanguage, true, 1},
+    {"Serial 0/1", kLanguageCzech, true, kTypeNotSelectable},
+    {"1", kLanguageCzech, true, 1},
     // The Czech fiscal table ends before row 24: past its end a number names no selectable row.
-    {"24", kCzechLanguage, true, kTypeNotSelectable},
-    {"Serial 65", kCzechLanguage, true, kTypeNotFound},
-    {"15", kCzechLanguage, true, 15},
+    {"24", kLanguageCzech, true, kTypeNotSelectable},
+    {"Serial 65", kLanguageCzech, true, kTypeNotFound},
+    {"15", kLanguageCzech, true, 15},
 };
 
 TEST(TypeTables, ParseEcrTypeByNameAndNumber) {

@@ -59,7 +59,7 @@ bool Take(std::vector<bool>& bits, int firstBit, int width) {
 TEST(PluLayouts, EveryFirstFamilyRowHasTheRecordSizesOfItsLayout) {
     int rows = 0;
     for (const TableMode& t : kTables) {
-        const bool fiscalOther = t.fiscal && t.language != kCzechLanguage;
+        const bool fiscalOther = t.fiscal && t.language != kLanguageCzech;
         for (const EcrTypeRow& row : TypeTableRows(t.table)) {
             if (row.family != kFamilySerial) continue;
             SCOPED_TRACE(std::string(row.name) + " model " + std::to_string(row.model));
@@ -165,7 +165,7 @@ TEST(SerialHeadLists, TheDriverStartsATableWithItsOwnListOrTheCatalogues) {
     EXPECT_STREQ(driver.DefaultHeads(12, 4), "GT2");
     EXPECT_STREQ(driver.DefaultHeads(11, 4), DefaultHeadList(11, kSerialCatalogueHeads)) << "MONTHLY keeps the catalogue's";
     EXPECT_STREQ(driver.DefaultHeads(12345, 4), driver.DefaultHeads(kTablePlu, 4));
-    ASSERT_EQ(config.Set("LANGUAGE", std::to_string(kCzechLanguage)), kSetStored);
+    ASSERT_EQ(config.Set("LANGUAGE", std::to_string(kLanguageCzech)), kSetStored);
     EXPECT_STREQ(driver.DefaultHeads(12, 4), DefaultHeadList(12, kSerialCatalogueHeads)) << "Czech";
 }
 

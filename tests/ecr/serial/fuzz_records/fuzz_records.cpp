@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CEcrConnection connection;
     CEcrConfig config(connection);
     config.SetFiscal(switches & 0x01);
-    config.SetLanguage(switches & 0x02 ? kCzechLanguage : 1051);
+    config.SetLanguage(switches & 0x02 ? kLanguageCzech : 1051);
     config.SetDecimalCount(static_cast<int8_t>(data[0] >> 6));
     CEcrRecord record(config);
     record.SetAutoAdd(true);
