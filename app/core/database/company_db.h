@@ -71,6 +71,11 @@ enum class CheckResult { Done, InUse, OpenFailed };
 // of its fields is first asked for); every calculated field of `Dok` is in exactly one.
 const std::vector<std::vector<const char*>>& DokCalcGroupFields();
 
+// Tells `t` (a company or memory table) and its master the stored fields the calculated
+// fields of `t` read, so a reader about to read calculated fields (a print) reads their inputs
+// with the rows at once. A table whose calculated fields are not listed is read as before.
+void WantCalcInputs(Table& t);
+
 class CompanyDb {
 public:
     // `folder`: the company folder; `codePage`: language id given to created or upgraded tables.

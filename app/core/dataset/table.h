@@ -249,6 +249,10 @@ public:
     // Only while editing or inserting. Strings are cut to their size; integers out of their
     // range and values of the wrong type throw Value.
     void setValue(const QString& field, const QVariant& value);
+    // The stored fields a reader is about to read, told before it reads them (a report's
+    // templates and calculated fields): the rows are then read with them at once, not read
+    // again as each is first asked for. Names of no stored field are passed over.
+    void wantFields(const QStringList& fields);
 
     // Calculated fields: the handler runs when a calculated field of a row is asked for and not
     // set yet for that row, and sets them with setCalc(). It may set only the group of fields the

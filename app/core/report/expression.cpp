@@ -476,6 +476,19 @@ Value Expression::Eval(const NodePtr& node, EvalContext& ctx) {
     return {};
 }
 
+namespace {
+
+void FieldsOf(const Node& n, std::vector<FieldRef>& out) {
+    if (n.kind == Node::Kind::Field) out.push_back({n.name, n.name2});
+    for (const NodePtr& a : n.args) FieldsOf(*a, out);
+}
+
+}  // namespace
+
+void Expression::fieldsRead(std::vector<FieldRef>& out) const {
+    if (root_) FieldsOf(*root_, out);
+}
+
 Expression Expression::Parse(const QString& text) {
     if (text.size() > kMaxExpressionLength) throw ExprError(QStringLiteral("Výraz je príliš dlhý"));
     Expression e;
@@ -550,6 +563,10 @@ QString TextTemplate::evaluate(EvalContext& ctx, bool skipEmptyLines) const {
     }
     endLine();
     return out;
+}
+
+void TextTemplate::fieldsRead(std::vector<FieldRef>& out) const {
+    for (const Part& p : parts_) p.expr.fieldsRead(out);
 }
 
 const Expression* TextTemplate::soleExpression() const {

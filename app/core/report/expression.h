@@ -56,6 +56,11 @@ public:
     explicit ExprError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
+// A field an expression reads: Dataset."Field".
+struct FieldRef {
+    QString dataset, field;
+};
+
 struct Node;
 using NodePtr = std::shared_ptr<const Node>;
 
@@ -77,6 +82,9 @@ public:
     Value evaluate(EvalContext& ctx) const;
     bool isEmpty() const { return !root_; }
     static Value Eval(const NodePtr& node, EvalContext& ctx);
+    // Appends every field the expression names, aggregates' included, whether or not an
+    // evaluation reaches it.
+    void fieldsRead(std::vector<FieldRef>& out) const;
 
 private:
     NodePtr root_;
@@ -92,6 +100,7 @@ public:
     QString evaluate(EvalContext& ctx, bool skipEmptyLines = false) const;
     // The single expression of a text that is nothing but "[expr]" (pictures), else empty.
     const Expression* soleExpression() const;
+    void fieldsRead(std::vector<FieldRef>& out) const;   // of all its expressions
 
 private:
     struct Part { QString literal; Expression expr; bool isExpr = false; };

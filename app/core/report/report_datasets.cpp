@@ -69,6 +69,21 @@ void TableDataset::setPosition(const QVariant& position) {
     if (bm != 0) t_.gotoBookmark(bm);
 }
 
+void TableDataset::willRead(const QStringList& fields) {
+    QStringList stored;
+    bool calculated = false, print = false;
+    for (const QString& field : fields) {
+        const FieldKind k = kindOf(field);
+        if (!k.known) continue;
+        if (k.print) print = true;
+        else if (t_.def().field(field)) stored << field;
+        else calculated = true;
+    }
+    if (print) stored << o_.printFieldReads;
+    t_.wantFields(stored);
+    if (calculated && o_.wantCalcInputs) o_.wantCalcInputs(t_);
+}
+
 QString PriceFormat(int decimals) {
     return QStringLiteral("# ##0") + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0')) : QString());
 }
@@ -81,6 +96,7 @@ ProgramReportData::ProgramReportData(startup::TTab& tab, const PrintVariables& v
     auto& db = tab.DataDB();
     auto add = [&](const QString& name, TableDataset::Options o) {
         if (!db.hasTable(name)) return;
+        o.wantCalcInputs = database::WantCalcInputs;
         owned_.push_back(std::make_unique<TableDataset>(db.table(name), std::move(o)));
         data_.datasets[name] = owned_.back().get();
     };
@@ -94,6 +110,7 @@ ProgramReportData::ProgramReportData(startup::TTab& tab, const PrintVariables& v
         dokO.printFields.insert(QStringLiteral("xSadzba%1").arg(i), [i](const Table& dok) {
             return Value::Text(editing::RateLabels(static_cast<int>(dok.asInt("D1")), static_cast<int>(dok.asInt("D2"))).at(i));
         });
+    dokO.printFieldReads = {QStringLiteral("D1"), QStringLiteral("D2")};
     add(QStringLiteral("Dok"), dokO);
     for (const char* n : {"DoP", "Pol", "UsP"}) add(QString::fromLatin1(n), {});
 

@@ -23,6 +23,10 @@ public:
         QSet<QString> onlyFields;      // when not empty, the only stored fields offered
         // Fields of the print alone, computed from the current row.
         QHash<QString, std::function<Value(const dataset::Table&)>> printFields;
+        QStringList printFieldReads;   // the stored fields the print's own fields read
+        // Tells the table (and the tables it reads with them) the stored fields its calculated
+        // fields read; none when unset.
+        std::function<void(dataset::Table&)> wantCalcInputs;
     };
     TableDataset(dataset::Table& table, Options options);
 
@@ -33,6 +37,9 @@ public:
     Value value(const QString& field) override;
     QVariant position() const override;
     void setPosition(const QVariant& position) override;
+    // The table reads the stored fields named, those the print's own fields named read and
+    // the inputs of the calculated fields named, with its rows at once.
+    void willRead(const QStringList& fields) override;
 
 private:
     // What a field name stands for in this dataset. The table's fields are looked up by name

@@ -136,8 +136,25 @@ public:
         }
     }
 
+    // Every dataset is told the fields the template names in it before the first is read.
+    void announceFields() const {
+        std::vector<FieldRef> refs;
+        for (const CompiledBand& b : compiled_) {
+            b.visible.fieldsRead(refs);
+            for (const CompiledObject& o : b.objects) o.text.fieldsRead(refs);
+        }
+        std::map<QString, QStringList> byDataset;
+        for (const FieldRef& r : refs) {
+            QStringList& fields = byDataset[r.dataset];
+            if (!fields.contains(r.field)) fields << r.field;
+        }
+        for (const auto& [name, fields] : byDataset)
+            if (const auto it = d_.datasets.find(name); it != d_.datasets.end()) it->second->willRead(fields);
+    }
+
     PreparedReport run() {
         rep_.name = t_.name;
+        announceFields();
         // Every dataset is given back where the program had it.
         std::map<QString, QVariant> saved;
         for (auto& [name, ds] : d_.datasets) saved[name] = ds->position();

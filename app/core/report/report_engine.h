@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <functional>
@@ -35,6 +36,10 @@ public:
     virtual Value value(const QString& field) = 0;
     virtual QVariant position() const = 0;
     virtual void setPosition(const QVariant& position) = 0;
+    // The fields a template names in this dataset, told before any is read, so a dataset that
+    // reads its rows a field set at a time can read them with all of these at once. A hint:
+    // names it does not know are passed over, and reading stays the same without it.
+    virtual void willRead(const QStringList& fields) { (void)fields; }
 };
 
 // The datasets (by user name) and the variables a report is prepared with.

@@ -731,6 +731,35 @@ TEST_F(CompanyTest, CalculatedFieldsOfAddressesDocumentsAndItems) {
     EXPECT_TRUE(dop.isEmpty());  // the other document has no items
 }
 
+TEST_F(CompanyTest, CalculatedFieldsToldTheirInputsReadTheirRowsAtMostOnceMore) {
+    db->createAll();
+    AddRow(db->table("Lgn"), {{"DB", 1}, {"PC", 1}, {"Kedy", QDateTime(QDate(2025, 5, 1), QTime(8, 0))}, {"Kto", 1}, {"Pozn", "x"}});
+    AddRow(db->table("Uct"), {{"Banka", "Prvá"}, {"Ucet", "1111/0200"}});
+    AddRow(db->table("Adr"), {{"PCSk", 1}, {"Nazov1", "Alfa"}, {"Mesto", "Nitra"}});
+    AddRow(db->table("UsP"), {{"PCSk", 1}, {"Popis", "Skrutka"}, {"Cena", 10000}, {"DPH", 2}});
+    Table& dok = db->table("Dok");
+    AddRow(dok, {{"Typ", 2}, {"Mena", 2}, {"Odb", db->table("Adr").asInt("PC")}, {"Cislo", "FA-1"}, {"D1", 10}, {"D2", 20},
+                 {"S2", 50000}, {"SpUhr", 1}, {"DSpl", QDate(2025, 6, 1)}});
+    AddRow(db->table("DoP"), {{"PCDok", dok.value("PC_")}, {"PopisFree", "Práca"}, {"Cena", 50000}, {"Mnoz", 10000}, {"DPH", 2}});
+    // Every table with calculated fields, each on a fresh open (no field read yet, or only
+    // those its details' link reads): told the inputs, its first row's calculated fields read
+    // that row's window, and its master's, at most once more; not told, each input first
+    // asked for reads the window again.
+    for (const QString& name : CompanyTableNames()) {
+        if (CompanyTableDef(name).calcFields.isEmpty()) continue;
+        reopen();
+        Table& t = db->table(name);
+        ASSERT_FALSE(t.isEmpty()) << name.toStdString();
+        Table* master = t.master();
+        const qint64 own = t.rowsFetched(), masters = master ? master->rowsFetched() : 0;
+        WantCalcInputs(t);
+        t.first();
+        for (const auto& f : t.def().calcFields) t.value(f.name);
+        EXPECT_LE(t.rowsFetched() - own, std::min(64, t.recordCount())) << name.toStdString();
+        if (master) EXPECT_LE(master->rowsFetched() - masters, std::min(64, master->recordCount())) << name.toStdString();
+    }
+}
+
 TEST_F(CompanyTest, SmallTableOperations) {
     db->createAll();
     // KopirujZaznam: an item into the copied-items table.

@@ -1134,6 +1134,52 @@ TEST_F(TableTest, FieldAskedLateIsReadForEveryRowOfTheWindow) {
     t->cancel();
 }
 
+TEST_F(TableTest, FieldsToldBeforehandAreReadWithTheRowsOnce) {
+    auto t = created();
+    t->setIndex("idxPC");
+    for (int i = 1; i <= 150; ++i) AddPeople(*t, {{QByteArray("p" + QByteArray::number(i)).constData(), i, QDate(2020, 1, 1).addDays(i)}});
+    t->close();
+    t->wantFields({"Meno"});  // closed: nothing to tell yet, and no fault
+    // A walk over the view reading three fields on every row: told beforehand, each row is read
+    // once; not told, the first window is read again for each field first asked after Vek.
+    // Names of no stored field (a calculated one, an unknown one) are passed over.
+    for (const bool told : {true, false}) {
+        t->open();
+        t->setIndex("idxPC");
+        t->setRange({1}, {150});
+        if (told) t->wantFields({"Vek", "xPopis", "meno", "NoSuchField", "Datum"});
+        const qint64 atStart = t->rowsFetched();
+        int n = 0;
+        for (t->first(); !t->eof(); t->next()) {
+            ++n;
+            EXPECT_EQ(t->asInt("Vek"), n);
+            EXPECT_EQ(t->asString("Meno"), QStringLiteral("p%1").arg(n));
+            EXPECT_EQ(t->asDate("Datum"), QDate(2020, 1, 1).addDays(n));
+        }
+        EXPECT_EQ(n, 150);
+        if (told) {
+            EXPECT_EQ(t->rowsFetched() - atStart, 150);
+        } else {
+            EXPECT_GT(t->rowsFetched() - atStart, 150);
+        }
+        t->close();
+    }
+    // Told while a window is read: the row it is on still reads every field as stored, and
+    // the windows read after it carry the new field from the start.
+    t->open();
+    t->setIndex("idxPC");
+    t->moveTo(0);
+    EXPECT_EQ(t->asInt("Vek"), 1);
+    t->wantFields({"Meno"});
+    EXPECT_EQ(t->asString("Meno"), "p1");
+    EXPECT_EQ(t->asInt("Vek"), 1);
+    const qint64 before = t->rowsFetched();
+    t->moveTo(100);
+    EXPECT_EQ(t->asInt("Vek"), 101);
+    EXPECT_EQ(t->asString("Meno"), "p101");
+    EXPECT_EQ(t->rowsFetched() - before, 50);  // the window from 100 to the end, read once
+}
+
 namespace {
 
 // Every typed reader of a field, by handle and by name, against what it stands for: the

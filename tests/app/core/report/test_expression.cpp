@@ -127,6 +127,34 @@ TEST(Expression, SumNamesItsDataset) {
     EXPECT_EQ(ctx.lastDataset, "Pol");
 }
 
+TEST(Expression, NamesEveryFieldItReads) {
+    struct Case {
+        const char* text;
+        QStringList fields;   // "Dataset.Field", in the order the text names them
+    };
+    const Case cases[] = {
+        {"Faktúra č. [Dok.\"Cislo\"] zo dňa [FormatDateTime('d.m.yyyy', Dok.DVyst)]", {"Dok.Cislo", "Dok.DVyst"}},
+        // Branches never taken, aggregates' own expressions and operands at any depth.
+        {"[IIF(false, Fir.\"Nazov1\", Adr.Mesto + ' ' + Adr.PSC)]", {"Fir.Nazov1", "Adr.Mesto", "Adr.PSC"}},
+        {"[SUM(DoP.\"xCS\" * (1 - DoP.Zlava), 'DoP')] [COUNT('DoP')]", {"DoP.xCS", "DoP.Zlava"}},
+        {"[not Dok.Uhr and -Dok.xU > 0]", {"Dok.Uhr", "Dok.xU"}},
+        {"Strana [Page] z [TotalPages], [PolFlt] 'Dok.Cislo'", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FieldRef> refs;
+        TextTemplate::Parse(QString::fromUtf8(c.text)).fieldsRead(refs);
+        QStringList got;
+        for (const FieldRef& r : refs) got << r.dataset + "." + r.field;
+        EXPECT_EQ(got, c.fields) << c.text;
+    }
+    std::vector<FieldRef> refs;
+    Expression().fieldsRead(refs);   // an empty expression names nothing
+    Expression::Parse("Dok.Typ = 2").fieldsRead(refs);
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs[0].dataset, "Dok");
+    EXPECT_EQ(refs[0].field, "Typ");
+}
+
 TEST(Expression, FaultsGiveClearErrorsNotCrashes) {
     const char* bad[] = {
         "[1 +]", "[IIF(1, 2)]", "[Nic.\"Pole\"]", "[Dok.\"Heslo\"]", "[Neznama]", "[Foo(1)]",

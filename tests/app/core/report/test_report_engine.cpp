@@ -506,3 +506,83 @@ TEST(ReportEngine, EmptyLinesOfAMarkedTextAreLeftOut) {
         EXPECT_EQ(r.pages[0].items[0].text, QString::fromUtf8(k.printed)) << k.text;
     }
 }
+
+namespace {
+
+// Rows of named values that remember what they were told and whether a value was read before.
+class RecordingDataset : public ReportDataset {
+public:
+    explicit RecordingDataset(int rows) : rows_(rows) {}
+    void first() override { row_ = 0; }
+    void next() override { ++row_; }
+    bool eof() const override { return row_ >= rows_; }
+    bool hasField(const QString&) const override { return true; }
+    Value value(const QString& field) override {
+        if (told.isEmpty()) readBeforeTold = true;
+        return Value::Text(field);
+    }
+    QVariant position() const override { return row_; }
+    void setPosition(const QVariant& position) override { row_ = position.toInt(); }
+    void willRead(const QStringList& fields) override { told << fields; }
+    QList<QStringList> told;   // per telling
+    bool readBeforeTold = false;
+
+private:
+    int rows_;
+    int row_ = 0;
+};
+
+}  // namespace
+
+// Before a value is read, each dataset is told the fields the template names in it: in every
+// band, object and visibility, branches never taken and aggregates included, each name once.
+TEST(ReportEngine, DatasetsAreToldTheFieldsTheTemplateNamesBeforeAnyIsRead) {
+    reporttest::EnsureGuiApp();
+    RecordingDataset a(3), b(2), unused(1);
+    ReportData data;
+    data.datasets = {{"A", &a}, {"B", &b}, {"C", &unused}};
+    ReportTemplate t;
+    Band title;
+    ReportObject o;
+    o.w = 90;
+    o.h = 5;
+    o.text = "[A.\"X\"] [IIF(false, A.Y, B.V)] [A.X]";
+    title.objects.push_back(o);
+    Band master;
+    master.type = Band::Type::Master;
+    master.name = "Rows";
+    master.dataset = "A";
+    master.visible = "A.Z <> ''";
+    o.text = "[A.W] [SUM(Length(B.U), 'B')]";
+    master.objects.push_back(o);
+    t.bands = {title, master};
+    const PreparedReport r = Prepare(t, data);
+    ASSERT_EQ(r.pages.size(), 1u);
+    ASSERT_FALSE(a.told.isEmpty());
+    for (const QStringList& told : a.told) EXPECT_EQ(told, QStringList({"X", "Y", "Z", "W"}));
+    ASSERT_FALSE(b.told.isEmpty());
+    for (const QStringList& told : b.told) EXPECT_EQ(told, QStringList({"V", "U"}));
+    EXPECT_FALSE(a.readBeforeTold);
+    EXPECT_FALSE(b.readBeforeTold);
+    EXPECT_TRUE(unused.told.isEmpty());
+}
+
+// A first print reads the rows of its tables as often as every later one: the fields its
+// template and the calculated fields read are read with the rows, not added one by one. A row
+// the program had read before the print (the document, the company) is read once more.
+TEST(ReportDatasets, AFirstPrintReadsNoRowMoreThanTheNext) {
+    Company c(100);
+    struct Case {
+        const char* table;
+        int readBefore;   // rows of the table read before the print
+    };
+    const Case cases[] = {{"DoP", 0}, {"Usr", 0}, {"Dok", 1}, {"Fir", 1}};
+    std::map<std::string, qint64> first;
+    for (const Case& k : cases) first[k.table] = c.t(k.table).rowsFetched();
+    ASSERT_EQ(CountText(PrepareInvoice(c), "Položka "), 100);
+    std::map<std::string, qint64> second;
+    for (const Case& k : cases) second[k.table] = c.t(k.table).rowsFetched();
+    ASSERT_EQ(CountText(PrepareInvoice(c), "Položka "), 100);
+    for (const Case& k : cases)
+        EXPECT_EQ(second[k.table] - first[k.table], c.t(k.table).rowsFetched() - second[k.table] + k.readBefore) << k.table;
+}
