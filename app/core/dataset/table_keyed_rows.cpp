@@ -248,16 +248,19 @@ bool Table::inOrderRow(int position, qint64 id, sqlite3_stmt* st, int from, int 
     // The window holds the whole key: its ids are the rows read at its places, each of the key
     // (the first rows of the key in the index, as keyIds() reads them). A row of another key
     // means the file changed since the counts were read; the window is then read by id, and
-    // keyIds() reads the key again from the start.
+    // keyIds() reads the key again from the start. The rows come in key order, so when the
+    // first and the last row at the key's places are of the key, every row between them is.
     std::vector<qint64>& ids = keyIds_[key];
     if (position == start) {
         ids.clear();
         ids.reserve(static_cast<size_t>(keyStart_[key + 1] - start));
     }
     if (ids.size() != static_cast<size_t>(position - start)) return false;
-    if (!SameKey(st, keyColumn_, keyColumns_, keyValues_[key], keyFields_ - keyColumns_)) return false;
+    const bool last = position + 1 == keyStart_[key + 1];
+    if ((position == start || last) && !SameKey(st, keyColumn_, keyColumns_, keyValues_[key], keyFields_ - keyColumns_))
+        return false;
     ids.push_back(id);
-    if (position + 1 == keyStart_[key + 1]) {
+    if (last) {
         keyRead_[key] = true;
         idsRead_ += static_cast<qint64>(ids.size());
     }
