@@ -316,8 +316,15 @@ private:
     std::vector<qint64> allIds() const;
     bool loadKeyed(qint64 keepRowId);                     // false: the view's index is not counted
     qint64 keyedIdAt(int position) const;
+    int keyAt(int position) const;
     const std::vector<qint64>& keyIds(int key) const;
     void dropKeys();
+    // A reading in order learns the ids of every key its window holds whole from the rows it
+    // reads (see inOrderRow), so its windows end where a key ends when that is near.
+    int keyAlignedSize(int from, int size, int most) const;
+    // Whether the row `id` that `st` is on, read in order at `position` by the window of
+    // [from, end), is the view's row there; a key held whole by the window takes its ids from it.
+    bool inOrderRow(int position, qint64 id, sqlite3_stmt* st, int from, int end) const;
     QStringList countedIndexes_;                          // indexes whose keys the file counts
     bool keyed_ = false;
     std::vector<int> keyStart_;                           // per key of the view its first position; then the length
@@ -326,6 +333,8 @@ private:
     mutable std::vector<std::vector<qint64>> keyIds_;     // per key its row ids, once read
     mutable std::vector<bool> keyRead_;
     QString keyIdsText_;                                  // the statement reading one key's ids, made with the view
+    int keyFields_ = 0;                                   // fields of the view's index
+    mutable int keyHint_ = 0;                             // the key last found by keyAt
     void readCurrent() const;
     void readCurrentFresh() const;
     void readBlock(int from) const;
@@ -423,8 +432,10 @@ private:
     void widenBlock(int field) const;
     // A window that follows the one read before it (or opens the view) is read along the view's
     // own index: SQLite seeks once to the key of the last row read and steps on, instead of
-    // probing the table once per held id. The rows must come in the held ids' order; when they
-    // do not (the file changed since the ids were read, an empty key), the window is read by id.
+    // probing the table once per held id. The rows must come in the held ids' order (in a
+    // counted view, for a key whose ids are not read yet, each of the key at its place); when
+    // they do not (the file changed since the ids were read, an empty key), the window is read
+    // by id.
     struct Window;
     bool readBlockInOrder(int from, int n, Window& rows) const;
     void prepareInOrder() const;

@@ -50,37 +50,75 @@ QByteArray KeyBytes(sqlite3_stmt* st, int first, int count) {
     return b;
 }
 
+// The values of a KeyBytes() string, one at a time.
+class KeyReader {
+public:
+    explicit KeyReader(const QByteArray& key) : p_(key.constData()), end_(p_ + key.size()) {}
+    // The next value; false at the end.
+    bool next() {
+        if (p_ >= end_) return false;
+        type = *p_++;
+        if (type == SQLITE_INTEGER) {
+            std::memcpy(&i, p_, sizeof i);
+            p_ += sizeof i;
+        } else if (type == SQLITE_FLOAT) {
+            std::memcpy(&d, p_, sizeof d);
+            p_ += sizeof d;
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            std::memcpy(&n, p_, sizeof n);
+            p_ += sizeof n;
+            bytes = p_;
+            p_ += n;
+        }
+        return true;
+    }
+    int type = SQLITE_NULL;
+    qint64 i = 0;
+    double d = 0;
+    const char* bytes = nullptr;
+    int n = 0;
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
 // Binds the values of KeyBytes() to parameters 1, 2, ...
 void BindKey(sqlite3* db, sqlite3_stmt* st, const QByteArray& key) {
-    const char* p = key.constData();
-    const char* const end = p + key.size();
+    KeyReader r(key);
     int param = 1;
     int rc = SQLITE_OK;
-    while (p < end && rc == SQLITE_OK) {
-        const int type = *p++;
-        if (type == SQLITE_INTEGER) {
-            qint64 i;
-            std::memcpy(&i, p, sizeof i);
-            p += sizeof i;
-            rc = sqlite3_bind_int64(st, param, i);
-        } else if (type == SQLITE_FLOAT) {
-            double d;
-            std::memcpy(&d, p, sizeof d);
-            p += sizeof d;
-            rc = sqlite3_bind_double(st, param, d);
-        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-            int n;
-            std::memcpy(&n, p, sizeof n);
-            p += sizeof n;
-            rc = type == SQLITE_TEXT ? sqlite3_bind_text(st, param, p, n, SQLITE_TRANSIENT)
-                                     : sqlite3_bind_blob(st, param, p, n, SQLITE_TRANSIENT);
-            p += n;
-        } else {
-            rc = sqlite3_bind_null(st, param);
-        }
+    while (rc == SQLITE_OK && r.next()) {
+        if (r.type == SQLITE_INTEGER) rc = sqlite3_bind_int64(st, param, r.i);
+        else if (r.type == SQLITE_FLOAT) rc = sqlite3_bind_double(st, param, r.d);
+        else if (r.type == SQLITE_TEXT) rc = sqlite3_bind_text(st, param, r.bytes, r.n, SQLITE_TRANSIENT);
+        else if (r.type == SQLITE_BLOB) rc = sqlite3_bind_blob(st, param, r.bytes, r.n, SQLITE_TRANSIENT);
+        else rc = sqlite3_bind_null(st, param);
         ++param;
     }
     if (rc != SQLITE_OK) sql::Fail(db, rc, QStringLiteral("bind key"));
+}
+
+// Whether the statement's `count` columns from `first` on hold the last `count` values of `key`
+// (as stored: the same type and the same value; a counted index compares exactly).
+bool SameKey(sqlite3_stmt* st, int first, int count, const QByteArray& key, int skip) {
+    KeyReader r(key);
+    for (int k = 0; k < skip; ++k)
+        if (!r.next()) return false;
+    for (int c = first; c < first + count; ++c) {
+        if (!r.next()) return false;
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        if (sqlite3_value_type(v) != r.type) return false;
+        if (r.type == SQLITE_INTEGER) {
+            if (sqlite3_value_int64(v) != r.i) return false;
+        } else if (r.type == SQLITE_FLOAT) {
+            if (sqlite3_value_double(v) != r.d) return false;
+        } else if (r.type == SQLITE_TEXT || r.type == SQLITE_BLOB) {
+            const void* p = r.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+            if (sqlite3_value_bytes(v) != r.n || (r.n > 0 && std::memcmp(p, r.bytes, static_cast<size_t>(r.n)) != 0)) return false;
+        }
+    }
+    return true;
 }
 
 // A statement of the table's cache, reset (and its bindings cleared) on every way out.
@@ -102,6 +140,8 @@ void Table::dropKeys() {
     keyIds_.clear();
     keyRead_.clear();
     keyIdsText_.clear();
+    keyFields_ = 0;
+    keyHint_ = 0;
 }
 
 bool Table::loadKeyed(qint64 keepRowId) {
@@ -145,6 +185,7 @@ bool Table::loadKeyed(qint64 keepRowId) {
     for (const auto& f : idx->fields) same << Quote(def_.field(f)->name) + QStringLiteral(" IS ?");
     keyIdsText_ = QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE ").arg(Quote(def_.name), format::IndexSqlName(def_, *idx)) +
                   same.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid");
+    keyFields_ = width;
     keyed_ = true;
     rowIds_.clear();
     invalidateBlock();
@@ -175,9 +216,55 @@ const std::vector<qint64>& Table::keyIds(int key) const {
     return ids;
 }
 
+int Table::keyAt(int position) const {
+    // A reader in order asks for the key it asked for last, or the one after it.
+    for (size_t k = static_cast<size_t>(keyHint_); k < static_cast<size_t>(keyHint_) + 2 && k + 1 < keyStart_.size(); ++k)
+        if (keyStart_[k] <= position && position < keyStart_[k + 1]) {
+            keyHint_ = static_cast<int>(k);
+            return keyHint_;
+        }
+    keyHint_ = static_cast<int>(std::upper_bound(keyStart_.begin(), keyStart_.end(), position) - keyStart_.begin()) - 1;
+    return keyHint_;
+}
+
 qint64 Table::keyedIdAt(int position) const {
-    const int key = static_cast<int>(std::upper_bound(keyStart_.begin(), keyStart_.end(), position) - keyStart_.begin()) - 1;
+    const int key = keyAt(position);
     return keyIds(key)[static_cast<size_t>(position - keyStart_[static_cast<size_t>(key)])];
+}
+
+int Table::keyAlignedSize(int from, int size, int most) const {
+    const int end = from + size;
+    if (!keyed_ || size <= 0 || end >= rowCount()) return size;
+    const int keyEnd = keyStart_[static_cast<size_t>(keyAt(end - 1)) + 1];
+    return keyEnd - end <= most ? keyEnd - from : size;
+}
+
+bool Table::inOrderRow(int position, qint64 id, sqlite3_stmt* st, int from, int end) const {
+    if (!keyed_) return id == rowIds_[static_cast<size_t>(position)];
+    const size_t key = static_cast<size_t>(keyAt(position));
+    const int start = keyStart_[key];
+    if (keyRead_[key] || start < from || keyStart_[key + 1] > end)
+        return id == keyIds(static_cast<int>(key))[static_cast<size_t>(position - start)];
+    // The window holds the whole key: its ids are the rows read at its places, each of the key
+    // (the first rows of the key in the index, as keyIds() reads them). A row of another key
+    // means the file changed since the counts were read; the window is then read by id, and
+    // keyIds() reads the key again from the start. The rows come in key order, so when the
+    // first and the last row at the key's places are of the key, every row between them is.
+    std::vector<qint64>& ids = keyIds_[key];
+    if (position == start) {
+        ids.clear();
+        ids.reserve(static_cast<size_t>(keyStart_[key + 1] - start));
+    }
+    if (ids.size() != static_cast<size_t>(position - start)) return false;
+    const bool last = position + 1 == keyStart_[key + 1];
+    if ((position == start || last) && !SameKey(st, keyColumn_, keyColumns_, keyValues_[key], keyFields_ - keyColumns_))
+        return false;
+    ids.push_back(id);
+    if (last) {
+        keyRead_[key] = true;
+        idsRead_ += static_cast<qint64>(ids.size());
+    }
+    return true;
 }
 
 int Table::positionOf(qint64 rowId) const {

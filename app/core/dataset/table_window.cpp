@@ -153,13 +153,13 @@ bool Table::readBlockInOrder(int from, int n, Window& rows) const {
     if (!headStmt_) return false;
     rows.reset(static_cast<int>(blockFields_.size()), n);
     int got = 0;
-    // Steps `st` (bound, up to `limit` rows) into the window; false when a row is not the held
-    // id at its place (the file changed since the ids were read).
+    // Steps `st` (bound, up to `limit` rows) into the window; false when a row is not the view's
+    // row at its place (the file changed since the ids or the counts were read).
     auto take = [&](sqlite3_stmt* st) {
         int rc = SQLITE_DONE;
         while (got < n && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(st, 0);
-            if (id != idAt(from + got)) {
+            if (!inOrderRow(from + got, id, st, from, from + n)) {
                 sqlite3_reset(st);
                 return false;
             }
@@ -228,9 +228,12 @@ void Table::readBlock(int from) const {
     Window& rows = spareBlock_;
     if (from == 0 || from == follows) {
         // A reader walking on through the view gets ever larger windows: fewer reads of the file.
-        const int size = from == 0 ? n
-                                   : std::min<int>(std::min(std::max(kBlockRows, 2 * lastSize), kInOrderRowsMax),
-                                                   rowCount() - from);
+        // In a counted view it ends where its last key ends, when that is near, so the key's
+        // ids come from its rows.
+        const int size = keyAlignedSize(
+            from,
+            from == 0 ? n : std::min<int>(std::min(std::max(kBlockRows, 2 * lastSize), kInOrderRowsMax), rowCount() - from),
+            kInOrderRowsMax);
         if (readBlockInOrder(from, size, rows)) {
             rowsFetched_ += size;
             rows.found.assign(static_cast<size_t>(size), true);

@@ -46,6 +46,17 @@ QStringList Rows(Table& t) {
     return out;
 }
 
+// The same, each row's values asked for before its id, as a reader going through the rows
+// does: the window reads on in order before the row's key is looked at.
+QStringList RowsInOrder(Table& t) {
+    QStringList out;
+    for (t.first(); !t.eof(); t.next()) {
+        const QString cislo = t.asString("Cislo");
+        out << QStringLiteral("%1:%2").arg(t.bookmark()).arg(cislo);
+    }
+    return out;
+}
+
 QStringList RowsBackward(Table& t) {
     QStringList out;
     for (t.last(); !t.bof(); t.prior()) out.prepend(QStringLiteral("%1:%2").arg(t.bookmark()).arg(t.asString("Cislo")));
@@ -79,6 +90,7 @@ protected:
         SCOPED_TRACE(what);
         ASSERT_EQ(keyed.recordCount(), ids.recordCount());
         const QStringList want = Rows(ids);
+        EXPECT_EQ(RowsInOrder(keyed), want);
         EXPECT_EQ(Rows(keyed), want);
         EXPECT_EQ(RowsBackward(keyed), want);
         // Jumps: the middle, the end, and back to a row by its id.
@@ -223,6 +235,88 @@ TEST_F(KeyedView, RowsGoneSinceTheViewWasSetReadAsGoneUntilItIsReadAgain) {
     EXPECT_EQ(t.recordCount(), count - 1);
     EXPECT_FALSE(t.gotoBookmark(gone));
     ExpectLikeIds(t, {"idx", {2}, {2}}, "after the refresh");
+}
+
+TEST_F(KeyedView, ReadingOnInOrderAgreesWithJumpsWhenAnotherWriterChangedTheKeysAhead) {
+    const View v{"idx", {2}, {2}};
+    Table writer(DocDef(true), folder);
+    writer.open();
+    auto moveRow = [&](const char* cislo, const QVariant& datum) {
+        ASSERT_TRUE(writer.locate({"Cislo"}, {QString::fromLatin1(cislo)}));
+        writer.edit();
+        writer.setValue("Datum", datum);
+        writer.post();
+    };
+    // Each after both readers below read their first window; `edge` is the day of the key that
+    // window ends with.
+    const struct {
+        const char* what;
+        std::function<void(const QDate& edge)> change;
+    } changes[] = {
+        {"a row added to the key the first window ends with", [&](const QDate& edge) { Add(writer, 2, edge, "edge"); }},
+        {"a row added to a key ahead", [&](const QDate&) { Add(writer, 2, kStart.addDays(70), "ahead"); }},
+        {"a row moved between two keys ahead", [&](const QDate&) { moveRow("N299", kStart.addDays(80)); }},
+        {"a row of a key ahead removed",
+         [&](const QDate&) {
+             ASSERT_TRUE(writer.locate({"Cislo"}, {QStringLiteral("N298")}));
+             writer.remove();
+         }},
+        {"a row ahead moved to the empty key", [&](const QDate&) { moveRow("N296", QVariant()); }},
+        {"a row moved from the empty key to one ahead", [&](const QDate&) { moveRow("N7", kStart.addDays(85)); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        Table inOrder(DocDef(true), folder), jumps(DocDef(true), folder);
+        inOrder.open(v);
+        jumps.open(v);
+        const int count = inOrder.recordCount();
+        for (Table* t : {&inOrder, &jumps}) {
+            t->first();
+            t->asString("Cislo");
+        }
+        jumps.moveTo(63);   // in the first window: nothing more is read
+        const QDate edge = jumps.asDate("Datum");
+        c.change(edge);
+        // On in order from the window read before the change, against every row read by id.
+        const QStringList read = RowsInOrder(inOrder);
+        EXPECT_EQ(RowsBackward(jumps), read);
+        EXPECT_EQ(read.size(), count);   // the view keeps its length until it is read again
+        // Every row read is found again by its id, where its key is now (a row moved to a key
+        // ahead shows at both places until the view is read again).
+        for (int p = 0; p < read.size(); ++p) {
+            const qint64 id = read[p].section(':', 0, 0).toLongLong();
+            if (id == 0) continue;   // a row gone since the view was set
+            ASSERT_TRUE(inOrder.gotoBookmark(id)) << p;
+            EXPECT_EQ(read[inOrder.recNo()], read[p]);
+        }
+        inOrder.refresh();
+        ExpectLikeIds(inOrder, v, "read again");
+    }
+}
+
+TEST_F(KeyedView, AKeyLongerThanAWindowReadsAlikeInOrderAndByJumps) {
+    Table t(DocDef(true), folder);
+    t.open();
+    const char* many =
+        "BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1500) "
+        "INSERT INTO Doc(Typ,Datum,Cislo) SELECT 2,'2024-02-15','B'||i FROM n;"
+        "COMMIT;";
+    ASSERT_EQ(sqlite3_exec(t.connection(), many, nullptr, nullptr, nullptr), SQLITE_OK);
+    const QDate day = kStart.addDays(45);
+    const struct {
+        const char* what;
+        View view;
+    } cases[] = {
+        {"the type", {"idx", {2}, {2}}},
+        {"the long key alone", {"idx", {2, day}, {2, day}}},
+        {"days around it", {"idx", {2, day.addDays(-5)}, {2, day.addDays(5)}}},
+    };
+    for (const auto& c : cases) {
+        t.setView(c.view);
+        ExpectLikeIds(t, c.view, c.what);
+    }
+    EXPECT_TRUE(Table::Verify(DocDef(true), folder).ok);
 }
 
 TEST_F(KeyedView, AFileWithoutCountsGetsThemAndWrongCountsAreFoundAndRepaired) {
