@@ -32,7 +32,8 @@ void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
 const WaitCase kCases[] = {
     {"AtOnce", 0, 0, true},
     {"AFewWaits", 3, 300, true},
-    {"FiveSeconds", 17, 300, true},
+    // Half the link's time-out between frames, so a loaded machine does not make a gap a time-out.
+    {"FiveSeconds", 25, 200, true},
     {"AsManyWaitsAsTheLinkTakes", 50, 0, true},
     {"MoreWaitsThanTheLinkTakes", 51, 0, false},
 };
