@@ -38,6 +38,7 @@
 #include "app/forms/sale/erp.h"
 #include "tests/app/core/sale/recording_ecr.h"
 #include "tests/app/forms/forms_fixture.h"
+#include "support/qt_layout.h"
 #include "support/temp_dir.h"
 #include "tests/app/core/dataset/child_process.h"
 
@@ -838,18 +839,6 @@ TEST(MainWindow, ActionsOnADocumentWaitForARow) {
     EXPECT_FALSE(pl.AERP->isEnabled());
 }
 
-// Counts the layout requests a widget receives: each is a new layout of it and what it holds.
-class LayoutRequests : public QObject {
-public:
-    explicit LayoutRequests(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::LayoutRequest) ++count;
-        return QObject::eventFilter(o, e);
-    }
-};
 
 // Enabling and disabling the tool bar's actions only repaints their buttons: a type change that
 // toggles them does not lay the tool bar or the window out again, and every button keeps its
@@ -860,12 +849,7 @@ TEST(MainWindow, ToggledToolBarActionsOnlyRepaintTheirButtons) {
     TPl pl(*run.tab);
     pl.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pl));
-    const auto settle = [] {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::sendPostedEvents();
-            QApplication::processEvents();
-        }
-    };
+    const auto settle = testsupport::SettleEvents;
     settle();
     auto* bar = pl.findChild<QToolBar*>(QStringLiteral("Nastroje"));
     ASSERT_NE(bar, nullptr);
@@ -887,7 +871,7 @@ TEST(MainWindow, ToggledToolBarActionsOnlyRepaintTheirButtons) {
         shown.append({button, button->geometry(), button->text()});
     }
     EXPECT_EQ(shown[1].text, QStringLiteral("Oprav"));
-    LayoutRequests window(&pl), tools(bar);
+    testsupport::LayoutRequests window(&pl), tools(bar);
     struct Step {
         int typ;
         bool onADocument;   // the actions on a document (all but "Nový") enabled
@@ -1081,12 +1065,7 @@ TEST(MainWindow, ColumnsFitTheGridWhenTheVerticalScrollBarComesOrGoes) {
     TPl pl(*run.tab);
     pl.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pl));
-    const auto settle = [] {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::sendPostedEvents();
-            QApplication::processEvents();
-        }
-    };
+    const auto settle = testsupport::SettleEvents;
     struct Step {
         int typ;
         bool scrolls;   // the list is longer than the grid

@@ -13,31 +13,13 @@
 #include <functional>
 
 #include "app/forms/main/ToolBarButton.h"
+#include "support/qt_layout.h"
 #include "tests/app/forms/forms_fixture.h"
 
 using morvane::forms::ToolBarButton;
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::sendPostedEvents();
-        QApplication::processEvents();
-    }
-}
-
-// Counts the layout requests a widget receives.
-class LayoutRequests : public QObject {
-public:
-    explicit LayoutRequests(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::LayoutRequest) ++count;
-        return QObject::eventFilter(o, e);
-    }
-};
 
 const char* const kTexts[] = {"&Nový", "&Oprav", "&Vymaž", "&Tlač doklad",
                               "&Pokladničný doklad o úhrade hotovostnej faktúry", "Ú&hrada"};
@@ -68,7 +50,7 @@ struct TwoBars {
         window.move(200, 200);   // away from the pointer: a button under it is drawn raised
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        Settle();
+        testsupport::SettleEvents();
     }
 };
 
@@ -76,7 +58,7 @@ TEST(ToolBarButton, LooksAndActsAsTheBarsOwnButtonEnabledAndDisabled) {
     TwoBars w;
     for (bool enabled : {true, false, true}) {
         for (QAction* a : w.ownActions + w.actions) a->setEnabled(enabled);
-        Settle();
+        testsupport::SettleEvents();
         for (int i = 0; i < w.buttons.size(); ++i) {
             QToolButton* own = w.ownButtons[i];
             QToolButton* ours = w.buttons[i];
@@ -115,17 +97,17 @@ TEST(ToolBarButton, AClickTriggersTheActionOnlyWhileItIsEnabled) {
 
 TEST(ToolBarButton, AnEnabledStateChangeOnlyRepaints) {
     TwoBars w;
-    LayoutRequests window(&w.window), bar(w.ours), ownBar(w.own);
+    testsupport::LayoutRequests window(&w.window), bar(w.ours), ownBar(w.own);
     for (bool enabled : {false, true}) {
         for (QAction* a : w.actions) a->setEnabled(enabled);
-        Settle();
+        testsupport::SettleEvents();
         EXPECT_EQ(bar.count, 0) << enabled;
         EXPECT_EQ(window.count, 0) << enabled;
         for (QToolButton* b : w.buttons) EXPECT_EQ(b->isEnabled(), enabled);
     }
     // What the bar's own buttons do, for comparison: the bar and the window laid out again.
     w.ownActions[0]->setEnabled(false);
-    Settle();
+    testsupport::SettleEvents();
     EXPECT_GT(ownBar.count, 0);
     EXPECT_GT(window.count, 0);
 }
@@ -163,7 +145,7 @@ TEST(ToolBarButton, FollowsEveryOtherChangeOfItsAction) {
         TwoBars w;
         c.change(w.ownActions[1]);
         c.change(w.actions[1]);
-        Settle();
+        testsupport::SettleEvents();
         for (int i = 0; i < w.buttons.size(); ++i) {
             QToolButton* own = w.ownButtons[i];
             QToolButton* ours = w.buttons[i];
