@@ -20,12 +20,14 @@ struct PacedRegister {
     std::unique_ptr<emu::SerialRegister> device;
     std::unique_ptr<varlek::DeviceEndpoint> endpoint;
 
-    bool Start(uint16_t model, int baud) {
+    // `pluCapacity` >= 0 gives the register room for that many PLUs instead of its model's.
+    bool Start(uint16_t model, int baud, int32_t pluCapacity = -1) {
         if (!pty.Open()) return false;
         ::setenv("COM3_DEVICE", pty.SlavePath().c_str(), 1);
         emu::SerialRegisterOptions options;
         options.number = 5;
         options.model = model;
+        options.pluCapacity = pluCapacity;
         device = std::make_unique<emu::SerialRegister>(options);
         endpoint = std::make_unique<varlek::DeviceEndpoint>(pty.MasterFd(), *device);
         endpoint->Faults().baud = baud;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "devices/serial_register/register_model.h"
 #include "devices/serial_register/serial_register.h"
 #include "ecr.h"
 #include "links/varlek/device_endpoint.h"
@@ -21,10 +22,12 @@
 
 namespace {
 
-constexpr int kRecordSize = 40;
 constexpr int kReceiptLines = 200;   // the driver's online-receipt buffer
 constexpr uint16_t kModel = 75;      // fiscal row 1: group 4, name length 14
 constexpr double kTableGapMs = 2000; // the driver's gap between table jobs for this model
+constexpr int32_t kVariant = 27;   // the mode the host greets the register in
+// A PLU record without its stock, as the register of kModel takes it in that mode.
+const int kRecordSize = emu::MeasuresOf(emu::FindRegisterModel(kModel), emu::ModeOfVariant(kVariant)).pluNoStock;
 
 
 void Report(const char* what, int baud, uint64_t payload, uint64_t wire, double elapsedMs, int jobs, double gapMs) {
@@ -81,10 +84,12 @@ bool OnlineLines(int baud, int lines) {
     return true;
 }
 
-// Records of 40 bytes written in blocks, one link job per block.
+// PLU records written in blocks, one link job per block.
 bool RecordBlocks(int baud, int records, int block) {
     bench::PacedRegister line;
-    if (!line.Start(kModel, baud)) return false;
+    // Room for every record: a PLU record names its own number, which the register checks
+    // against its memory.
+    if (!line.Start(kModel, baud, records)) return false;
     if (VarlekOpenPort(3, baud) != 0) return false;
     const auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> data(static_cast<size_t>(block) * kRecordSize);
@@ -95,9 +100,12 @@ bool RecordBlocks(int baud, int records, int block) {
         for (int i = 0; i < count; ++i) {
             uint8_t* r = data.data() + static_cast<size_t>(i) * kRecordSize;
             std::memset(r, 0, kRecordSize);
-            std::snprintf(reinterpret_cast<char*>(r), kRecordSize, "PLU %06d", first + i + 1);
+            const int number = first + i + 1;
+            r[0] = static_cast<uint8_t>(number & 0xFF);
+            r[1] = static_cast<uint8_t>(number >> 8);
+            std::snprintf(reinterpret_cast<char*>(r) + 2, kRecordSize - 2, "PLU %06d", number);
         }
-        if (InitEcrEx(5, kModel, 27) != 0) return false;
+        if (InitEcrEx(5, kModel, kVariant) != 0) return false;
         if (VarlekWriteRecords(29, first, count, data.data(), count * kRecordSize, status.data(),
                                static_cast<int32_t>(status.size())) != 0)
             return false;
@@ -111,7 +119,7 @@ bool RecordBlocks(int baud, int records, int block) {
     }
     VarlekCloseLine();
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    Report("records of 40 B in blocks", baud, static_cast<uint64_t>(records) * kRecordSize, line.Wire(), elapsed, jobs,
+    Report(("PLU records of " + std::to_string(kRecordSize) + " B in blocks").c_str(), baud, static_cast<uint64_t>(records) * kRecordSize, line.Wire(), elapsed, jobs,
            kTableGapMs * (jobs - 1));
     return true;
 }
