@@ -448,7 +448,7 @@ private:
     mutable sql::StmtHandle beyondStmt_;                   // then those of the keys beyond it
     mutable std::vector<QVariant> headBinds_, tieBinds_, nextBinds_;
     mutable int keyColumns_ = 0;                           // key fields after the equal ones
-    mutable int keyColumn_ = 0;                            // first of them in the select list
+    mutable std::vector<int> keyColumn_;                   // each one's place in the select list
     mutable std::vector<std::unique_ptr<sqlite3_value, ValueFree>> lastKey_;
     mutable qint64 lastId_ = 0;
     mutable int inOrderNext_ = -1;                         // position whose predecessor is lastKey_

@@ -99,13 +99,13 @@ void BindKey(sqlite3* db, sqlite3_stmt* st, const QByteArray& key) {
     if (rc != SQLITE_OK) sql::Fail(db, rc, QStringLiteral("bind key"));
 }
 
-// Whether the statement's `count` columns from `first` on hold the last `count` values of `key`
-// (as stored: the same type and the same value; a counted index compares exactly).
-bool SameKey(sqlite3_stmt* st, int first, int count, const QByteArray& key, int skip) {
+// Whether the statement's `columns` hold the last values of `key`, one each (as stored: the
+// same type and the same value; a counted index compares exactly).
+bool SameKey(sqlite3_stmt* st, const std::vector<int>& columns, const QByteArray& key, int skip) {
     KeyReader r(key);
     for (int k = 0; k < skip; ++k)
         if (!r.next()) return false;
-    for (int c = first; c < first + count; ++c) {
+    for (const int c : columns) {
         if (!r.next()) return false;
         sqlite3_value* v = sqlite3_column_value(st, c);
         if (sqlite3_value_type(v) != r.type) return false;
@@ -257,7 +257,7 @@ bool Table::inOrderRow(int position, qint64 id, sqlite3_stmt* st, int from, int 
     }
     if (ids.size() != static_cast<size_t>(position - start)) return false;
     const bool last = position + 1 == keyStart_[key + 1];
-    if ((position == start || last) && !SameKey(st, keyColumn_, keyColumns_, keyValues_[key], keyFields_ - keyColumns_))
+    if ((position == start || last) && !SameKey(st, keyColumn_, keyValues_[key], keyFields_ - keyColumns_))
         return false;
     ids.push_back(id);
     if (last) {

@@ -104,7 +104,10 @@ void Table::prepareInOrder() const {
     const bool rowOrder = !idx || format::IndexIsRowOrder(def_, *idx);
     const ViewTerms t = rangeActive_ ? viewTerms() : ViewTerms{};
     // The key fields the view does not hold to one value, as the order compares them.
+    // A key field the window reads anyway is taken from its column; the others are selected
+    // after the window's fields.
     QStringList keys, keyEqual;
+    keyColumn_.clear();
     if (!rowOrder) {
         for (int i = t.equalFields; i < idx->fields.size(); ++i) {
             const FieldDef* f = def_.field(idx->fields[i]);
@@ -112,11 +115,16 @@ void Table::prepareInOrder() const {
             if (!f || column < 0 || !present_[static_cast<size_t>(column)]) return;
             keys << keyExpr(idx->fields[i], idx->caseInsensitive);
             keyEqual << keys.back() + QStringLiteral("=?");
-            cols << Quote(f->name);
+            const int slot = cellSlot_[static_cast<size_t>(column)];
+            if (slot >= 0) {
+                keyColumn_.push_back(1 + slot);
+            } else {
+                keyColumn_.push_back(static_cast<int>(cols.size()));
+                cols << Quote(f->name);
+            }
         }
     }
     keyColumns_ = static_cast<int>(keys.size());
-    keyColumn_ = 1 + static_cast<int>(blockFields_.size());
     std::vector<QVariant> binds;
     const QString where = whereClause(binds);
     const QString select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), Quote(def_.name));
@@ -167,7 +175,7 @@ bool Table::readBlockInOrder(int from, int n, Window& rows) const {
             if (got == n - 1) {
                 lastKey_.clear();
                 for (int k = 0; k < keyColumns_; ++k)
-                    lastKey_.emplace_back(sqlite3_value_dup(sqlite3_column_value(st, keyColumn_ + k)));
+                    lastKey_.emplace_back(sqlite3_value_dup(sqlite3_column_value(st, keyColumn_[static_cast<size_t>(k)])));
                 lastId_ = id;
             }
             ++got;
