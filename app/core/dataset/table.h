@@ -447,6 +447,7 @@ private:
     mutable sql::StmtHandle afterStmt_;                    // the rows after the last one read: of its key, after its id
     mutable sql::StmtHandle beyondStmt_;                   // then those of the keys beyond it
     mutable std::vector<QVariant> headBinds_, tieBinds_, nextBinds_;
+    mutable QString headText_, afterText_, beyondText_;     // the texts they were made from
     mutable int keyColumns_ = 0;                           // key fields after the equal ones
     mutable std::vector<int> keyColumn_;                   // each one's place in the select list
     mutable std::vector<std::unique_ptr<sqlite3_value, ValueFree>> lastKey_;

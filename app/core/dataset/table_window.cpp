@@ -89,13 +89,12 @@ void Table::dropBlockStmts() const {
 }
 
 void Table::prepareInOrder() const {
-    headStmt_.reset();
-    afterStmt_.reset();
-    beyondStmt_.reset();
     headBinds_.clear();
     tieBinds_.clear();
     nextBinds_.clear();
     inOrderReady_ = true;
+    // Until every statement is made, the view is read by id.
+    sql::StmtHandle head = std::move(headStmt_);
     if (rangeActive_ && linkEmpty_) return;
     QStringList cols;
     cols << QStringLiteral("rowid");
@@ -129,7 +128,16 @@ void Table::prepareInOrder() const {
     const QString where = whereClause(binds);
     const QString select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), Quote(def_.name));
     const QString order = orderClause() + QStringLiteral(" LIMIT ?");
-    headStmt_ = sql::Prepare(db_, select + where + order);
+    // A new range of the same shape binds other values to the same statements: those already
+    // prepared are kept (every parameter is bound again before each read).
+    auto prepare = [this](sql::StmtHandle& stmt, QString& kept, QString text) {
+        if (!stmt || text != kept) {
+            stmt.reset();
+            stmt = sql::Prepare(db_, text);
+            kept = std::move(text);
+        }
+    };
+    prepare(head, headText_, select + where + order);
     headBinds_ = binds;
     // The rows after the last one read: those of the last key after its row id, where the whole
     // key is given so SQLite seeks to the row id in the index, then those of the keys beyond it,
@@ -141,7 +149,7 @@ void Table::prepareInOrder() const {
     tie << QStringLiteral("rowid>?");
     tieBinds_ = keys.isEmpty() ? binds : t.equalBinds;
     const QString tieWhere = keys.isEmpty() && !where.isEmpty() ? where + QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
-    afterStmt_ = sql::Prepare(db_, select + tieWhere + tie.join(QStringLiteral(" AND ")) + order);
+    prepare(afterStmt_, afterText_, select + tieWhere + tie.join(QStringLiteral(" AND ")) + order);
     if (!keys.isEmpty()) {
         QStringList next = t.equal;
         nextBinds_ = t.equalBinds;
@@ -152,8 +160,11 @@ void Table::prepareInOrder() const {
         QStringList marks;
         for (int i = 0; i < keyColumns_; ++i) marks << QStringLiteral("?");
         next << QStringLiteral("(%1)>(%2)").arg(keys.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        beyondStmt_ = sql::Prepare(db_, select + QStringLiteral(" WHERE ") + next.join(QStringLiteral(" AND ")) + order);
+        prepare(beyondStmt_, beyondText_, select + QStringLiteral(" WHERE ") + next.join(QStringLiteral(" AND ")) + order);
+    } else {
+        beyondStmt_.reset();
     }
+    headStmt_ = std::move(head);
 }
 
 bool Table::readBlockInOrder(int from, int n, Window& rows) const {
