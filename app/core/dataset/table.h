@@ -329,7 +329,7 @@ private:
     bool keyed_ = false;
     std::vector<int> keyStart_;                           // per key of the view its first position; then the length
     std::vector<QByteArray> keyValues_;                   // per key its values as stored, to bind (see KeyBytes)
-    QHash<QByteArray, int> keyOf_;                        // a key's values as stored -> the key's number
+    mutable QHash<QByteArray, int> keyOf_;                // a key's values as stored -> the key's number, made when needed
     mutable std::vector<std::vector<qint64>> keyIds_;     // per key its row ids, once read
     mutable std::vector<bool> keyRead_;
     QString keyIdsText_;                                  // the statement reading one key's ids, made with the view
