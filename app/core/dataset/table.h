@@ -329,7 +329,7 @@ private:
     bool keyed_ = false;
     std::vector<int> keyStart_;                           // per key of the view its first position; then the length
     std::vector<QByteArray> keyValues_;                   // per key its values as stored, to bind (see KeyBytes)
-    QHash<QByteArray, int> keyOf_;                        // a key's values as stored -> the key's number
+    mutable QHash<QByteArray, int> keyOf_;                // a key's values as stored -> the key's number, made when needed
     mutable std::vector<std::vector<qint64>> keyIds_;     // per key its row ids, once read
     mutable std::vector<bool> keyRead_;
     QString keyIdsText_;                                  // the statement reading one key's ids, made with the view
@@ -447,8 +447,9 @@ private:
     mutable sql::StmtHandle afterStmt_;                    // the rows after the last one read: of its key, after its id
     mutable sql::StmtHandle beyondStmt_;                   // then those of the keys beyond it
     mutable std::vector<QVariant> headBinds_, tieBinds_, nextBinds_;
+    mutable QString headText_, afterText_, beyondText_;     // the texts they were made from
     mutable int keyColumns_ = 0;                           // key fields after the equal ones
-    mutable int keyColumn_ = 0;                            // first of them in the select list
+    mutable std::vector<int> keyColumn_;                   // each one's place in the select list
     mutable std::vector<std::unique_ptr<sqlite3_value, ValueFree>> lastKey_;
     mutable qint64 lastId_ = 0;
     mutable int inOrderNext_ = -1;                         // position whose predecessor is lastKey_

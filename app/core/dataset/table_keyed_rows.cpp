@@ -29,7 +29,16 @@ namespace {
 // string: a type byte, then 8 bytes of an integer or a double, or the length and bytes of a
 // text or blob. Equal keys give equal strings; the string binds the values back (BindKey).
 QByteArray KeyBytes(sqlite3_stmt* st, int first, int count) {
+    // Measured first, so the string is allocated once (a view of a year makes hundreds).
+    qsizetype size = 0;
+    for (int c = first; c < first + count; ++c) {
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        const int type = sqlite3_value_type(v);
+        size += 1 + (type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 8 : 0);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) size += static_cast<qsizetype>(sizeof(int)) + sqlite3_value_bytes(v);
+    }
     QByteArray b;
+    b.reserve(size);
     for (int c = first; c < first + count; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, c);
         const char type = static_cast<char>(sqlite3_value_type(v));
@@ -99,13 +108,13 @@ void BindKey(sqlite3* db, sqlite3_stmt* st, const QByteArray& key) {
     if (rc != SQLITE_OK) sql::Fail(db, rc, QStringLiteral("bind key"));
 }
 
-// Whether the statement's `count` columns from `first` on hold the last `count` values of `key`
-// (as stored: the same type and the same value; a counted index compares exactly).
-bool SameKey(sqlite3_stmt* st, int first, int count, const QByteArray& key, int skip) {
+// Whether the statement's `columns` hold the last values of `key`, one each (as stored: the
+// same type and the same value; a counted index compares exactly).
+bool SameKey(sqlite3_stmt* st, const std::vector<int>& columns, const QByteArray& key, int skip) {
     KeyReader r(key);
     for (int k = 0; k < skip; ++k)
         if (!r.next()) return false;
-    for (int c = first; c < first + count; ++c) {
+    for (const int c : columns) {
         if (!r.next()) return false;
         sqlite3_value* v = sqlite3_column_value(st, c);
         if (sqlite3_value_type(v) != r.type) return false;
@@ -172,7 +181,6 @@ bool Table::loadKeyed(qint64 keepRowId) {
             total += n;
             if (total > INT_MAX) throw DbError(DbError::Kind::Value, QStringLiteral("%1: too many rows for one view").arg(def_.name));
             keyValues_.push_back(KeyBytes(st, 0, width));
-            keyOf_.insert(keyValues_.back(), static_cast<int>(keyValues_.size()) - 1);
         }
         if (rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
         keyStart_.push_back(static_cast<int>(total));
@@ -257,7 +265,7 @@ bool Table::inOrderRow(int position, qint64 id, sqlite3_stmt* st, int from, int 
     }
     if (ids.size() != static_cast<size_t>(position - start)) return false;
     const bool last = position + 1 == keyStart_[key + 1];
-    if ((position == start || last) && !SameKey(st, keyColumn_, keyColumns_, keyValues_[key], keyFields_ - keyColumns_))
+    if ((position == start || last) && !SameKey(st, keyColumn_, keyValues_[key], keyFields_ - keyColumns_))
         return false;
     ids.push_back(id);
     if (last) {
@@ -287,6 +295,12 @@ int Table::positionOf(qint64 rowId) const {
         if (rc == SQLITE_DONE) return -1;
         if (rc != SQLITE_ROW) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
         key = KeyBytes(st, 0, static_cast<int>(cols.size()));
+    }
+    // The keys by their values, made when a row is first looked for: a reader in order never
+    // needs them.
+    if (keyOf_.isEmpty()) {
+        keyOf_.reserve(static_cast<qsizetype>(keyValues_.size()));
+        for (size_t i = 0; i < keyValues_.size(); ++i) keyOf_.insert(keyValues_[i], static_cast<int>(i));
     }
     const auto k = keyOf_.constFind(key);
     if (k == keyOf_.constEnd()) return -1;

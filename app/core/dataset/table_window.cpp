@@ -89,13 +89,12 @@ void Table::dropBlockStmts() const {
 }
 
 void Table::prepareInOrder() const {
-    headStmt_.reset();
-    afterStmt_.reset();
-    beyondStmt_.reset();
     headBinds_.clear();
     tieBinds_.clear();
     nextBinds_.clear();
     inOrderReady_ = true;
+    // Until every statement is made, the view is read by id.
+    sql::StmtHandle head = std::move(headStmt_);
     if (rangeActive_ && linkEmpty_) return;
     QStringList cols;
     cols << QStringLiteral("rowid");
@@ -104,7 +103,10 @@ void Table::prepareInOrder() const {
     const bool rowOrder = !idx || format::IndexIsRowOrder(def_, *idx);
     const ViewTerms t = rangeActive_ ? viewTerms() : ViewTerms{};
     // The key fields the view does not hold to one value, as the order compares them.
+    // A key field the window reads anyway is taken from its column; the others are selected
+    // after the window's fields.
     QStringList keys, keyEqual;
+    keyColumn_.clear();
     if (!rowOrder) {
         for (int i = t.equalFields; i < idx->fields.size(); ++i) {
             const FieldDef* f = def_.field(idx->fields[i]);
@@ -112,16 +114,30 @@ void Table::prepareInOrder() const {
             if (!f || column < 0 || !present_[static_cast<size_t>(column)]) return;
             keys << keyExpr(idx->fields[i], idx->caseInsensitive);
             keyEqual << keys.back() + QStringLiteral("=?");
-            cols << Quote(f->name);
+            const int slot = cellSlot_[static_cast<size_t>(column)];
+            if (slot >= 0) {
+                keyColumn_.push_back(1 + slot);
+            } else {
+                keyColumn_.push_back(static_cast<int>(cols.size()));
+                cols << Quote(f->name);
+            }
         }
     }
     keyColumns_ = static_cast<int>(keys.size());
-    keyColumn_ = 1 + static_cast<int>(blockFields_.size());
     std::vector<QVariant> binds;
     const QString where = whereClause(binds);
     const QString select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), Quote(def_.name));
     const QString order = orderClause() + QStringLiteral(" LIMIT ?");
-    headStmt_ = sql::Prepare(db_, select + where + order);
+    // A new range of the same shape binds other values to the same statements: those already
+    // prepared are kept (every parameter is bound again before each read).
+    auto prepare = [this](sql::StmtHandle& stmt, QString& kept, QString text) {
+        if (!stmt || text != kept) {
+            stmt.reset();
+            stmt = sql::Prepare(db_, text);
+            kept = std::move(text);
+        }
+    };
+    prepare(head, headText_, select + where + order);
     headBinds_ = binds;
     // The rows after the last one read: those of the last key after its row id, where the whole
     // key is given so SQLite seeks to the row id in the index, then those of the keys beyond it,
@@ -133,7 +149,7 @@ void Table::prepareInOrder() const {
     tie << QStringLiteral("rowid>?");
     tieBinds_ = keys.isEmpty() ? binds : t.equalBinds;
     const QString tieWhere = keys.isEmpty() && !where.isEmpty() ? where + QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
-    afterStmt_ = sql::Prepare(db_, select + tieWhere + tie.join(QStringLiteral(" AND ")) + order);
+    prepare(afterStmt_, afterText_, select + tieWhere + tie.join(QStringLiteral(" AND ")) + order);
     if (!keys.isEmpty()) {
         QStringList next = t.equal;
         nextBinds_ = t.equalBinds;
@@ -144,8 +160,11 @@ void Table::prepareInOrder() const {
         QStringList marks;
         for (int i = 0; i < keyColumns_; ++i) marks << QStringLiteral("?");
         next << QStringLiteral("(%1)>(%2)").arg(keys.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        beyondStmt_ = sql::Prepare(db_, select + QStringLiteral(" WHERE ") + next.join(QStringLiteral(" AND ")) + order);
+        prepare(beyondStmt_, beyondText_, select + QStringLiteral(" WHERE ") + next.join(QStringLiteral(" AND ")) + order);
+    } else {
+        beyondStmt_.reset();
     }
+    headStmt_ = std::move(head);
 }
 
 bool Table::readBlockInOrder(int from, int n, Window& rows) const {
@@ -167,7 +186,7 @@ bool Table::readBlockInOrder(int from, int n, Window& rows) const {
             if (got == n - 1) {
                 lastKey_.clear();
                 for (int k = 0; k < keyColumns_; ++k)
-                    lastKey_.emplace_back(sqlite3_value_dup(sqlite3_column_value(st, keyColumn_ + k)));
+                    lastKey_.emplace_back(sqlite3_value_dup(sqlite3_column_value(st, keyColumn_[static_cast<size_t>(k)])));
                 lastId_ = id;
             }
             ++got;
