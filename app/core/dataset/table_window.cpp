@@ -18,8 +18,17 @@ namespace {
 
 // Rows read together in one read transaction.
 constexpr int kBlockRows = 64;
-// The largest window of a reader walking on through a view in its order.
-constexpr int kInOrderRowsMax = 512;
+// The largest window of a reader walking on through a view in its order: as many rows as hold
+// kInOrderCellsMax of the fields it reads, between 512 and 4,096 rows. Each window read in
+// order costs a seek and a check of its keys, so a long walk over few fields wants few, large
+// windows; a wide row keeps two windows (this one and the spare) small in memory.
+constexpr int kInOrderRowsMin = 512;
+constexpr int kInOrderRowsMax = 4096;
+constexpr int kInOrderCellsMax = 65536;
+
+int InOrderRowsMax(size_t fields) {
+    return std::clamp(kInOrderCellsMax / static_cast<int>(std::max<size_t>(fields, 1)), kInOrderRowsMin, kInOrderRowsMax);
+}
 
 }  // namespace
 
@@ -249,10 +258,10 @@ void Table::readBlock(int from) const {
         // A reader walking on through the view gets ever larger windows: fewer reads of the file.
         // In a counted view it ends where its last key ends, when that is near, so the key's
         // ids come from its rows.
+        const int most = InOrderRowsMax(blockFields_.size());
         const int size = keyAlignedSize(
-            from,
-            from == 0 ? n : std::min<int>(std::min(std::max(kBlockRows, 2 * lastSize), kInOrderRowsMax), rowCount() - from),
-            kInOrderRowsMax);
+            from, from == 0 ? n : std::min<int>(std::min(std::max(kBlockRows, 2 * lastSize), most), rowCount() - from),
+            most);
         if (readBlockInOrder(from, size, rows)) {
             rowsFetched_ += size;
             rows.found.assign(static_cast<size_t>(size), true);

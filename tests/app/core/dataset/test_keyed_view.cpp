@@ -294,12 +294,13 @@ TEST_F(KeyedView, ReadingOnInOrderAgreesWithJumpsWhenAnotherWriterChangedTheKeys
     }
 }
 
+// 5,000 rows: longer than the largest window read in order (4,096 rows).
 TEST_F(KeyedView, AKeyLongerThanAWindowReadsAlikeInOrderAndByJumps) {
     Table t(DocDef(true), folder);
     t.open();
     const char* many =
         "BEGIN;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1500) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
         "INSERT INTO Doc(Typ,Datum,Cislo) SELECT 2,'2024-02-15','B'||i FROM n;"
         "COMMIT;";
     ASSERT_EQ(sqlite3_exec(t.connection(), many, nullptr, nullptr, nullptr), SQLITE_OK);
