@@ -46,17 +46,18 @@ QVariant FromStorage(FieldType type, sqlite3_stmt* stmt, int col);
 
 // A stored date's text (UTF-8, `len` bytes): yyyy-MM-dd read at once, anything else the long way.
 inline QDate DateFromStorage(const char* d, int len) {
-    auto digits = [d](int from, int count) {
-        int v = 0;
-        for (int k = from; k < from + count; ++k) {
-            if (d[k] < '0' || d[k] > '9') return -1;
-            v = v * 10 + (d[k] - '0');
-        }
-        return v;
-    };
     if (len == 10 && d[4] == '-' && d[7] == '-') {
-        const int y = digits(0, 4), m = digits(5, 2), day = digits(8, 2);
-        if (y >= 0 && m >= 0 && day >= 0) return QDate(y, m, day);
+        // Every digit checked at once: a byte that is no digit gives a value above 9.
+        unsigned v[8];
+        static constexpr int kAt[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+        bool digits = true;
+        for (int k = 0; k < 8; ++k) {
+            v[k] = static_cast<unsigned char>(d[kAt[k]]) - unsigned{'0'};
+            digits &= v[k] <= 9;
+        }
+        if (digits)
+            return QDate(static_cast<int>(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3]), static_cast<int>(v[4] * 10 + v[5]),
+                         static_cast<int>(v[6] * 10 + v[7]));
     }
     return QDate::fromString(QString::fromUtf8(d, len), Qt::ISODate);
 }

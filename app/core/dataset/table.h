@@ -14,6 +14,7 @@
 // the table's definition.
 #include <QDate>
 #include <QDateTime>
+#include <QByteArrayView>
 #include <QHash>
 #include <QVariant>
 #include <cstdint>
@@ -25,6 +26,7 @@
 
 #include "app/core/dataset/connection.h"
 #include "app/core/dataset/field_names.h"
+#include "app/core/dataset/made_fields.h"
 #include "app/core/dataset/table_def.h"
 
 struct sqlite3;
@@ -317,7 +319,13 @@ private:
     bool loadKeyed(qint64 keepRowId);                     // false: the view's index is not counted
     qint64 keyedIdAt(int position) const;
     int keyAt(int position) const;
-    const std::vector<qint64>& keyIds(int key) const;
+    // The row ids of key `key`, as many as the key counts, read when first asked for.
+    const qint64* keyIds(int key) const;
+    int keyLength(int key) const { return keyStart_[static_cast<size_t>(key) + 1] - keyStart_[static_cast<size_t>(key)]; }
+    QByteArrayView keyValue(int key) const {
+        return QByteArrayView(keyBytes_).sliced(keyBytesAt_[static_cast<size_t>(key)],
+                                                keyBytesAt_[static_cast<size_t>(key) + 1] - keyBytesAt_[static_cast<size_t>(key)]);
+    }
     void dropKeys();
     // A reading in order learns the ids of every key its window holds whole from the rows it
     // reads (see inOrderRow), so its windows end where a key ends when that is near.
@@ -328,10 +336,18 @@ private:
     QStringList countedIndexes_;                          // indexes whose keys the file counts
     bool keyed_ = false;
     std::vector<int> keyStart_;                           // per key of the view its first position; then the length
-    std::vector<QByteArray> keyValues_;                   // per key its values as stored, to bind (see KeyBytes)
-    mutable QHash<QByteArray, int> keyOf_;                // a key's values as stored -> the key's number, made when needed
-    mutable std::vector<std::vector<qint64>> keyIds_;     // per key its row ids, once read
-    mutable std::vector<bool> keyRead_;
+    // Every key's values as stored, one after another (see AppendKey), and where each begins:
+    // a view of a year has hundreds of keys, and a filter change sets views again and again.
+    QByteArray keyBytes_;
+    std::vector<qsizetype> keyBytesAt_;                   // per key; then the end
+    mutable QHash<QByteArrayView, int> keyOf_;            // a key's values (in keyBytes_) -> the key's number, made when needed
+    // The view's row ids by position, valid for the keys whose ids are read; memory kept for
+    // the next view, as large as the largest view's length (positions of keys never read are
+    // never touched).
+    mutable std::unique_ptr<qint64[]> keyedIds_;
+    size_t keyedIdsSize_ = 0;
+    mutable std::vector<std::uint8_t> keyRead_;           // per key: its ids are in keyedIds_
+    mutable int filling_ = -1;                            // the key a reading in order is taking ids of (see inOrderRow)
     QString keyIdsText_;                                  // the statement reading one key's ids, made with the view
     int keyFields_ = 0;                                   // fields of the view's index
     mutable int keyHint_ = 0;                             // the key last found by keyAt
@@ -424,7 +440,7 @@ private:
     // on this table (SQLite then decodes just those columns); a field asked for the first time
     // widens the set and the block is read again.
     mutable sql::StmtHandle blockStmt_;
-    mutable std::vector<bool> wanted_;
+    mutable std::vector<std::uint8_t> wanted_;
     mutable std::vector<int> blockFields_;                 // field indices the block reads, in order
     mutable std::vector<int> cellSlot_;                    // field index -> its cell in a read row, or -1
     void prepareBlock() const;
@@ -481,14 +497,14 @@ private:
     struct Window {
         std::vector<RawCell> cells;                        // rows x width, the block's fields in blockFields_ order
         std::vector<char> bytes;
-        std::vector<bool> found;                           // per row: read (false: gone from the file)
+        std::vector<std::uint8_t> found;                   // per row: read (0: gone from the file)
         int width = 0;
         int rows = 0;
         void reset(int fields, int count);
     };
     mutable Window block_, spareBlock_;
     mutable const RawCell* raw_ = nullptr;                 // current row's first cell in the block
-    mutable std::vector<bool> converted_;
+    mutable MadeFields converted_;
     QVariant fromRaw(int field) const;
     void fillRaw(Window& w, int row, sqlite3_stmt* stmt, int firstColumn) const;
     // The current row's cell of stored field `field` while browsing, or nullptr when the value
@@ -497,7 +513,7 @@ private:
     const RawCell* browseCell(int field) const {
         if (rowLoaded_ && raw_ && static_cast<size_t>(field) < cellSlot_.size() && state_ == DataState::Browse) {
             const int slot = cellSlot_[static_cast<size_t>(field)];
-            if (slot >= 0 && !converted_[static_cast<size_t>(field)]) return raw_ + slot;
+            if (slot >= 0 && !converted_.made(static_cast<size_t>(field))) return raw_ + slot;
         }
         return browseCellRead(field);
     }
@@ -514,7 +530,7 @@ private:
     QHash<QString, int> fieldIndex_;                       // exact field name -> index
     QHash<QString, int> calcIndex_;                        // exact calculated field name -> index
     int calcColumn(const QString& field) const;            // calculated field index or -1
-    std::vector<bool> present_;                            // stored field exists in the file
+    std::vector<std::uint8_t> present_;                    // stored field exists in the file
     QString selectList_;                                   // present stored fields, in order
     bool linkEmpty_ = false;                               // master has no current row
     QVariantList linkValues_;

@@ -104,7 +104,7 @@ void Table::readSchema() {
     }
     const QStringList cols = FileColumns(db_, def_.name);
     if (cols.isEmpty()) throw DbError(DbError::Kind::Damaged, QStringLiteral("%1 has no table %2").arg(filePath(), def_.name));
-    present_.assign(def_.fields.size(), false);
+    present_.assign(def_.fields.size(), 0);
     QStringList select;
     for (int i = 0; i < def_.fields.size(); ++i) {
         present_[i] = ContainsCi(cols, def_.fields[i].name);
@@ -119,7 +119,7 @@ void Table::readSchema() {
     lookupStmts_.clear();
     viewStmts_.clear();
     readStmt_ = sql::Prepare(db_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList_, Quote(def_.name)));
-    wanted_.assign(def_.fields.size(), false);
+    wanted_.assign(def_.fields.size(), 0);
     invalidateBlock();
 }
 

@@ -25,11 +25,14 @@ using sql::Quote;
 
 namespace {
 
-// The values of `count` columns of a statement's row from `first` on, as stored, in one byte
-// string: a type byte, then 8 bytes of an integer or a double, or the length and bytes of a
-// text or blob. Equal keys give equal strings; the string binds the values back (BindKey).
-QByteArray KeyBytes(sqlite3_stmt* st, int first, int count) {
-    // Measured first, so the string is allocated once (a view of a year makes hundreds).
+// The ids' memory kept from a long view for the next, shorter one, in ids: 2 MB.
+constexpr size_t kKeptKeyedIds = 262144;
+
+// Appends the values of `count` columns of a statement's row from `first` on, as stored, to
+// `b`: per value a type byte, then 8 bytes of an integer or a double, or the length and bytes
+// of a text or blob. Equal keys give equal strings; the string binds the values back (BindKey).
+void AppendKey(QByteArray& b, sqlite3_stmt* st, int first, int count) {
+    // Measured first, then written in place: a view of a year appends hundreds of keys.
     qsizetype size = 0;
     for (int c = first; c < first + count; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, c);
@@ -37,32 +40,37 @@ QByteArray KeyBytes(sqlite3_stmt* st, int first, int count) {
         size += 1 + (type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 8 : 0);
         if (type == SQLITE_TEXT || type == SQLITE_BLOB) size += static_cast<qsizetype>(sizeof(int)) + sqlite3_value_bytes(v);
     }
-    QByteArray b;
-    b.reserve(size);
+    const qsizetype at = b.size();
+    b.resize(at + size);
+    char* out = b.data() + at;
+    auto put = [&out](const void* p, size_t n) {
+        if (n > 0 && p) std::memcpy(out, p, n);
+        else if (n > 0) std::memset(out, 0, n);   // SQLite out of memory: the key then matches no row
+        out += n;
+    };
     for (int c = first; c < first + count; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, c);
         const char type = static_cast<char>(sqlite3_value_type(v));
-        b.append(type);
+        put(&type, 1);
         if (type == SQLITE_INTEGER) {
             const qint64 i = sqlite3_value_int64(v);
-            b.append(reinterpret_cast<const char*>(&i), sizeof i);
+            put(&i, sizeof i);
         } else if (type == SQLITE_FLOAT) {
             const double d = sqlite3_value_double(v);
-            b.append(reinterpret_cast<const char*>(&d), sizeof d);
+            put(&d, sizeof d);
         } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
             const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
             const int n = sqlite3_value_bytes(v);
-            b.append(reinterpret_cast<const char*>(&n), sizeof n);
-            if (n > 0) b.append(static_cast<const char*>(p), n);
+            put(&n, sizeof n);
+            put(p, static_cast<size_t>(n));
         }
     }
-    return b;
 }
 
-// The values of a KeyBytes() string, one at a time.
+// The values of an AppendKey() string, one at a time.
 class KeyReader {
 public:
-    explicit KeyReader(const QByteArray& key) : p_(key.constData()), end_(p_ + key.size()) {}
+    explicit KeyReader(QByteArrayView key) : p_(key.data()), end_(p_ + key.size()) {}
     // The next value; false at the end.
     bool next() {
         if (p_ >= end_) return false;
@@ -92,8 +100,8 @@ private:
     const char* end_;
 };
 
-// Binds the values of KeyBytes() to parameters 1, 2, ...
-void BindKey(sqlite3* db, sqlite3_stmt* st, const QByteArray& key) {
+// Binds the values of AppendKey() to parameters 1, 2, ...
+void BindKey(sqlite3* db, sqlite3_stmt* st, QByteArrayView key) {
     KeyReader r(key);
     int param = 1;
     int rc = SQLITE_OK;
@@ -110,7 +118,7 @@ void BindKey(sqlite3* db, sqlite3_stmt* st, const QByteArray& key) {
 
 // Whether the statement's `columns` hold the last values of `key`, one each (as stored: the
 // same type and the same value; a counted index compares exactly).
-bool SameKey(sqlite3_stmt* st, const std::vector<int>& columns, const QByteArray& key, int skip) {
+bool SameKey(sqlite3_stmt* st, const std::vector<int>& columns, QByteArrayView key, int skip) {
     KeyReader r(key);
     for (int k = 0; k < skip; ++k)
         if (!r.next()) return false;
@@ -144,10 +152,11 @@ struct Stepping {
 void Table::dropKeys() {
     keyed_ = false;
     keyStart_.clear();
-    keyValues_.clear();
-    keyOf_.clear();
-    keyIds_.clear();
+    keyOf_.clear();   // before the bytes its keys look at
+    keyBytes_.clear();
+    keyBytesAt_.clear();
     keyRead_.clear();
+    filling_ = -1;
     keyIdsText_.clear();
     keyFields_ = 0;
     keyHint_ = 0;
@@ -180,13 +189,22 @@ bool Table::loadKeyed(qint64 keepRowId) {
             keyStart_.push_back(static_cast<int>(total));
             total += n;
             if (total > INT_MAX) throw DbError(DbError::Kind::Value, QStringLiteral("%1: too many rows for one view").arg(def_.name));
-            keyValues_.push_back(KeyBytes(st, 0, width));
+            keyBytesAt_.push_back(keyBytes_.size());
+            AppendKey(keyBytes_, st, 0, width);
         }
         if (rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
         keyStart_.push_back(static_cast<int>(total));
+        keyBytesAt_.push_back(keyBytes_.size());
     }
-    keyIds_.assign(keyValues_.size(), {});
-    keyRead_.assign(keyValues_.size(), false);
+    keyRead_.assign(keyStart_.size() - 1, 0);
+    // The ids' memory of the view before is kept unless this view is longer, or far shorter
+    // than a long one.
+    const size_t length = static_cast<size_t>(keyStart_.back());
+    if (length > keyedIdsSize_ || (keyedIdsSize_ > kKeptKeyedIds && length < keyedIdsSize_ / 2)) {
+        keyedIds_.reset();
+        keyedIds_.reset(new qint64[length]);
+        keyedIdsSize_ = length;
+    }
     // One key's entries of the index, in the index's order (the row id within a key). The text
     // is the same for every key of the view, and a reading in order asks for hundreds of keys.
     QStringList same;
@@ -203,24 +221,24 @@ bool Table::loadKeyed(qint64 keepRowId) {
     return true;
 }
 
-const std::vector<qint64>& Table::keyIds(int key) const {
-    if (keyRead_[static_cast<size_t>(key)]) return keyIds_[static_cast<size_t>(key)];
+const qint64* Table::keyIds(int key) const {
+    qint64* const ids = keyedIds_.get() + keyStart_[static_cast<size_t>(key)];
+    if (keyRead_[static_cast<size_t>(key)]) return ids;
+    if (filling_ == key) filling_ = -1;   // a reading in order taking them stopped: read afresh
     joinSnapshot();
     sqlite3_stmt* st = viewStmt(keyIdsText_);
-    const size_t n = static_cast<size_t>(keyStart_[static_cast<size_t>(key) + 1] - keyStart_[static_cast<size_t>(key)]);
-    std::vector<qint64>& ids = keyIds_[static_cast<size_t>(key)];
-    ids.clear();
-    ids.reserve(n);
+    const int n = keyLength(key);
+    int got = 0;
     {
         const Stepping use{st};
-        BindKey(db_, st, keyValues_[static_cast<size_t>(key)]);
+        BindKey(db_, st, keyValue(key));
         int rc;
-        while (ids.size() < n && (rc = sqlite3_step(st)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
-        if (ids.size() < n && rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
+        while (got < n && (rc = sqlite3_step(st)) == SQLITE_ROW) ids[got++] = sqlite3_column_int64(st, 0);
+        if (got < n && rc != SQLITE_DONE) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
     }
-    idsRead_ += static_cast<qint64>(ids.size());
-    ids.resize(n, 0);   // rows gone since the view was set: positions of no row
-    keyRead_[static_cast<size_t>(key)] = true;
+    idsRead_ += got;
+    std::fill(ids + got, ids + n, qint64{0});   // rows gone since the view was set: positions of no row
+    keyRead_[static_cast<size_t>(key)] = 1;
     return ids;
 }
 
@@ -237,7 +255,7 @@ int Table::keyAt(int position) const {
 
 qint64 Table::keyedIdAt(int position) const {
     const int key = keyAt(position);
-    return keyIds(key)[static_cast<size_t>(position - keyStart_[static_cast<size_t>(key)])];
+    return keyIds(key)[position - keyStart_[static_cast<size_t>(key)]];
 }
 
 int Table::keyAlignedSize(int from, int size, int most) const {
@@ -258,19 +276,20 @@ bool Table::inOrderRow(int position, qint64 id, sqlite3_stmt* st, int from, int 
     // means the file changed since the counts were read; the window is then read by id, and
     // keyIds() reads the key again from the start. The rows come in key order, so when the
     // first and the last row at the key's places are of the key, every row between them is.
-    std::vector<qint64>& ids = keyIds_[key];
-    if (position == start) {
-        ids.clear();
-        ids.reserve(static_cast<size_t>(keyStart_[key + 1] - start));
-    }
-    if (ids.size() != static_cast<size_t>(position - start)) return false;
+    // The key's ids are taken in order from its first place on: `filling_` names the key whose
+    // places before `position` are taken (the window's rows come one place after another).
+    if (position == start) filling_ = static_cast<int>(key);
+    if (filling_ != static_cast<int>(key)) return false;
     const bool last = position + 1 == keyStart_[key + 1];
-    if ((position == start || last) && !SameKey(st, keyColumn_, keyValues_[key], keyFields_ - keyColumns_))
+    if ((position == start || last) && !SameKey(st, keyColumn_, keyValue(static_cast<int>(key)), keyFields_ - keyColumns_)) {
+        filling_ = -1;
         return false;
-    ids.push_back(id);
+    }
+    keyedIds_[static_cast<size_t>(position)] = id;
     if (last) {
-        keyRead_[key] = true;
-        idsRead_ += static_cast<qint64>(ids.size());
+        keyRead_[key] = 1;
+        filling_ = -1;
+        idsRead_ += keyStart_[key + 1] - start;
     }
     return true;
 }
@@ -294,28 +313,30 @@ int Table::positionOf(qint64 rowId) const {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) return -1;
         if (rc != SQLITE_ROW) sql::Fail(db_, rc, QStringLiteral("read %1").arg(def_.name));
-        key = KeyBytes(st, 0, static_cast<int>(cols.size()));
+        AppendKey(key, st, 0, static_cast<int>(cols.size()));
     }
     // The keys by their values, made when a row is first looked for: a reader in order never
     // needs them.
+    const int keys = static_cast<int>(keyStart_.size()) - 1;
     if (keyOf_.isEmpty()) {
-        keyOf_.reserve(static_cast<qsizetype>(keyValues_.size()));
-        for (size_t i = 0; i < keyValues_.size(); ++i) keyOf_.insert(keyValues_[i], static_cast<int>(i));
+        keyOf_.reserve(keys);
+        for (int i = 0; i < keys; ++i) keyOf_.insert(keyValue(i), i);
     }
-    const auto k = keyOf_.constFind(key);
+    const auto k = keyOf_.constFind(QByteArrayView(key));
     if (k == keyOf_.constEnd()) return -1;
-    const std::vector<qint64>& ids = keyIds(*k);
-    const auto it = std::find(ids.begin(), ids.end(), rowId);
-    return it == ids.end() ? -1 : keyStart_[static_cast<size_t>(*k)] + static_cast<int>(it - ids.begin());
+    const qint64* ids = keyIds(*k);
+    const qint64* end = ids + keyLength(*k);
+    const qint64* it = std::find(ids, end, rowId);
+    return it == end ? -1 : keyStart_[static_cast<size_t>(*k)] + static_cast<int>(it - ids);
 }
 
 std::vector<qint64> Table::allIds() const {
     if (!keyed_) return rowIds_;
     std::vector<qint64> all;
     all.reserve(static_cast<size_t>(rowCount()));
-    for (size_t k = 0; k < keyValues_.size(); ++k) {
-        const std::vector<qint64>& ids = keyIds(static_cast<int>(k));
-        all.insert(all.end(), ids.begin(), ids.end());
+    for (int k = 0; k + 1 < static_cast<int>(keyStart_.size()); ++k) {
+        const qint64* ids = keyIds(k);
+        all.insert(all.end(), ids, ids + keyLength(k));
     }
     all.erase(std::remove(all.begin(), all.end(), qint64{0}), all.end());
     return all;

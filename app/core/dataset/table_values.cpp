@@ -22,10 +22,10 @@ QVariant Table::handleValue(int handle) const {
             dropBlockStmts();
         }
         readCurrent();
-        if (!converted_[i]) {
+        if (!converted_.made(static_cast<size_t>(i))) {
             if (raw_ && present_[i] && cellSlot_[static_cast<size_t>(i)] < 0) widenBlock(i);
             row_[i] = raw_ ? fromRaw(i) : QVariant();
-            converted_[i] = true;
+            converted_.setMade(static_cast<size_t>(i));
         }
         return row_[i];
     }
@@ -65,7 +65,7 @@ const Table::RawCell* Table::browseCellRead(int i) const {
     }
     readCurrent();
     // A value already made from the row (or a row that is gone) is read as it was made.
-    if (!raw_ || converted_[i]) return nullptr;
+    if (!raw_ || converted_.made(static_cast<size_t>(i))) return nullptr;
     if (cellSlot_[static_cast<size_t>(i)] < 0) {
         widenBlock(i);
         if (!raw_) return nullptr;

@@ -42,7 +42,7 @@ void Table::Window::reset(int fields, int count) {
     rows = count;
     cells.resize(static_cast<size_t>(fields) * static_cast<size_t>(count));
     bytes.clear();
-    found.assign(static_cast<size_t>(count), false);
+    found.assign(static_cast<size_t>(count), 0);
 }
 
 void Table::invalidateBlock() const {
@@ -264,7 +264,7 @@ void Table::readBlock(int from) const {
             most);
         if (readBlockInOrder(from, size, rows)) {
             rowsFetched_ += size;
-            rows.found.assign(static_cast<size_t>(size), true);
+            rows.found.assign(static_cast<size_t>(size), 1);
             std::swap(block_, rows);
             blockStart_ = from;
             inOrderNext_ = from + size;
@@ -285,7 +285,7 @@ void Table::readBlock(int from) const {
         const auto it = std::lower_bound(slot, slot + n, std::pair<qint64, int>{id, INT_MIN});
         if (it == slot + n || it->first != id) continue;
         fillRaw(rows, it->second, st, 1);
-        rows.found[static_cast<size_t>(it->second)] = true;
+        rows.found[static_cast<size_t>(it->second)] = 1;
         ++rowsFetched_;
     }
     sqlite3_reset(st);
@@ -374,17 +374,14 @@ void Table::readCurrent() const {
         if (rowFound_) raw_ = block_.cells.data() + static_cast<size_t>(i) * static_cast<size_t>(block_.width);
     }
     // Values are made from the raw row when first asked for; a row that is gone reads empty.
-    if (raw_) {
-        converted_.assign(n, false);
-    } else {
+    if (!raw_)
         for (auto& v : row_) v = QVariant();
-        converted_.assign(n, true);
-    }
+    converted_.startRow(n, !raw_);
 }
 
 void Table::readCurrentFresh() const {
     row_ = QVariantList(def_.fields.size());
-    converted_.assign(def_.fields.size(), true);
+    converted_.startRow(static_cast<size_t>(def_.fields.size()), true);
     raw_ = nullptr;
     rowLoaded_ = true;
     rowFound_ = false;

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "app/core/dataset/collation.h"
+#include "app/core/dataset/sql.h"
 #include "app/core/dataset/table.h"
 #include "tests/app/core/dataset/child_process.h"
 #include "tests/app/core/dataset/kill_points.h"
@@ -1327,6 +1328,20 @@ TEST_F(TableTest, TypedReadersGiveTheirConversionOfTheValueWhateverTheFileHolds)
         ++round;
     }
     EXPECT_EQ(round, 5);
+}
+
+// A stored date's text is read at once when it is plainly yyyy-MM-dd; whatever it holds, the
+// answer is Qt's own reading of that text as an ISO date.
+TEST(StoredDates, ReadAsQtReadsTheirText) {
+    const QByteArray texts[] = {"2026-12-18", "0001-01-01", "9999-12-31", "2024-02-29", "2026-02-29", "2026-13-01",
+                                "2026-00-10", "2026-12-32", "20x6-01-01", "2026-1-018", "2026/12/18", "2026-12-1",
+                                "2026-12-180", "", " 2026-12-1", "2026-12-1\xff", "\xd9" "026-12-18", "+026-12-18",
+                                "2026-12-:8", "2026-12-/8", "-2026-12-1"};
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(sql::DateFromStorage(text.constData(), static_cast<int>(text.size())),
+                  QDate::fromString(QString::fromUtf8(text), Qt::ISODate));
+    }
 }
 
 // A window read by handle, then the file changed by another writer: the window keeps what it
