@@ -324,7 +324,9 @@ Shown FiveYears(Window& w, int year, const QString& label, double target) {
     printedCompany = label;
     Figures five, floorFive;
     Floor floor(w.tab->PthData, *w.pl->Gr);
-    for (int run = 0; run < 5; ++run) {
+    // Eleven runs: the growth between two companies compares medians taken minutes apart, and a
+    // median of a handful of 7 ms runs moves by half on a shared machine.
+    for (int run = 0; run < 11; ++run) {
         Timed(w, five, [&] {
             w.pl->FDOd = QDate(year - 4, 1, 1);
             w.pl->FDDo = QDate(year, 12, 31);
