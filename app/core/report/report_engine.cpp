@@ -76,7 +76,7 @@ public:
         double units = 0;
         if (m.wrapped) {
             units = m.wrapped->height;
-            // A kept layout costs some 2.5 KB: a long list of distinct texts keeps only its first
+            // Kept lines cost about 1 KB a text: a long list of distinct texts keeps only its first
             // ones, and the rest are drawn by drawText as before (the height is the same either way).
             if (kept_ < kMaxKeptLayouts) ++kept_;
             else m.wrapped.reset();
