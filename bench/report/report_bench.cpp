@@ -7,11 +7,16 @@
 //  - then in one process, the first run beside the median of the others: preparing the report
 //    (the data read, bands laid out into pages), exporting the prepared pages to PDF, timed
 //    apart, beside the bare QPdfWriter.
+// The first runs also print the page faults of their timed part: memory a process touches for the
+// first time costs a fault per 4 KB page, some microseconds each on a virtual machine, and that
+// is a good part of where a first run's time goes beyond its instructions.
 // The heap is set up as the program sets it at start (startup::TuneHeap), for the bare writer
 // too; the run says so.
 // Usage: report_bench [folder for the company and the PDFs]   (default: a temp folder, removed after)
 //   (report_bench --write FOLDER and report_bench --first FOLDER report|bare PAGES are the
 //   processes it starts itself)
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QElapsedTimer>
@@ -80,6 +85,13 @@ struct Series {
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
+// Page faults of this process so far (the first touches of memory pages).
+long Faults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 // As many A4 pages as the report, one line of text per item.
 void BarePdf(const QString& path, int pages, int items) {
     QPdfWriter w(path);
@@ -134,8 +146,10 @@ report::ReportTemplate Template() {
 }
 
 // One preparation and export of the invoice the documents are on; false on a failed export.
+// `faults` gets the page faults of both.
 bool PrepareAndExport(startup::TTab& tab, const report::ReportTemplate& t, const QString& pdf, double& prepared,
-                      double& exported, size_t& pages) {
+                      double& exported, size_t& pages, long* faults = nullptr) {
+    const long faultsBefore = Faults();
     QElapsedTimer timer;
     timer.start();
     report::ProgramReportData data(tab, {});
@@ -148,6 +162,7 @@ bool PrepareAndExport(startup::TTab& tab, const report::ReportTemplate& t, const
         return false;
     }
     exported = Ms(timer);
+    if (faults) *faults = Faults() - faultsBefore;
     pages = r.pages.size();
     return true;
 }
@@ -160,14 +175,16 @@ int Child(const QStringList& args) {
         auto& dok = c.tab->DataDB().table("Dok");
         auto& dop = c.tab->DataDB().table("DoP");
         for (int items : {1000, 10}) AddInvoice(dok, dop, QStringLiteral("2025/%1").arg(items), items);
-        std::printf("0 0 0\n");
+        std::printf("0 0 0 0\n");
         return 0;
     }
     QElapsedTimer timer;
     if (args.value(2) == "bare") {
+        const long faultsBefore = Faults();
         timer.start();
         BarePdf(home + "/bare-first.pdf", args.value(3).toInt(), 1000);
-        std::printf("%.3f 0 0\n", Ms(timer));
+        const double ms = Ms(timer);
+        std::printf("%.3f 0 0 %ld\n", ms, Faults() - faultsBefore);
         return 0;
     }
     Company c(home);
@@ -175,13 +192,14 @@ int Child(const QStringList& args) {
     const report::ReportTemplate t = Template();
     double prepared = 0, exported = 0;
     size_t pages = 0;
-    if (!PrepareAndExport(*c.tab, t, home + "/faktura-first.pdf", prepared, exported, pages)) return 1;
-    std::printf("%.3f %.3f %zu\n", prepared, exported, pages);
+    long faults = 0;
+    if (!PrepareAndExport(*c.tab, t, home + "/faktura-first.pdf", prepared, exported, pages, &faults)) return 1;
+    std::printf("%.3f %.3f %zu %ld\n", prepared, exported, pages, faults);
     return 0;
 }
 
-// Runs this program with `args`; its one line of figures.
-bool RunChild(const QStringList& args, double& a, double& b, int& c) {
+// Runs this program with `args`; its one line of figures (the last: page faults).
+bool RunChild(const QStringList& args, double& a, double& b, int& c, double& faults) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(), args);
@@ -189,7 +207,7 @@ bool RunChild(const QStringList& args, double& a, double& b, int& c) {
         std::fprintf(stderr, "report_bench %s failed\n", qPrintable(args.join(' ')));
         return false;
     }
-    return std::sscanf(p.readAllStandardOutput().constData(), "%lf %lf %d", &a, &b, &c) == 3;
+    return std::sscanf(p.readAllStandardOutput().constData(), "%lf %lf %d %lf", &a, &b, &c, &faults) == 4;
 }
 
 double Median(std::vector<double> v) {
@@ -215,37 +233,40 @@ int main(int argc, char** argv) {
                                           "the bare writer too"
                                         : "allocator defaults (the settings were refused)");
     {
-        double a = 0, b = 0;
+        double a = 0, b = 0, f = 0;
         int c = 0;
-        if (!RunChild({"--write", home}, a, b, c)) return 1;
+        if (!RunChild({"--write", home}, a, b, c, f)) return 1;
     }
 
     // First runs, one fresh process each, by turns with the bare writer's first runs.
     {
-        std::vector<double> firsts, prepares, exports, bares;
+        std::vector<double> firsts, prepares, exports, bares, reportFaults, bareFaults;
         int pages = 0;
         for (int run = 0; run < kFirstRuns; ++run) {
             for (int k = 0; k < 2; ++k) {
                 const bool report = (k == 0) == (run % 2 == 0) || pages == 0;
-                double a = 0, b = 0;
+                double a = 0, b = 0, f = 0;
                 int c = 0;
                 if (report) {
-                    if (!RunChild({"--first", home, "report"}, a, b, c)) return 1;
+                    if (!RunChild({"--first", home, "report"}, a, b, c, f)) return 1;
                     prepares.push_back(a);
                     exports.push_back(b);
                     firsts.push_back(a + b);
+                    reportFaults.push_back(f);
                     pages = c;
                 } else {
-                    if (!RunChild({"--first", home, "bare", QString::number(pages)}, a, b, c)) return 1;
+                    if (!RunChild({"--first", home, "bare", QString::number(pages)}, a, b, c, f)) return 1;
                     bares.push_back(a);
+                    bareFaults.push_back(f);
                 }
             }
         }
         while (bares.size() < firsts.size()) {   // the first round ran the report twice to learn its pages
-            double a = 0, b = 0;
+            double a = 0, b = 0, f = 0;
             int c = 0;
-            if (!RunChild({"--first", home, "bare", QString::number(pages)}, a, b, c)) return 1;
+            if (!RunChild({"--first", home, "bare", QString::number(pages)}, a, b, c, f)) return 1;
             bares.push_back(a);
+            bareFaults.push_back(f);
         }
         const double median = Median(firsts), worst = *std::max_element(firsts.begin(), firsts.end());
         std::printf("invoice of 1000 items written by another process, %d pages; the first run of %zu fresh processes:\n", pages,
@@ -254,6 +275,8 @@ int main(int argc, char** argv) {
                     Median(prepares), Median(exports), *std::min_element(firsts.begin(), firsts.end()), worst);
         std::printf("  bare QPdfWriter     median %7.2f ms, runs %.2f-%.2f ms (first run of as many processes, as many pages)\n",
                     Median(bares), *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()));
+        std::printf("  page faults         median %.0f, bare writer %.0f (memory touched for the first time, 4 KB a fault)\n",
+                    Median(reportFaults), Median(bareFaults));
         std::printf("  x%.2f the bare writer   (target median <= 85 ms: %s; every run <= 100 ms on a quiet machine: %s)\n",
                     median / Median(bares), median <= 85 ? "met" : "MISSED", worst <= 100 ? "met" : "MISSED");
     }

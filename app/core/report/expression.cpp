@@ -86,28 +86,40 @@ QString Value::toText() const {
 }
 
 QString FormatNumber(const QString& pattern, Money value) {
-    const int point = pattern.indexOf(QLatin1Char('.'));
+    // The pattern is read in place and the result written once: an item list formats its
+    // amounts on every row, and each piece taken out as a string of its own was an allocation.
+    const QStringView p(pattern);
+    const qsizetype point = p.indexOf(QLatin1Char('.'));
     int decimals = 0;
     if (point >= 0)
-        for (int i = point + 1; i < pattern.size() && pattern[i] == QLatin1Char('0'); ++i) ++decimals;
+        for (qsizetype i = point + 1; i < p.size() && p[i] == QLatin1Char('0'); ++i) ++decimals;
     decimals = std::min(decimals, 4);
-    const QString intPart = point >= 0 ? pattern.left(point) : pattern;
+    const QStringView intPart = point >= 0 ? p.left(point) : p;
     const bool grouped = intPart.contains(QLatin1Char(' ')) || intPart.contains(QLatin1Char(','));
-    const int minInt = static_cast<int>(intPart.count(QLatin1Char('0')));
+    const qsizetype minInt = intPart.count(QLatin1Char('0'));
 
     // The digits as the program shows every amount; the pattern only decides the leading zeros
     // and the groups.
-    QString digits = amounts::FormatMoney(value, decimals, kReportFormat, false);
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (negative) digits.remove(0, 1);
-    const int mark = digits.indexOf(kReportFormat.decimal);
-    QString whole = mark >= 0 ? digits.left(mark) : digits;
-    const QString fraction = mark >= 0 ? digits.mid(mark) : QString();
-    if (whole == QLatin1String("0") && minInt == 0 && decimals > 0) whole.clear();
-    while (whole.size() < minInt) whole.prepend(QLatin1Char('0'));
-    if (grouped)
-        for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, kReportFormat.group);
-    return (negative ? QStringLiteral("-") : QString()) + whole + fraction;
+    const QString digits = amounts::FormatMoney(value, decimals, kReportFormat, false);
+    QStringView d(digits);
+    const bool negative = d.startsWith(QLatin1Char('-'));
+    if (negative) d = d.mid(1);
+    const qsizetype mark = d.indexOf(kReportFormat.decimal);
+    QStringView whole = mark >= 0 ? d.left(mark) : d;
+    const QStringView fraction = mark >= 0 ? d.mid(mark) : QStringView();
+    if (whole == QLatin1String("0") && minInt == 0 && decimals > 0) whole = QStringView();
+    const qsizetype zeros = std::max<qsizetype>(0, minInt - whole.size());
+    const qsizetype length = zeros + whole.size();   // of the whole part, leading zeros included
+    QString out;
+    out.reserve(1 + length + length / 3 + fraction.size());
+    if (negative) out += QLatin1Char('-');
+    // A group mark goes before every digit that has a multiple of three digits after it.
+    for (qsizetype i = 0; i < length; ++i) {
+        if (grouped && i > 0 && (length - i) % 3 == 0) out += kReportFormat.group;
+        out += i < zeros ? QChar(QLatin1Char('0')) : whole[i - zeros];
+    }
+    out += fraction;
+    return out;
 }
 
 Money AddNumbers(Money a, Money b) { return Checked(amounts::CheckedAdd(a, b)); }

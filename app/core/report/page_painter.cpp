@@ -49,12 +49,14 @@ public:
         double advance = 0;      // as drawText aligns the line
         double height = 0;
     };
-    // The line of `text` in the font made for `fontKey`; null for a text drawText would treat
+    using Lines = QHash<QString, Line>;
+    // The lines of the font made for `fontKey`: looked up once per font, not once per text.
+    Lines& of(const QString& fontKey) { return byFont_[fontKey]; }
+    // The line of `text` in `font`, from the font's `lines`; null for a text drawText would treat
     // otherwise (line breaks, tabs, controls, right-to-left scripts).
-    const Line* line(const QFont& font, const QString& fontKey, const QString& text) {
+    static const Line* line(Lines& lines, const QFont& font, const QString& text) {
         for (const QChar c : text)
             if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() >= 0x0590) return nullptr;
-        QHash<QString, Line>& lines = byFont_[fontKey];
         if (const auto it = lines.constFind(text); it != lines.cend()) return &*it;
         QTextLayout layout(text, font);
         QTextOption option;
@@ -77,15 +79,15 @@ public:
     }
 
 private:
-    QHash<QString, QHash<QString, Line>> byFont_;
+    QHash<QString, Lines> byFont_;
 };
 
 // Draws `text` as drawText(r, flags, text) would, from the cache; false when it cannot (the
 // caller then uses drawText): a wrapped or underlined text, or one drawText would clip.
-bool DrawCachedLine(QPainter& p, LineCache& cache, const QFont& font, const QString& fontKey, const QRectF& r, int flags,
+bool DrawCachedLine(QPainter& p, LineCache::Lines& lines, const QFont& font, const QRectF& r, int flags,
                     const QString& text) {
     if (flags & Qt::TextWordWrap) return false;
-    const LineCache::Line* line = cache.line(font, fontKey, text);
+    const LineCache::Line* line = LineCache::line(lines, font, text);
     if (!line) return false;
     double yoff = 0, xoff = 0;
     if (flags & Qt::AlignBottom) yoff = r.height() - line->height;
@@ -113,20 +115,31 @@ void Paint(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOpt
     bool fontSet = false;
     QFont font;
     QString fontKey;
+    LineCache::Lines* fontLines = nullptr;
+    // The colour of the text pen this loop set last, while nothing else has set the pen since:
+    // the rows of a list mostly draw text after text in one colour, and setting the same pen
+    // again changes nothing (QPainter ignores a pen equal to its own).
+    bool textPenSet = false;
+    QRgb textPen = 0;
     QString fontFamily;
     double fontSize = 0;
     bool fontBold = false, fontItalic = false, fontUnderline = false;
-    for (const PreparedItem& it : page.items) {
-        const QRectF rect = r(it.rect);
+    auto linePen = [&](const PreparedItem& it) {
         QPen pen(LineColour(it.color, options));
         pen.setWidthF(std::max(0.01, it.lineWidth) * kUnitsPerMm);
+        return pen;
+    };
+    for (const PreparedItem& it : page.items) {
+        const QRectF rect = r(it.rect);
         switch (it.kind) {
         case PreparedItem::Kind::Line:
-            p.setPen(pen);
+            p.setPen(linePen(it));
+            textPenSet = false;
             p.drawLine(rect.topLeft(), rect.bottomRight());
             break;
         case PreparedItem::Kind::Rect:
-            p.setPen(it.lineWidth > 0 ? pen : QPen(Qt::NoPen));
+            p.setPen(it.lineWidth > 0 ? linePen(it) : QPen(Qt::NoPen));
+            textPenSet = false;
             p.setBrush(qAlpha(it.fill) ? QBrush(FillColour(it.fill, options)) : QBrush(Qt::NoBrush));
             p.drawRect(rect);
             p.setBrush(Qt::NoBrush);
@@ -139,11 +152,15 @@ void Paint(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOpt
             break;
         }
         case PreparedItem::Kind::Text: {
-            if (qAlpha(it.fill)) p.fillRect(rect, FillColour(it.fill, options));
+            if (qAlpha(it.fill)) {
+                p.fillRect(rect, FillColour(it.fill, options));
+                textPenSet = false;
+            }
             if (it.frame) {
                 QPen fp(options.withoutColours ? QColor(Qt::black) : Colour(it.color));
                 fp.setWidthF(std::max(0.01, it.lineWidth) * kUnitsPerMm);
                 p.setPen(fp);
+                textPenSet = false;
                 p.drawRect(rect);
             }
             // Neighbouring texts mostly share a font (an item line's columns): it is made and
@@ -158,9 +175,15 @@ void Paint(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOpt
                 fontUnderline = it.underline;
                 font = ReportFont(it.font, it.size, it.bold, it.italic, it.underline);
                 fontKey = font.key();
+                fontLines = lines ? &lines->of(fontKey) : nullptr;
                 p.setFont(font);
             }
-            p.setPen(options.withoutColours ? QColor(Qt::black) : Colour(it.color));
+            const QRgb penColour = options.withoutColours ? QRgb(0xFF000000) : it.color;
+            if (!textPenSet || textPen != penColour) {
+                p.setPen(options.withoutColours ? QColor(Qt::black) : Colour(it.color));
+                textPenSet = true;
+                textPen = penColour;
+            }
             int flags = it.align == 1 ? Qt::AlignHCenter : it.align == 2 ? Qt::AlignRight : Qt::AlignLeft;
             flags |= it.valign == 1 ? Qt::AlignVCenter : it.valign == 2 ? Qt::AlignBottom : Qt::AlignTop;
             if (it.wrap) flags |= Qt::TextWordWrap;
@@ -172,8 +195,11 @@ void Paint(QPainter& p, const PreparedPage& page, double pxPerMm, const PaintOpt
             bool drawn = false;
             if (lines && !it.underline)
                 drawn = it.wrapped ? DrawWrapped(p, *it.wrapped, it.text, fontKey, inner, flags)
-                                   : DrawCachedLine(p, *lines, font, fontKey, inner, flags, it.text);
-            if (!drawn) p.drawText(inner, flags, it.text);
+                                   : DrawCachedLine(p, *fontLines, font, inner, flags, it.text);
+            if (!drawn) {
+                p.drawText(inner, flags, it.text);
+                textPenSet = false;   // drawText is not trusted to leave the pen as it found it
+            }
             break;
         }
         }

@@ -76,7 +76,7 @@ public:
         double units = 0;
         if (m.wrapped) {
             units = m.wrapped->height;
-            // A kept layout costs some 2.5 KB: a long list of distinct texts keeps only its first
+            // Kept lines cost about 1 KB a text: a long list of distinct texts keeps only its first
             // ones, and the rest are drawn by drawText as before (the height is the same either way).
             if (kept_ < kMaxKeptLayouts) ++kept_;
             else m.wrapped.reset();
@@ -129,6 +129,7 @@ public:
                                                   ? TextTemplate::Parse(src.startsWith(QLatin1Char('[')) ? src : QLatin1Char('[') + src + QLatin1Char(']'))
                                                   : o.kind == ReportObject::Kind::Text ? TextTemplate::Parse(src) : TextTemplate()});
                 }
+                mostObjects_ = std::max(mostObjects_, cb.objects.size());
                 compiled_.push_back(std::move(cb));
             } catch (const ExprError& e) {
                 throw BandFault(b, e);
@@ -244,6 +245,10 @@ private:
         if (!rep_.pages.empty()) finishPage();
         if (rep_.pages.size() >= 100000) throw TemplateError(QStringLiteral("Zostava má príliš veľa strán"));
         PreparedPage p;
+        // A page mostly holds as many items as the fullest page before it: its list is made that
+        // long at once rather than grown through every smaller size, with room for the band that
+        // is put on it to be measured and then moves on to the next page.
+        if (mostItems_ > 0) p.items.reserve(mostItems_ + mostObjects_);
         p.width = t_.page.width;
         p.height = t_.page.height;
         p.left = t_.page.left;
@@ -264,9 +269,11 @@ private:
             y_ = t_.page.height - t_.page.bottom - pf->band->height;
             place(*pf, false);
         }
+        mostItems_ = std::max(mostItems_, rep_.pages.back().items.size());
     }
 
-    // Lays the band's objects out at the current position; returns its height.
+    // Lays the band's objects out at the current position, appending them to `out`; returns its
+    // height.
     double measure(const CompiledBand& b, std::vector<PreparedItem>& out, std::vector<PendingText>& pending) {
         double height = b.band->height;
         const bool pagesOnly = pass_ == Pass::PagesOnly;
@@ -281,7 +288,7 @@ private:
                 }
                 continue;
             }
-            PreparedItem it;
+            PreparedItem& it = out.emplace_back();   // made in its place: items are large
             it.rect = QRectF(o.x, o.y, o.w, o.h);
             it.color = o.color.rgba();
             it.fill = o.fill.isValid() ? o.fill.rgba() : 0;
@@ -294,7 +301,10 @@ private:
                 const Expression* e = co.text.soleExpression();
                 const Value v = e ? e->evaluate(*this) : Value();
                 if (v.type == Value::Type::Bytes) it.picture = v.bytes;
-                if (it.picture.isEmpty()) continue;    // no logo: nothing is drawn
+                if (it.picture.isEmpty()) {    // no logo: nothing is drawn
+                    out.pop_back();
+                    continue;
+                }
                 break;
             }
             case ReportObject::Kind::Text: {
@@ -304,7 +314,7 @@ private:
                 // A text that cannot change the layout and reads nothing but variables can
                 // take the page count once it is known.
                 if (totalReads_ != totalReads && !(o.stretch && o.wrap) && dataReads_ == dataReads) {
-                    pending.push_back({0, out.size(), &co, pageNo(), line_});
+                    pending.push_back({0, out.size() - 1, &co, pageNo(), line_});
                     claimedReads_ += totalReads_ - totalReads;
                 }
                 it.font = o.font;
@@ -326,7 +336,6 @@ private:
                 break;
             }
             }
-            out.push_back(std::move(it));
         }
         return height;
     }
@@ -342,25 +351,26 @@ private:
     }
     void placeBand(const CompiledBand& b, bool breakable) {
         if (!b.visible.isEmpty() && !b.visible.evaluate(*this).truthy()) return;
-        std::vector<PreparedItem> items;
+        // The items go straight into the page's list (items are large, and moving each one from a
+        // list of the band's own cost as much as making it); a band that moves to the next page
+        // takes its items back out first.
+        std::vector<PreparedItem>* items = &rep_.pages.back().items;
+        size_t first = items->size();
         std::vector<PendingText> pending;
-        double h = measure(b, items, pending);
+        double h = measure(b, *items, pending);
         if (breakable && y_ + h > bottomLimit() + 1e-6 && !pageEmpty()) {
-            newPage();
-            items.clear();
+            items->erase(items->begin() + static_cast<std::ptrdiff_t>(first), items->end());
             pending.clear();
-            h = measure(b, items, pending);   // Page changed: texts may show it
+            newPage();
+            items = &rep_.pages.back().items;
+            first = items->size();
+            h = measure(b, *items, pending);   // Page changed: texts may show it
         }
-        PreparedPage& page = rep_.pages.back();
         for (PendingText& p : pending) {
             p.page = rep_.pages.size() - 1;
-            p.item += page.items.size();
             pending_.push_back(p);
         }
-        for (PreparedItem& it : items) {
-            it.rect.translate(t_.page.left, y_);
-            page.items.push_back(std::move(it));
-        }
+        for (size_t i = first; i < items->size(); ++i) (*items)[i].rect.translate(t_.page.left, y_);
         y_ += h;
         contentOnPage_ = true;
     }
@@ -469,6 +479,8 @@ private:
     // and reads of the datasets: counted to tell whether a pass needs the page count beforehand.
     int totalReads_ = 0, claimedReads_ = 0, dataReads_ = 0;
     std::vector<PendingText> pending_;
+    size_t mostItems_ = 0;     // items of the fullest page finished so far
+    size_t mostObjects_ = 0;   // objects of the band that has the most
     QString defaultDataset_;
     std::vector<const CompiledBand*> activeHeaders_;
 

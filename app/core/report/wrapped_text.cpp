@@ -22,13 +22,12 @@ std::shared_ptr<const WrappedText> TextWrapper::wrap(double lineWidth, const QSt
     out->fontKey = key_;
     out->lineWidth = lineWidth;
     out->rightToLeft = text.isRightToLeft();
-    out->layout = std::make_unique<QTextLayout>(text, font_);
-    QTextLayout& layout = *out->layout;
+    QTextLayout layout(text, font_);
     QTextOption option;   // wrapped at word boundaries, as Qt::TextWordWrap asks
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft);
     layout.setTextOption(option);
-    layout.setCacheEnabled(true);   // the shaped glyphs stay with the layout, to be drawn
+    layout.setCacheEnabled(true);   // the glyphs stay for the runs taken below
     // The lines are stacked as drawText stacks them: a leading between two lines and each line on
     // a whole unit, its height its ascent and descent. The arithmetic is drawText's, step by step,
     // so the height comes out the same to the last bit.
@@ -47,6 +46,11 @@ std::shared_ptr<const WrappedText> TextWrapper::wrap(double lineWidth, const QSt
     }
     layout.endLayout();
     out->height = height;
+    out->lines.reserve(layout.lineCount());
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine l = layout.lineAt(i);
+        out->lines.push_back({l.glyphRuns(), l.horizontalAdvance()});
+    }
     return out;
 }
 
@@ -63,12 +67,11 @@ bool DrawWrapped(QPainter& p, const WrappedText& w, const QString& text, const Q
     else if (flags & Qt::AlignHCenter) xoff = (r.width() - w.width) / 2;
     // drawText clips a text that overflows its rectangle (and stops laying out lines below it).
     if (!r.contains(QRectF(r.x() + xoff, r.y() + yoff, w.width, w.height))) return false;
-    for (int i = 0; i < w.layout->lineCount(); ++i) {
-        const QTextLine line = w.layout->lineAt(i);
+    for (const WrappedText::Line& line : w.lines) {
         xoff = 0;
-        if (flags & Qt::AlignRight) xoff = r.width() - line.horizontalAdvance();
-        else if (flags & Qt::AlignHCenter) xoff = (r.width() - line.horizontalAdvance()) / 2;
-        line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
+        if (flags & Qt::AlignRight) xoff = r.width() - line.advance;
+        else if (flags & Qt::AlignHCenter) xoff = (r.width() - line.advance) / 2;
+        for (const QGlyphRun& run : line.runs) p.drawGlyphRun(QPointF(r.x() + xoff, r.y() + yoff), run);
     }
     return true;
 }

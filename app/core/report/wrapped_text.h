@@ -3,28 +3,33 @@
 // when it is exported, so a description is shaped once and not again for the PDF. The text is laid
 // out as QFontMetricsF::boundingRect and QPainter::drawText lay out a text with Qt::TextWordWrap:
 // the same lines and exactly the same height (the band it stretches, and so every page after it,
-// stay where boundingRect put them), and each line drawn by the call drawText makes, placed as
-// drawText places it.
+// stay where boundingRect put them), and drawn with the same glyphs at the same places.
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
-#include <QTextLayout>
 #include <memory>
+#include <vector>
 
 namespace morvane::report {
 
 struct WrappedText {
+    struct Line {
+        QList<QGlyphRun> runs;   // positions from the text's top-left corner
+        double advance = 0;      // as drawText aligns the line
+    };
     QString text;
     QString fontKey;             // QFont::key() of the font it was laid out in
     double lineWidth = 0;        // the width it was wrapped to
     double width = 0;            // the widest line, as drawText measures the block
     double height = 0;           // the height boundingRect gives
     bool rightToLeft = false;    // the direction a painter of automatic direction would give it
-    // The layout itself with its shaped glyphs (its cache on). Kept rather than its glyph runs:
-    // taking the runs out cost as much as a tenth of laying the text out, and a line drawn from the
-    // layout is drawn by the very call drawText makes. About 2.5 KB a text.
-    std::unique_ptr<QTextLayout> layout;
+    // The lines' glyph runs, kept rather than the layout they came from: about 1.1 KB a text
+    // against 2.2 KB, and a report's first run pays for every page of memory it touches first (a
+    // page fault per 4 KB), more than taking the runs out costs.
+    std::vector<Line> lines;
 };
 
 // Lays texts out in one font; made once per font, as the font's key and leading are.

@@ -220,6 +220,9 @@ TEST(Expression, NumberPatterns) {
         {"0.000", 123456, "12,346"},
         {"#,##0", 10000000000, "1 000 000"},
         {"0", -4000, "0"},            // rounds to zero: no minus sign
+        {"# ##0.00", -12345600, "-1 234,56"},
+        {"0 000", 70000, "0 007"},    // leading zeros are grouped too
+        {"#.00", -5000, "-,50"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNumber(c.pattern, amounts::Money::FromRaw(c.value)), QString::fromUtf8(c.expected)) << c.pattern << " " << c.value;

@@ -79,7 +79,7 @@ TEST(WrappedText, DrawnFromItsLinesOnlyWhereDrawTextDrawsThemWhole) {
     const TextWrapper wrapper(font);
     const auto w = wrapper.wrap(width, text);
     ASSERT_TRUE(w);
-    ASSERT_GT(w->layout->lineCount(), 1);
+    ASSERT_GT(w->lines.size(), 1u);
     const auto longWord = wrapper.wrap(500, QStringLiteral("Nerozdeliteľnéslovodlhšienežstĺpec"));
     const auto hebrew = wrapper.wrap(width, QStringLiteral("שלום עולם with some words from the left"));
     const auto mixed = wrapper.wrap(width, QStringLiteral("left first, then שלום עולם"));
